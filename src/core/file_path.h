@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace VLCore {
+
+// Joins a folder and a name with exactly one separator between them.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// The last component of a path written with '/' or '\\' separators.
+std::string lastPathComponent(const std::string& path);
+
+}  // namespace VLCore

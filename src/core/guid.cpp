@@ -1,0 +1,101 @@
+#include "core/guid.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace VLCore {
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string hexDigits(const std::array<uint8_t, 16>& bytes, bool dashed) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(36);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (dashed && (i == 4 || i == 6 || i == 8 || i == 10)) text += '-';
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0f];
+    }
+    return text;
+}
+
+}  // namespace
+
+Guid::Guid(const std::string& text) {
+    size_t digits = 0;
+    for (char c : text) {
+        if (c == '-') continue;
+        const int value = hexValue(c);
+        if (value < 0 || digits == 32) {
+            m_bytes.fill(0);
+            return;
+        }
+        uint8_t& byte = m_bytes[digits / 2];
+        byte = (digits % 2 == 0) ? static_cast<uint8_t>(value << 4)
+                                 : static_cast<uint8_t>(byte | value);
+        ++digits;
+    }
+    if (digits != 32) m_bytes.fill(0);
+}
+
+Guid& Guid::operator=(const Guid& other) {
+    Guid copy(other);
+    swap(copy);
+    return *this;
+}
+
+Guid Guid::fromBytes(const std::array<uint8_t, 16>& bytes) {
+    Guid guid;
+    guid.m_bytes = bytes;
+    return guid;
+}
+
+std::string Guid::str() const {
+    return hexDigits(m_bytes, true);
+}
+
+std::string Guid::hexString() const {
+    return hexDigits(m_bytes, false);
+}
+
+bool Guid::isValid() const {
+    for (uint8_t byte : m_bytes)
+        if (byte != 0) return true;
+    return false;
+}
+
+bool Guid::operator<(const Guid& other) const {
+    return std::memcmp(m_bytes.data(), other.m_bytes.data(), m_bytes.size()) < 0;
+}
+
+Guid newGuid() {
+    std::array<uint8_t, 16> bytes{};
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("no random source for a new identifier");
+        }
+        filled += static_cast<size_t>(got);
+    }
+    // Random (version 4) identifier of the RFC 4122 variant, like the platform generator's.
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);
+    return Guid::fromBytes(bytes);
+}
+
+std::ostream& operator<<(std::ostream& stream, const Guid& guid) {
+    return stream << guid.str();
+}
+
+}  // namespace VLCore

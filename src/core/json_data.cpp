@@ -1,0 +1,123 @@
+#include "core/json_data.h"
+
+#include <cmath>
+#include <limits>
+
+namespace VLCore {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void throwNotNumber(const json& value) {
+    throw json::type_error::create(
+        302, std::string("type must be number, but is ") + value.type_name(), &value);
+}
+
+void requireObjectOrNull(const json& value) {
+    if (!value.is_null() && !value.is_object()) {
+        throw json::type_error::create(
+            305, std::string("cannot use operator[] with ") + value.type_name(), &value);
+    }
+}
+
+}  // namespace
+
+int jsonToInt(const json& value) {
+    switch (value.type()) {
+        case json::value_t::boolean:
+            return value.get<bool>() ? 1 : 0;
+        case json::value_t::number_integer:
+            // Cut to 32 bits, as the wire's 32-bit readers always did.
+            return static_cast<int>(static_cast<uint32_t>(value.get<int64_t>()));
+        case json::value_t::number_unsigned:
+            return static_cast<int>(static_cast<uint32_t>(value.get<uint64_t>()));
+        case json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (std::isnan(number)) return 0;
+            if (number >= 2147483647.0) return std::numeric_limits<int>::max();
+            if (number <= -2147483648.0) return std::numeric_limits<int>::min();
+            return static_cast<int>(number);
+        }
+        default:
+            throwNotNumber(value);
+    }
+}
+
+float jsonToFloat(const json& value) {
+    switch (value.type()) {
+        case json::value_t::boolean:
+            return value.get<bool>() ? 1.0f : 0.0f;
+        case json::value_t::number_integer:
+            return static_cast<float>(static_cast<double>(value.get<int64_t>()));
+        case json::value_t::number_unsigned:
+            return static_cast<float>(static_cast<double>(value.get<uint64_t>()));
+        case json::value_t::number_float: {
+            const double number = value.get<double>();
+            constexpr double kMax = std::numeric_limits<float>::max();
+            if (number > kMax) return std::numeric_limits<float>::infinity();
+            if (number < -kMax) return -std::numeric_limits<float>::infinity();
+            return static_cast<float>(number);
+        }
+        default:
+            throwNotNumber(value);
+    }
+}
+
+std::string JsonData::toString() const {
+    return m_value.dump();
+}
+
+json& JsonData::member(const std::string& key) {
+    requireObjectOrNull(m_value);
+    return m_value[key];
+}
+
+const json& JsonData::member(const std::string& key) const {
+    static const json kNull;
+    requireObjectOrNull(m_value);
+    if (m_value.is_null()) return kNull;
+    const auto found = m_value.find(key);
+    return found == m_value.end() ? kNull : *found;
+}
+
+int JsonData::getInt(const std::string& key) {
+    return jsonToInt(member(key));
+}
+
+float JsonData::getFloat(const std::string& key) {
+    return jsonToFloat(member(key));
+}
+
+std::string JsonData::getString(const std::string& key) {
+    return member(key).get<std::string>();
+}
+
+bool JsonData::getBool(const std::string& key) {
+    return member(key).get<bool>();
+}
+
+json JsonData::getValue(const std::string& key) {
+    return member(key);
+}
+
+int JsonData::getInt(const std::string& key) const {
+    return jsonToInt(member(key));
+}
+
+float JsonData::getFloat(const std::string& key) const {
+    return jsonToFloat(member(key));
+}
+
+std::string JsonData::getString(const std::string& key) const {
+    return member(key).get<std::string>();
+}
+
+bool JsonData::getBool(const std::string& key) const {
+    return member(key).get<bool>();
+}
+
+json JsonData::getValue(const std::string& key) const {
+    return member(key);
+}
+
+}  // namespace VLCore

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/base_data.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace VLCore {
+
+// One JSON value with typed getters by key. A getter on an absent key adds it with null (the
+// library's mutable lookup) and raises the library's type error instead of giving a default.
+class JsonData : public BaseData {
+public:
+    explicit JsonData(nlohmann::json value = nlohmann::json()) : m_value(std::move(value)) {}
+
+    nlohmann::json& value() { return m_value; }
+    const nlohmann::json& value() const { return m_value; }
+
+    int getType() const override { return kDataJson; }
+    // Compact, members sorted by name, non-ASCII as UTF-8.
+    std::string toString() const override;
+
+    int getInt(const std::string& key);
+    float getFloat(const std::string& key);
+    std::string getString(const std::string& key);
+    bool getBool(const std::string& key);
+    nlohmann::json getValue(const std::string& key);
+
+    // The same lookups and errors on a held value that must not change: an absent key reads as
+    // null without being added.
+    int getInt(const std::string& key) const;
+    float getFloat(const std::string& key) const;
+    std::string getString(const std::string& key) const;
+    bool getBool(const std::string& key) const;
+    nlohmann::json getValue(const std::string& key) const;
+
+private:
+    nlohmann::json& member(const std::string& key);
+    const nlohmann::json& member(const std::string& key) const;
+
+    nlohmann::json m_value;
+};
+
+// Number conversions shared by the getters and by readers that take members from raw values.
+// Both raise type error 302 ("type must be number, but is ...") for anything but a number or a
+// boolean; out-of-range values saturate instead of being undefined.
+int jsonToInt(const nlohmann::json& value);
+float jsonToFloat(const nlohmann::json& value);
+
+}  // namespace VLCore

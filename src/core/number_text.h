@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace VLCore {
+
+// The engine's text forms (points, samples, styles, logs) must not follow the process locale:
+// Qt switches to the user's locale at start-up, and a decimal comma would corrupt the wire and
+// file formats. Everything here runs in the C locale.
+
+// printf-style formatting; an invalid format gives an empty text.
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatTextV(const char* format, va_list args);
+
+// "%f" of the value: six decimals, '.' as the decimal point.
+std::string formatFloat(float value);
+
+// std::stof's contract (leading blanks skipped, read as far as a number goes) with the texts
+// every peer logs: std::invalid_argument("invalid stof argument") and
+// std::out_of_range("stof argument out of range").
+float toFloat(const std::string& text);
+
+}  // namespace VLCore

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/guid.h"
+#include "core/log/log_service.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace VLIO {
+
+// The root of the engine: one per process, reached by every subsystem for the shared engine
+// objects, the configuration values and the local participant's identities.
+class VelorinService {
+public:
+    static VelorinService& instance();
+    virtual ~VelorinService() = default;
+
+    VelorinService(const VelorinService&) = delete;
+    VelorinService& operator=(const VelorinService&) = delete;
+
+    // Builds the engine core; false when a step fails (the objects made so far stay usable).
+    bool init();
+    bool isInitialized() const { return m_initialized; }
+
+    void setConfig(const char* key, const char* value);
+    // The value registered under the key; an empty text for a key never set.
+    const std::string& getConfig(const std::string& key) const;
+
+    // Both parse the text as an identifier; anything else stores the null identifier.
+    void setSender(const char* text);
+    void setSessionId(const char* text);
+    VLCore::Guid& getSender() { return m_sender; }
+    VLCore::Guid& getSessionId() { return m_sessionId; }
+
+    std::shared_ptr<VLCore::Log::LogService> getLogService() const { return m_logService; }
+    std::shared_ptr<VLCore::Log::Logger> getRenderLogger() const { return m_renderLogger; }
+
+private:
+    VelorinService() = default;
+
+    std::shared_ptr<VLCore::Log::Logger> m_logger;
+    bool m_initialized = false;
+    std::map<std::string, std::string> m_config;
+    std::shared_ptr<VLCore::Log::Logger> m_renderLogger;
+    std::shared_ptr<VLCore::Log::LogService> m_logService;
+    VLCore::Guid m_sessionId;
+    VLCore::Guid m_sender;
+    const std::string m_emptyText;
+    std::mutex m_mutex;
+};
+
+}  // namespace VLIO

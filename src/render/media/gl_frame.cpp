@@ -6,9 +6,13 @@
 
 namespace VLRender::Media {
 
-GLFrame::GLFrame() { resetTextureRect(); }
+GLFrame::GLFrame() {
+    resetTextureRect();
+}
 
-void GLFrame::resetTextureRect() { setTextureRect(VLCore::Rect(0.0f, 0.0f, 1.0f, 1.0f)); }
+void GLFrame::resetTextureRect() {
+    setTextureRect(VLCore::Rect(0.0f, 0.0f, 1.0f, 1.0f));
+}
 
 void GLFrame::setTextureRect(const VLCore::Rect& rect) {
     const float corners[8] = {rect.left(),  rect.top(), rect.left(),  rect.bottom(),
@@ -17,17 +21,13 @@ void GLFrame::setTextureRect(const VLCore::Rect& rect) {
 }
 
 void GLFrame::notifyUploaded() {
-    {
-        std::lock_guard<std::mutex> guard(m_uploadMutex);
-        m_uploadState = kUploadDone;
-    }
-    m_uploadSignal.notify_one();
+    std::lock_guard<std::mutex> guard(m_uploadMutex);
+    m_uploadState = kUploadDone;
 }
 
-void GLFrame::waitUploaded() {
-    std::unique_lock<std::mutex> lock(m_uploadMutex);
-    m_uploadState = kWaiting;
-    m_uploadSignal.wait(lock, [this] { return m_uploadState == kUploadDone; });
+int GLFrame::getUploadState() const {
+    std::lock_guard<std::mutex> guard(m_uploadMutex);
+    return m_uploadState;
 }
 
 }  // namespace VLRender::Media

@@ -5,7 +5,6 @@
 
 #include <QOpenGLFunctions>
 
-#include <condition_variable>
 #include <mutex>
 
 namespace VLCore {
@@ -21,7 +20,6 @@ class GLFrame : public Frame, protected QOpenGLFunctions {
 public:
     // Upload states.
     static constexpr int kNotUploaded = 0;
-    static constexpr int kWaiting = 1;
     static constexpr int kUploadDone = 2;
 
     GLFrame();
@@ -38,15 +36,15 @@ public:
     int getDataWidth() const { return m_dataWidth; }
     int getDataHeight() const { return m_dataHeight; }
 
+    // Marks the textures current; the video source also calls it to settle a frame.
     void notifyUploaded();
-    void waitUploaded();
+    int getUploadState() const;
 
 protected:
     float m_texCoords[8];
     std::string m_atlasName;
     bool m_sharesAtlas = false;
-    std::condition_variable m_uploadSignal;
-    std::mutex m_uploadMutex;
+    mutable std::mutex m_uploadMutex;
     int m_uploadState = kNotUploaded;
     int m_dataWidth = 0;
     int m_dataHeight = 0;

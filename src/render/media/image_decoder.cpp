@@ -21,6 +21,12 @@ size_t bufferBytes(int width, int height, int channels) {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(channels);
 }
 
+// libpng's own handlers print to stderr; a bad picture is only a failed decode.
+void pngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+
 struct PngFile {
     std::FILE* file = nullptr;
     png_structp png = nullptr;
@@ -92,8 +98,9 @@ std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path) {
         const int components = reader.components();
         if (!Frame::isAcceptableSize(width, height) || components < 1 || components > 4)
             return nullptr;
-        const int format =
-            components == 1 ? Frame::kLuminance : components == 4 ? Frame::kRGBA : Frame::kRGB;
+        const int format = components == 1   ? Frame::kLuminance
+                           : components == 4 ? Frame::kRGBA
+                                             : Frame::kRGB;
         const size_t bytes = bufferBytes(width, height, components);
         std::unique_ptr<char[]> pixels(new char[bytes]);
         std::vector<unsigned char*> rows(static_cast<size_t>(height));
@@ -121,7 +128,7 @@ std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path) {
         png_sig_cmp(signature, 0, sizeof signature) != 0)
         return nullptr;
     std::rewind(png.file);
-    png.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png.png) return nullptr;
     png.info = png_create_info_struct(png.png);
     if (!png.info) return nullptr;
@@ -129,7 +136,8 @@ std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path) {
     if (!readPngImage(png, image)) return nullptr;
     auto frame = std::make_shared<GLRGBAFrame>();
     frame->resetTextureRect();
-    frame->Frame::setSize(image.width, image.height, image.channels == 3 ? Frame::kRGB : Frame::kRGBA);
+    frame->Frame::setSize(image.width, image.height,
+                          image.channels == 3 ? Frame::kRGB : Frame::kRGBA);
     frame->setPixels(std::move(image.pixels),
                      bufferBytes(image.width, image.height, image.channels));
     return frame;

@@ -47,8 +47,8 @@ void BaseDrawingModel::uploadAppendedVertices() {
     glBindBuffer(GL_ARRAY_BUFFER, m_positionBuffer);
     if (count > m_bufferCapacityFloats) {
         // Grow the GL storage geometrically; the copy of what is already there is amortised.
-        m_bufferCapacityFloats = std::max({count, 2 * m_bufferCapacityFloats,
-                                           VertexBuffer::kMinCapacity});
+        m_bufferCapacityFloats =
+            std::max({count, 2 * m_bufferCapacityFloats, VertexBuffer::kMinCapacity});
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(m_bufferCapacityFloats) * sizeof(float), nullptr,
                      GL_STATIC_DRAW);
@@ -76,10 +76,11 @@ void BaseDrawingModel::draw(const Transform& world) {
     if (!camera) return;
     const VLCore::Matrix4 mvp = camera->getProjection().getMatrix() *
                                 camera->getViewMatrix().getMatrix() * world.getMatrix();
-    if (!m_program && m_context && m_programId != 0) bindProgram(m_context->getRenderService());
+    const auto context = m_context.lock();
+    if (!m_program && context && m_programId != 0) bindProgram(context->getRenderService());
     if (m_bufferState == kNew) {
         createBuffers();
-        if (m_context) m_context->requestRender(1);
+        if (context) context->requestRender(1);
     } else if (m_bufferState == kCreated && m_program) {
         m_program->draw(this, mvp.data());
     }
@@ -123,8 +124,9 @@ bool BaseDrawingModel::bindProgram(const std::shared_ptr<RenderService>& renderS
 }
 
 std::shared_ptr<GLRenderService> BaseDrawingModel::getGLRenderService() const {
-    return m_context ? std::dynamic_pointer_cast<GLRenderService>(m_context->getRenderService())
-                     : nullptr;
+    const auto context = m_context.lock();
+    return context ? std::dynamic_pointer_cast<GLRenderService>(context->getRenderService())
+                   : nullptr;
 }
 
 void BaseDrawingModel::postFunction(std::function<void()> work) {

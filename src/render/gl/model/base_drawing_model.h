@@ -56,8 +56,8 @@ public:
     // costs its new tail and not its whole length.
     void uploadAppendedVertices();
 
-    void setContext(std::shared_ptr<Context> context) { m_context = std::move(context); }
-    std::shared_ptr<Context> getContext() const { return m_context; }
+    void setContext(const std::shared_ptr<Context>& context) { m_context = context; }
+    std::shared_ptr<Context> getContext() const { return m_context.lock(); }
     void setVertices(const float* values, int count);
     // Four vertices (left, top), (left, bottom), (right, top), (right, bottom): a strip that
     // covers the rectangle.
@@ -92,7 +92,8 @@ protected:
     VLCore::Matrix4 m_matrix;
     std::shared_ptr<GLProgram> m_program;
     int m_programId;
-    std::shared_ptr<Context> m_context;
+    // Weak: queued missions hold the model, and the context holds the queue.
+    std::weak_ptr<Context> m_context;
 
 private:
     void postMission(int kind, std::function<void()> work);

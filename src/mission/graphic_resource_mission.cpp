@@ -13,16 +13,17 @@ void graphic_resource_mission::set_target(
 
 void graphic_resource_mission::execute() {
     switch (m_kind) {
-    case kCreateBuffers:
-        if (m_target) m_target->createBuffers();
-        break;
-    case kReleaseBuffers:
-        if (m_target) m_target->releaseBuffers();
-        break;
-    case kRunFunction:
-        if (m_function) m_function();
-        break;
-    default: break;
+        case kCreateBuffers:
+            if (m_target) m_target->createBuffers();
+            break;
+        case kReleaseBuffers:
+            if (m_target) m_target->releaseBuffers();
+            break;
+        case kRunFunction:
+            if (m_function) m_function();
+            break;
+        default:
+            break;
     }
 }
 

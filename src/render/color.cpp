@@ -6,13 +6,19 @@ namespace VLRender {
 
 namespace {
 
-float component(unsigned value) { return static_cast<float>(value & 0xffu) / 255.0f; }
+float component(unsigned value) {
+    return static_cast<float>(value & 0xffu) / 255.0f;
+}
 
 }  // namespace
 
-Color::Color(int r, int g, int b, int a) { setRGBA(r, g, b, a); }
+Color::Color(int r, int g, int b, int a) {
+    setRGBA(r, g, b, a);
+}
 
-Color::Color(float r, float g, float b, float a) { setFloats(r, g, b, a); }
+Color::Color(float r, float g, float b, float a) {
+    setFloats(r, g, b, a);
+}
 
 void Color::setRGBA(int r, int g, int b, int a) {
     setFloats(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
@@ -43,8 +49,7 @@ void Color::setPackedRGBA(int value) {
 
 bool Color::fromString(const std::string& text) {
     unsigned a = 0, r = 0, g = 0, b = 0;
-    if (std::sscanf(text.c_str(), "#%02x%02x%02x%02x", &a, &r, &g, &b) != 4)
-        return false;
+    if (std::sscanf(text.c_str(), "#%02x%02x%02x%02x", &a, &r, &g, &b) != 4) return false;
     setFloats(component(r), component(g), component(b), component(a));
     return true;
 }

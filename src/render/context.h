@@ -40,7 +40,9 @@ public:
     uint64_t getRenderRequestCount() const { return m_renderRequests.load(); }
     bool isContinuousMode() const { return m_renderMode == kContinuous; }
     void setRenderMode(int mode) { m_renderMode = mode; }
-    void setRenderCallback(std::function<void()> callback) { m_renderCallback = std::move(callback); }
+    void setRenderCallback(std::function<void()> callback) {
+        m_renderCallback = std::move(callback);
+    }
 
 private:
     std::function<void()> m_renderCallback = [] {};

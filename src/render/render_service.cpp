@@ -11,7 +11,9 @@ int RenderService::addRenderResource(const RenderResource& resource) {
     return static_cast<int>(m_resources.size());
 }
 
-void RenderService::resetClock() { m_startTime = VLCore::nowTicks(); }
+void RenderService::resetClock() {
+    m_startTime = VLCore::nowTicks();
+}
 
 void RenderService::onContextLost(std::shared_ptr<Context>) {}
 

@@ -4,6 +4,8 @@
 
 namespace VLRender {
 
-int StrokeElement::getType() const { return static_cast<int>(ElementKind::Stroke); }
+int StrokeElement::getType() const {
+    return static_cast<int>(ElementKind::Stroke);
+}
 
 }  // namespace VLRender

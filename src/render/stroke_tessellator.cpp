@@ -16,13 +16,23 @@ struct Vec2 {
     float y;
 };
 
-Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-Vec2 operator*(float k, Vec2 a) { return {k * a.x, k * a.y}; }
+Vec2 operator+(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Vec2 operator-(Vec2 a, Vec2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+Vec2 operator*(float k, Vec2 a) {
+    return {k * a.x, k * a.y};
+}
 
-float length(Vec2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+float length(Vec2 a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
 
-Vec2 position(const VLCore::DataModel::StylusPoint& p) { return {p.x(), p.y()}; }
+Vec2 position(const VLCore::DataModel::StylusPoint& p) {
+    return {p.x(), p.y()};
+}
 
 // Control points around the middle point p of (before, p, after).
 struct ControlPoints {
@@ -34,8 +44,7 @@ ControlPoints controlPoints(Vec2 before, Vec2 p, Vec2 after) {
     const Vec2 mp = 0.5f * (before + p);
     const Vec2 mn = 0.5f * (p + after);
     float k = length(after - p) / (length(p - before) + length(after - p));
-    if (std::isnan(k))
-        k = 0.0f;
+    if (std::isnan(k)) k = 0.0f;
     const Vec2 bk = mn + k * (mp - mn);
     const Vec2 d = StrokeTessellator::kSmoothing * (p - bk);
     return {mp + d, mn + d};
@@ -46,8 +55,7 @@ ControlPoints controlPoints(Vec2 before, Vec2 p, Vec2 after) {
 int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples, int count,
                                   int nextIndex, float penWidth,
                                   GL::Model::BaseDrawingModel& model) {
-    if (count <= 2 || nextIndex >= count)
-        return nextIndex;
+    if (count <= 2 || nextIndex >= count) return nextIndex;
     bool firstBatch = nextIndex <= 0;
     int i = firstBatch ? 2 : nextIndex;
     Vec2 q0 = position(samples[firstBatch ? 0 : i - 3]);
@@ -74,8 +82,7 @@ int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples,
             first = 1;
             firstBatch = false;
         }
-        for (int k = first; k < kStepsPerSegment; ++k)
-            emitStep(band[k], model);
+        for (int k = first; k < kStepsPerSegment; ++k) emitStep(band[k], model);
         q0 = q1;
     }
     return count;

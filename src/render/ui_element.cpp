@@ -63,7 +63,9 @@ void UIElement::startExitAnimation(std::shared_ptr<Animation::AnimationGroup> gr
     invalidate(true);
 }
 
-void UIElement::onAnimationEnd(std::shared_ptr<Animation::AnimationExecutor>) { markRemoved(); }
+void UIElement::onAnimationEnd(std::shared_ptr<Animation::AnimationExecutor>) {
+    markRemoved();
+}
 
 void UIElement::updateAnimation() {
     if (m_animationExecutor && m_animationExecutor->step()) invalidate(true);

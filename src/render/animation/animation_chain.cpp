@@ -30,17 +30,18 @@ void AnimationChain::switchTo(const std::shared_ptr<BaseAnimation>& step, Transf
 void AnimationChain::update(Transform* target, int elapsed) {
     const auto found = findStep(elapsed);
     switch (m_state) {
-    case kIdle:
-        m_current = m_steps.empty() ? nullptr : m_steps.front();
-        switchTo(found, target);
-        m_state = kRunning;
-        break;
-    case kRunning:
-        switchTo(found, target);
-        if (m_current) m_current->apply(target, elapsed);
-        if (elapsed > m_duration) m_state = kFinished;
-        break;
-    default: break;
+        case kIdle:
+            m_current = m_steps.empty() ? nullptr : m_steps.front();
+            switchTo(found, target);
+            m_state = kRunning;
+            break;
+        case kRunning:
+            switchTo(found, target);
+            if (m_current) m_current->apply(target, elapsed);
+            if (elapsed > m_duration) m_state = kFinished;
+            break;
+        default:
+            break;
     }
 }
 

@@ -12,7 +12,9 @@ namespace VLRender::Animation {
 class AnimationGroup {
 public:
     void addChain(std::shared_ptr<AnimationChain> chain);
-    std::shared_ptr<AnimationChain> createChain() const { return std::make_shared<AnimationChain>(); }
+    std::shared_ptr<AnimationChain> createChain() const {
+        return std::make_shared<AnimationChain>();
+    }
     void update(Transform* target, int elapsed);
 
     int getDuration() const { return m_duration; }

@@ -11,7 +11,8 @@ MatrixAnimation::MatrixAnimation(const VLCore::Matrix4& start, const VLCore::Mat
 }
 
 void MatrixAnimation::apply(Transform* target, int elapsed) {
-    const float t = static_cast<float>(elapsed - getStartOffset()) / static_cast<float>(getDuration());
+    const float t =
+        static_cast<float>(elapsed - getStartOffset()) / static_cast<float>(getDuration());
     VLCore::Matrix4 m;
     for (int index : {0, 1, 4, 5, 12, 13}) {
         const float endPart = m_end[index] * t;
@@ -20,6 +21,8 @@ void MatrixAnimation::apply(Transform* target, int elapsed) {
     target->setMatrix(m);
 }
 
-void MatrixAnimation::finish(Transform* target) { target->setMatrix(m_end); }
+void MatrixAnimation::finish(Transform* target) {
+    target->setMatrix(m_end);
+}
 
 }  // namespace VLRender::Animation

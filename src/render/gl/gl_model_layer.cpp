@@ -11,8 +11,10 @@ std::shared_ptr<VisualElement> GLModelLayer::createElement(int kind,
                                                            std::shared_ptr<Context> context) {
     if (auto element = ModelLayer::createElement(kind, context)) return element;
     switch (static_cast<ElementKind>(kind)) {
-    case ElementKind::Stroke: return std::make_shared<GLStrokeElement>(std::move(context));
-    default: return nullptr;
+        case ElementKind::Stroke:
+            return std::make_shared<GLStrokeElement>(std::move(context));
+        default:
+            return nullptr;
     }
 }
 

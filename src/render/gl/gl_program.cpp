@@ -19,9 +19,13 @@ void GLProgram::release() {
     m_program = 0;
 }
 
-GLint GLProgram::attributeLocation(const char* name) { return glGetAttribLocation(m_program, name); }
+GLint GLProgram::attributeLocation(const char* name) {
+    return glGetAttribLocation(m_program, name);
+}
 
-GLint GLProgram::uniformLocation(const char* name) { return glGetUniformLocation(m_program, name); }
+GLint GLProgram::uniformLocation(const char* name) {
+    return glGetUniformLocation(m_program, name);
+}
 
 bool GLProgram::buildKind(ShaderProgramKind kind, int glType) {
     return build(vertexShaderSource(kind, glType).c_str(),

@@ -61,9 +61,13 @@ void GLRenderService::enableBlending() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void GLRenderService::disableBlending() { glDisable(GL_BLEND); }
+void GLRenderService::disableBlending() {
+    glDisable(GL_BLEND);
+}
 
-void GLRenderService::runPendingMissions() { m_missionQueue.run(); }
+void GLRenderService::runPendingMissions() {
+    m_missionQueue.run();
+}
 
 void GLRenderService::postFrameRelease(std::shared_ptr<Media::Frame> frame) {
     auto mission = std::make_shared<velorin::mission::frame_resource_mission>(

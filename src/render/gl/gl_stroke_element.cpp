@@ -30,16 +30,15 @@ bool GLStrokeElement::bindModel(std::shared_ptr<VLCore::DataModel::BaseModel> mo
     // The stroke calls back on the thread that adds samples, possibly under its own lock: only
     // ask for a frame. A weak reference, since the stroke may outlive this element.
     std::weak_ptr<UIElement> self = weak_from_this();
-    stroke->setChangedCallback([self](VLCore::DataModel::BaseModel*,
-                                      VLCore::DataModel::ModelChangeEvent) {
-        if (auto element = self.lock()) element->invalidate(true);
-    });
+    stroke->setChangedCallback(
+        [self](VLCore::DataModel::BaseModel*, VLCore::DataModel::ModelChangeEvent) {
+            if (auto element = self.lock()) element->invalidate(true);
+        });
     tessellate();
     return true;
 }
 
-bool GLStrokeElement::onModelChanged(int event,
-                                     std::shared_ptr<VLCore::DataModel::BaseModel> model,
+bool GLStrokeElement::onModelChanged(int event, std::shared_ptr<VLCore::DataModel::BaseModel> model,
                                      int detail) {
     VisualElement::onModelChanged(event, std::move(model), detail);
     return true;
@@ -63,8 +62,7 @@ void GLStrokeElement::draw(const Transform& world) {
     if (!m_stroke) return;
     // One new sample, or the stroke's end, is enough to advance: the band never waits for a
     // second sample and always gets its tip.
-    if (!m_finished &&
-        (m_stroke->getPointCount() > m_nextSampleIndex || m_stroke->isFinished())) {
+    if (!m_finished && (m_stroke->getPointCount() > m_nextSampleIndex || m_stroke->isFinished())) {
         tessellate();
         m_model->uploadAppendedVertices();
         invalidate(true);

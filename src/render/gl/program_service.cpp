@@ -35,15 +35,18 @@ std::shared_ptr<GLProgram> ProgramService::getProgram(int id) const {
 
 std::shared_ptr<GLProgram> ProgramService::getProgramForDrawingType(int drawingType) const {
     switch (drawingType) {
-    case 1:
-    case 2: return getProgram(kTexturedRectangle);
-    case 4:
-    case 8: return getProgram(kColoredTriangle);
-    case 6: return getProgram(kBorderedRectangle);
-    default:
-        if (const auto logger = VLIO::VelorinService::instance().getRenderLogger())
-            logger->info("can't find any match gl program for type:%d", drawingType);
-        return nullptr;
+        case 1:
+        case 2:
+            return getProgram(kTexturedRectangle);
+        case 4:
+        case 8:
+            return getProgram(kColoredTriangle);
+        case 6:
+            return getProgram(kBorderedRectangle);
+        default:
+            if (const auto logger = VLIO::VelorinService::instance().getRenderLogger())
+                logger->info("can't find any match gl program for type:%d", drawingType);
+            return nullptr;
     }
 }
 

@@ -45,9 +45,12 @@ const Dialect& dialect(int glType) {
                              "texture",
                              "highp "};
     switch (glType) {
-    case 0: return desktop;
-    case 2: return es3;
-    default: return es2;
+        case 0:
+            return desktop;
+        case 2:
+            return es3;
+        default:
+            return es2;
     }
 }
 
@@ -64,8 +67,7 @@ std::string vertexShaderSource(ShaderProgramKind kind, int glType) {
         s += d.varyingOut;
     }
     s += "void main() {\n    gl_Position = mVPMatrix * vec4(vPosition, 0.0, 1.0);\n";
-    if (textured)
-        s += "    textCoord = vTexturePosition;\n";
+    if (textured) s += "    textCoord = vTexturePosition;\n";
     s += "}\n";
     return s;
 }
@@ -75,61 +77,76 @@ std::string fragmentShaderSource(ShaderProgramKind kind, int glType) {
     const std::string out = d.fragColor;
     const std::string sample = d.sample;
     std::string s = d.header;
-    if (kind != ShaderProgramKind::ColoredTriangle)
-        s += d.varyingIn;
+    if (kind != ShaderProgramKind::ColoredTriangle) s += d.varyingIn;
     s += d.fragmentOutput;
     switch (kind) {
-    case ShaderProgramKind::ColoredTriangle:
-        s += "uniform vec4 color;\nvoid main() {\n    " + out + " = color;\n}\n";
-        break;
-    case ShaderProgramKind::BorderedRectangle:
-        s += "uniform vec4 rectColor;\n"
-             "uniform vec4 borderColor;\n"
-             "uniform float lineWidth;\n"
-             "uniform float rectWidth;\n"
-             "uniform float rectHeight;\n"
-             "void main() {\n"
-             "    float minX = lineWidth / rectWidth;\n"
-             "    float maxX = 1.0 - minX;\n"
-             "    float minY = lineWidth / rectHeight;\n"
-             "    float maxY = 1.0 - minY;\n"
-             "    if (textCoord.x > minX && textCoord.x < maxX && textCoord.y > minY && textCoord.y < maxY)\n"
-             "        " + out + " = rectColor;\n"
-             "    else\n"
-             "        " + out + " = borderColor;\n"
-             "}\n";
-        break;
-    case ShaderProgramKind::TexturedRectangle:
-        s += "uniform sampler2D vTexture;\nvoid main() {\n    " + out + " = " + sample +
-             "(vTexture, textCoord);\n}\n";
-        break;
-    case ShaderProgramKind::GRAYTexturedRectangle:
-        s += "uniform sampler2D vTexture;\nvoid main() {\n";
-        // A desktop context has no luminance texture format in its core path; spread red to grey.
-        if (glType == 0)
-            s += "    vec4 c = " + sample + "(vTexture, textCoord);\n    " + out +
-                 " = vec4(c.r, c.r, c.r, 1.0);\n}\n";
-        else
-            s += "    " + out + " = " + sample + "(vTexture, textCoord);\n}\n";
-        break;
-    case ShaderProgramKind::YUVTexturedRectangle:
-        // Full-range BT.601: luma is used as sampled, chroma centred on 128.
-        s += "uniform sampler2D SamplerY;\n"
-             "uniform sampler2D SamplerU;\n"
-             "uniform sampler2D SamplerV;\n"
-             "const vec3 delyuv = vec3(-0.0 / 255.0, -128.0 / 255.0, -128.0 / 255.0);\n"
-             "const vec3 matYUVRGB1 = vec3(1.0, 0.0, 1.402);\n"
-             "const vec3 matYUVRGB2 = vec3(1.0, -0.344, -0.714);\n"
-             "const vec3 matYUVRGB3 = vec3(1.0, 1.772, 0.0);\n"
-             "void main() {\n"
-             "    " + std::string(d.highp) + "vec3 yuv;\n"
-             "    yuv.x = " + sample + "(SamplerY, textCoord).r;\n"
-             "    yuv.y = " + sample + "(SamplerU, textCoord).r;\n"
-             "    yuv.z = " + sample + "(SamplerV, textCoord).r;\n"
-             "    yuv += delyuv;\n"
-             "    " + out + " = vec4(dot(yuv, matYUVRGB1), dot(yuv, matYUVRGB2), dot(yuv, matYUVRGB3), 1.0);\n"
-             "}\n";
-        break;
+        case ShaderProgramKind::ColoredTriangle:
+            s += "uniform vec4 color;\nvoid main() {\n    " + out + " = color;\n}\n";
+            break;
+        case ShaderProgramKind::BorderedRectangle:
+            s += "uniform vec4 rectColor;\n"
+                 "uniform vec4 borderColor;\n"
+                 "uniform float lineWidth;\n"
+                 "uniform float rectWidth;\n"
+                 "uniform float rectHeight;\n"
+                 "void main() {\n"
+                 "    float minX = lineWidth / rectWidth;\n"
+                 "    float maxX = 1.0 - minX;\n"
+                 "    float minY = lineWidth / rectHeight;\n"
+                 "    float maxY = 1.0 - minY;\n"
+                 "    if (textCoord.x > minX && textCoord.x < maxX && textCoord.y > minY && "
+                 "textCoord.y < maxY)\n"
+                 "        " +
+                 out +
+                 " = rectColor;\n"
+                 "    else\n"
+                 "        " +
+                 out +
+                 " = borderColor;\n"
+                 "}\n";
+            break;
+        case ShaderProgramKind::TexturedRectangle:
+            s += "uniform sampler2D vTexture;\nvoid main() {\n    " + out + " = " + sample +
+                 "(vTexture, textCoord);\n}\n";
+            break;
+        case ShaderProgramKind::GRAYTexturedRectangle:
+            s += "uniform sampler2D vTexture;\nvoid main() {\n";
+            // A desktop context has no luminance texture format in its core path; spread red to
+            // grey.
+            if (glType == 0)
+                s += "    vec4 c = " + sample + "(vTexture, textCoord);\n    " + out +
+                     " = vec4(c.r, c.r, c.r, 1.0);\n}\n";
+            else
+                s += "    " + out + " = " + sample + "(vTexture, textCoord);\n}\n";
+            break;
+        case ShaderProgramKind::YUVTexturedRectangle:
+            // Full-range BT.601: luma is used as sampled, chroma centred on 128.
+            s += "uniform sampler2D SamplerY;\n"
+                 "uniform sampler2D SamplerU;\n"
+                 "uniform sampler2D SamplerV;\n"
+                 "const vec3 delyuv = vec3(-0.0 / 255.0, -128.0 / 255.0, -128.0 / 255.0);\n"
+                 "const vec3 matYUVRGB1 = vec3(1.0, 0.0, 1.402);\n"
+                 "const vec3 matYUVRGB2 = vec3(1.0, -0.344, -0.714);\n"
+                 "const vec3 matYUVRGB3 = vec3(1.0, 1.772, 0.0);\n"
+                 "void main() {\n"
+                 "    " +
+                 std::string(d.highp) +
+                 "vec3 yuv;\n"
+                 "    yuv.x = " +
+                 sample +
+                 "(SamplerY, textCoord).r;\n"
+                 "    yuv.y = " +
+                 sample +
+                 "(SamplerU, textCoord).r;\n"
+                 "    yuv.z = " +
+                 sample +
+                 "(SamplerV, textCoord).r;\n"
+                 "    yuv += delyuv;\n"
+                 "    " +
+                 out +
+                 " = vec4(dot(yuv, matYUVRGB1), dot(yuv, matYUVRGB2), dot(yuv, matYUVRGB3), 1.0);\n"
+                 "}\n";
+            break;
     }
     return s;
 }

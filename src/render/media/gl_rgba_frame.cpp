@@ -19,11 +19,20 @@ struct UploadFormat {
 
 bool uploadFormat(int format, UploadFormat& out) {
     switch (format) {
-    case Frame::kLuminance: out = {GL_LUMINANCE, GL_LUMINANCE, 1}; return true;
-    case Frame::kRGB: out = {GL_RGB, GL_RGB, 3}; return true;
-    case Frame::kRGBA: out = {GL_RGBA, GL_RGBA, 4}; return true;
-    case Frame::kBGRA: out = {GL_RGBA, GL_BGRA_EXT, 4}; return true;
-    default: return false;
+        case Frame::kLuminance:
+            out = {GL_LUMINANCE, GL_LUMINANCE, 1};
+            return true;
+        case Frame::kRGB:
+            out = {GL_RGB, GL_RGB, 3};
+            return true;
+        case Frame::kRGBA:
+            out = {GL_RGBA, GL_RGBA, 4};
+            return true;
+        case Frame::kBGRA:
+            out = {GL_RGBA, GL_BGRA_EXT, 4};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -57,19 +66,23 @@ void GLRGBAFrame::setFrameData(const FrameData& data) {
     const unsigned char* source = nullptr;
     size_t bytesPerPixel = 4;
     switch (data.format) {
-    case FrameData::kRGB:
-        source = data.rgbData;
-        bytesPerPixel = 3;
-        break;
-    case FrameData::kRGBA: source = data.rgbaData; break;
-    case FrameData::kBGRA: source = data.bgraData; break;
-    default: break;
+        case FrameData::kRGB:
+            source = data.rgbData;
+            bytesPerPixel = 3;
+            break;
+        case FrameData::kRGBA:
+            source = data.rgbaData;
+            break;
+        case FrameData::kBGRA:
+            source = data.bgraData;
+            break;
+        default:
+            break;
     }
     if (source && isAcceptableSize(data.width, data.height)) {
         const size_t bytes = pixelBytes(data.width, data.height, bytesPerPixel);
         // The buffer may have been freed by an upload, or sized for another format.
-        if (!m_pixels || m_pixelBytes != bytes || data.width != m_width ||
-            data.height != m_height)
+        if (!m_pixels || m_pixelBytes != bytes || data.width != m_width || data.height != m_height)
             allocatePixels(bytes);
         m_dataWidth = data.width;
         m_dataHeight = data.height;
@@ -130,11 +143,14 @@ void GLRGBAFrame::release() {
     m_pixelBytes = 0;
 }
 
-void GLRGBAFrame::resetTexture(std::shared_ptr<Context>) { m_texture = 0; }
+void GLRGBAFrame::resetTexture(std::shared_ptr<Context>) {
+    m_texture = 0;
+}
 
 void GLRGBAFrame::resolveTexture(std::shared_ptr<Context> context) {
     if (!m_sharesAtlas || !context) return;
-    const auto service = std::dynamic_pointer_cast<GL::GLRenderService>(context->getRenderService());
+    const auto service =
+        std::dynamic_pointer_cast<GL::GLRenderService>(context->getRenderService());
     if (!service) return;
     if (auto atlas = std::dynamic_pointer_cast<GLRGBAFrame>(
             service->getTextureService()->getTexture(m_atlasName)))

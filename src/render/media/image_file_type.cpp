@@ -14,8 +14,12 @@ std::string fileExtension(const std::string& path) {
 
 namespace VLRender::Media {
 
-bool isJpegExtension(std::string ext) { return ext == "jpeg" || ext == "jpg"; }
+bool isJpegExtension(std::string ext) {
+    return ext == "jpeg" || ext == "jpg";
+}
 
-bool isPngExtension(const std::string& ext) { return ext == "png"; }
+bool isPngExtension(const std::string& ext) {
+    return ext == "png";
+}
 
 }  // namespace VLRender::Media

@@ -14,7 +14,9 @@ void BaseView::invalidate(bool) {
     if (m_context) m_context->requestRender(1);
 }
 
-void BaseView::draw(const Transform& world) { m_layer->render(world); }
+void BaseView::draw(const Transform& world) {
+    m_layer->render(world);
+}
 
 void BaseView::onElementInvalidated(VisualElement*, bool handled) {
     if (!handled) invalidate(true);

@@ -16,7 +16,9 @@ const float kWholeTexture[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
 BorderedRectangleModel::BorderedRectangleModel()
     : BaseDrawingModel(ProgramService::kBorderedRectangle) {}
 
-BorderedRectangleModel::~BorderedRectangleModel() { handOffBuffer(m_texCoordBuffer); }
+BorderedRectangleModel::~BorderedRectangleModel() {
+    handOffBuffer(m_texCoordBuffer);
+}
 
 void BorderedRectangleModel::createBuffers() {
     std::copy(kWholeTexture, kWholeTexture + 8, m_texCoords);

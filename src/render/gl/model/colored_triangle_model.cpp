@@ -4,7 +4,6 @@
 
 namespace VLRender::GL::Model {
 
-ColoredTriangleModel::ColoredTriangleModel()
-    : BaseDrawingModel(ProgramService::kColoredTriangle) {}
+ColoredTriangleModel::ColoredTriangleModel() : BaseDrawingModel(ProgramService::kColoredTriangle) {}
 
 }  // namespace VLRender::GL::Model

@@ -17,7 +17,9 @@ TexturedRectangleModel::TexturedRectangleModel()
     m_positions.reserve(8);
 }
 
-TexturedRectangleModel::~TexturedRectangleModel() { handOffBuffer(m_texCoordBuffer); }
+TexturedRectangleModel::~TexturedRectangleModel() {
+    handOffBuffer(m_texCoordBuffer);
+}
 
 void TexturedRectangleModel::createBuffers() {
     BaseDrawingModel::createBuffers();
@@ -56,9 +58,15 @@ void TexturedRectangleModel::setFrame(std::shared_ptr<Media::GLFrame> frame) {
 void TexturedRectangleModel::setFrameKind(int kind) {
     if (m_program) return;
     switch (kind) {
-    case kRGBAFrame: m_programId = ProgramService::kTexturedRectangle; break;
-    case kLuminanceFrame: m_programId = ProgramService::kGRAYTexturedRectangle; break;
-    default: m_programId = ProgramService::kYUVTexturedRectangle; break;
+        case kRGBAFrame:
+            m_programId = ProgramService::kTexturedRectangle;
+            break;
+        case kLuminanceFrame:
+            m_programId = ProgramService::kGRAYTexturedRectangle;
+            break;
+        default:
+            m_programId = ProgramService::kYUVTexturedRectangle;
+            break;
     }
 }
 

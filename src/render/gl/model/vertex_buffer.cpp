@@ -5,13 +5,11 @@
 namespace VLRender::GL::Model {
 
 void VertexBuffer::reserve(int floats) {
-    if (!m_data && floats > 0)
-        grow(floats);
+    if (!m_data && floats > 0) grow(floats);
 }
 
 void VertexBuffer::push(float value) {
-    if (m_count == m_capacity)
-        grow(std::max(kMinCapacity, m_capacity * 2));
+    if (m_count == m_capacity) grow(std::max(kMinCapacity, m_capacity * 2));
     m_data[m_count++] = value;
 }
 

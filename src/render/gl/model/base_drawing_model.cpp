@@ -12,8 +12,6 @@
 
 #include <QOpenGLContext>
 
-#include <algorithm>
-
 namespace VLRender::GL::Model {
 
 using velorin::mission::graphic_resource_mission;
@@ -46,17 +44,17 @@ void BaseDrawingModel::uploadAppendedVertices() {
     if (count == m_uploadedFloats) return;
     glBindBuffer(GL_ARRAY_BUFFER, m_positionBuffer);
     if (count > m_bufferCapacityFloats) {
-        // Grow the GL storage geometrically; the copy of what is already there is amortised.
-        m_bufferCapacityFloats =
-            std::max({count, 2 * m_bufferCapacityFloats, VertexBuffer::kMinCapacity});
+        // The GL storage grows with the vertex array, whose whole capacity is uploaded: the copy
+        // happens once per doubling, and later appends write into storage already in place.
+        m_bufferCapacityFloats = m_positions.capacity();
         glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(m_bufferCapacityFloats) * sizeof(float), nullptr,
-                     GL_STATIC_DRAW);
-        m_uploadedFloats = 0;
+                     static_cast<GLsizeiptr>(m_bufferCapacityFloats) * sizeof(float),
+                     m_positions.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_uploadedFloats) * sizeof(float),
+                        static_cast<GLsizeiptr>(count - m_uploadedFloats) * sizeof(float),
+                        m_positions.data() + m_uploadedFloats);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_uploadedFloats) * sizeof(float),
-                    static_cast<GLsizeiptr>(count - m_uploadedFloats) * sizeof(float),
-                    m_positions.data() + m_uploadedFloats);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_uploadedFloats = count;
 }

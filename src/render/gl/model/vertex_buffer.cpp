@@ -14,7 +14,9 @@ void VertexBuffer::push(float value) {
 }
 
 void VertexBuffer::grow(int floats) {
-    std::unique_ptr<float[]> bigger(new float[floats]);
+    // Zeroed now, while the copy runs anyway: later pushes then write to memory that is already
+    // mapped, and the whole capacity can be handed to GL.
+    std::unique_ptr<float[]> bigger(new float[floats]());
     std::copy(m_data.get(), m_data.get() + m_count, bigger.get());
     m_data = std::move(bigger);
     m_capacity = floats;

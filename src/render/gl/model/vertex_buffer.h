@@ -19,6 +19,7 @@ public:
     void reserve(int floats);
     void push(float value);
     float at(int index) const { return m_data[index]; }
+    // Valid for capacity() floats; those past size() are zero.
     const float* data() const { return m_data.get(); }
     int size() const { return m_count; }
     int capacity() const { return m_capacity; }

@@ -3,6 +3,7 @@
 #include "mission/graphic_resource_mission.h"
 #include "render/gl/gl_render_service.h"
 #include "render/gl/model/colored_triangle_model.h"
+#include "render/gl/texture_service.h"
 #include "render/media/frame.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +137,20 @@ TEST(FrameResourceMission, PreparesReleasesOrDoesNothingByKind) {
         EXPECT_EQ(frame->prepared, kind == 0 ? 1 : 0) << kind;
         EXPECT_EQ(frame->released, kind == 1 ? 1 : 0) << kind;
     }
+}
+
+TEST(TextureService, KeepsTheFirstFrameUnderANameAndReleasesAllOnce) {
+    VLRender::GL::TextureService textures;
+    auto first = std::make_shared<RecordingFrame>();
+    auto second = std::make_shared<RecordingFrame>();
+    textures.addTexture("atlas", first);
+    textures.addTexture("atlas", second);
+    textures.addTexture("sprite", second);
+    EXPECT_EQ(textures.getTexture("atlas"), first);
+    EXPECT_EQ(textures.getTexture("Atlas"), nullptr);
+    textures.releaseAll();
+    EXPECT_EQ(first->released, 1);
+    EXPECT_EQ(second->released, 1);
+    EXPECT_EQ(textures.getTexture("atlas"), nullptr);
+    EXPECT_EQ(textures.getTexture("sprite"), nullptr);
 }

@@ -1,6 +1,9 @@
 #include "io/velorin_service.h"
 
+#include "core/channel_board.h"
+#include "core/data_hub.h"
 #include "core/log/secret_mask.h"
+#include "session/session.h"
 
 namespace VLIO {
 
@@ -15,6 +18,18 @@ bool VelorinService::init() {
     m_logger = m_logService->getLogger("default");
     m_renderLogger = m_logService->getLogger("render");
 
+    // A hub from an earlier initialisation stops its workers before the new one starts.
+    m_dataHub.reset();
+    m_dataHub = std::make_shared<VLCore::DataHub>();
+    if (!m_dataHub->init()) {
+        if (m_logger) m_logger->error("DataHub init Failed");
+        return false;
+    }
+    if (m_logger) m_logger->info("DataHub init Success");
+    m_channelBoard = std::make_shared<VLCore::ChannelBoard>();
+    m_channelBoard->init();
+    setSession(std::make_shared<mardusk::whiteboard::service::session>());
+
     m_initialized = true;
     return true;
 }
@@ -26,6 +41,14 @@ void VelorinService::setConfig(const char* key, const char* value) {
 const std::string& VelorinService::getConfig(const std::string& key) const {
     const auto found = m_config.find(key);
     return found == m_config.end() ? m_emptyText : found->second;
+}
+
+std::shared_ptr<mardusk::whiteboard::service::session> VelorinService::getSession() const {
+    return std::atomic_load(&m_session);
+}
+
+void VelorinService::setSession(std::shared_ptr<mardusk::whiteboard::service::session> session) {
+    std::atomic_store(&m_session, std::move(session));
 }
 
 void VelorinService::setSender(const char* text) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "session/session.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace VLTest {
+
+// A meeting session that keeps every action text and frame it is given instead of sending them.
+class RecordingSession : public mardusk::whiteboard::service::session {
+public:
+    int send_action(const std::string& action) override;
+
+    std::vector<std::string> actions() const;
+    std::vector<std::string> frames() const;
+    // Waits (on the recording, not a clock) until at least count actions arrived or the
+    // timeout passed; true when they did.
+    bool waitForActions(size_t count, std::chrono::seconds timeout = std::chrono::seconds(20));
+
+protected:
+    void queue_frame(const std::string& frame) override;
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::vector<std::string> m_actions;
+    std::vector<std::string> m_frames;
+};
+
+// Installs a recording session as the root service's session for the lifetime of the object.
+class SessionRecorder {
+public:
+    SessionRecorder();
+    ~SessionRecorder();
+    SessionRecorder(const SessionRecorder&) = delete;
+    SessionRecorder& operator=(const SessionRecorder&) = delete;
+
+    RecordingSession& operator*() const { return *m_session; }
+    RecordingSession* operator->() const { return m_session.get(); }
+
+private:
+    std::shared_ptr<RecordingSession> m_session;
+    std::shared_ptr<mardusk::whiteboard::service::session> m_previous;
+};
+
+}  // namespace VLTest

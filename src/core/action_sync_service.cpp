@@ -49,9 +49,7 @@ void ActionSyncService::run() {
         if (wait.count() == 0) continue;
         std::unique_lock<std::mutex> lock(m_mutex);
         // An idle worker wakes for a push; a busy one only waits out its pause.
-        m_wake.wait_for(lock, wait, [&] {
-            return !m_running || (!m_current && !m_queue.empty());
-        });
+        m_wake.wait_for(lock, wait, [&] { return !m_running || (!m_current && !m_queue.empty()); });
     }
 }
 

@@ -92,8 +92,8 @@ template <typename T>
 int64_t SequencedAction<T>::duration() {
     std::lock_guard<std::mutex> lock(m_samplesLock);
     if (m_samples.size() < 2) return 0;
-    const double difference = double(m_samples.back().getOccurTime()) -
-                              double(m_samples.front().getOccurTime());
+    const double difference =
+        double(m_samples.back().getOccurTime()) - double(m_samples.front().getOccurTime());
     if (difference >= double(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
     if (difference <= double(std::numeric_limits<int32_t>::min()))

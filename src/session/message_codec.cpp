@@ -68,8 +68,8 @@ std::string base64Decode(const std::string& text) {
 
 std::string compress_message(const std::string& text) {
     const uint32_t length = uint32_t(text.size());
-    std::string packed{char(length & 0xff), char((length >> 8) & 0xff),
-                       char((length >> 16) & 0xff), char((length >> 24) & 0xff)};
+    std::string packed{char(length & 0xff), char((length >> 8) & 0xff), char((length >> 16) & 0xff),
+                       char((length >> 24) & 0xff)};
     {
         io::filtering_ostream out;
         out.push(io::gzip_compressor(io::gzip_params(io::gzip::default_compression), kBufferSize),

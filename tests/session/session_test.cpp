@@ -1,5 +1,5 @@
-#include "session/message_codec.h"
 #include "session/session.h"
+#include "session/message_codec.h"
 #include "support/engine_fixture.h"
 #include "support/recording_session.h"
 
@@ -33,8 +33,8 @@ TEST_F(SessionSend, SendActionLogsPacksAndQueuesOneFrame) {
     const auto start = frames[0].find(head);
     ASSERT_NE(start, std::string::npos);
     const auto packedStart = start + head.size();
-    const std::string packed = frames[0].substr(packedStart, frames[0].find('"', packedStart) -
-                                                                 packedStart);
+    const std::string packed =
+        frames[0].substr(packedStart, frames[0].find('"', packedStart) - packedStart);
     EXPECT_EQ(decompress_message(packed), "{\"packetType\":11}");
     EXPECT_TRUE(logged("session send action:{\"packetType\":11}"));
 }

@@ -44,4 +44,9 @@ SessionRecorder::~SessionRecorder() {
     VLIO::VelorinService::instance().setSession(m_previous);
 }
 
+void SessionFixture::SetUp() {
+    EngineFixture::SetUp();
+    m_recorder = std::make_unique<SessionRecorder>();
+}
+
 }  // namespace VLTest

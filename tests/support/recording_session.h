@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/session.h"
+#include "support/engine_fixture.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +47,18 @@ public:
 private:
     std::shared_ptr<RecordingSession> m_session;
     std::shared_ptr<mardusk::whiteboard::service::session> m_previous;
+};
+
+// An initialised engine whose session records what the board sends.
+class SessionFixture : public EngineFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override { m_recorder.reset(); }
+
+    RecordingSession& session() { return **m_recorder; }
+
+private:
+    std::unique_ptr<SessionRecorder> m_recorder;
 };
 
 }  // namespace VLTest

@@ -29,9 +29,11 @@ std::vector<std::string> RecordingSession::frames() const {
     return m_frames;
 }
 
-bool RecordingSession::waitForActions(size_t count, std::chrono::seconds timeout) {
+bool RecordingSession::waitForActions(
+    const std::function<bool(const std::vector<std::string>&)>& done,
+    std::chrono::seconds timeout) {
     std::unique_lock<std::mutex> lock(m_lock);
-    return m_arrived.wait_for(lock, timeout, [&] { return m_actions.size() >= count; });
+    return m_arrived.wait_for(lock, timeout, [&] { return done(m_actions); });
 }
 
 SessionRecorder::SessionRecorder()

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,9 +20,10 @@ public:
 
     std::vector<std::string> actions() const;
     std::vector<std::string> frames() const;
-    // Waits (on the recording, not a clock) until at least count actions arrived or the
-    // timeout passed; true when they did.
-    bool waitForActions(size_t count, std::chrono::seconds timeout = std::chrono::seconds(20));
+    // Waits (woken by each recorded action, not by polling a clock) until the recorded actions
+    // satisfy the condition or the timeout passed; true when they did.
+    bool waitForActions(const std::function<bool(const std::vector<std::string>&)>& done,
+                        std::chrono::seconds timeout = std::chrono::seconds(20));
 
 protected:
     void queue_frame(const std::string& frame) override;

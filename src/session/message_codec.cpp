@@ -71,9 +71,13 @@ std::string compress_message(const std::string& text) {
     std::string packed{char(length & 0xff), char((length >> 8) & 0xff), char((length >> 16) & 0xff),
                        char((length >> 24) & 0xff)};
     {
+        // The compressor's state (about 256 KiB) is kept per thread and reset by each close:
+        // allocating it anew for every message made the allocator hand the memory back to the
+        // system and fault it in again each time, which cost ten times the compression itself.
+        thread_local io::gzip_compressor compressor(io::gzip_params(io::gzip::default_compression),
+                                                    kBufferSize);
         io::filtering_ostream out;
-        out.push(io::gzip_compressor(io::gzip_params(io::gzip::default_compression), kBufferSize),
-                 kBufferSize);
+        out.push(compressor, kBufferSize);
         out.push(io::back_inserter(packed), kBufferSize);
         out.write(text.data(), std::streamsize(text.size()));
         io::close(out);

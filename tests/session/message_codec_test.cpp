@@ -37,6 +37,7 @@ TEST(MessageCodec, RoundTripsRandomBytesOfManySizes) {
         EXPECT_EQ(packed.size() % 4, 0u);
         EXPECT_EQ(base64(packedBytes(packed)), packed) << "standard base64, no line breaks";
         EXPECT_EQ(decompress_message(packed), text) << size;
+        EXPECT_EQ(compress_message(text), packed) << "nothing carries over between messages";
     }
 }
 

@@ -12,6 +12,10 @@ VelorinService& VelorinService::instance() {
     return service;
 }
 
+VelorinService::~VelorinService() {
+    if (m_dataHub) m_dataHub->stop();
+}
+
 bool VelorinService::init() {
     m_logService = std::make_shared<VLCore::Log::LogService>();
     if (!m_logService->init()) return false;

@@ -24,7 +24,8 @@ namespace VLIO {
 class VelorinService {
 public:
     static VelorinService& instance();
-    virtual ~VelorinService() = default;
+    // Stops the engine's workers before the objects they use go away.
+    virtual ~VelorinService();
 
     VelorinService(const VelorinService&) = delete;
     VelorinService& operator=(const VelorinService&) = delete;

@@ -24,7 +24,8 @@ bool DocumentInfo::load(nlohmann::json& document) {
     const std::string fileGroupId = data.getString("fileGroupId");
     int width = data.getInt("width");
     int height = data.getInt("height");
-    if (static_cast<long long>(width) * height == 0) {
+    // A board has a positive size: a zero (or, from a broken peer, negative) side means none.
+    if (width <= 0 || height <= 0) {
         width = ChannelBoard::kDefaultBoardWidth;
         height = ChannelBoard::kDefaultBoardHeight;
     }

@@ -159,12 +159,17 @@ TEST(ResourceInfoConcurrency, ListenersRegisterWhileTransfersReport) {
     for (int i = 0; i < 50; ++i) listeners.push_back(std::make_shared<RecordingListener>());
     std::thread transfer([&] {
         for (int i = 0; i < 200; ++i) info.notifyStatus(kStatusDownloading, 0, i * 0.5f, 0);
-        info.notifyStatus(kStatusLocal, 0, 100.0f, 0);
     });
     for (const auto& listener : listeners) info.addListener(listener);
-    const int seen = info.getStatus();
     transfer.join();
-    EXPECT_TRUE(seen == kStatusDownloading || seen == kStatusLocal || seen == kStatusUploading);
+    info.notifyStatus(kStatusLocal, 0, 100.0f, 0);
+
     EXPECT_EQ(info.getStatus(), kStatusLocal);
-    EXPECT_EQ(listeners.back()->calls.back().status, kStatusLocal);
+    for (const auto& listener : listeners) {
+        // Each listener hears a tail of the reports, in order, and the final one.
+        ASSERT_FALSE(listener->calls.empty());
+        EXPECT_EQ(listener->calls.back().status, kStatusLocal);
+        for (size_t i = 1; i + 1 < listener->calls.size(); ++i)
+            EXPECT_EQ(listener->calls[i].percent, listener->calls[i - 1].percent + 0.5f);
+    }
 }

@@ -1,5 +1,7 @@
 #include "io/velorin_service.h"
 
+#include "cache/local_resource_cache.h"
+#include "core/channel_board.h"
 #include "core/log/secret_mask.h"
 
 namespace VLIO {
@@ -14,6 +16,11 @@ bool VelorinService::init() {
     if (!m_logService->init()) return false;
     m_logger = m_logService->getLogger("default");
     m_renderLogger = m_logService->getLogger("render");
+    VLCache::LocalResourceCache::instance()->init();
+
+    auto board = std::make_shared<VLCore::ChannelBoard>();
+    if (!board->init()) return false;
+    m_channelBoard = board;
 
     m_initialized = true;
     return true;
@@ -21,6 +28,7 @@ bool VelorinService::init() {
 
 void VelorinService::setConfig(const char* key, const char* value) {
     m_config[key] = value;
+    if (std::string(key) == "CacheDir") VLCache::LocalResourceCache::instance()->setCacheDir(value);
 }
 
 const std::string& VelorinService::getConfig(const std::string& key) const {

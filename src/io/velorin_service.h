@@ -8,6 +8,10 @@
 #include <mutex>
 #include <string>
 
+namespace VLCore {
+class ChannelBoard;
+}
+
 namespace VLIO {
 
 // The root of the engine: one per process, reached by every subsystem for the shared engine
@@ -36,6 +40,7 @@ public:
 
     std::shared_ptr<VLCore::Log::LogService> getLogService() const { return m_logService; }
     std::shared_ptr<VLCore::Log::Logger> getRenderLogger() const { return m_renderLogger; }
+    std::shared_ptr<VLCore::ChannelBoard> getChannelBoard() const { return m_channelBoard; }
 
 private:
     VelorinService() = default;
@@ -45,6 +50,7 @@ private:
     std::map<std::string, std::string> m_config;
     std::shared_ptr<VLCore::Log::Logger> m_renderLogger;
     std::shared_ptr<VLCore::Log::LogService> m_logService;
+    std::shared_ptr<VLCore::ChannelBoard> m_channelBoard;
     VLCore::Guid m_sessionId;
     VLCore::Guid m_sender;
     const std::string m_emptyText;

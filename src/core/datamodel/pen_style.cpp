@@ -1,0 +1,56 @@
+#include "core/datamodel/pen_style.h"
+
+#include "core/json_data.h"
+
+#include <cstdio>
+
+namespace VLCore::DataModel {
+
+PenStyle::PenStyle(const nlohmann::json& object) {
+    m_strokeThickness = jsonToFloat(object.at("strokeThickness"));
+    m_strokeColor = object.at("strokeColor").get<std::string>();
+    m_penType = jsonToInt(object.at("penType"));
+    deriveComponents();
+}
+
+bool PenStyle::fromJson(const JsonData& data) {
+    m_penType = data.getInt("penType");
+    m_strokeColor = data.getString("strokeColor");
+    m_strokeThickness = data.getFloat("strokeThickness");
+    deriveComponents();
+    return true;
+}
+
+bool PenStyle::toJson(nlohmann::json& out) {
+    out["penStyle"] = {{"strokeThickness", static_cast<double>(m_strokeThickness)},
+                       {"strokeColor", m_strokeColor},
+                       {"penType", kWrittenPenType}};
+    return true;
+}
+
+bool PenStyle::fromString(const std::string& text) {
+    return fromJson(JsonData(nlohmann::json::parse(text)));
+}
+
+std::string PenStyle::toString() {
+    nlohmann::json object = nlohmann::json::object();
+    toJson(object);
+    return object.dump();
+}
+
+void PenStyle::setStrokeColor(const std::string& color) {
+    m_strokeColor = color;
+    deriveComponents();
+}
+
+void PenStyle::deriveComponents() {
+    unsigned alpha = 0, red = 0, green = 0, blue = 0;
+    if (std::sscanf(m_strokeColor.c_str(), "#%02x%02x%02x%02x", &alpha, &red, &green, &blue) != 4)
+        return;
+    m_red = static_cast<float>(red) / 255.0f;
+    m_green = static_cast<float>(green) / 255.0f;
+    m_blue = static_cast<float>(blue) / 255.0f;
+    m_alpha = static_cast<float>(alpha) / 255.0f;
+}
+
+}  // namespace VLCore::DataModel

@@ -1,0 +1,97 @@
+#include "core/datamodel/stroke.h"
+
+#include "core/datamodel/order_stamp.h"
+#include "core/json_data.h"
+#include "core/number_text.h"
+#include "core/point.h"
+
+namespace VLCore::DataModel {
+namespace {
+
+// Six numbers a, b, c, d, e, f of the 2-D affine map x' = a·x + c·y + e, y' = b·x + d·y + f.
+constexpr size_t kAffineNumbers = 6;
+
+bool isPointSeparator(char c) {
+    return c == ',' || c == '|';
+}
+
+}  // namespace
+
+void Stroke::addPoint(const Point& point, bool last) {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        appendPoint(StylusPoint(point.getX(), point.getY(), point.getPressure()));
+        if (last) m_finished = true;
+    }
+    notifyChanged(kModelPointAdded);
+}
+
+void Stroke::addPoint(const StylusPoint& point, bool last) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_points.empty() || point.distanceTo(m_points.back()) >= kMinPointDistance)
+        appendPoint(point);
+    if (last) m_finished = true;
+    notifyChanged(kModelPointAdded);
+}
+
+void Stroke::appendPoint(const StylusPoint& point) {
+    m_points.push_back(point);
+    m_pointCount.store(static_cast<int>(m_points.size()));
+}
+
+void Stroke::parsePoints(const std::string& text) {
+    float numbers[3] = {0.0f, 0.0f, 0.0f};
+    int filled = 0;
+    std::string gathered;
+    for (const char c : text) {
+        if (!isPointSeparator(c)) {
+            gathered += c;
+            continue;
+        }
+        numbers[filled++] = toFloat(gathered);
+        gathered.clear();
+        if (filled == 3) {
+            appendPoint(StylusPoint(numbers[0], numbers[1], numbers[2]));
+            filled = 0;
+        }
+    }
+}
+
+bool Stroke::fromJson(const JsonData& data) {
+    BaseModel::fromJson(data);
+    setId(Guid(data.getString("strokeId")));
+    parsePoints(data.getString("pt"));
+    m_finished = true;
+    m_order = orderFromJson(data.getValue("order"));
+    m_pageNumber = jsonToInt(data.getValue("pageNo"));
+    m_penStyle = PenStyle(data.getValue("penStyle"));
+
+    if (!data.value().contains("matrixData")) return true;
+    return readMatrixData(data.getString("matrixData"));
+}
+
+bool Stroke::readMatrixData(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(text.substr(start, comma - start));
+    parts.push_back(text.substr(start));
+    if (parts.size() < kAffineNumbers) return false;
+
+    float n[kAffineNumbers];
+    for (size_t i = 0; i < kAffineNumbers; ++i) n[i] = toFloat(parts[i]);
+    Matrix4 transform;
+    for (int i = 0; i < 16; ++i) transform[i] = 0.0f;
+    transform[0] = n[0];
+    transform[1] = n[1];
+    transform[4] = n[2];
+    transform[5] = n[3];
+    transform[12] = n[4];
+    transform[13] = n[5];
+    transform[10] = 1.0f;
+    transform[15] = 1.0f;
+    setTransform(transform);
+    return true;
+}
+
+}  // namespace VLCore::DataModel

@@ -1,0 +1,217 @@
+#include "core/datamodel/stroke.h"
+#include "core/datamodel/order_stamp.h"
+#include "core/json_data.h"
+#include "core/point.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+using namespace VLCore::DataModel;
+using nlohmann::json;
+
+namespace {
+
+json strokeJson(const std::string& points) {
+    return json{
+        {"strokeId", "0123456789abcdef0123456789abcdef"},
+        {"pt", points},
+        {"order", 42},
+        {"pageNo", 3},
+        {"penStyle", {{"strokeThickness", 5}, {"strokeColor", "#ff00ff00"}, {"penType", 1}}}};
+}
+
+std::vector<StylusPoint> pointsOf(Stroke& stroke) {
+    stroke.lock();
+    std::vector<StylusPoint> points = stroke.getPoints();
+    stroke.unlock();
+    return points;
+}
+
+}  // namespace
+
+TEST(Stroke, StylusSamplesCloserThanTwoAreDroppedButStillNotify) {
+    Stroke stroke;
+    int calls = 0;
+    stroke.setChangedCallback([&](BaseModel* model, ModelChangeEvent event) {
+        EXPECT_EQ(model, &stroke);
+        EXPECT_EQ(event, kModelPointAdded);
+        ++calls;
+    });
+    stroke.addPoint(StylusPoint(0, 0, 0.5f), false);
+    stroke.addPoint(StylusPoint(1, 1, 0.5f), false);  // 1.41 away
+    stroke.addPoint(StylusPoint(3, 0, 0.5f), false);  // 3 away from (0, 0)
+    stroke.addPoint(StylusPoint(5, 0, 0.5f), false);  // exactly 2: kept
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(pointsOf(stroke),
+              (std::vector<StylusPoint>{{0, 0, 0.5f}, {3, 0, 0.5f}, {5, 0, 0.5f}}));
+    EXPECT_FALSE(stroke.isFinished());
+
+    stroke.addPoint(StylusPoint(5.5f, 0, 0.5f), true);  // left out, still the last sample
+    EXPECT_TRUE(stroke.isFinished());
+    EXPECT_EQ(stroke.getPointCount(), 3);
+}
+
+TEST(Stroke, InputPointsAreAllKept) {
+    Stroke stroke;
+    int calls = 0;
+    stroke.setChangedCallback([&](BaseModel* model, ModelChangeEvent) {
+        // Runs outside the lock: the stroke can be read here.
+        static_cast<Stroke*>(model)->lock();
+        static_cast<Stroke*>(model)->unlock();
+        ++calls;
+    });
+    stroke.addPoint(VLCore::Point(1, 1, 0.5f), false);
+    stroke.addPoint(VLCore::Point(1, 1, 0.5f), true);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(stroke.getPointCount(), 2);
+    EXPECT_TRUE(stroke.isFinished());
+}
+
+TEST(Stroke, PointTextReader) {
+    const struct {
+        const char* text;
+        size_t count;
+    } cases[] = {
+        {"1,2,0.5|3,4,0.5|", 2},
+        {"1,2,0.5|3,4,0.5", 1},  // the last pressure has no separator
+        {"1,2,0.5,", 1},
+        {"1|2|0.5,3,4", 1},  // separators mix freely; a dangling x, y is dropped
+        {"", 0},
+        {"12px,7.5abc,1|", 1},
+    };
+    for (const auto& c : cases) {
+        Stroke stroke;
+        stroke.parsePoints(c.text);
+        EXPECT_EQ(stroke.getPointCount(), static_cast<int>(c.count)) << c.text;
+    }
+    Stroke stroke;
+    stroke.parsePoints("12px,7.5abc,1|");
+    EXPECT_EQ(pointsOf(stroke)[0], StylusPoint(12, 7.5f, 1));
+
+    EXPECT_THROW(Stroke().parsePoints("1,,2,3|"), std::invalid_argument);
+    EXPECT_THROW(Stroke().parsePoints("x,1,1|"), std::invalid_argument);
+    EXPECT_THROW(Stroke().parsePoints("1e50,1,1|"), std::out_of_range);
+}
+
+TEST(Stroke, ReadsItsJson) {
+    Stroke stroke;
+    stroke.addPoint(StylusPoint(100, 100, 1), false);
+    const VLCore::Matrix4 before = stroke.getTransform();
+    ASSERT_TRUE(stroke.fromJson(VLCore::JsonData(strokeJson("1,2,0.5|3,4,0.5|"))));
+    EXPECT_EQ(stroke.getId().str(), "01234567-89ab-cdef-0123-456789abcdef");
+    EXPECT_EQ(stroke.getPointCount(), 3);  // appended after the point it held
+    EXPECT_EQ(pointsOf(stroke)[1], StylusPoint(1, 2, 0.5f));
+    EXPECT_TRUE(stroke.isFinished());
+    EXPECT_EQ(stroke.getOrder(), 42u);
+    EXPECT_EQ(stroke.getPageNumber(), 3);
+    EXPECT_EQ(stroke.getPenStyle().getStrokeThickness(), 5.0f);
+    EXPECT_EQ(stroke.getPenStyle().getGreen(), 1.0f);
+    EXPECT_EQ(stroke.getTransform(), before);
+}
+
+TEST(Stroke, MatrixDataNeedsSixNumbers) {
+    json object = strokeJson("1,2,0.5|");
+    object["matrixData"] = "2,0,0,3,10,20";
+    Stroke stroke;
+    ASSERT_TRUE(stroke.fromJson(VLCore::JsonData(object)));
+    float x, y;
+    stroke.getTransform().map(1, 1, x, y);
+    EXPECT_EQ(x, 12.0f);
+    EXPECT_EQ(y, 23.0f);
+    EXPECT_EQ(stroke.getTransform()[10], 1.0f);
+
+    object["matrixData"] = "2,0,0,3,10";
+    Stroke fewer;
+    EXPECT_FALSE(fewer.fromJson(VLCore::JsonData(object)));
+    EXPECT_EQ(fewer.getTransform(), VLCore::Matrix4());
+    EXPECT_EQ(fewer.getPointCount(), 1);
+    EXPECT_EQ(fewer.getOrder(), 42u);
+    EXPECT_EQ(fewer.getPenStyle().getStrokeThickness(), 5.0f);
+}
+
+TEST(Stroke, OrderReadsAsUnsigned) {
+    const struct {
+        json value;
+        uint32_t expected;
+    } cases[] = {{true, 1u}, {-1, 4294967295u}, {12.9, 12u}, {4294967297.0, 1u}, {1e300, 0u}};
+    for (const auto& c : cases) {
+        json object = strokeJson("");
+        object["order"] = c.value;
+        Stroke stroke;
+        stroke.fromJson(VLCore::JsonData(object));
+        EXPECT_EQ(stroke.getOrder(), c.expected) << c.value.dump();
+    }
+    EXPECT_EQ(orderStampAt(0), kOrderStampOffset);
+    EXPECT_EQ(orderStampAt(4294967295LL), kOrderStampOffset - 1u);
+}
+
+TEST(Stroke, MalformedJsonRaisesNamedErrors) {
+    const auto withMember = [](const char* key, json value) {
+        json object = strokeJson("1,2,3|");
+        if (value.is_discarded())
+            object.erase(key);
+        else
+            object[key] = std::move(value);
+        return object;
+    };
+    const json discarded = json(json::value_t::discarded);
+    const struct {
+        json document;
+        int typeError;  // 0: not a JSON type error
+    } cases[] = {
+        {withMember("strokeId", discarded), 302},   {withMember("strokeId", 5), 302},
+        {withMember("pt", nullptr), 302},           {withMember("order", "12"), 302},
+        {withMember("pageNo", json::array()), 302}, {withMember("penStyle", discarded), 304},
+        {withMember("matrixData", 5), 302},         {json::array(), 305},
+    };
+    for (const auto& c : cases) {
+        Stroke stroke;
+        try {
+            stroke.fromJson(VLCore::JsonData(c.document));
+            ADD_FAILURE() << c.document.dump();
+        } catch (const json::exception& e) {
+            EXPECT_EQ(e.id, c.typeError) << c.document.dump();
+        }
+    }
+    Stroke stroke;
+    EXPECT_THROW(stroke.fromJson(VLCore::JsonData(withMember("penStyle", json::object()))),
+                 json::out_of_range);
+    EXPECT_THROW(stroke.fromJson(VLCore::JsonData(withMember("matrixData", "1,2,x,4,5,6"))),
+                 std::invalid_argument);
+}
+
+// A drawing thread appends while the render thread reads under the stroke's lock.
+TEST(StrokeConcurrency, WriterAndReaderShareTheStroke) {
+    Stroke stroke;
+    constexpr int kSamples = 2000;
+    std::atomic<int> notified{0};
+    stroke.setChangedCallback([&](BaseModel* model, ModelChangeEvent) {
+        notified += static_cast<Stroke*>(model)->getPointCount() > 0 ? 1 : 0;
+    });
+    std::thread writer([&] {
+        for (int i = 0; i < kSamples; ++i) {
+            if (i % 2)
+                stroke.addPoint(StylusPoint(static_cast<float>(i) * 3, 0, 0.5f), i == kSamples - 1);
+            else
+                stroke.addPoint(VLCore::Point(static_cast<float>(i) * 3, 0, 0.5f), false);
+        }
+    });
+    size_t seen = 0;
+    float lastX = -1;
+    while (!stroke.isFinished()) {
+        stroke.lock();
+        const std::vector<StylusPoint>& points = stroke.getPoints();
+        EXPECT_GE(points.size(), seen);
+        seen = points.size();
+        if (!points.empty()) {
+            EXPECT_GE(points.back().x(), lastX);
+            lastX = points.back().x();
+        }
+        stroke.unlock();
+    }
+    writer.join();
+    EXPECT_EQ(stroke.getPointCount(), kSamples);
+    EXPECT_EQ(notified.load(), kSamples);
+}

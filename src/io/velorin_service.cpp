@@ -1,5 +1,6 @@
 #include "io/velorin_service.h"
 
+#include "cache/local_resource_cache.h"
 #include "core/channel_board.h"
 #include "core/data_hub.h"
 #include "core/log/secret_mask.h"
@@ -21,6 +22,7 @@ bool VelorinService::init() {
     if (!m_logService->init()) return false;
     m_logger = m_logService->getLogger("default");
     m_renderLogger = m_logService->getLogger("render");
+    VLCache::LocalResourceCache::instance()->init();
 
     // A hub from an earlier initialisation stops its workers before the new one starts.
     m_dataHub.reset();
@@ -30,8 +32,10 @@ bool VelorinService::init() {
         return false;
     }
     if (m_logger) m_logger->info("DataHub init Success");
-    m_channelBoard = std::make_shared<VLCore::ChannelBoard>();
-    m_channelBoard->init();
+
+    auto board = std::make_shared<VLCore::ChannelBoard>();
+    if (!board->init()) return false;
+    m_channelBoard = board;
     setSession(std::make_shared<mardusk::whiteboard::service::session>());
 
     m_initialized = true;
@@ -40,6 +44,7 @@ bool VelorinService::init() {
 
 void VelorinService::setConfig(const char* key, const char* value) {
     m_config[key] = value;
+    if (std::string(key) == "CacheDir") VLCache::LocalResourceCache::instance()->setCacheDir(value);
 }
 
 const std::string& VelorinService::getConfig(const std::string& key) const {

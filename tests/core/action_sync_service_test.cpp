@@ -131,7 +131,9 @@ TEST_F(SyncService, ConcurrencyStrokeDrawnWhileTheSyncThreadSendsArrivesWhole) {
         EXPECT_EQ(message["_id"], stroke->getId().str());
         EXPECT_EQ(message["isFragment"], m > 0);
         EXPECT_EQ(message["hasMoreData"], !last) << m;
-        if (!last) EXPECT_EQ(message["data"].size(), 10u) << "batches of ten while drawing";
+        if (!last) {
+            EXPECT_EQ(message["data"].size(), 10u) << "batches of ten while drawing";
+        }
         for (const auto& text : message["data"]) {
             const json sample = json::parse(text.get<std::string>());
             EXPECT_EQ(std::stoi(sample["data"].get<std::string>()), next++);

@@ -2,6 +2,8 @@
 
 #include "core/action_sync_service.h"
 #include "core/config_pool.h"
+#include "core/datamodel/base_widget.h"
+#include "core/datamodel/page.h"
 #include "core/topic.h"
 #include "io/velorin_service.h"
 #include "mission/mission_pool.h"
@@ -76,6 +78,22 @@ bool DataHub::closeTopic() {
 std::shared_ptr<Topic> DataHub::getTopic() const {
     std::lock_guard<std::mutex> lock(m_topicLock);
     return m_topic;
+}
+
+std::shared_ptr<DataModel::BaseModel> DataHub::findModel(const Guid& pageId,
+                                                         const Guid& modelId) const {
+    const auto topic = getTopic();
+    const auto page = topic ? topic->getPage() : nullptr;
+    if (!page) return nullptr;
+    if (page->getId() != pageId) {
+        if (m_logger) {
+            m_logger->warning("can't find page_id:%s,current active page is:%s",
+                              pageId.str().c_str(), page->getId().str().c_str());
+        }
+        return nullptr;
+    }
+    if (modelId == page->getId()) return page;
+    return page->findChild(modelId);
 }
 
 bool DataHub::send(const char* text, int) {

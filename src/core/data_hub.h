@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/configurable_chain.h"
+#include "core/guid.h"
 #include "core/log/logger.h"
 #include "core/service_bridge.h"
 
@@ -13,6 +14,10 @@ class mission_pool;
 }
 
 namespace VLCore {
+
+namespace DataModel {
+class BaseModel;
+}
 
 class ActionSyncService;
 class Topic;
@@ -50,6 +55,8 @@ public:
 
     // Hands one action message to the meeting session; the int is not used (callers pass 0).
     bool send(const char* text, int);
+    // The topic's current page, or a widget on it; empty (with a warning) for another page.
+    std::shared_ptr<DataModel::BaseModel> findModel(const Guid& pageId, const Guid& modelId) const;
 
 private:
     std::shared_ptr<ConfigurableChain> m_remoteChain;

@@ -1,6 +1,7 @@
 #include "core/data_hub.h"
 #include "core/action_sync_service.h"
 #include "core/channel_board.h"
+#include "core/datamodel/image_widget.h"
 #include "core/datamodel/page.h"
 #include "core/topic.h"
 #include "io/velorin_service.h"
@@ -46,6 +47,28 @@ TEST_F(DataHubs, TopicsOpenCloseAndTellTheBoard) {
     EXPECT_TRUE(hub->closeTopic());
     EXPECT_FALSE(hub->getTopic());
     EXPECT_FALSE(hub->closeTopic());
+}
+
+TEST_F(DataHubs, FindModelLooksOnlyOnTheShownPage) {
+    DataHub* hub = DataHub::instance();
+    const auto page = std::make_shared<DataModel::Page>();
+    page->setId(newGuid());
+    const auto widget = std::make_shared<DataModel::ImageWidget>();
+    widget->setId(newGuid());
+    page->addWidget(widget);
+    EXPECT_FALSE(hub->findModel(page->getId(), page->getId())) << "no topic";
+
+    ASSERT_TRUE(hub->createTopic("m"));
+    EXPECT_FALSE(hub->findModel(page->getId(), page->getId())) << "no page yet";
+    hub->getTopic()->setPage(page);
+    EXPECT_EQ(hub->findModel(page->getId(), page->getId()), page);
+    EXPECT_EQ(hub->findModel(page->getId(), widget->getId()), widget);
+    EXPECT_FALSE(hub->findModel(page->getId(), newGuid()));
+    const Guid otherPage = newGuid();
+    EXPECT_FALSE(hub->findModel(otherPage, widget->getId()));
+    EXPECT_TRUE(logged("can't find page_id:" + otherPage.str() +
+                       ",current active page is:" + page->getId().str()));
+    hub->closeTopic();
 }
 
 TEST_F(DataHubs, InitWithoutRemoteChainStillStartsTheWorkers) {

@@ -210,4 +210,24 @@ TEST_F(StampedActions, EachEraserBatchTakesTheStrokesErasedSinceTheLastOne) {
     }
     EXPECT_EQ(sent, erased) << "disjoint, in erasing order";
     EXPECT_EQ(json::parse(actions[0])["erasingResult"].size(), 4u);
+
+    const std::vector<std::string> keys = {
+        "_id",         "data",    "eraserSize",  "erasingResult", "erasingType",
+        "executeMode", "groupId", "hasMoreData", "isFragment",    "meetingId",
+        "packetType",  "pageId",  "senderId",    "sessionId",     "targetId"};
+    for (const auto& text : actions) {
+        const json message = json::parse(text);
+        std::vector<std::string> written;
+        for (const auto& member : message.items()) written.push_back(member.key());
+        EXPECT_EQ(written, keys);
+        EXPECT_EQ(message.dump(), text) << "compact, in byte order of the keys";
+    }
+
+    EraserAction received;
+    ASSERT_TRUE(received.fromString(actions[0]));
+    EXPECT_EQ(received.getId(), eraser->getId());
+    EXPECT_EQ(received.getEraserSize(), 64);
+    EXPECT_EQ(received.getErasingResult().size(), 4u);
+    EXPECT_EQ(received.sampleCount(), 10u);
+    EXPECT_EQ(received.sampleAt(9).toString(), eraser->sampleAt(9).toString());
 }

@@ -1,6 +1,8 @@
 #include "core/channel_board.h"
 
+#include "core/data_hub.h"
 #include "core/datamodel/page.h"
+#include "core/topic.h"
 #include "io/velorin_service.h"
 
 namespace VLCore {
@@ -10,6 +12,15 @@ bool ChannelBoard::init() {
         m_logger = logService->getLogger("default");
     m_boardId = newGuid();
     return true;
+}
+
+void ChannelBoard::onTopicChanged(int event) {
+    if (event == kPageSet) {
+        const DataHub* hub = DataHub::instance();
+        if (const auto topic = hub ? hub->getTopic() : nullptr) setCurrentPage(topic->getPage());
+    } else if (event == kClosing) {
+        setCurrentPage(nullptr);
+    }
 }
 
 std::shared_ptr<DataModel::Page> ChannelBoard::getCurrentPage() const {

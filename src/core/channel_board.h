@@ -3,6 +3,7 @@
 #include "core/board_style.h"
 #include "core/datamodel/pen_style.h"
 #include "core/guid.h"
+#include "core/topic_monitor.h"
 
 #include <memory>
 #include <mutex>
@@ -19,7 +20,7 @@ class Logger;
 
 // The root object of the board engine: the shown page, the board size and the tool settings.
 // One per engine, made by the root service and reached through getChannelBoard.
-class ChannelBoard {
+class ChannelBoard : public TopicMonitor {
 public:
     // The board size until a page-summaries document sets another.
     static constexpr int kDefaultBoardWidth = 2048;
@@ -29,6 +30,9 @@ public:
 
     // Takes the "default" logger and a new board identifier; always true.
     bool init();
+
+    // Page set (0): the topic's page becomes the current page. Closing (1): no current page.
+    void onTopicChanged(int event) override;
 
     std::shared_ptr<Log::Logger> getLogger() const { return m_logger; }
     // The current page changes on the session's thread while the GUI thread reads it.

@@ -2,13 +2,19 @@
 
 #include "cache/local_resource_cache.h"
 #include "core/channel_board.h"
+#include "core/data_hub.h"
 #include "core/log/secret_mask.h"
+#include "session/session.h"
 
 namespace VLIO {
 
 VelorinService& VelorinService::instance() {
     static VelorinService service;
     return service;
+}
+
+VelorinService::~VelorinService() {
+    if (m_dataHub) m_dataHub->stop();
 }
 
 bool VelorinService::init() {
@@ -18,9 +24,19 @@ bool VelorinService::init() {
     m_renderLogger = m_logService->getLogger("render");
     VLCache::LocalResourceCache::instance()->init();
 
+    // A hub from an earlier initialisation stops its workers before the new one starts.
+    m_dataHub.reset();
+    m_dataHub = std::make_shared<VLCore::DataHub>();
+    if (!m_dataHub->init()) {
+        if (m_logger) m_logger->error("DataHub init Failed");
+        return false;
+    }
+    if (m_logger) m_logger->info("DataHub init Success");
+
     auto board = std::make_shared<VLCore::ChannelBoard>();
     if (!board->init()) return false;
     m_channelBoard = board;
+    setSession(std::make_shared<mardusk::whiteboard::service::session>());
 
     m_initialized = true;
     return true;
@@ -34,6 +50,14 @@ void VelorinService::setConfig(const char* key, const char* value) {
 const std::string& VelorinService::getConfig(const std::string& key) const {
     const auto found = m_config.find(key);
     return found == m_config.end() ? m_emptyText : found->second;
+}
+
+std::shared_ptr<mardusk::whiteboard::service::session> VelorinService::getSession() const {
+    return std::atomic_load(&m_session);
+}
+
+void VelorinService::setSession(std::shared_ptr<mardusk::whiteboard::service::session> session) {
+    std::atomic_store(&m_session, std::move(session));
 }
 
 void VelorinService::setSender(const char* text) {

@@ -10,6 +10,11 @@
 
 namespace VLCore {
 class ChannelBoard;
+class DataHub;
+}  // namespace VLCore
+
+namespace mardusk::whiteboard::service {
+class session;
 }
 
 namespace VLIO {
@@ -19,7 +24,8 @@ namespace VLIO {
 class VelorinService {
 public:
     static VelorinService& instance();
-    virtual ~VelorinService() = default;
+    // Stops the engine's workers before the objects they use go away.
+    virtual ~VelorinService();
 
     VelorinService(const VelorinService&) = delete;
     VelorinService& operator=(const VelorinService&) = delete;
@@ -40,7 +46,12 @@ public:
 
     std::shared_ptr<VLCore::Log::LogService> getLogService() const { return m_logService; }
     std::shared_ptr<VLCore::Log::Logger> getRenderLogger() const { return m_renderLogger; }
+    std::shared_ptr<VLCore::DataHub> getDataHub() const { return m_dataHub; }
     std::shared_ptr<VLCore::ChannelBoard> getChannelBoard() const { return m_channelBoard; }
+
+    // Read on the sync thread while the GUI thread may replace it, hence the atomic access.
+    std::shared_ptr<mardusk::whiteboard::service::session> getSession() const;
+    void setSession(std::shared_ptr<mardusk::whiteboard::service::session> session);
 
 private:
     VelorinService() = default;
@@ -50,7 +61,9 @@ private:
     std::map<std::string, std::string> m_config;
     std::shared_ptr<VLCore::Log::Logger> m_renderLogger;
     std::shared_ptr<VLCore::Log::LogService> m_logService;
+    std::shared_ptr<VLCore::DataHub> m_dataHub;
     std::shared_ptr<VLCore::ChannelBoard> m_channelBoard;
+    std::shared_ptr<mardusk::whiteboard::service::session> m_session;
     VLCore::Guid m_sessionId;
     VLCore::Guid m_sender;
     const std::string m_emptyText;

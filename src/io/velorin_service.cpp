@@ -1,8 +1,12 @@
 #include "io/velorin_service.h"
 
+#include "cache/local_resource_cache.h"
+#include "core/channel_board.h"
+#include "core/data_hub.h"
 #include "core/log/secret_mask.h"
 #include "render/context.h"
 #include "render/render_service.h"
+#include "session/session.h"
 
 #include <utility>
 
@@ -13,11 +17,30 @@ VelorinService& VelorinService::instance() {
     return service;
 }
 
+VelorinService::~VelorinService() {
+    if (m_dataHub) m_dataHub->stop();
+}
+
 bool VelorinService::init() {
     m_logService = std::make_shared<VLCore::Log::LogService>();
     if (!m_logService->init()) return false;
     m_logger = m_logService->getLogger("default");
     m_renderLogger = m_logService->getLogger("render");
+    VLCache::LocalResourceCache::instance()->init();
+
+    // A hub from an earlier initialisation stops its workers before the new one starts.
+    m_dataHub.reset();
+    m_dataHub = std::make_shared<VLCore::DataHub>();
+    if (!m_dataHub->init()) {
+        if (m_logger) m_logger->error("DataHub init Failed");
+        return false;
+    }
+    if (m_logger) m_logger->info("DataHub init Success");
+
+    auto board = std::make_shared<VLCore::ChannelBoard>();
+    if (!board->init()) return false;
+    m_channelBoard = board;
+    setSession(std::make_shared<mardusk::whiteboard::service::session>());
 
     m_initialized = true;
     return true;
@@ -25,11 +48,20 @@ bool VelorinService::init() {
 
 void VelorinService::setConfig(const char* key, const char* value) {
     m_config[key] = value;
+    if (std::string(key) == "CacheDir") VLCache::LocalResourceCache::instance()->setCacheDir(value);
 }
 
 const std::string& VelorinService::getConfig(const std::string& key) const {
     const auto found = m_config.find(key);
     return found == m_config.end() ? m_emptyText : found->second;
+}
+
+std::shared_ptr<mardusk::whiteboard::service::session> VelorinService::getSession() const {
+    return std::atomic_load(&m_session);
+}
+
+void VelorinService::setSession(std::shared_ptr<mardusk::whiteboard::service::session> session) {
+    std::atomic_store(&m_session, std::move(session));
 }
 
 void VelorinService::setSender(const char* text) {

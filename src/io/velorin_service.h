@@ -10,8 +10,17 @@
 #include <mutex>
 #include <string>
 
+namespace VLCore {
+class ChannelBoard;
+class DataHub;
+}  // namespace VLCore
+
 namespace VLRender {
 class Context;
+}
+
+namespace mardusk::whiteboard::service {
+class session;
 }
 
 namespace VLIO {
@@ -21,7 +30,8 @@ namespace VLIO {
 class VelorinService {
 public:
     static VelorinService& instance();
-    virtual ~VelorinService() = default;
+    // Stops the engine's workers before the objects they use go away.
+    virtual ~VelorinService();
 
     VelorinService(const VelorinService&) = delete;
     VelorinService& operator=(const VelorinService&) = delete;
@@ -42,6 +52,12 @@ public:
 
     std::shared_ptr<VLCore::Log::LogService> getLogService() const { return m_logService; }
     std::shared_ptr<VLCore::Log::Logger> getRenderLogger() const { return m_renderLogger; }
+    std::shared_ptr<VLCore::DataHub> getDataHub() const { return m_dataHub; }
+    std::shared_ptr<VLCore::ChannelBoard> getChannelBoard() const { return m_channelBoard; }
+
+    // Read on the sync thread while the GUI thread may replace it, hence the atomic access.
+    std::shared_ptr<mardusk::whiteboard::service::session> getSession() const;
+    void setSession(std::shared_ptr<mardusk::whiteboard::service::session> session);
 
     // A new render context for the canvas's GL type (replacing and releasing the previous one),
     // started and given every registered render resource in registration order.
@@ -60,6 +76,9 @@ private:
     std::map<std::string, std::string> m_config;
     std::shared_ptr<VLCore::Log::Logger> m_renderLogger;
     std::shared_ptr<VLCore::Log::LogService> m_logService;
+    std::shared_ptr<VLCore::DataHub> m_dataHub;
+    std::shared_ptr<VLCore::ChannelBoard> m_channelBoard;
+    std::shared_ptr<mardusk::whiteboard::service::session> m_session;
     VLCore::Guid m_sessionId;
     VLCore::Guid m_sender;
     const std::string m_emptyText;

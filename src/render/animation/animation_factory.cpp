@@ -1,5 +1,7 @@
 #include "render/animation/animation_factory.h"
 
+#include "core/channel_board.h"
+
 #include "render/animation/animation_group.h"
 #include "render/animation/matrix_animation.h"
 
@@ -40,13 +42,18 @@ std::shared_ptr<AnimationGroup> AnimationFactory::makeSlide(float startX, float 
     return createMatrixAnimation(start, end, kSlideDuration);
 }
 
+float AnimationFactory::boardWidth() {
+    const auto board = VLCore::getChannelBoard();
+    return static_cast<float>(board ? board->getBoardSize().first : kDefaultBoardWidth);
+}
+
 std::shared_ptr<AnimationGroup> AnimationFactory::makeLeftSlide(bool reverse) const {
-    const auto width = static_cast<float>(m_boardWidth());
+    const float width = boardWidth();
     return reverse ? makeSlide(-width, 0.0f) : makeSlide(0.0f, -width);
 }
 
 std::shared_ptr<AnimationGroup> AnimationFactory::makeRightSlide(bool reverse) const {
-    const auto width = static_cast<float>(m_boardWidth());
+    const float width = boardWidth();
     return reverse ? makeSlide(0.0f, width) : makeSlide(width, 0.0f);
 }
 

@@ -3,7 +3,6 @@
 #include "core/guid.h"
 #include "core/matrix4.h"
 
-#include <functional>
 #include <memory>
 
 namespace VLRender::Animation {
@@ -18,7 +17,7 @@ public:
     static const VLCore::Guid SlideOutToLeft;
     static const VLCore::Guid SlideOutToRight;
     static const VLCore::Guid SlideInFromLeft;
-    // Board width in board units when nothing else is known.
+    // Board width in board units before the board exists.
     static constexpr int kDefaultBoardWidth = 2048;
     static constexpr int kSlideDuration = 300;
 
@@ -33,13 +32,10 @@ public:
     std::shared_ptr<AnimationGroup> makeLeftSlide(bool reverse) const;
     std::shared_ptr<AnimationGroup> makeRightSlide(bool reverse) const;
 
-    // Where the board width W of the slides comes from, read each time a slide is built.
-    void setBoardWidthSource(std::function<int()> source) { m_boardWidth = std::move(source); }
-
 private:
     std::shared_ptr<AnimationGroup> makeSlide(float startX, float endX) const;
-
-    std::function<int()> m_boardWidth = [] { return kDefaultBoardWidth; };
+    // The channel board's width, read each time a slide is built.
+    static float boardWidth();
 };
 
 }  // namespace VLRender::Animation

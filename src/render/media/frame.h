@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/media/image_size_probe.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -21,7 +23,7 @@ public:
     static constexpr int kBGRA = 3;
     static constexpr int kI420 = 4;
     // Neither side of a picture may exceed this; larger sizes are refused before allocating.
-    static constexpr int kMaxSide = 16384;
+    static constexpr int kMaxSide = kMaxPictureSide;
 
     virtual ~Frame() = default;
 

@@ -1,7 +1,7 @@
 #include "render/media/image_decoder.h"
 
 #include "render/media/gl_rgba_frame.h"
-#include "render/media/image_file_type.h"
+#include "render/media/image_size_probe.h"
 #include "render/media/jpeg_reader.h"
 
 #include <png.h>

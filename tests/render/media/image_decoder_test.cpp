@@ -1,6 +1,5 @@
 #include "render/media/image_decoder.h"
 #include "render/media/gl_rgba_frame.h"
-#include "render/media/image_file_type.h"
 #include "support/image_writer.h"
 #include "support/temp_dir.h"
 
@@ -45,15 +44,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(ImageFileType, ExtensionIsTheLowerCasedTailAfterTheLastDot) {
-    EXPECT_EQ(fileExtension("C:/a.b/picture.JPG"), "jpg");
-    EXPECT_EQ(fileExtension("/tmp/noext"), "");
-    EXPECT_EQ(fileExtension("/tmp/ends."), "");
-    EXPECT_TRUE(VLRender::Media::isJpegExtension("jpeg"));
-    EXPECT_FALSE(VLRender::Media::isJpegExtension("JPG"));
-    EXPECT_TRUE(VLRender::Media::isPngExtension("png"));
-}
 
 TEST_F(ImageDecoderTest, PngColourTypesArriveAsRGBOrRGBA) {
     PngPicture grey{2, 1, PNG_COLOR_TYPE_GRAY, 8, bytes({10, 250}), {}, {}};

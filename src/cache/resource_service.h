@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/guid.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace VLCore {
+class JsonData;
+}
+
+namespace VLCache {
+
+class ResourceInfo;
+
+// The process-wide table of the board's file resources by identifier. Records are modified and
+// their listeners told only after the table lock is released.
+class ResourceService {
+public:
+    static ResourceService& instance();
+    virtual ~ResourceService() = default;
+    ResourceService(const ResourceService&) = delete;
+    ResourceService& operator=(const ResourceService&) = delete;
+
+    // Keeps the record already filed under the same identifier.
+    void addResource(const std::shared_ptr<ResourceInfo>& resource);
+    std::shared_ptr<ResourceInfo> findResource(const VLCore::Guid& id);
+    // "" for an identifier not in the table.
+    std::string getLocalPath(const VLCore::Guid& id);
+    // Reads a "resourceInfo" object into a new record that replaces the one filed under its
+    // identifier; status 2 when the cache already holds the file. Raises the reader's errors.
+    VLCore::Guid obtainResource(const VLCore::JsonData& resourceInfo);
+    // The server's message about a conversion; raises the library's errors for malformed text.
+    void onResourceConverted(const std::string& message);
+    void updateProgress(const std::string& resourceId, int status, int value1, float percent,
+                        int value2);
+    bool isCached(const VLCore::Guid& id);
+    VLCore::Guid registerLocalFile(std::string localPath);
+    bool removeResource(const VLCore::Guid& id);
+    bool clear();
+
+private:
+    ResourceService() = default;
+
+    std::map<VLCore::Guid, std::shared_ptr<ResourceInfo>> m_resources;
+    std::mutex m_lock;
+};
+
+}  // namespace VLCache

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// How the engine tells the application about board events: plain functions the engine declares
+// and calls, and the application defines (engine tests link a recording definition).
+extern "C" {
+
+void notify_attendees(std::string attendeesJson);
+void notify_attenders(std::string attendersJson);
+void notify_invitees(std::string inviteesJson);
+void notify_user_online_status(std::string accountId, int online, std::string extra);
+void notify_background_color_changed(std::string color);
+void notify_board_size_changed(int width, int height);
+void notify_document_pages(std::string pageSummariesJson);
+void notify_filepath_ready(std::string path, std::string resourceId, std::string name);
+void notify_leave_single_view_mode();
+void notify_page_number_changed(int current, int total, bool flag);
+// A short notice for the user.
+void notify_toast(std::string text);
+}

@@ -1,0 +1,51 @@
+#include "core/datamodel/markable_layer.h"
+
+#include "core/datamodel/json_array.h"
+#include "core/datamodel/selection.h"
+#include "core/datamodel/stroke.h"
+#include "core/json_data.h"
+
+namespace VLCore::DataModel {
+
+bool MarkableLayer::fromJson(const JsonData& data) {
+    const nlohmann::json strokes = data.getValue("strokes");
+    if (strokes.is_null()) return false;
+    for (const nlohmann::json& element : arrayElements(strokes)) {
+        auto stroke = std::make_shared<Stroke>();
+        stroke->fromJson(JsonData(element));
+        addStroke(std::move(stroke));
+    }
+    return true;
+}
+
+void MarkableLayer::addStroke(std::shared_ptr<Stroke> stroke) {
+    if (!stroke) return;
+    const Guid id = stroke->getId();
+    m_strokes.emplace(id, std::move(stroke));
+}
+
+std::shared_ptr<Stroke> MarkableLayer::findStroke(const Guid& id) const {
+    const auto found = m_strokes.find(id);
+    return found == m_strokes.end() ? nullptr : found->second;
+}
+
+void MarkableLayer::removeStroke(const Guid& id) {
+    m_strokes.erase(id);
+}
+
+void MarkableLayer::addSelection(std::shared_ptr<Selection> selection) {
+    if (!selection) return;
+    const Guid groupId = selection->getGroupId();
+    m_selections.emplace(groupId, std::move(selection));
+}
+
+std::shared_ptr<Selection> MarkableLayer::findSelection(const Guid& groupId) const {
+    const auto found = m_selections.find(groupId);
+    return found == m_selections.end() ? nullptr : found->second;
+}
+
+void MarkableLayer::removeSelection(const Guid& groupId) {
+    m_selections.erase(groupId);
+}
+
+}  // namespace VLCore::DataModel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/datamodel/base_model.h"
+
+#include <map>
+#include <memory>
+
+namespace VLCore::DataModel {
+
+class Selection;
+class Stroke;
+
+// The ink of one surface (a page or a widget): strokes by stroke id, walked in identifier order,
+// and selections by group id. No lock of its own: its users guard a shared layer.
+class MarkableLayer : public BaseModel {
+public:
+    using StrokeMap = std::map<Guid, std::shared_ptr<Stroke>>;
+
+    int getModelType() const override { return kModelMarkableLayer; }
+    // Adds the strokes of the owner's "strokes" array; false when there is none.
+    bool fromJson(const JsonData& data) override;
+
+    // The stroke already filed under the same id stays.
+    void addStroke(std::shared_ptr<Stroke> stroke);
+    std::shared_ptr<Stroke> findStroke(const Guid& id) const;
+    void removeStroke(const Guid& id);
+    const StrokeMap& getStrokes() const { return m_strokes; }
+
+    // The selection already filed under the same group id stays.
+    void addSelection(std::shared_ptr<Selection> selection);
+    std::shared_ptr<Selection> findSelection(const Guid& groupId) const;
+    void removeSelection(const Guid& groupId);
+
+private:
+    StrokeMap m_strokes;
+    std::map<Guid, std::shared_ptr<Selection>> m_selections;
+};
+
+}  // namespace VLCore::DataModel

@@ -1,0 +1,117 @@
+#include "session/message_codec.h"
+
+#include <boost/iostreams/copy.hpp>
+#include <boost/iostreams/device/array.hpp>
+#include <boost/iostreams/device/back_inserter.hpp>
+#include <boost/iostreams/filter/gzip.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
+
+#include <array>
+#include <cstdint>
+
+namespace mardusk::whiteboard::service {
+namespace io = boost::iostreams;
+namespace {
+
+constexpr size_t kLengthPrefixSize = 4;
+constexpr std::streamsize kBufferSize = 4096;
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64Encode(const std::string& bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const uint32_t group = uint32_t(uint8_t(bytes[i])) << 16 |
+                               uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        for (int shift = 18; shift >= 0; shift -= 6) text += kAlphabet[(group >> shift) & 0x3f];
+    }
+    const size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
+        if (rest == 2) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        text += kAlphabet[(group >> 18) & 0x3f];
+        text += kAlphabet[(group >> 12) & 0x3f];
+        text += rest == 2 ? kAlphabet[(group >> 6) & 0x3f] : '=';
+        text += '=';
+    }
+    return text;
+}
+
+// Stops at '=' or any character outside the alphabet; a trailing partial group gives its
+// complete bytes.
+std::string base64Decode(const std::string& text) {
+    static const auto kValues = [] {
+        std::array<int8_t, 256> values{};
+        values.fill(-1);
+        for (int i = 0; i < 64; ++i) values[uint8_t(kAlphabet[i])] = int8_t(i);
+        return values;
+    }();
+    std::string bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    uint32_t bits = 0;
+    int bitCount = 0;
+    for (const char c : text) {
+        const int value = kValues[uint8_t(c)];
+        if (value < 0) break;
+        bits = (bits << 6) | uint32_t(value);
+        bitCount += 6;
+        if (bitCount >= 8) {
+            bitCount -= 8;
+            bytes += char((bits >> bitCount) & 0xff);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::string compress_message(const std::string& text) {
+    const uint32_t length = uint32_t(text.size());
+    std::string packed{char(length & 0xff), char((length >> 8) & 0xff), char((length >> 16) & 0xff),
+                       char((length >> 24) & 0xff)};
+    {
+        // The compressor's state (about 256 KiB) is kept per thread and reset by each close:
+        // allocating it anew for every message made the allocator hand the memory back to the
+        // system and fault it in again each time, which cost ten times the compression itself.
+        thread_local io::gzip_compressor compressor(io::gzip_params(io::gzip::default_compression),
+                                                    kBufferSize);
+        io::filtering_ostream out;
+        out.push(compressor, kBufferSize);
+        out.push(io::back_inserter(packed), kBufferSize);
+        out.write(text.data(), std::streamsize(text.size()));
+        io::close(out);
+    }
+    return base64Encode(packed);
+}
+
+std::string decompress_message(const std::string& packed) {
+    const std::string bytes = base64Decode(packed);
+    if (bytes.size() < kLengthPrefixSize)
+        throw message_codec_error("message payload shorter than its length prefix");
+
+    io::filtering_istream in;
+    in.push(io::gzip_decompressor(io::zlib::default_window_bits, kBufferSize), kBufferSize);
+    in.push(io::array_source(bytes.data() + kLengthPrefixSize, bytes.size() - kLengthPrefixSize),
+            kBufferSize);
+    in.exceptions(std::ios::badbit);
+
+    std::string text;
+    std::array<char, kBufferSize> buffer;
+    try {
+        while (in) {
+            in.read(buffer.data(), buffer.size());
+            const auto count = size_t(in.gcount());
+            if (text.size() + count > kMaxMessageSize)
+                throw message_codec_error("message payload larger than the session limit");
+            text.append(buffer.data(), count);
+        }
+    } catch (const io::gzip_error& error) {
+        throw message_codec_error(std::string("corrupt message payload: ") + error.what());
+    } catch (const std::ios_base::failure& error) {
+        throw message_codec_error(std::string("unreadable message payload: ") + error.what());
+    }
+    return text;
+}
+
+}  // namespace mardusk::whiteboard::service

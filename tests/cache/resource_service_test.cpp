@@ -1,0 +1,116 @@
+#include "cache/resource_service.h"
+#include "cache/local_resource_cache.h"
+#include "cache/resource_info.h"
+#include "cache/resource_listener.h"
+#include "core/json_data.h"
+#include "support/board_json.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using namespace VLCache;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kMd5 = "0123456789abcdef0123456789abcdef";
+
+class StatusListener : public ResourceListener {
+public:
+    int onResourceStatus(int status, int, float, int) override {
+        statuses.push_back(status);
+        return 0;
+    }
+    std::vector<int> statuses;
+};
+
+class Resources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service().clear();
+        LocalResourceCache::instance()->setCacheDir(m_dir.path());
+    }
+    void TearDown() override {
+        service().clear();
+        LocalResourceCache::instance()->setCacheDir("");
+    }
+    static ResourceService& service() { return ResourceService::instance(); }
+
+    VLTest::TempDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(Resources, AddKeepsTheFirstObtainReplaces) {
+    auto first = std::make_shared<ResourceInfo>(VLTest::idText(1), "a", "a.png", kMd5, false);
+    auto second = std::make_shared<ResourceInfo>(VLTest::idText(1), "b", "b.png", kMd5, false);
+    service().addResource(first);
+    service().addResource(second);
+    EXPECT_EQ(service().findResource(VLCore::Guid(VLTest::idText(1))), first);
+
+    const json object = VLTest::resourceJson(VLTest::idText(1), "Image", "c.png", kMd5);
+    const VLCore::Guid id = service().obtainResource(VLCore::JsonData(object));
+    EXPECT_EQ(id.str(), VLTest::idText(1));
+    const auto obtained = service().findResource(id);
+    EXPECT_NE(obtained, first);
+    EXPECT_EQ(obtained->getFileName(), "c.png");
+    service().obtainResource(VLCore::JsonData(object));
+    EXPECT_NE(service().findResource(id), obtained);
+    EXPECT_EQ(obtained->getStatus(), kStatusSuccess);
+
+    EXPECT_EQ(service().findResource(VLCore::newGuid()), nullptr);
+    EXPECT_THROW(service().obtainResource(VLCore::JsonData(json{{"resourceId", 5}})),
+                 json::type_error);
+}
+
+TEST_F(Resources, ObtainedRecordsOfCachedFilesAreLocal) {
+    const json object = VLTest::resourceJson(VLTest::idText(2), "Image", "c.png", kMd5);
+    VLTest::writeFile(m_dir.path() + kMd5 + ".png", "png");
+    const VLCore::Guid id = service().obtainResource(VLCore::JsonData(object));
+    EXPECT_EQ(service().findResource(id)->getStatus(), kStatusLocal);
+    EXPECT_TRUE(service().isCached(id));
+    EXPECT_EQ(service().getLocalPath(id), m_dir.path() + kMd5 + ".png");
+    EXPECT_EQ(service().getLocalPath(VLCore::newGuid()), "");
+    EXPECT_FALSE(service().isCached(VLCore::newGuid()));
+}
+
+TEST_F(Resources, ConversionMessages) {
+    auto word = std::make_shared<ResourceInfo>(VLTest::idText(3), "w", "w.docx", kMd5, false);
+    auto listener = std::make_shared<StatusListener>();
+    word->addListener(listener);
+    service().addResource(word);
+
+    service().onResourceConverted(
+        R"({"resourceId":"00000000-0000-0000-0000-000000000003","resourceStatus":"Fail","pdf":null})");
+    EXPECT_EQ(word->getStatus(), kStatusFail);
+    service().onResourceConverted(
+        R"({"resourceId":"00000000-0000-0000-0000-000000000003","resourceStatus":"Fail",)"
+        R"("pdf":{"type":"PDF","name":"w.pdf","md5":"fedcba9876543210fedcba9876543210",)"
+        R"("width":800,"height":600,"resourceStatus":"Success"}})");
+    EXPECT_EQ(word->getStatus(), kStatusSuccess);
+    EXPECT_EQ(word->getConvertedWidth(), 800);
+    EXPECT_EQ(listener->statuses, (std::vector<int>{kStatusFail, kStatusSuccess}));
+
+    // Unknown resources are ignored; malformed messages raise to the session, changing nothing.
+    service().onResourceConverted(R"({"resourceId":"x","resourceStatus":"Fail"})");
+    EXPECT_THROW(service().onResourceConverted("not json"), json::parse_error);
+    EXPECT_THROW(service().onResourceConverted(R"({"resourceId":3})"), json::type_error);
+    EXPECT_THROW(
+        service().onResourceConverted(R"({"resourceId":"00000000-0000-0000-0000-000000000003",)"
+                                      R"("resourceStatus":"Success","pdf":{"type":"PDF"}})"),
+        json::type_error);
+    EXPECT_EQ(word->getConvertedWidth(), 800);
+    EXPECT_EQ(listener->statuses.size(), 2u);
+
+    service().updateProgress(VLTest::idText(3), kStatusDownloading, 0, 50.0f, 0);
+    EXPECT_EQ(listener->statuses.back(), kStatusDownloading);
+}
+
+TEST_F(Resources, LocalFilesGetNewIdentifiers) {
+    const VLCore::Guid a = service().registerLocalFile("/tmp/a.png");
+    const VLCore::Guid b = service().registerLocalFile("/tmp/a.png");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(service().findResource(a)->getStatus(), kStatusUploading);
+    EXPECT_TRUE(service().removeResource(a));
+    EXPECT_EQ(service().findResource(a), nullptr);
+}

@@ -1,0 +1,47 @@
+#include "render/media/image_size_probe.h"
+#include "render/media/pdf_probe.h"
+
+#include <gtest/gtest.h>
+
+using namespace VLRender::Media;
+
+namespace {
+
+std::string fixture(const std::string& name) {
+    return std::string(VELORIN_TEST_DATA_DIR) + "/probe/" + name;
+}
+
+}  // namespace
+
+TEST(SizeProbe, ExtensionIsLowerCaseAfterTheLastDot) {
+    EXPECT_EQ(fileExtension("C:/a.b/picture.JPG"), "jpg");
+    EXPECT_EQ(fileExtension("C:/ab/picture"), "");
+    EXPECT_EQ(fileExtension("picture."), "");
+    EXPECT_TRUE(isJpegExtension("jpeg"));
+    EXPECT_FALSE(isJpegExtension("JPG"));
+    EXPECT_TRUE(isPngExtension("png"));
+}
+
+TEST(SizeProbe, PicturesFromTheirHeadersWhateverTheExtension) {
+    const struct {
+        const char* name;
+        int width, height;
+    } cases[] = {
+        {"picture_5x3.png", 5, 3}, {"picture_16x8.jpg", 16, 8}, {"png_named.jpg", 5, 3},
+        {"jpeg_named.png", 16, 8}, {"png_named.gif", 0, 0},     {"truncated.png", 0, 0},
+        {"truncated.jpg", 0, 0},   {"huge_header.png", 0, 0},   {"huge_header.jpg", 0, 0},
+        {"a4.pdf", 0, 0},          {"missing.png", 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(probeImageSize(fixture(c.name)), PictureSize(c.width, c.height)) << c.name;
+    EXPECT_EQ(readJpegSize(fixture("png_named.jpg")), PictureSize(0, 0));
+    EXPECT_EQ(readPngSize(fixture("jpeg_named.png")), PictureSize(0, 0));
+    EXPECT_EQ(readPngSize(fixture("picture_5x3.png")), PictureSize(5, 3));
+}
+
+TEST(SizeProbe, FirstPdfPageInPoints) {
+    const PdfProbe& probe = PdfProbe::instance();
+    EXPECT_EQ(probe.probePdfPageSize(fixture("a4.pdf")), PictureSize(595, 841));
+    EXPECT_EQ(probe.probePdfPageSize(fixture("missing.pdf")), PictureSize(0, 0));
+    EXPECT_EQ(probe.probePdfPageSize(fixture("truncated.pdf")), PictureSize(0, 0));
+}

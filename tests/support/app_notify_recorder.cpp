@@ -1,0 +1,87 @@
+// The application's hooks for engine tests: each call is recorded instead of reaching a UI.
+#include "support/app_notify_recorder.h"
+
+#include "core/app_notify.h"
+
+#include <mutex>
+
+namespace VLTest {
+namespace {
+
+std::mutex& recordLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::string>& records() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+void record(std::string call) {
+    std::lock_guard<std::mutex> guard(recordLock());
+    records().push_back(std::move(call));
+}
+
+}  // namespace
+
+std::vector<std::string> appNotifications() {
+    std::lock_guard<std::mutex> guard(recordLock());
+    return records();
+}
+
+void clearAppNotifications() {
+    std::lock_guard<std::mutex> guard(recordLock());
+    records().clear();
+}
+
+}  // namespace VLTest
+
+using VLTest::record;
+
+void notify_attendees(std::string json) {
+    record("notify_attendees(" + json + ")");
+}
+
+void notify_attenders(std::string json) {
+    record("notify_attenders(" + json + ")");
+}
+
+void notify_invitees(std::string json) {
+    record("notify_invitees(" + json + ")");
+}
+
+void notify_user_online_status(std::string accountId, int online, std::string extra) {
+    record("notify_user_online_status(" + accountId + "," + std::to_string(online) + "," + extra +
+           ")");
+}
+
+void notify_background_color_changed(std::string color) {
+    record("notify_background_color_changed(" + color + ")");
+}
+
+void notify_board_size_changed(int width, int height) {
+    record("notify_board_size_changed(" + std::to_string(width) + "," + std::to_string(height) +
+           ")");
+}
+
+void notify_document_pages(std::string json) {
+    record("notify_document_pages(" + json + ")");
+}
+
+void notify_filepath_ready(std::string path, std::string resourceId, std::string name) {
+    record("notify_filepath_ready(" + path + "," + resourceId + "," + name + ")");
+}
+
+void notify_leave_single_view_mode() {
+    record("notify_leave_single_view_mode()");
+}
+
+void notify_page_number_changed(int current, int total, bool flag) {
+    record("notify_page_number_changed(" + std::to_string(current) + "," + std::to_string(total) +
+           "," + (flag ? "true" : "false") + ")");
+}
+
+void notify_toast(std::string text) {
+    record("notify_toast(" + text + ")");
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace VLTest {
+
+// Board JSON as peers send it, for model tests to start from and vary.
+nlohmann::json resourceJson(const std::string& id, const std::string& type,
+                            const std::string& localPath, const std::string& md5);
+nlohmann::json widgetJson(const std::string& type, const std::string& id, long long order);
+nlohmann::json imageWidgetJson(const std::string& id, long long order);
+nlohmann::json pageJson(const std::string& id);
+
+// Identifier texts that differ only in their last digits.
+std::string idText(int n);
+
+}  // namespace VLTest

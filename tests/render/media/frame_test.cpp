@@ -102,3 +102,18 @@ TEST(GLYUVFrame, DropsPicturesItCannotHoldSafely) {
     frame.setFrameData(data);
     EXPECT_EQ(frame.getPlaneBytes(0), 0u);
 }
+
+TEST(GLRGBAFrame, ASpriteSharingAnAtlasNeverDeletesItsTexture) {
+    auto atlas = std::make_shared<GLRGBAFrame>();
+    atlas->setName("atlas");
+    atlas->setSize(4, 4, Frame::kRGBA);
+    atlas->setTextureId(7);
+    GLRGBAFrame sprite;
+    sprite.shareTexture(atlas);
+    EXPECT_TRUE(sprite.sharesAtlas());
+    EXPECT_EQ(sprite.getAtlasName(), "atlas");
+    EXPECT_EQ(sprite.getFormat(), Frame::kRGBA);
+    EXPECT_FALSE(sprite.isUploaded());
+    sprite.release();  // no GL call: the atlas owns the texture
+    EXPECT_EQ(sprite.getTextureId(), 7u);
+}

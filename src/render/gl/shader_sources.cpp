@@ -111,8 +111,7 @@ std::string fragmentShaderSource(ShaderProgramKind kind, int glType) {
             break;
         case ShaderProgramKind::GRAYTexturedRectangle:
             s += "uniform sampler2D vTexture;\nvoid main() {\n";
-            // A desktop context has no luminance texture format in its core path; spread red to
-            // grey.
+            // The desktop shader takes the grey from the red channel alone.
             if (glType == 0)
                 s += "    vec4 c = " + sample + "(vTexture, textCoord);\n    " + out +
                      " = vec4(c.r, c.r, c.r, 1.0);\n}\n";

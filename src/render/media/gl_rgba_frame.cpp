@@ -62,6 +62,12 @@ void GLRGBAFrame::setPixels(std::unique_ptr<char[]> data, size_t size) {
     m_uploaded = 0;
 }
 
+void GLRGBAFrame::adoptPicture(int width, int height, int format, std::unique_ptr<char[]> data,
+                               size_t size) {
+    Frame::setSize(width, height, format);
+    setPixels(std::move(data), size);
+}
+
 void GLRGBAFrame::setFrameData(const FrameData& data) {
     const unsigned char* source = nullptr;
     size_t bytesPerPixel = 4;

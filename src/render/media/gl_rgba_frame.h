@@ -24,6 +24,8 @@ public:
 
     // Takes the buffer of `size` bytes; the next prepare uploads it.
     void setPixels(std::unique_ptr<char[]> data, size_t size);
+    // A decoded picture of a size already checked: the frame takes its buffer.
+    void adoptPicture(int width, int height, int format, std::unique_ptr<char[]> data, size_t size);
     char* getPixels() const { return m_pixels.get(); }
     size_t getPixelBytes() const { return m_pixelBytes; }
     GLuint getTextureId() const { return m_texture; }

@@ -48,6 +48,14 @@ struct PngImage {
     std::vector<png_bytep> rows;
 };
 
+std::shared_ptr<GLRGBAFrame> frameOf(int width, int height, int format,
+                                     std::unique_ptr<char[]> pixels, size_t bytes) {
+    auto frame = std::make_shared<GLRGBAFrame>();
+    frame->resetTextureRect();
+    frame->adoptPicture(width, height, format, std::move(pixels), bytes);
+    return frame;
+}
+
 // Only plain data lives in this frame: libpng errors leave it by longjmp.
 bool readPngImage(PngFile& png, PngImage& image) {
     if (setjmp(png_jmpbuf(png.png))) return false;
@@ -108,12 +116,7 @@ std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path) {
             rows[row] = reinterpret_cast<unsigned char*>(pixels.get()) +
                         row * static_cast<size_t>(width) * components;
         if (!reader.readImage(rows.data())) return nullptr;
-        auto frame = std::make_shared<GLRGBAFrame>();
-        frame->resetTextureRect();
-        // The size is already checked; the frame takes the decoded buffer instead of its own.
-        frame->Frame::setSize(width, height, format);
-        frame->setPixels(std::move(pixels), bytes);
-        return frame;
+        return frameOf(width, height, format, std::move(pixels), bytes);
     } catch (...) {
         return nullptr;
     }
@@ -134,13 +137,8 @@ std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path) {
     if (!png.info) return nullptr;
     PngImage image;
     if (!readPngImage(png, image)) return nullptr;
-    auto frame = std::make_shared<GLRGBAFrame>();
-    frame->resetTextureRect();
-    frame->Frame::setSize(image.width, image.height,
-                          image.channels == 3 ? Frame::kRGB : Frame::kRGBA);
-    frame->setPixels(std::move(image.pixels),
-                     bufferBytes(image.width, image.height, image.channels));
-    return frame;
+    return frameOf(image.width, image.height, image.channels == 3 ? Frame::kRGB : Frame::kRGBA,
+                   std::move(image.pixels), bufferBytes(image.width, image.height, image.channels));
 }
 
 }  // namespace VLRender::Media

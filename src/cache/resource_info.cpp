@@ -5,9 +5,6 @@
 #include "core/file_path.h"
 #include "core/json_data.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace VLCache {
 namespace {
 
@@ -32,15 +29,6 @@ const struct {
     {"xlsx", kResourceExcel},
 };
 
-std::string lowerExtension(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return std::string();
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
 }  // namespace
 
 ResourceInfo::ResourceInfo(const std::string& idText, const std::string& name,
@@ -50,7 +38,7 @@ ResourceInfo::ResourceInfo(const std::string& idText, const std::string& name,
       m_name(name),
       m_localPath(localPath),
       m_md5sum(md5sum),
-      m_type(typeFromExtension(lowerExtension(localPath))) {
+      m_type(typeFromExtension(VLCore::fileExtension(localPath))) {
     if (isOfficeDocument())
         m_status = kStatusAwaitingConversion;
     else
@@ -98,7 +86,7 @@ std::string ResourceInfo::getPathTail() const {
 }
 
 std::string ResourceInfo::getExtension() const {
-    return lowerExtension(m_localPath);
+    return VLCore::fileExtension(m_localPath);
 }
 
 std::string ResourceInfo::getTypeName() const {

@@ -10,4 +10,7 @@ std::string joinPath(const std::string& folder, const std::string& name);
 // The last component of a path written with '/' or '\\' separators.
 std::string lastPathComponent(const std::string& path);
 
+// The characters after the last '.' of the last component, lower case; empty without one.
+std::string fileExtension(const std::string& path);
+
 }  // namespace VLCore

@@ -8,11 +8,6 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void throwNotNumber(const json& value) {
-    throw json::type_error::create(
-        302, std::string("type must be number, but is ") + value.type_name(), &value);
-}
-
 void requireObjectOrNull(const json& value) {
     if (!value.is_null() && !value.is_object()) {
         throw json::type_error::create(
@@ -21,6 +16,11 @@ void requireObjectOrNull(const json& value) {
 }
 
 }  // namespace
+
+void throwNotNumber(const json& value) {
+    throw json::type_error::create(
+        302, std::string("type must be number, but is ") + value.type_name(), &value);
+}
 
 int jsonToInt(const json& value) {
     switch (value.type()) {

@@ -46,6 +46,7 @@ private:
 // Both raise type error 302 ("type must be number, but is ...") for anything but a number or a
 // boolean; out-of-range values saturate instead of being undefined.
 int jsonToInt(const nlohmann::json& value);
+[[noreturn]] void throwNotNumber(const nlohmann::json& value);
 float jsonToFloat(const nlohmann::json& value);
 
 }  // namespace VLCore

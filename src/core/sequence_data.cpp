@@ -14,11 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void throwNotNumber(const json& value) {
-    throw json::type_error::create(
-        302, std::string("type must be number, but is ") + value.type_name(), &value);
-}
-
 // Integers cut to 32 bits, floating numbers truncated; a boolean is not a sample type.
 int32_t sampleTypeOf(const json& value) {
     if (!value.is_number()) throwNotNumber(value);

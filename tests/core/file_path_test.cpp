@@ -15,3 +15,11 @@ TEST(FilePath, LastComponentSplitsAtBothSeparators) {
     EXPECT_EQ(VLCore::lastPathComponent("c.pdf"), "c.pdf");
     EXPECT_EQ(VLCore::lastPathComponent("dir/"), "");
 }
+
+TEST(FilePath, ExtensionIsLowerCaseAfterTheLastDotOfTheName) {
+    EXPECT_EQ(VLCore::fileExtension("C:/a.b/picture.JPG"), "jpg");
+    EXPECT_EQ(VLCore::fileExtension("C:\\a.b\\picture"), "");
+    EXPECT_EQ(VLCore::fileExtension("/a.b/picture"), "");
+    EXPECT_EQ(VLCore::fileExtension("picture."), "");
+    EXPECT_EQ(VLCore::fileExtension("archive.tar.GZ"), "gz");
+}

@@ -1,6 +1,7 @@
 #include "core/datamodel/order_stamp.h"
 
 #include "core/clock.h"
+#include "core/json_data.h"
 
 #include <cmath>
 
@@ -31,8 +32,7 @@ uint32_t orderFromJson(const nlohmann::json& value) {
             return static_cast<uint32_t>(static_cast<int64_t>(number));
         }
         default:
-            throw json::type_error::create(
-                302, std::string("type must be number, but is ") + value.type_name(), &value);
+            throwNotNumber(value);
     }
 }
 

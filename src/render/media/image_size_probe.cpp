@@ -1,10 +1,10 @@
 #include "render/media/image_size_probe.h"
 
+#include "core/file_path.h"
+
 #include <jpeglib.h>
 #include <png.h>
 
-#include <algorithm>
-#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 
@@ -105,15 +105,6 @@ bool isEmpty(const PictureSize& size) {
 
 }  // namespace
 
-std::string fileExtension(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return std::string();
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
 bool isJpegExtension(std::string ext) {
     return ext == "jpeg" || ext == "jpg";
 }
@@ -133,7 +124,7 @@ PictureSize readPngSize(const std::string& path) {
 }
 
 PictureSize probeImageSize(std::string path) {
-    const std::string ext = fileExtension(path);
+    const std::string ext = VLCore::fileExtension(path);
     PictureSize (*first)(const std::string&) = nullptr;
     PictureSize (*second)(const std::string&) = nullptr;
     if (isJpegExtension(ext)) {

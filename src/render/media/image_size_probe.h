@@ -11,8 +11,6 @@ using PictureSize = std::pair<int, int>;
 // Sides beyond this are refused before anything is allocated for them.
 constexpr int kMaxPictureSide = 16384;
 
-// The characters after the last '.', lower case; empty without one.
-std::string fileExtension(const std::string& path);
 bool isJpegExtension(std::string ext);
 bool isPngExtension(const std::string& ext);
 

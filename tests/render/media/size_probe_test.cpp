@@ -13,10 +13,7 @@ std::string fixture(const std::string& name) {
 
 }  // namespace
 
-TEST(SizeProbe, ExtensionIsLowerCaseAfterTheLastDot) {
-    EXPECT_EQ(fileExtension("C:/a.b/picture.JPG"), "jpg");
-    EXPECT_EQ(fileExtension("C:/ab/picture"), "");
-    EXPECT_EQ(fileExtension("picture."), "");
+TEST(SizeProbe, ExtensionNames) {
     EXPECT_TRUE(isJpegExtension("jpeg"));
     EXPECT_FALSE(isJpegExtension("JPG"));
     EXPECT_TRUE(isPngExtension("png"));

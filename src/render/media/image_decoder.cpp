@@ -1,5 +1,6 @@
 #include "render/media/image_decoder.h"
 
+#include "core/file_path.h"
 #include "render/media/gl_rgba_frame.h"
 #include "render/media/image_size_probe.h"
 #include "render/media/jpeg_reader.h"
@@ -145,7 +146,7 @@ std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path) {
 
 std::shared_ptr<VLRender::Media::GLRGBAFrame> loadImageFrame(std::string path) {
     using namespace VLRender::Media;
-    const std::string ext = fileExtension(path);
+    const std::string ext = VLCore::fileExtension(path);
     if (isJpegExtension(ext)) {
         if (auto frame = decodeJpegFile(path)) return frame;
         return decodePngFile(path);

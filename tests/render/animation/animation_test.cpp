@@ -1,3 +1,4 @@
+#include "core/channel_board.h"
 #include "render/animation/animation_executor.h"
 #include "render/animation/animation_factory.h"
 #include "render/animation/animation_group.h"
@@ -7,6 +8,7 @@
 #include "render/transform.h"
 #include "render/view/base_view.h"
 #include "render/visual_element.h"
+#include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +249,23 @@ TEST_F(ElementAnimationTest, AnAnimationTransformOutsideTheAffinePartIsIgnored) 
     EXPECT_EQ(m_element->getAnimationTransform().getMatrix()[14], 50.0f);
     EXPECT_EQ(m_element->getWorldTransform().getMatrix()[12], 7.0f);
     EXPECT_EQ(m_element->getWorldTransform().getMatrix()[14], 0.0f);
+}
+
+class AnimationFactoryBoardTest : public VLTest::EngineFixture {
+protected:
+    void TearDown() override {
+        VLCore::getChannelBoard()->setBoardSize(VLCore::ChannelBoard::kDefaultBoardWidth,
+                                                VLCore::ChannelBoard::kDefaultBoardHeight);
+    }
+};
+
+TEST_F(AnimationFactoryBoardTest, SlidesSpanTheChannelBoardsWidth) {
+    auto board = VLCore::getChannelBoard();
+    ASSERT_NE(board, nullptr);
+    board->setBoardSize(1000, 700);
+    auto group = slide(AnimationFactory::SlideOutToRight);
+    Transform target;
+    group->update(&target, 0);
+    group->update(&target, 301);
+    EXPECT_EQ(x(target), 1000.0f);
 }

@@ -304,3 +304,32 @@ TEST_F(GLRenderTest, BuffersDroppedOnAnotherThreadAreDeletedOnTheGLThread) {
     service().runPendingMissions();
     for (GLuint name : {strokeBuffer, rectBuffers[0], rectBuffers[1]}) EXPECT_FALSE(isBuffer(name));
 }
+
+TEST_F(GLRenderTest, AYUVFrameFedANewSizeRebuildsItsTextures) {
+    start(Context::kOpenGLES2);
+    auto frame = std::make_shared<Media::GLYUVFrame>();
+    auto feed = [&](int width, int height, unsigned char luma) {
+        std::vector<unsigned char> y(static_cast<size_t>(width * height), luma);
+        std::vector<unsigned char> uv(static_cast<size_t>(width * height / 4), 128);
+        FrameData data;
+        data.width = width;
+        data.height = height;
+        data.yPlane = y.data();
+        data.uPlane = data.vPlane = uv.data();
+        frame->setFrameData(data);
+    };
+    auto model = std::make_shared<TexturedRectangleModel>();
+    model->setFrameKind(TexturedRectangleModel::kI420Frame);
+    model->setFrame(frame);
+    model->setRect(VLCore::Rect(0, 0, 40, 40));
+    feed(4, 4, 255);
+    drawTwice(model);
+    expectPixel(20, 20, 255, 255, 255);
+    feed(8, 6, 0);
+    EXPECT_EQ(frame->getPlaneBytes(0), 48u);
+    model->draw(m_world);
+    EXPECT_EQ(frame->getWidth(), 8);
+    EXPECT_EQ(frame->getHeight(), 6);
+    expectPixel(20, 20, 0, 0, 0);
+    frame->release();
+}

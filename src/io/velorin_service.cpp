@@ -4,7 +4,11 @@
 #include "core/channel_board.h"
 #include "core/data_hub.h"
 #include "core/log/secret_mask.h"
+#include "render/context.h"
+#include "render/render_service.h"
 #include "session/session.h"
+
+#include <utility>
 
 namespace VLIO {
 
@@ -72,6 +76,39 @@ void VelorinService::setSessionId(const char* text) {
         m_logger->info("send sessionId:%s ===> %s\r\n", VLCore::Log::maskSecret(text).c_str(),
                        VLCore::Log::maskSecret(m_sessionId.str()).c_str());
     }
+}
+
+void VelorinService::createRenderer(int glType) {
+    auto context = std::make_shared<VLRender::Context>();
+    std::shared_ptr<VLRender::Context> previous;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        previous = std::exchange(m_renderContext, context);
+    }
+    if (previous) previous->releaseResources();
+    if (m_logger) m_logger->error("createRenderer");
+    if (!context->init(glType)) return;
+    context->start();
+    for (const auto& resource : m_renderResources)
+        context->getRenderService()->addRenderResource(resource);
+}
+
+void VelorinService::releaseRenderer() {
+    std::shared_ptr<VLRender::Context> context;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        context = std::move(m_renderContext);
+    }
+    if (context) context->releaseResources();
+}
+
+std::shared_ptr<VLRender::Context> VelorinService::getRenderContext() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_renderContext;
+}
+
+void VelorinService::addRenderResource(const VLRender::RenderResource& resource) {
+    m_renderResources.push_back(resource);
 }
 
 }  // namespace VLIO

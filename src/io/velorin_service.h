@@ -2,7 +2,9 @@
 
 #include "core/guid.h"
 #include "core/log/log_service.h"
+#include "render/render_resource.h"
 
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,10 @@ namespace VLCore {
 class ChannelBoard;
 class DataHub;
 }  // namespace VLCore
+
+namespace VLRender {
+class Context;
+}
 
 namespace mardusk::whiteboard::service {
 class session;
@@ -53,6 +59,15 @@ public:
     std::shared_ptr<mardusk::whiteboard::service::session> getSession() const;
     void setSession(std::shared_ptr<mardusk::whiteboard::service::session> session);
 
+    // A new render context for the canvas's GL type (replacing and releasing the previous one),
+    // started and given every registered render resource in registration order.
+    void createRenderer(int glType);
+    // Releases the context's GL resources (GL thread) and drops it.
+    void releaseRenderer();
+    std::shared_ptr<VLRender::Context> getRenderContext() const;
+    // Kept until a renderer is created; registered before createRenderer.
+    void addRenderResource(const VLRender::RenderResource& resource);
+
 private:
     VelorinService() = default;
 
@@ -67,7 +82,9 @@ private:
     VLCore::Guid m_sessionId;
     VLCore::Guid m_sender;
     const std::string m_emptyText;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<VLRender::Context> m_renderContext;
+    std::list<VLRender::RenderResource> m_renderResources;
 };
 
 }  // namespace VLIO

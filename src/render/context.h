@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/log/logger.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace VLRender {
+
+class RenderService;
+
+// The root of the render core for one GL surface: its render service and the render-request
+// counter through which views and the board tell the screens that a new frame is needed.
+class Context {
+public:
+    // GL types: the dialect the shader programs are built in.
+    static constexpr int kDesktopGL = 0;
+    static constexpr int kOpenGLES2 = 1;
+    static constexpr int kOpenGLES3 = 2;
+    // Render modes: continuous, or frames only after a render request.
+    static constexpr int kContinuous = 0;
+    static constexpr int kOnDemand = 1;
+
+    Context() = default;
+    virtual ~Context();
+
+    // False, and nothing made, for a GL type outside 0..2.
+    bool init(int glType);
+    virtual bool start();
+    virtual bool releaseResources();
+    virtual int getType() const { return m_glType; }
+    virtual std::shared_ptr<VLCore::Log::Logger> getLogger() const { return m_logger; }
+    std::shared_ptr<RenderService> getRenderService() const { return m_renderService; }
+
+    // Callable from any thread; the callback runs on the caller's thread outside the lock.
+    void requestRender(int reason);
+    uint64_t getRenderRequestCount() const { return m_renderRequests.load(); }
+    bool isContinuousMode() const { return m_renderMode == kContinuous; }
+    void setRenderMode(int mode) { m_renderMode = mode; }
+    void setRenderCallback(std::function<void()> callback) {
+        m_renderCallback = std::move(callback);
+    }
+
+private:
+    std::function<void()> m_renderCallback = [] {};
+    std::shared_ptr<VLCore::Log::Logger> m_logger;
+    std::shared_ptr<RenderService> m_renderService;
+    int m_glType = kOpenGLES2;
+    std::atomic<uint64_t> m_renderRequests{0};
+    std::mutex m_mutex;
+    int m_renderMode = kOnDemand;
+};
+
+}  // namespace VLRender

@@ -1,0 +1,21 @@
+#include "render/gl/gl_model_layer.h"
+
+#include "render/element_kind.h"
+#include "render/gl/gl_stroke_element.h"
+
+namespace VLRender::GL {
+
+GLModelLayer::~GLModelLayer() = default;
+
+std::shared_ptr<VisualElement> GLModelLayer::createElement(int kind,
+                                                           std::shared_ptr<Context> context) {
+    if (auto element = ModelLayer::createElement(kind, context)) return element;
+    switch (static_cast<ElementKind>(kind)) {
+        case ElementKind::Stroke:
+            return std::make_shared<GLStrokeElement>(std::move(context));
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace VLRender::GL

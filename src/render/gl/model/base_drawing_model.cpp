@@ -1,0 +1,157 @@
+#include "render/gl/model/base_drawing_model.h"
+
+#include "core/rect.h"
+#include "mission/graphic_resource_mission.h"
+#include "render/camera.h"
+#include "render/context.h"
+#include "render/gl/gl_program.h"
+#include "render/gl/gl_render_service.h"
+#include "render/gl/program_service.h"
+#include "render/render_parameters.h"
+#include "render/transform.h"
+
+#include <QOpenGLContext>
+
+namespace VLRender::GL::Model {
+
+using velorin::mission::graphic_resource_mission;
+
+BaseDrawingModel::~BaseDrawingModel() {
+    if (m_bufferState != kReleased) handOffBuffer(m_positionBuffer);
+    m_bufferState = kReleased;
+}
+
+void BaseDrawingModel::createBuffers() {
+    initializeOpenGLFunctions();
+    if (!m_positionBuffer) glGenBuffers(1, &m_positionBuffer);
+    updateBuffers();
+    m_bufferState = kCreated;
+}
+
+void BaseDrawingModel::updateBuffers() {
+    if (!m_positionBuffer) return;
+    glBindBuffer(GL_ARRAY_BUFFER, m_positionBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_positions.size()) * sizeof(float),
+                 m_positions.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_uploadedFloats = m_bufferCapacityFloats = m_positions.size();
+}
+
+void BaseDrawingModel::uploadAppendedVertices() {
+    if (!m_positionBuffer) return;
+    const int count = m_positions.size();
+    if (count < m_uploadedFloats) return updateBuffers();
+    if (count == m_uploadedFloats) return;
+    glBindBuffer(GL_ARRAY_BUFFER, m_positionBuffer);
+    if (count > m_bufferCapacityFloats) {
+        // The GL storage grows with the vertex array, whose whole capacity is uploaded: the copy
+        // happens once per doubling, and later appends write into storage already in place.
+        m_bufferCapacityFloats = m_positions.capacity();
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(m_bufferCapacityFloats) * sizeof(float),
+                     m_positions.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_uploadedFloats) * sizeof(float),
+                        static_cast<GLsizeiptr>(count - m_uploadedFloats) * sizeof(float),
+                        m_positions.data() + m_uploadedFloats);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_uploadedFloats = count;
+}
+
+void BaseDrawingModel::releaseBuffers() {
+    if (m_positionBuffer) {
+        glDeleteBuffers(1, &m_positionBuffer);
+        m_positionBuffer = 0;
+    }
+    m_uploadedFloats = m_bufferCapacityFloats = 0;
+    m_bufferState = kReleased;
+}
+
+void BaseDrawingModel::draw(const Transform& world) {
+    RenderParameters* parameters = world.getParameters();
+    Camera* camera = parameters ? parameters->getCamera() : nullptr;
+    if (!camera) return;
+    const VLCore::Matrix4 mvp = camera->getProjection().getMatrix() *
+                                camera->getViewMatrix().getMatrix() * world.getMatrix();
+    const auto context = m_context.lock();
+    if (!m_program && context && m_programId != 0) bindProgram(context->getRenderService());
+    if (m_bufferState == kNew) {
+        createBuffers();
+        if (context) context->requestRender(1);
+    } else if (m_bufferState == kCreated && m_program) {
+        m_program->draw(this, mvp.data());
+    }
+}
+
+void BaseDrawingModel::requestRelease() {
+    postMission(graphic_resource_mission::kReleaseBuffers, nullptr);
+}
+
+void BaseDrawingModel::requestUpdate(int part) {
+    if (m_bufferState != kCreated || part != 0) return;
+    postFunction([this] { updateBuffers(); });
+}
+
+void BaseDrawingModel::setVertices(const float* values, int count) {
+    m_positions.clear();
+    for (int i = 0; i < count; ++i) m_positions.push(values[i]);
+    m_changed = 1;
+    requestUpdate(0);
+}
+
+void BaseDrawingModel::setRect(const VLCore::Rect& rect) {
+    m_positions.clear();
+    const float corners[8] = {rect.left(),  rect.top(), rect.left(),  rect.bottom(),
+                              rect.right(), rect.top(), rect.right(), rect.bottom()};
+    for (float value : corners) m_positions.push(value);
+    m_changed = 1;
+    requestUpdate(0);
+}
+
+void BaseDrawingModel::addVertex(float x, float y, int changed) {
+    m_positions.push(x);
+    m_positions.push(y);
+    m_changed = changed;
+}
+
+bool BaseDrawingModel::bindProgram(const std::shared_ptr<RenderService>& renderService) {
+    if (auto gl = std::dynamic_pointer_cast<GLRenderService>(renderService))
+        m_program = gl->getProgramService()->getProgram(m_programId);
+    return m_program != nullptr;
+}
+
+std::shared_ptr<GLRenderService> BaseDrawingModel::getGLRenderService() const {
+    const auto context = m_context.lock();
+    return context ? std::dynamic_pointer_cast<GLRenderService>(context->getRenderService())
+                   : nullptr;
+}
+
+void BaseDrawingModel::postFunction(std::function<void()> work) {
+    postMission(graphic_resource_mission::kRunFunction, std::move(work));
+}
+
+void BaseDrawingModel::postMission(int kind, std::function<void()> work) {
+    const auto service = getGLRenderService();
+    if (!service) return;
+    auto mission = std::make_shared<graphic_resource_mission>(kind);
+    mission->set_target(shared_from_this());
+    if (work) mission->set_function(std::move(work));
+    service->getMissionQueue().post(mission);
+}
+
+void BaseDrawingModel::handOffBuffer(GLuint& buffer) {
+    if (!buffer) return;
+    if (const auto service = getGLRenderService()) {
+        auto mission =
+            std::make_shared<graphic_resource_mission>(graphic_resource_mission::kRunFunction);
+        mission->set_function([name = buffer] {
+            if (QOpenGLContext* context = QOpenGLContext::currentContext())
+                context->functions()->glDeleteBuffers(1, &name);
+        });
+        service->getMissionQueue().post(mission);
+    }
+    buffer = 0;
+}
+
+}  // namespace VLRender::GL::Model

@@ -1,0 +1,51 @@
+#include "render/gl/textured_rectangle_program.h"
+
+#include "io/velorin_service.h"
+#include "render/gl/model/textured_rectangle_model.h"
+#include "render/media/gl_rgba_frame.h"
+
+namespace VLRender::GL {
+
+bool TextureLocations::findLocations(GLProgram& program) {
+    const char* missing = nullptr;
+    m_position = program.attributeLocation("vPosition");
+    m_matrix = program.uniformLocation("mVPMatrix");
+    m_texturePosition = program.attributeLocation("vTexturePosition");
+    if (m_position == -1)
+        missing = "can't get positon location index for gl widget program";
+    else if (m_matrix == -1)
+        missing = "can't get matrix location index for gl widget program";
+    else if (m_texturePosition == -1)
+        missing = "can't get texture location index  for widget program";
+    if (!missing) return true;
+    if (const auto logger = VLIO::VelorinService::instance().getRenderLogger())
+        logger->info("%s", missing);
+    return false;
+}
+
+bool TexturedRectangleProgram::init(int glType) {
+    if (!buildKind(m_kind, glType) || !findLocations(*this)) return false;
+    m_sampler = uniformLocation("vTexture");
+    return true;
+}
+
+void TexturedRectangleProgram::draw(Model::BaseDrawingModel* model, const float* mvp) {
+    auto* rect = dynamic_cast<Model::TexturedRectangleModel*>(model);
+    if (!rect) return;
+    auto frame = std::dynamic_pointer_cast<Media::GLRGBAFrame>(rect->getFrame());
+    if (!frame || !frame->prepare()) return;
+    glUseProgram(m_program);
+    glUniformMatrix4fv(m_matrix, 1, GL_FALSE, mvp);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, frame->getTextureId());
+    glUniform1i(m_sampler, 0);
+    bindVertexArray(m_position, rect->getPositionBuffer());
+    bindVertexArray(m_texturePosition, rect->getTexCoordBuffer());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, rect->getVertexCount());
+    glDisableVertexAttribArray(static_cast<GLuint>(m_position));
+    glDisableVertexAttribArray(static_cast<GLuint>(m_texturePosition));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace VLRender::GL

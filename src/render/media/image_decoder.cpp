@@ -1,0 +1,159 @@
+#include "render/media/image_decoder.h"
+
+#include "core/file_path.h"
+#include "render/media/gl_rgba_frame.h"
+#include "render/media/image_size_probe.h"
+#include "render/media/jpeg_reader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+namespace VLRender::Media {
+
+namespace {
+
+// PNG signature bytes checked before handing the file to libpng.
+constexpr size_t kPngSignatureCheck = 4;
+
+size_t bufferBytes(int width, int height, int channels) {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(channels);
+}
+
+// libpng's own handlers print to stderr; a bad picture is only a failed decode.
+void pngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+
+struct PngFile {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+    ~PngFile() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (file) std::fclose(file);
+    }
+};
+
+// What the libpng part hands back; owned by the caller, so a library error that jumps out of
+// readPngImage leaves nothing behind.
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::unique_ptr<char[]> pixels;
+    std::vector<png_bytep> rows;
+};
+
+std::shared_ptr<GLRGBAFrame> frameOf(int width, int height, int format,
+                                     std::unique_ptr<char[]> pixels, size_t bytes) {
+    auto frame = std::make_shared<GLRGBAFrame>();
+    frame->resetTextureRect();
+    frame->adoptPicture(width, height, format, std::move(pixels), bytes);
+    return frame;
+}
+
+// Only plain data lives in this frame: libpng errors leave it by longjmp.
+bool readPngImage(PngFile& png, PngImage& image) {
+    if (setjmp(png_jmpbuf(png.png))) return false;
+    png_set_user_limits(png.png, Frame::kMaxSide, Frame::kMaxSide);
+    png_init_io(png.png, png.file);
+    png_read_info(png.png, png.info);
+    const int width = static_cast<int>(png_get_image_width(png.png, png.info));
+    const int height = static_cast<int>(png_get_image_height(png.png, png.info));
+    if (!Frame::isAcceptableSize(width, height)) return false;
+    const int colorType = png_get_color_type(png.png, png.info);
+    const int bitDepth = png_get_bit_depth(png.png, png.info);
+    png_set_scale_16(png.png);
+    png_set_gray_to_rgb(png.png);
+    png_set_packing(png.png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png.png);
+    png_set_interlace_handling(png.png);
+    png_read_update_info(png.png, png.info);
+    const int resultType = png_get_color_type(png.png, png.info);
+    if (resultType == PNG_COLOR_TYPE_RGB)
+        image.channels = 3;
+    else if (resultType == PNG_COLOR_TYPE_RGB_ALPHA)
+        image.channels = 4;
+    else
+        return false;
+    if (png_get_rowbytes(png.png, png.info) != static_cast<size_t>(width) * image.channels)
+        return false;
+    image.width = width;
+    image.height = height;
+    const size_t rowBytes = static_cast<size_t>(width) * image.channels;
+    image.pixels.reset(new char[bufferBytes(width, height, image.channels)]);
+    image.rows.resize(static_cast<size_t>(height));
+    for (size_t row = 0; row < image.rows.size(); ++row)
+        image.rows[row] = reinterpret_cast<png_bytep>(image.pixels.get() + row * rowBytes);
+    png_read_image(png.png, image.rows.data());
+    png_read_end(png.png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path) {
+    try {
+        JpegReader reader;
+        reader.open(path);
+        const int width = reader.width();
+        const int height = reader.height();
+        const int components = reader.components();
+        if (!Frame::isAcceptableSize(width, height) || components < 1 || components > 4)
+            return nullptr;
+        const int format = components == 1   ? Frame::kLuminance
+                           : components == 4 ? Frame::kRGBA
+                                             : Frame::kRGB;
+        const size_t bytes = bufferBytes(width, height, components);
+        std::unique_ptr<char[]> pixels(new char[bytes]);
+        std::vector<unsigned char*> rows(static_cast<size_t>(height));
+        for (size_t row = 0; row < rows.size(); ++row)
+            rows[row] = reinterpret_cast<unsigned char*>(pixels.get()) +
+                        row * static_cast<size_t>(width) * components;
+        if (!reader.readImage(rows.data())) return nullptr;
+        return frameOf(width, height, format, std::move(pixels), bytes);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path) {
+    PngFile png;
+    png.file = std::fopen(path.c_str(), "rb");
+    if (!png.file) return nullptr;
+    unsigned char signature[kPngSignatureCheck] = {};
+    if (std::fread(signature, 1, sizeof signature, png.file) < sizeof signature ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0)
+        return nullptr;
+    std::rewind(png.file);
+    png.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png.png) return nullptr;
+    png.info = png_create_info_struct(png.png);
+    if (!png.info) return nullptr;
+    PngImage image;
+    if (!readPngImage(png, image)) return nullptr;
+    return frameOf(image.width, image.height, image.channels == 3 ? Frame::kRGB : Frame::kRGBA,
+                   std::move(image.pixels), bufferBytes(image.width, image.height, image.channels));
+}
+
+}  // namespace VLRender::Media
+
+std::shared_ptr<VLRender::Media::GLRGBAFrame> loadImageFrame(std::string path) {
+    using namespace VLRender::Media;
+    const std::string ext = VLCore::fileExtension(path);
+    if (isJpegExtension(ext)) {
+        if (auto frame = decodeJpegFile(path)) return frame;
+        return decodePngFile(path);
+    }
+    if (isPngExtension(ext)) {
+        if (auto frame = decodePngFile(path)) return frame;
+        return decodeJpegFile(path);
+    }
+    return nullptr;
+}

@@ -1,0 +1,105 @@
+#include "render/media/jpeg_reader.h"
+
+#include <jerror.h>
+
+#include <stdexcept>
+
+namespace VLRender::Media {
+
+namespace {
+
+// Every JPEG stream starts with SOI (FF D8) followed by the next marker's FF.
+constexpr unsigned char kSignature[3] = {0xFF, 0xD8, 0xFF};
+// libjpeg's level for warnings passed to emit_message.
+constexpr int kWarningLevel = -1;
+
+}  // namespace
+
+JpegReader::JpegReader() {
+    m_info.err = jpeg_std_error(&m_error.manager);
+    m_error.manager.error_exit = errorExit;
+    m_error.manager.output_message = outputMessage;
+    m_error.manager.emit_message = emitMessage;
+    m_error.reader = this;
+    jpeg_create_decompress(&m_info);
+}
+
+JpegReader::~JpegReader() {
+    jpeg_destroy_decompress(&m_info);
+    closeFile();
+}
+
+void JpegReader::closeFile() {
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+}
+
+void JpegReader::errorExit(j_common_ptr info) {
+    auto* error = reinterpret_cast<ErrorManager*>(info->err);
+    char text[JMSG_LENGTH_MAX] = {};
+    (*info->err->format_message)(info, text);
+    error->reader->m_lastError = text;
+    std::longjmp(error->jump, 1);
+}
+
+void JpegReader::outputMessage(j_common_ptr info) {
+    auto* error = reinterpret_cast<ErrorManager*>(info->err);
+    char text[JMSG_LENGTH_MAX] = {};
+    (*info->err->format_message)(info, text);
+    error->reader->m_messages += text;
+    error->reader->m_messages += '\n';
+}
+
+void JpegReader::emitMessage(j_common_ptr info, int level) {
+    auto* error = reinterpret_cast<ErrorManager*>(info->err);
+    if (level == kWarningLevel) {
+        // The library pads a truncated file with grey and goes on; such a picture is refused.
+        if (info->err->msg_code == JWRN_JPEG_EOF) error->reader->m_truncated = true;
+        ++info->err->num_warnings;
+        outputMessage(info);
+    }
+}
+
+void JpegReader::open(const std::string& path) {
+    m_messages.clear();
+    m_file = std::fopen(path.c_str(), "rb");
+    if (!m_file) throw std::runtime_error("Cannot open " + path);
+    unsigned char head[4] = {};
+    if (std::fread(head, 1, sizeof head, m_file) < sizeof head) {
+        closeFile();
+        throw std::runtime_error("file can't be read");
+    }
+    if (head[0] != kSignature[0] || head[1] != kSignature[1] || head[2] != kSignature[2]) {
+        closeFile();
+        throw std::runtime_error("file format not recognized");
+    }
+    std::rewind(m_file);
+    if (!readHeader()) throw std::runtime_error(m_lastError);
+}
+
+bool JpegReader::readHeader() {
+    if (setjmp(m_error.jump)) return false;
+    jpeg_stdio_src(&m_info, m_file);
+    jpeg_read_header(&m_info, TRUE);
+    jpeg_calc_output_dimensions(&m_info);
+    return true;
+}
+
+bool JpegReader::readImage(unsigned char** rows) {
+    return decompress(rows) && !m_truncated;
+}
+
+bool JpegReader::decompress(unsigned char** rows) {
+    if (setjmp(m_error.jump)) return false;
+    jpeg_start_decompress(&m_info);
+    while (m_info.output_scanline < m_info.output_height) {
+        JDIMENSION count = m_info.rec_outbuf_height;
+        if (count > m_info.output_height - m_info.output_scanline)
+            count = m_info.output_height - m_info.output_scanline;
+        jpeg_read_scanlines(&m_info, rows + m_info.output_scanline, count);
+    }
+    jpeg_finish_decompress(&m_info);
+    return true;
+}
+
+}  // namespace VLRender::Media

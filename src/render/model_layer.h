@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/guid.h"
+#include "core/rect.h"
+
+#include <list>
+#include <memory>
+#include <mutex>
+
+namespace VLRender {
+
+class Context;
+class Transform;
+class VisualElement;
+
+namespace View {
+class BaseView;
+}
+
+// The ordered visual elements one view draws, plus child layers drawn before them. Removed
+// elements are dropped lazily, at the next render. The mutex is held while elements render, so
+// nothing an element does then may call back into its own layer's locked operations.
+class ModelLayer {
+public:
+    explicit ModelLayer(View::BaseView* owner) : m_owner(owner) {}
+    virtual ~ModelLayer() = 0;
+
+    virtual void render(const Transform& transform);
+    virtual void onLayerChanged() {}
+    virtual std::shared_ptr<VisualElement> createElement(int kind,
+                                                         std::shared_ptr<Context> context);
+    // Erases every entry of the element at once, without invalidating.
+    virtual bool removeElement(const std::shared_ptr<VisualElement>& element);
+    // Marks the first stroke element of that stroke removed.
+    virtual void removeElementById(const VLCore::Guid& id);
+    virtual void detachElement(const std::shared_ptr<VisualElement>& element);
+    virtual bool addElement(const std::shared_ptr<VisualElement>& element);
+    virtual std::shared_ptr<ModelLayer> addLayer();
+    virtual void setBounds(const VLCore::Rect& bounds);
+
+    // Takes no lock: may run while the layer renders.
+    void onElementInvalidated(VisualElement* element, bool handled);
+
+    size_t elementCount() const;
+    View::BaseView* getOwner() const { return m_owner; }
+
+private:
+    std::list<std::shared_ptr<ModelLayer>> m_layers;
+    std::list<std::shared_ptr<VisualElement>> m_elements;
+    mutable std::mutex m_mutex;
+    View::BaseView* m_owner;
+};
+
+}  // namespace VLRender

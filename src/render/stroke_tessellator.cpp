@@ -1,0 +1,112 @@
+#include "render/stroke_tessellator.h"
+
+#include "render/gl/model/base_drawing_model.h"
+
+#include <cmath>
+
+namespace VLRender {
+
+namespace {
+
+// Vertices with this mark close the band; the drawing model only stores it.
+constexpr int kTipMark = 1;
+
+struct Vec2 {
+    float x;
+    float y;
+};
+
+Vec2 operator+(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Vec2 operator-(Vec2 a, Vec2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+Vec2 operator*(float k, Vec2 a) {
+    return {k * a.x, k * a.y};
+}
+
+float length(Vec2 a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
+
+Vec2 position(const VLCore::DataModel::StylusPoint& p) {
+    return {p.x(), p.y()};
+}
+
+// Control points around the middle point p of (before, p, after).
+struct ControlPoints {
+    Vec2 before;
+    Vec2 after;
+};
+
+ControlPoints controlPoints(Vec2 before, Vec2 p, Vec2 after) {
+    const Vec2 mp = 0.5f * (before + p);
+    const Vec2 mn = 0.5f * (p + after);
+    float k = length(after - p) / (length(p - before) + length(after - p));
+    if (std::isnan(k)) k = 0.0f;
+    const Vec2 bk = mn + k * (mp - mn);
+    const Vec2 d = StrokeTessellator::kSmoothing * (p - bk);
+    return {mp + d, mn + d};
+}
+
+}  // namespace
+
+int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples, int count,
+                                  int nextIndex, float penWidth,
+                                  GL::Model::BaseDrawingModel& model) {
+    if (count <= 2 || nextIndex >= count) return nextIndex;
+    bool firstBatch = nextIndex <= 0;
+    int i = firstBatch ? 2 : nextIndex;
+    Vec2 q0 = position(samples[firstBatch ? 0 : i - 3]);
+    for (; i < count; ++i) {
+        const Vec2 q1 = position(samples[i - 2]);
+        const Vec2 q2 = position(samples[i - 1]);
+        const Vec2 q3 = position(samples[i]);
+        const float a = samples[i - 2].getPressure() * penWidth;
+        const float b = samples[i - 1].getPressure() * penWidth;
+        const Vec2 c1 = controlPoints(q0, q1, q2).after;
+        const Vec2 c2 = controlPoints(q1, q2, q3).before;
+
+        BandSample band[kStepsPerSegment];
+        for (int k = 0; k < kStepsPerSegment; ++k) {
+            const float t = static_cast<float>(k) / kStepsPerSegment;
+            const float u = 1.0f - t;
+            const Vec2 p = (u * u * u) * q1 + (3.0f * u * u * t) * c1 + (3.0f * u * t * t) * c2 +
+                           (t * t * t) * q2;
+            band[k] = {p.x, p.y, a + (b - a) * t * t * t};
+        }
+        int first = 0;
+        if (firstBatch) {
+            m_a = m_b = band[0];
+            first = 1;
+            firstBatch = false;
+        }
+        for (int k = first; k < kStepsPerSegment; ++k) emitStep(band[k], model);
+        q0 = q1;
+    }
+    return count;
+}
+
+void StrokeTessellator::emitStep(const BandSample& next, GL::Model::BaseDrawingModel& model) {
+    const double dx = next.x - m_a.x;
+    const double dy = next.y - m_a.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    const float nx = static_cast<float>(-dy / len);
+    const float ny = static_cast<float>(dx / len);
+    // A sample whose neighbours coincide has no direction; leaving it out keeps the strip finite.
+    if (std::fabs(len) > 1e-6 && !std::isnan(nx) && !std::isnan(ny)) {
+        model.addVertex(m_b.x + m_b.w * nx, m_b.y + m_b.w * ny, 0);
+        model.addVertex(m_b.x - m_b.w * nx, m_b.y - m_b.w * ny, 0);
+    }
+    m_a = m_b;
+    m_b = next;
+}
+
+void StrokeTessellator::appendTip(const VLCore::DataModel::StylusPoint& last,
+                                  GL::Model::BaseDrawingModel& model) {
+    model.addVertex(last.x(), last.y(), 0);
+    model.addVertex(last.x(), last.y(), kTipMark);
+}
+
+}  // namespace VLRender

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/datamodel/stylus_point.h"
+
+namespace VLRender {
+
+namespace GL::Model {
+class BaseDrawingModel;
+}
+
+// Turns ink samples into a triangle strip of varying width, a few samples at a time: each pass
+// consumes only the samples that arrived since the previous one and appends their vertices, so
+// the band already emitted is never recomputed.
+class StrokeTessellator {
+public:
+    // How far each Bezier control point leans from the chord towards its sample.
+    static constexpr float kSmoothing = 0.6f;
+    // Band samples taken per segment (t = 0, 1/4, 1/2, 3/4; t = 1 is the next segment's t = 0).
+    static constexpr int kStepsPerSegment = 4;
+
+    struct BandSample {
+        float x = 0.0f;
+        float y = 0.0f;
+        float w = 0.0f;  // half-width
+    };
+
+    // Appends the vertices of samples [nextIndex, count) to the model; answers the new next
+    // index (count when anything could be consumed, else nextIndex unchanged).
+    int tessellate(const VLCore::DataModel::StylusPoint* samples, int count, int nextIndex,
+                   float penWidth, GL::Model::BaseDrawingModel& model);
+
+    // Ends the band with two vertices at the last sample, so it narrows to a point there.
+    static void appendTip(const VLCore::DataModel::StylusPoint& last,
+                          GL::Model::BaseDrawingModel& model);
+
+private:
+    void emitStep(const BandSample& next, GL::Model::BaseDrawingModel& model);
+
+    BandSample m_a;  // the two most recent band samples, carried into the next batch
+    BandSample m_b;
+};
+
+}  // namespace VLRender

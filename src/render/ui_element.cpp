@@ -1,0 +1,110 @@
+#include "render/ui_element.h"
+
+#include "core/point.h"
+#include "render/animation/animation_executor.h"
+
+#include <cmath>
+
+namespace VLRender {
+
+namespace {
+
+// The animation transform counts only when its 2-D affine part differs from the identity.
+bool isAffineIdentity(const VLCore::Matrix4& m) {
+    const int indices[6] = {0, 1, 4, 5, 12, 13};
+    const float identity[6] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 6; ++i)
+        if (!(m[indices[i]] == identity[i])) return false;  // NaN differs too
+    return true;
+}
+
+}  // namespace
+
+UIElement::UIElement(std::shared_ptr<Context> context) : m_context(std::move(context)) {}
+
+UIElement::~UIElement() = default;
+
+void UIElement::setVisible(bool visible) {
+    if (visible == m_visible) return;
+    m_visible = visible;
+    invalidate(true);
+}
+
+void UIElement::setTransform(const VLCore::Matrix4& matrix) {
+    m_localTransform.setMatrix(matrix);
+    invalidate(true);
+}
+
+std::shared_ptr<Animation::AnimationExecutor> UIElement::makeAnimationExecutor(
+    std::shared_ptr<Animation::AnimationGroup> group, int repeatCount) {
+    auto executor =
+        std::make_shared<Animation::AnimationExecutor>(&m_animationTransform, m_animationClock);
+    executor->setRepeatCount(repeatCount);
+    executor->setAnimation(std::move(group));
+    m_animationExecutor = executor;
+    return executor;
+}
+
+void UIElement::startAnimation(std::shared_ptr<Animation::AnimationGroup> group, int repeatCount,
+                               bool resetOnEnd) {
+    auto executor = makeAnimationExecutor(std::move(group), repeatCount);
+    if (resetOnEnd) executor->setResetOnEnd(true);
+    executor->restartClock();
+}
+
+void UIElement::startExitAnimation(std::shared_ptr<Animation::AnimationGroup> group) {
+    auto executor = makeAnimationExecutor(std::move(group), 1);
+    // A weak reference: the executor is owned by this element and must not keep it alive.
+    std::weak_ptr<UIElement> self = weak_from_this();
+    executor->setOnFinished([self](std::shared_ptr<Animation::AnimationExecutor> finished) {
+        if (auto element = self.lock()) element->onAnimationEnd(std::move(finished));
+    });
+    executor->restartClock();
+    invalidate(true);
+}
+
+void UIElement::onAnimationEnd(std::shared_ptr<Animation::AnimationExecutor>) {
+    markRemoved();
+}
+
+void UIElement::updateAnimation() {
+    if (m_animationExecutor && m_animationExecutor->step()) invalidate(true);
+}
+
+void UIElement::render(const Transform& parent) {
+    updateAnimation();
+    const Transform& chosen = isAffineIdentity(m_animationTransform.getMatrix())
+                                  ? m_localTransform
+                                  : m_animationTransform;
+    Transform world;
+    parent.multiply(world.getMatrix(), chosen);
+    world.setScale(chosen.getScale() * parent.getScale());
+    world.setParameters(parent.getParameters());
+    m_worldTransform = world;
+    if (!m_visible) return;
+    draw(m_worldTransform);
+    drawOverlay(m_worldTransform);
+}
+
+bool UIElement::hitTest(const VLCore::Point& point) {
+    VLCore::Point mapped = point;
+    mapFromScene(mapped);
+    return m_bounds.contains(mapped.getX(), mapped.getY());
+}
+
+bool UIElement::mapFromScene(VLCore::Point& point) const {
+    VLCore::Matrix4 inverse = m_worldTransform.getMatrix();
+    inverse.invert();
+    float x = 0.0f, y = 0.0f;
+    inverse.map(point.getX(), point.getY(), x, y);
+    point.setX(x);
+    point.setY(y);
+    return true;
+}
+
+void UIElement::markRemoved() {
+    m_state = kRemoved;
+    invalidate(true);
+}
+
+}  // namespace VLRender

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/rect.h"
+#include "render/transform.h"
+
+#include <memory>
+
+namespace VLCore {
+class Point;
+}
+
+namespace VLRender {
+
+class Context;
+
+namespace Animation {
+class AnimationExecutor;
+class AnimationGroup;
+}  // namespace Animation
+
+// The base of everything drawn on the canvas, render elements and views alike: transforms,
+// bounds, visibility, life state, the running animation and the render context. Rendering,
+// animation and hit tests run on the render thread.
+class UIElement : public std::enable_shared_from_this<UIElement> {
+public:
+    static constexpr int kLive = 1;
+    static constexpr int kRemoved = 3;
+
+    explicit UIElement(std::shared_ptr<Context> context);
+    virtual ~UIElement() = 0;
+
+    virtual void setBounds(const VLCore::Rect& bounds) { m_bounds = bounds; }
+    virtual const VLCore::Rect& getBounds() const { return m_bounds; }
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return m_visible; }
+    virtual void invalidate(bool force) = 0;
+    virtual void setTransform(const VLCore::Matrix4& matrix);
+    virtual void startAnimation(std::shared_ptr<Animation::AnimationGroup> group, int repeatCount,
+                                bool resetOnEnd);
+    virtual void render(const Transform& parent);
+    virtual void onAnimationEnd(std::shared_ptr<Animation::AnimationExecutor> executor);
+    virtual void startExitAnimation(std::shared_ptr<Animation::AnimationGroup> group);
+    virtual void remove() { markRemoved(); }
+    virtual void updateAnimation();
+    virtual bool hitTest(const VLCore::Point& point);
+    virtual void draw(const Transform& world) = 0;
+    virtual void onDetached() {}
+    virtual void drawOverlay(const Transform&) {}
+    virtual void onAttached() {}
+    virtual void markRemoved();
+
+    // Scene coordinates to this element's own, through the inverse world matrix.
+    bool mapFromScene(VLCore::Point& point) const;
+
+    int getState() const { return m_state; }
+    std::shared_ptr<Context> getContext() const { return m_context; }
+    const Transform& getLocalTransform() const { return m_localTransform; }
+    const Transform& getAnimationTransform() const { return m_animationTransform; }
+    const Transform& getWorldTransform() const { return m_worldTransform; }
+    std::shared_ptr<Animation::AnimationExecutor> getAnimationExecutor() const {
+        return m_animationExecutor;
+    }
+    // The clock of the animations this element starts from now on.
+    void setAnimationClock(VLCore::TickClock clock) { m_animationClock = std::move(clock); }
+
+protected:
+    Transform m_localTransform;
+    Transform m_animationTransform;
+    Transform m_worldTransform;
+    VLCore::Rect m_bounds;
+    bool m_visible = true;
+    std::shared_ptr<Animation::AnimationExecutor> m_animationExecutor;
+    int m_state = kLive;
+    std::shared_ptr<Context> m_context;
+
+private:
+    std::shared_ptr<Animation::AnimationExecutor> makeAnimationExecutor(
+        std::shared_ptr<Animation::AnimationGroup> group, int repeatCount);
+
+    VLCore::TickClock m_animationClock = VLCore::nowTicks;
+};
+
+}  // namespace VLRender

@@ -1,0 +1,153 @@
+#include "core/datamodel/stroke.h"
+#include "core/point.h"
+#include "render/context.h"
+#include "render/gl/gl_stroke_element.h"
+#include "render/gl/model/colored_triangle_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using VLCore::DataModel::Stroke;
+using VLRender::GL::GLStrokeElement;
+
+namespace {
+
+constexpr float kPenWidth = 4.0f;
+
+struct Sample {
+    float x, y, pressure;
+};
+
+std::shared_ptr<Stroke> makeStroke(const std::vector<Sample>& samples, bool finished,
+                                   const std::string& color = "#ff000000") {
+    auto stroke = std::make_shared<Stroke>();
+    VLCore::DataModel::PenStyle style;
+    style.setStrokeThickness(kPenWidth);
+    style.setStrokeColor(color);
+    stroke->setPenStyle(style);
+    for (size_t i = 0; i < samples.size(); ++i)
+        stroke->addPoint(VLCore::Point(samples[i].x, samples[i].y, samples[i].pressure),
+                         finished && i + 1 == samples.size());
+    return stroke;
+}
+
+std::shared_ptr<GLStrokeElement> bindElement(const std::shared_ptr<Stroke>& stroke) {
+    auto element = std::make_shared<GLStrokeElement>(std::make_shared<VLRender::Context>());
+    EXPECT_TRUE(element->bindModel(stroke));
+    return element;
+}
+
+std::vector<float> vertices(const GLStrokeElement& element) {
+    const auto& positions = element.getDrawingModel()->getPositions();
+    return std::vector<float>(positions.data(), positions.data() + positions.size());
+}
+
+// One pass per frame: the element's draw tessellates what arrived (no camera: nothing drawn).
+void frame(GLStrokeElement& element) {
+    element.draw(VLRender::Transform());
+}
+
+std::vector<Sample> straightLine(int count, float pressure = 0.5f) {
+    std::vector<Sample> samples;
+    for (int i = 0; i < count; ++i) samples.push_back({10.0f * i, 0.0f, pressure});
+    return samples;
+}
+
+}  // namespace
+
+TEST(StrokeTessellation, FinishedThreeSampleStrokeGivesSixBandVerticesAndATip) {
+    auto element = bindElement(makeStroke(straightLine(3), true));
+    // Band samples at t = 0, 1/4, 1/2 of the first segment; half-width 0.5 x pen width.
+    const std::vector<float> expected = {0, 2, 0, -2, 2.96875f, 2, 2.96875f, -2,
+                                         5, 2, 5, -2, 20,       0, 20,       0};
+    const auto actual = vertices(*element);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5f) << i;
+    EXPECT_TRUE(element->isFinished());
+    EXPECT_EQ(element->getNextSampleIndex(), 3);
+}
+
+TEST(StrokeTessellation, StraightStrokesGetEightVerticesPerFurtherSample) {
+    for (int count : {1, 2, 3, 4, 10}) {
+        for (bool finished : {false, true}) {
+            auto element = bindElement(makeStroke(straightLine(count), finished));
+            int expected = count >= 3 ? 6 + 8 * (count - 3) : 0;
+            if (finished && count >= 2) expected += 2;
+            EXPECT_EQ(element->getDrawingModel()->getVertexCount(), expected)
+                << count << " samples, finished " << finished;
+        }
+    }
+}
+
+TEST(StrokeTessellation, TwoSampleStrokeEndsInTwoCoincidentTipVertices) {
+    auto element = bindElement(makeStroke({{1, 2, 0.5f}, {30, 40, 0.5f}}, true));
+    EXPECT_EQ(vertices(*element), (std::vector<float>{30, 40, 30, 40}));
+}
+
+TEST(StrokeTessellation, HalfWidthIsPressureTimesPenWidth) {
+    for (float pressure : {0.5f, 1.0f}) {
+        auto element = bindElement(makeStroke(straightLine(5, pressure), false));
+        for (int i = 1; i < static_cast<int>(vertices(*element).size()); i += 2)
+            EXPECT_NEAR(std::fabs(vertices(*element)[i]), pressure * kPenWidth, 1e-5f);
+    }
+}
+
+TEST(StrokeTessellation, RepeatedSamplesLeaveNoNonFiniteVertex) {
+    auto element = bindElement(makeStroke({{0, 0, 0.5f},
+                                           {0, 0, 0.5f},
+                                           {0, 0, 0.5f},
+                                           {10, 0, 0.5f},
+                                           {10, 0, 0.5f},
+                                           {10, 0, 0.5f},
+                                           {20, 5, 0.5f},
+                                           {20, 5, 0.5f}},
+                                          true));
+    const auto actual = vertices(*element);
+    EXPECT_GT(actual.size(), 2u);
+    for (float value : actual) EXPECT_TRUE(std::isfinite(value));
+}
+
+TEST(StrokeTessellation, IncrementalPassesOnlyAppendAndMatchOneShot) {
+    std::vector<Sample> samples;
+    for (int i = 0; i < 40; ++i)
+        samples.push_back({5.0f * i, 20.0f * std::sin(0.3f * i), 0.3f + 0.02f * i});
+    auto growing = std::make_shared<Stroke>();
+    growing->setPenStyle(makeStroke({}, false)->getPenStyle());
+    auto element = bindElement(growing);
+    std::vector<float> previous;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        growing->addPoint(VLCore::Point(samples[i].x, samples[i].y, samples[i].pressure),
+                          i + 1 == samples.size());
+        frame(*element);
+        const auto current = vertices(*element);
+        ASSERT_GE(current.size(), previous.size());
+        EXPECT_TRUE(std::equal(previous.begin(), previous.end(), current.begin())) << i;
+        previous = current;
+    }
+    EXPECT_TRUE(element->isFinished());
+    EXPECT_EQ(previous, vertices(*bindElement(makeStroke(samples, true))));
+    frame(*element);
+    EXPECT_EQ(vertices(*element), previous);  // a finished band no longer changes
+}
+
+TEST(StrokeElement, ColourComesFromThePenStyleOrStaysBlack) {
+    auto red = bindElement(makeStroke(straightLine(3), true, "#ffff0000"));
+    EXPECT_EQ(red->getColor().r(), 1.0f);
+    EXPECT_EQ(red->getDrawingModel()->getColor().r(), 1.0f);
+    auto black = bindElement(makeStroke(straightLine(3), true, "red"));
+    EXPECT_EQ(black->getColor().r(), 0.0f);
+    EXPECT_EQ(black->getColor().a(), 1.0f);
+    EXPECT_EQ(black->getPenWidth(), kPenWidth);
+    EXPECT_EQ(black->getType(), 4);
+}
+
+TEST(StrokeElement, AStrokeOutlivingItsElementCallsNothing) {
+    auto stroke = makeStroke(straightLine(3), false);
+    auto element = bindElement(stroke);
+    EXPECT_EQ(element->getStrokeId(), stroke->getId());
+    element.reset();
+    stroke->addPoint(VLCore::Point(100, 100, 0.5f), true);
+    EXPECT_EQ(stroke->getPointCount(), 4);
+}

@@ -1,0 +1,15 @@
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+// GL tests need a GUI application (the xcb platform under Xvfb) and ask Qt for OpenGL ES, as the
+// board canvas does.
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_ALL, "");
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,107 @@
+#include "support/image_writer.h"
+
+#include "support/temp_dir.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace VLTest {
+
+namespace {
+
+struct PngWriter {
+    std::FILE* file;
+    png_structp png;
+    png_infop info;
+
+    explicit PngWriter(const std::string& path)
+        : file(std::fopen(path.c_str(), "wb")),
+          png(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr)),
+          info(png_create_info_struct(png)) {
+        if (!file) throw std::runtime_error("cannot write " + path);
+        png_init_io(png, file);
+    }
+    ~PngWriter() {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+    }
+};
+
+}  // namespace
+
+void writePng(const std::string& path, const PngPicture& picture) {
+    PngWriter writer(path);
+    png_set_IHDR(writer.png, writer.info, picture.width, picture.height, picture.bitDepth,
+                 picture.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!picture.palette.empty())
+        png_set_PLTE(writer.png, writer.info,
+                     reinterpret_cast<png_const_colorp>(picture.palette.data()),
+                     static_cast<int>(picture.palette.size() / 3));
+    if (!picture.transparency.empty())
+        png_set_tRNS(writer.png, writer.info, picture.transparency.data(),
+                     static_cast<int>(picture.transparency.size()), nullptr);
+    png_write_info(writer.png, writer.info);
+    const size_t rowBytes = picture.rows.size() / static_cast<size_t>(picture.height);
+    for (int row = 0; row < picture.height; ++row)
+        png_write_row(writer.png, picture.rows.data() + row * rowBytes);
+    png_write_end(writer.png, nullptr);
+}
+
+void writePngHeader(const std::string& path, int width, int height) {
+    PngWriter writer(path);
+    png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer.png, writer.info);
+}
+
+void writeJpeg(const std::string& path, int width, int height, int components,
+               const std::vector<uint8_t>& pixels) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw std::runtime_error("cannot write " + path);
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto* row = const_cast<JSAMPLE*>(pixels.data() + static_cast<size_t>(info.next_scanline) *
+                                                             width * components);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+void patchJpegSize(const std::string& path, int width, int height) {
+    std::string bytes = readFile(path);
+    for (size_t i = 2; i + 9 < bytes.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(bytes[i + 1]);
+        if (static_cast<unsigned char>(bytes[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+            bytes[i + 5] = static_cast<char>(height >> 8);
+            bytes[i + 6] = static_cast<char>(height & 0xFF);
+            bytes[i + 7] = static_cast<char>(width >> 8);
+            bytes[i + 8] = static_cast<char>(width & 0xFF);
+            writeFile(path, bytes);
+            return;
+        }
+    }
+    throw std::runtime_error("no start-of-frame marker in " + path);
+}
+
+void truncateFile(const std::string& path, size_t bytes) {
+    writeFile(path, readFile(path).substr(0, bytes));
+}
+
+}  // namespace VLTest

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace VLTest {
+
+// Test pictures written at test time with libpng and libjpeg, so every colour type and bit
+// depth is at hand without binary files.
+struct PngPicture {
+    int width = 0;
+    int height = 0;
+    int colorType = 0;  // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    std::vector<uint8_t> rows;     // height rows in libpng's packed layout (16 bit: big-endian)
+    std::vector<uint8_t> palette;  // r, g, b triples
+    std::vector<uint8_t> transparency;  // tRNS alpha per palette entry
+};
+
+void writePng(const std::string& path, const PngPicture& picture);
+// Only the signature and a header that declares the size: no picture data follows.
+void writePngHeader(const std::string& path, int width, int height);
+// components 1 (grey) or 3 (RGB), pixels packed row by row.
+void writeJpeg(const std::string& path, int width, int height, int components,
+               const std::vector<uint8_t>& pixels);
+// Rewrites the frame size that the file's start-of-frame marker declares.
+void patchJpegSize(const std::string& path, int width, int height);
+// Keeps the first `bytes` bytes of the file.
+void truncateFile(const std::string& path, size_t bytes);
+
+}  // namespace VLTest

@@ -36,12 +36,8 @@ void BorderedRectangleProgram::draw(Model::BaseDrawingModel* model, const float*
     glUniform1f(m_rectWidth, rect->rectWidth());
     glUniform1f(m_rectHeight, rect->rectHeight());
     glUniform1f(m_lineWidth, rect->getLineWidth());
-    bindVertexArray(m_position, rect->getPositionBuffer());
-    bindVertexArray(m_texturePosition, rect->getTexCoordBuffer());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, rect->getVertexCount());
-    glDisableVertexAttribArray(static_cast<GLuint>(m_position));
-    glDisableVertexAttribArray(static_cast<GLuint>(m_texturePosition));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    drawTexturedStrip(m_position, rect->getPositionBuffer(), m_texturePosition,
+                      rect->getTexCoordBuffer(), rect->getVertexCount());
 }
 
 }  // namespace VLRender::GL

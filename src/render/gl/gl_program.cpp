@@ -102,4 +102,14 @@ void GLProgram::bindVertexArray(GLint location, GLuint buffer) {
     glVertexAttribPointer(static_cast<GLuint>(location), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
+void GLProgram::drawTexturedStrip(GLint position, GLuint positionBuffer, GLint texturePosition,
+                                  GLuint texturePositionBuffer, int vertexCount) {
+    bindVertexArray(position, positionBuffer);
+    bindVertexArray(texturePosition, texturePositionBuffer);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, vertexCount);
+    glDisableVertexAttribArray(static_cast<GLuint>(position));
+    glDisableVertexAttribArray(static_cast<GLuint>(texturePosition));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 }  // namespace VLRender::GL

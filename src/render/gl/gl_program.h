@@ -33,6 +33,9 @@ protected:
     bool link(GLuint vertexShader, GLuint fragmentShader);
     // Binds the buffer to a two-float attribute array, read from offset 0.
     void bindVertexArray(GLint location, GLuint buffer);
+    // Draws a triangle strip from a position and a texture-coordinate buffer, then unbinds both.
+    void drawTexturedStrip(GLint position, GLuint positionBuffer, GLint texturePosition,
+                           GLuint texturePositionBuffer, int vertexCount);
 
     GLuint m_program = 0;
 };

@@ -39,12 +39,8 @@ void TexturedRectangleProgram::draw(Model::BaseDrawingModel* model, const float*
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, frame->getTextureId());
     glUniform1i(m_sampler, 0);
-    bindVertexArray(m_position, rect->getPositionBuffer());
-    bindVertexArray(m_texturePosition, rect->getTexCoordBuffer());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, rect->getVertexCount());
-    glDisableVertexAttribArray(static_cast<GLuint>(m_position));
-    glDisableVertexAttribArray(static_cast<GLuint>(m_texturePosition));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    drawTexturedStrip(m_position, rect->getPositionBuffer(), m_texturePosition,
+                      rect->getTexCoordBuffer(), rect->getVertexCount());
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

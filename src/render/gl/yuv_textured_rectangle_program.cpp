@@ -32,12 +32,8 @@ void YUVTexturedRectangleProgram::draw(Model::BaseDrawingModel* model, const flo
         glBindTexture(GL_TEXTURE_2D, textures[unit]);
         glUniform1i(m_samplers[unit], unit);
     }
-    bindVertexArray(m_position, rect->getPositionBuffer());
-    bindVertexArray(m_texturePosition, rect->getTexCoordBuffer());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, rect->getVertexCount());
-    glDisableVertexAttribArray(static_cast<GLuint>(m_position));
-    glDisableVertexAttribArray(static_cast<GLuint>(m_texturePosition));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    drawTexturedStrip(m_position, rect->getPositionBuffer(), m_texturePosition,
+                      rect->getTexCoordBuffer(), rect->getVertexCount());
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
 }

@@ -17,6 +17,12 @@ Matrix4::Matrix4() {
     setIdentity();
 }
 
+Matrix4 Matrix4::affine(float a, float b, float c, float d, float tx, float ty) {
+    Matrix4 matrix;
+    matrix.m_values = {a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1};
+    return matrix;
+}
+
 Matrix4 Matrix4::operator*(const Matrix4& other) const {
     Matrix4 product;
     for (int c = 0; c < 4; ++c) {
@@ -176,15 +182,7 @@ bool Matrix4::setFromSegments(const Rect& from, const Rect& to) {
     Matrix3::inverted(fromFrame, fromInverse);
     const Matrix3 result = toFrame * fromInverse;
 
-    m_values.fill(0);
-    m_values[0] = result[0];
-    m_values[1] = result[1];
-    m_values[4] = result[3];
-    m_values[5] = result[4];
-    m_values[12] = result[6];
-    m_values[13] = result[7];
-    m_values[10] = 1;
-    m_values[15] = 1;
+    *this = affine(result[0], result[1], result[3], result[4], result[6], result[7]);
     return true;
 }
 

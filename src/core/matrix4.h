@@ -15,6 +15,8 @@ public:
     static constexpr float kSingularDeterminant = 0.00001f;
 
     Matrix4();
+    // The 2-D affine transform x' = a*x + c*y + tx, y' = b*x + d*y + ty.
+    static Matrix4 affine(float a, float b, float c, float d, float tx, float ty);
 
     float& operator[](int index) { return m_values[index]; }
     float operator[](int index) const { return m_values[index]; }

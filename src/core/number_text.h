@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 namespace VLCore {
 
@@ -20,5 +21,8 @@ std::string formatFloat(float value);
 // every peer logs: std::invalid_argument("invalid stof argument") and
 // std::out_of_range("stof argument out of range").
 float toFloat(const std::string& text);
+
+// The parts of a text between its commas; empty parts are kept ("1,,2" has three parts).
+std::vector<std::string> splitAtCommas(const std::string& text);
 
 }  // namespace VLCore

@@ -19,11 +19,7 @@ bool Point::toJson(nlohmann::json& out) {
 }
 
 bool Point::fromString(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
-        parts.push_back(text.substr(start, comma - start));
-    parts.push_back(text.substr(start));
+    const std::vector<std::string> parts = splitAtCommas(text);
     if (parts.size() < 2) return false;
     m_x = toFloat(parts[0]);
     m_y = toFloat(parts[1]);

@@ -71,26 +71,12 @@ bool Stroke::fromJson(const JsonData& data) {
 }
 
 bool Stroke::readMatrixData(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
-        parts.push_back(text.substr(start, comma - start));
-    parts.push_back(text.substr(start));
+    const std::vector<std::string> parts = splitAtCommas(text);
     if (parts.size() < kAffineNumbers) return false;
 
     float n[kAffineNumbers];
     for (size_t i = 0; i < kAffineNumbers; ++i) n[i] = toFloat(parts[i]);
-    Matrix4 transform;
-    for (int i = 0; i < 16; ++i) transform[i] = 0.0f;
-    transform[0] = n[0];
-    transform[1] = n[1];
-    transform[4] = n[2];
-    transform[5] = n[3];
-    transform[12] = n[4];
-    transform[13] = n[5];
-    transform[10] = 1.0f;
-    transform[15] = 1.0f;
-    setTransform(transform);
+    setTransform(Matrix4::affine(n[0], n[1], n[2], n[3], n[4], n[5]));
     return true;
 }
 

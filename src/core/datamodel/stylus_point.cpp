@@ -28,11 +28,7 @@ bool StylusPoint::toJson(nlohmann::json& out) {
 }
 
 bool StylusPoint::fromString(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
-        parts.push_back(text.substr(start, comma - start));
-    parts.push_back(text.substr(start));
+    const std::vector<std::string> parts = splitAtCommas(text);
     if (parts.size() < 3) return false;
     const float x = toFloat(parts[0]);
     const float y = toFloat(parts[1]);

@@ -7,6 +7,7 @@
 #include "core/touch_input_data.h"
 #include "io/velorin_service.h"
 #include "support/engine_fixture.h"
+#include "support/source_path.h"
 
 #include <gtest/gtest.h>
 
@@ -207,15 +208,14 @@ TEST_F(Chains, RemoveRelinksTheNeighbours) {
 
 TEST_F(Chains, ShippedConfigurationsBuild) {
     auto& service = VLIO::VelorinService::instance();
-    std::string folder = __FILE__;
-    folder = folder.substr(0, folder.rfind("/tests/")) + "/config/";
-    service.setConfig("LocalInputChain", (folder + "localInputChain.json").c_str());
-    service.setConfig("RemoteInputChain", (folder + "remoteInputChain.json").c_str());
-    ::testing::internal::CaptureStdout();
-
+    service.setConfig("LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
+    service.setConfig("RemoteInputChain",
+                      VLTest::sourcePath("config/remoteInputChain.json").c_str());
     const auto localConfig = ConfigPool::instance().get("LocalInputChain");
     const auto remoteConfig = ConfigPool::instance().get("RemoteInputChain");
-    ASSERT_TRUE(localConfig && remoteConfig) << folder;
+    ASSERT_TRUE(localConfig && remoteConfig);
+
+    ::testing::internal::CaptureStdout();
     ConfigurableChain local;
     ASSERT_TRUE(local.configure(*localConfig));
     // The screen's action detector takes touch input and must be able to follow.

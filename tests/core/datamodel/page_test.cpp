@@ -9,6 +9,7 @@
 #include "core/json_data.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
+#include "support/source_path.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ protected:
 
     std::shared_ptr<VLCache::ResourceInfo> localFile(const std::string& name) {
         auto info = std::make_shared<VLCache::ResourceInfo>(
-            idText(700 + m_files++), "file", std::string(VELORIN_TEST_DATA_DIR) + "/probe/" + name,
-            "", true);
+            idText(700 + m_files++), "file", VLTest::sourcePath("tests/data/probe/" + name), "",
+            true);
         VLCache::ResourceService::instance().addResource(info);
         return info;
     }

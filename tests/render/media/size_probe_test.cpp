@@ -1,5 +1,6 @@
 #include "render/media/image_size_probe.h"
 #include "render/media/pdf_probe.h"
+#include "support/source_path.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ using namespace VLRender::Media;
 namespace {
 
 std::string fixture(const std::string& name) {
-    return std::string(VELORIN_TEST_DATA_DIR) + "/probe/" + name;
+    return VLTest::sourcePath("tests/data/probe/" + name);
 }
 
 }  // namespace

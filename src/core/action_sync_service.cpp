@@ -62,10 +62,12 @@ std::chrono::milliseconds ActionSyncService::step() {
     if (!m_current) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_queue.empty()) {
+            // Out of the queue before it prepares: an action that fails to is dropped, not
+            // taken up again by every later step.
             m_current = m_queue.front();
-            m_current->prepareSender();
-            m_polls = 0;
             m_queue.pop_front();
+            m_polls = 0;
+            m_current->prepareSender();
         }
     }
     if (!m_current) return kIdleWait;

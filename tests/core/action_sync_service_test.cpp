@@ -106,6 +106,21 @@ TEST_F(SyncService, StrokeWithUnsentSamplesIsLetGoAfterTheSixthPoll) {
     EXPECT_EQ(packetTypes(session()), (std::vector<int>{11}));
 }
 
+TEST_F(SyncService, ActionThatFailsToPrepareIsDroppedAndTheNextOneSent) {
+    class Unpreparable : public BaseAction {
+    public:
+        void prepareSender() override { throw std::runtime_error("no sender"); }
+    };
+    ActionSyncService service;
+    service.push(std::make_shared<Unpreparable>());
+    service.push(std::make_shared<OneMessageAction>(11));
+    service.start();
+    EXPECT_TRUE(session().waitForActions([](const auto& sent) { return !sent.empty(); }));
+    service.stop();
+    EXPECT_EQ(packetTypes(session()), (std::vector<int>{11}));
+    EXPECT_TRUE(logged("sync action dropped: no sender"));
+}
+
 TEST_F(SyncService, ConcurrencyStrokeDrawnWhileTheSyncThreadSendsArrivesWhole) {
     // The data hub's own sync thread sends while this thread draws.
     const auto stroke = std::make_shared<DrawingAction>();

@@ -1,4 +1,5 @@
 #include "session/session.h"
+#include "io/velorin_service.h"
 #include "session/message_codec.h"
 #include "support/engine_fixture.h"
 #include "support/recording_session.h"
@@ -37,4 +38,39 @@ TEST_F(SessionSend, SendActionLogsPacksAndQueuesOneFrame) {
         frames[0].substr(packedStart, frames[0].find('"', packedStart) - packedStart);
     EXPECT_EQ(decompress_message(packed), "{\"packetType\":11}");
     EXPECT_TRUE(logged("session send action:{\"packetType\":11}"));
+}
+
+TEST_F(SessionSend, LogShowsOnlyTheTailOfThisParticipantsSessionId) {
+    // The root service's id stamps the actions; the session's own id is the same one, given in
+    // any of its spellings.
+    const struct {
+        const char* rootServiceId;
+        const char* sessionId;
+        std::string id;
+    } cases[] = {
+        {"bbbbbbbb-0000-0000-0000-000000001234", "", "bbbbbbbb-0000-0000-0000-000000001234"},
+        {"", "BBBBBBBB000000000000000000005678", "bbbbbbbb-0000-0000-0000-000000005678"},
+    };
+    auto& service = VLIO::VelorinService::instance();
+    for (const auto& c : cases) {
+        const std::string masked = std::string(32, '*') + c.id.substr(32);
+        const std::string sender = "\",\"senderId\":\"aaaaaaaa-0000-0000-0000-000000000001\",";
+        const std::string action =
+            "{\"groupId\":\"" + c.id + sender + "\"sessionId\":\"" + c.id + "\"}";
+        service.setSessionId(c.rootServiceId);
+        VLTest::RecordingSession session;
+        session.set_session_id(c.sessionId);
+        session.send_action(action);
+        service.setSessionId("");
+
+        EXPECT_TRUE(logged("session send action:{\"groupId\":\"" + masked + sender +
+                           "\"sessionId\":\"" + masked + "\"}"))
+            << c.id;
+        EXPECT_FALSE(logged(c.id));
+        const std::string frame = session.frames().at(0);
+        const auto packedStart = frame.rfind(", \"") + 3;
+        EXPECT_EQ(decompress_message(frame.substr(packedStart, frame.rfind('"') - packedStart)),
+                  action)
+            << "the peers get the action unchanged";
+    }
 }

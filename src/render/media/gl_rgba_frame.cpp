@@ -1,6 +1,6 @@
 #include "render/media/gl_rgba_frame.h"
 
-#include "io/velorin_service.h"
+#include "core/channel_board.h"
 #include "render/context.h"
 #include "render/gl/gl_render_service.h"
 #include "render/gl/texture_service.h"
@@ -140,7 +140,8 @@ void GLRGBAFrame::upload() {
 
 void GLRGBAFrame::release() {
     if (!m_sharesAtlas && m_texture) {
-        if (const auto logger = VLIO::VelorinService::instance().getRenderLogger())
+        const auto board = VLCore::getChannelBoard();
+        if (const auto logger = board ? board->getLogger() : nullptr)
             logger->info("\n m_textureId %d\n", static_cast<int>(m_texture));
         glDeleteTextures(1, &m_texture);
         m_texture = 0;

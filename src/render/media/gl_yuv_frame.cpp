@@ -37,8 +37,10 @@ void GLYUVFrame::setFrameData(const FrameData& data) {
     const size_t bytes[3] = {height * static_cast<size_t>(strides[0]),
                              height * static_cast<size_t>(strides[1]) / 2,
                              height * static_cast<size_t>(strides[2]) / 2};
-    if (std::memcmp(strides, m_strides, sizeof strides) != 0 || data.height != m_height ||
-        !m_planes[0]) {
+    // Compared with the copies' own size, not the frame's: the frame takes the data size only
+    // at upload, so a size that returns before then would otherwise overrun smaller copies.
+    if (std::memcmp(strides, m_strides, sizeof strides) != 0 || data.height != m_dataHeight ||
+        data.width != m_dataWidth || !m_planes[0]) {
         for (int p = 0; p < 3; ++p) {
             m_planes[p].reset(new unsigned char[bytes[p]]);
             m_planeBytes[p] = bytes[p];

@@ -103,6 +103,30 @@ TEST(GLYUVFrame, DropsPicturesItCannotHoldSafely) {
     EXPECT_EQ(frame.getPlaneBytes(0), 0u);
 }
 
+TEST(GLYUVFrame, CopiesFollowTheDataSizeEvenWhenItReturnsBeforeAnUpload) {
+    std::vector<unsigned char> plane(64, 7);
+    FrameData data;
+    data.width = 8;
+    data.height = 8;
+    data.yPlane = data.uPlane = data.vPlane = plane.data();
+    GLYUVFrame frame;
+    frame.setFrameData(data);
+    frame.setSize(8, 8, Frame::kI420);  // what an upload of that picture leaves
+    data.height = 4;
+    frame.setFrameData(data);
+    EXPECT_EQ(frame.getPlaneBytes(0), 32u);
+    data.height = 8;  // back to the uploaded size before the next upload
+    frame.setFrameData(data);
+    EXPECT_EQ(frame.getPlaneBytes(0), 64u);
+    EXPECT_EQ(frame.getPlaneBytes(1), 16u);
+    EXPECT_EQ(frame.getDataHeight(), 8);
+    data.width = 6;  // same strides, narrower picture
+    data.yStride = 8;
+    data.uStride = data.vStride = 4;
+    frame.setFrameData(data);
+    EXPECT_EQ(frame.getDataWidth(), 6);
+}
+
 TEST(GLRGBAFrame, ASpriteSharingAnAtlasNeverDeletesItsTexture) {
     auto atlas = std::make_shared<GLRGBAFrame>();
     atlas->setName("atlas");

@@ -16,8 +16,18 @@ std::shared_ptr<BaseWidget> BaseModel::findChild(const Guid&) {
     return nullptr;
 }
 
+void BaseModel::setChangedCallback(ChangedCallback callback) {
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    m_changedCallback = std::move(callback);
+}
+
 void BaseModel::notifyChanged(ModelChangeEvent event) {
-    if (m_changedCallback) m_changedCallback(this, event);
+    ChangedCallback callback;
+    {
+        std::lock_guard<std::mutex> guard(m_callbackLock);
+        callback = m_changedCallback;
+    }
+    if (callback) callback(this, event);
 }
 
 }  // namespace VLCore::DataModel

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace VLCore {
@@ -67,7 +68,9 @@ public:
     void assignTransform(const Matrix4& transform) { setTransform(transform); }
     Guid getParentId() const { return m_parentId; }
     void setParentId(Guid parentId) { m_parentId = parentId; }
-    void setChangedCallback(ChangedCallback callback) { m_changedCallback = std::move(callback); }
+    // May be replaced or cleared while another thread is notifying (a view dropping a stroke
+    // that still receives samples): the notifier calls its own copy.
+    void setChangedCallback(ChangedCallback callback);
 
 protected:
     void notifyChanged(ModelChangeEvent event);
@@ -79,6 +82,7 @@ private:
     bool m_locked = false;
     Rect m_bounds;
     std::vector<int> m_typeTags;
+    std::mutex m_callbackLock;
     ChangedCallback m_changedCallback;
 };
 

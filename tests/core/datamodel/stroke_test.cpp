@@ -215,3 +215,20 @@ TEST(StrokeConcurrency, WriterAndReaderShareTheStroke) {
     EXPECT_EQ(stroke.getPointCount(), kSamples);
     EXPECT_EQ(notified.load(), kSamples);
 }
+
+TEST(StrokeConcurrency, CallbackReplacedWhileSamplesArrive) {
+    Stroke stroke;
+    constexpr int kSamples = 2000;
+    std::atomic<int> calls{0};
+    std::thread writer([&] {
+        for (int i = 0; i < kSamples; ++i)
+            stroke.addPoint(StylusPoint(static_cast<float>(i) * 3, 0, 0.5f), i == kSamples - 1);
+    });
+    // A view binding and dropping its element swaps the callback under the writer's feet.
+    while (!stroke.isFinished()) {
+        stroke.setChangedCallback([&](BaseModel*, ModelChangeEvent) { ++calls; });
+        stroke.setChangedCallback(nullptr);
+    }
+    writer.join();
+    EXPECT_LE(calls.load(), kSamples);
+}

@@ -13,7 +13,10 @@ namespace {
 template <typename Program>
 void addProgram(std::map<int, std::shared_ptr<GLProgram>>& programs, int id, int glType) {
     auto program = std::make_shared<Program>();
-    if (program->init(glType)) programs.emplace(id, program);
+    if (program->init(glType))
+        programs.emplace(id, program);
+    else
+        program->release();  // a program that linked but lacks a location is still a GL object
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base_data.h"
+#include "core/pipeline/base_data.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "io/velorin_render_interface.h"
 
-#include "core/data_hub.h"
-#include "core/string_data.h"
+#include "core/hub/data_hub.h"
+#include "core/pipeline/string_data.h"
 #include "io/velorin_service.h"
 
 #include <exception>

@@ -1,8 +1,8 @@
 #include "io/velorin_service.h"
 
 #include "cache/local_resource_cache.h"
-#include "core/channel_board.h"
-#include "core/data_hub.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
 #include "core/log/secret_mask.h"
 #include "render/context.h"
 #include "render/render_service.h"

@@ -1,7 +1,7 @@
 // The application's hooks for engine tests: each call is recorded instead of reaching a UI.
 #include "support/app_notify_recorder.h"
 
-#include "core/app_notify.h"
+#include "io/app_notify.h"
 
 #include <mutex>
 

@@ -2,7 +2,7 @@
 
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
-#include "core/channel_board.h"
+#include "core/hub/channel_board.h"
 #include "core/datamodel/image_widget.h"
 #include "core/datamodel/json_array.h"
 #include "core/datamodel/live_video_widget.h"

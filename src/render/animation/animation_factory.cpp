@@ -1,6 +1,6 @@
 #include "render/animation/animation_factory.h"
 
-#include "core/channel_board.h"
+#include "core/hub/channel_board.h"
 
 #include "render/animation/animation_group.h"
 #include "render/animation/matrix_animation.h"

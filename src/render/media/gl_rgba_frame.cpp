@@ -1,6 +1,6 @@
 #include "render/media/gl_rgba_frame.h"
 
-#include "core/channel_board.h"
+#include "core/hub/channel_board.h"
 #include "render/context.h"
 #include "render/gl/gl_render_service.h"
 #include "render/gl/texture_service.h"

@@ -1,7 +1,7 @@
 #include "core/datamodel/page.h"
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
-#include "core/channel_board.h"
+#include "core/hub/channel_board.h"
 #include "core/datamodel/live_video_widget.h"
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/office_widget.h"

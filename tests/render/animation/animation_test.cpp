@@ -1,4 +1,4 @@
-#include "core/channel_board.h"
+#include "core/hub/channel_board.h"
 #include "render/animation/animation_executor.h"
 #include "render/animation/animation_factory.h"
 #include "render/animation/animation_group.h"

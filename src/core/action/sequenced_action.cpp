@@ -1,0 +1,147 @@
+#include "core/action/sequenced_action.h"
+
+#include "core/action/action_fragment.h"
+#include "core/datamodel/matrix_data.h"
+#include "core/datamodel/stylus_point.h"
+#include "core/point.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace VLCore {
+namespace {
+
+using nlohmann::json;
+
+const char* const kSubscriptError = "invalid vector<T> subscript";
+
+// A tap lasts at most this long (ms) ...
+constexpr uint64_t kTapMaxDuration = 400;
+// ... and moves at most this far (board units) along its path.
+constexpr float kTapMaxPathLength = 20.0f;
+
+}  // namespace
+
+template <typename T>
+bool SequencedAction<T>::fromJson(const JsonData& data) {
+    BaseAction::fromJson(data);
+    const json& samples = data.value().at("data");
+    for (const json& element : samples) {
+        if (!element.is_string()) {
+            throw json::type_error::create(
+                302, std::string("type must be string, but is ") + element.type_name(), &element);
+        }
+        SequenceData<T> sample;
+        sample.fromString(element.get<std::string>());
+        appendSample(sample);
+    }
+    return true;
+}
+
+template <typename T>
+bool SequencedAction<T>::merge(std::shared_ptr<BaseAction> fragment) {
+    if (!fragment || fragment->getId() != getId()) return false;
+    if (!hasMoreData()) return false;
+    const auto piece = std::dynamic_pointer_cast<ActionFragment<T>>(fragment);
+    if (!piece) return false;
+    for (const auto& sample : piece->getSamples()) appendSample(sample);
+    return true;
+}
+
+template <typename T>
+void SequencedAction<T>::appendSample(const SequenceData<T>& sample) {
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    m_samples.push_back(sample);
+}
+
+template <typename T>
+bool SequencedAction<T>::writeHeaderMembers(JsonData& message, bool fragment) {
+    json& value = message.value();
+    value["meetingId"] = getMeetingId();
+    value["pageId"] = getPageId().str();
+    value["packetType"] = getPacketType();
+    value["senderId"] = getSenderId().str();
+    value["_id"] = getId().str();
+    value["targetId"] = getTargetId().str();
+    value["sessionId"] = getSessionId().str();
+    if (getParentId().isValid()) value["parentId"] = getParentId().str();
+    value["isFragment"] = fragment;
+    return true;
+}
+
+template <typename T>
+bool SequencedAction<T>::writeFragmentHeader(JsonData& message) {
+    return writeHeaderMembers(message, true);
+}
+
+template <typename T>
+bool SequencedAction<T>::writeHeader(JsonData& message) {
+    return writeHeaderMembers(message, false);
+}
+
+template <typename T>
+int SequencedAction<T>::writeSamples(int from, int to, JsonData& message) {
+    json samples = json::array();
+    for (int i = from; i < to; ++i) sampleAt(static_cast<unsigned>(i)).toJson(samples);
+    message.value()["data"] = std::move(samples);
+    return to > from ? to - from : 0;
+}
+
+template <typename T>
+int64_t SequencedAction<T>::duration() {
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    if (m_samples.size() < 2) return 0;
+    const double difference =
+        double(m_samples.back().getOccurTime()) - double(m_samples.front().getOccurTime());
+    if (difference >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (difference <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(difference);
+}
+
+template <typename T>
+unsigned SequencedAction<T>::sampleCount() const {
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    return static_cast<unsigned>(m_samples.size());
+}
+
+template <typename T>
+SequenceData<T> SequencedAction<T>::sampleAt(unsigned index) const {
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    if (index >= m_samples.size()) throw std::out_of_range(kSubscriptError);
+    return m_samples[index];
+}
+
+template <typename T>
+int SequencedAction<T>::lastSampleType() const {
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    return m_samples.empty() ? kSampleBegin : m_samples.back().getType();
+}
+
+template <typename T>
+typename SequencedAction<T>::Tail SequencedAction<T>::tail() const {
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    Tail tail;
+    tail.count = static_cast<unsigned>(m_samples.size());
+    if (!m_samples.empty()) tail.lastType = m_samples.back().getType();
+    return tail;
+}
+
+template <typename T>
+bool SequencedAction<T>::isTapGesture(float (*distance)(const T&, const T&)) {
+    const auto elapsed = static_cast<uint64_t>(duration());
+    if (elapsed > kTapMaxDuration) return false;
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    float pathLength = 0.0f;
+    for (size_t i = 1; i < m_samples.size(); ++i)
+        pathLength += distance(m_samples[i - 1].getData(), m_samples[i].getData());
+    return pathLength <= kTapMaxPathLength;
+}
+
+template class SequencedAction<DataModel::StylusPoint>;
+template class SequencedAction<Point>;
+template class SequencedAction<DataModel::MatrixData>;
+
+}  // namespace VLCore

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/action/base_action.h"
+#include "core/action/sequence_data.h"
+
+#include <mutex>
+#include <vector>
+
+namespace VLCore {
+
+// An action made of the timed samples of one gesture. The gesture appends samples on the GUI
+// thread while the sync thread sends them (locally) or while the executor replays them (remote);
+// every access takes the samples lock for one step and never calls out while holding it.
+template <typename T>
+class SequencedAction : public BaseAction {
+public:
+    // The sample count together with the last sample's type, read in one step, so that a sender
+    // never sees a count that already includes a terminal sample it was told is not there.
+    struct Tail {
+        unsigned count = 0;
+        int lastType = kSampleBegin;
+    };
+
+    // The header, then every sample of "data" (array elements, object values, a single string;
+    // null gives none). A missing "data" raises out_of_range 403; an element that is not a string
+    // type error 302; samples read before a failure stay.
+    bool fromJson(const JsonData& data) override;
+    bool isSequenced() override { return true; }
+    // Takes the samples of a fragment with this action's id, while this action expects more.
+    bool merge(std::shared_ptr<BaseAction> fragment) override;
+
+    virtual void appendSample(const SequenceData<T>& sample);
+    // The header of a later message ("isFragment" true) or of the first one (false).
+    virtual bool writeFragmentHeader(JsonData& message);
+    virtual bool writeHeader(JsonData& message);
+    // Samples [from, to) as "data"; returns how many. Past the end: std::out_of_range.
+    virtual int writeSamples(int from, int to, JsonData& message);
+    // Milliseconds from the first to the last sample; 0 with fewer than two.
+    virtual int64_t duration();
+
+    unsigned sampleCount() const;
+    // A copy of the sample; past the end: std::out_of_range("invalid vector<T> subscript").
+    SequenceData<T> sampleAt(unsigned index) const;
+    // Only meaningful while the action has samples.
+    int lastSampleType() const;
+    Tail tail() const;
+
+protected:
+    SequencedAction() = default;
+
+    // Held by the subclasses that guard their own content with the samples.
+    std::mutex& samplesLock() const { return m_samplesLock; }
+    // The samples of a gesture that was (as far as it went) a tap: short and hardly moving.
+    bool isTapGesture(float (*distance)(const T&, const T&));
+
+private:
+    bool writeHeaderMembers(JsonData& message, bool fragment);
+
+    std::vector<SequenceData<T>> m_samples;
+    mutable std::mutex m_samplesLock;
+};
+
+}  // namespace VLCore

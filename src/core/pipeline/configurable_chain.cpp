@@ -1,0 +1,61 @@
+#include "core/pipeline/configurable_chain.h"
+
+#include "core/pipeline/action_filter.h"
+#include "core/pipeline/inert_filters.h"
+#include "core/json_data.h"
+#include "core/pipeline/json_filter.h"
+#include "core/pipeline/log_filter.h"
+
+#include <iostream>
+
+namespace VLCore {
+namespace {
+
+// The filter of a configured kind; empty for a kind this engine does not know.
+std::shared_ptr<BaseFilter> makeFilter(const std::string& kind, const JsonData& content) {
+    if (kind == "asyncBufferFilter") return std::make_shared<AsyncBufferFilter>(content);
+    if (kind == "jsonFilter") return std::make_shared<JsonFilter>(content);
+    if (kind == "loaclActionFilter") return std::make_shared<LoaclActionFilter>(content);
+    if (kind == "logFilter") return std::make_shared<LogFilter>(content);
+    if (kind == "touchEventFilter") return std::make_shared<TouchEventFilter>(content);
+    return nullptr;
+}
+
+}  // namespace
+
+bool ConfigurableChain::append(std::shared_ptr<BaseFilter> filter) {
+    if (!filter) return false;
+    if (m_filters.empty()) {
+        m_filters.push_back(std::move(filter));
+        return true;
+    }
+    if (!m_filters.back()->accepts(filter)) return false;
+    m_filters.back()->setNext(filter);
+    m_filters.push_back(std::move(filter));
+    return true;
+}
+
+std::shared_ptr<BaseFilter> ConfigurableChain::first() {
+    return m_filters.empty() ? nullptr : m_filters.front();
+}
+
+std::shared_ptr<BaseFilter> ConfigurableChain::last() {
+    return m_filters.empty() ? nullptr : m_filters.back();
+}
+
+bool ConfigurableChain::configure(const JsonData& config) {
+    if (config.value().empty()) return false;
+    int count = 0;
+    for (const auto& element : config.value()) {
+        std::cout << ++count << std::endl;
+        JsonData entry(element);
+        const std::string kind = entry.getString("filterName");
+        const JsonData content(entry.getValue("FilterContent"));
+        auto filter = makeFilter(kind, content);
+        if (!filter) continue;
+        if (!append(std::move(filter))) return false;
+    }
+    return true;
+}
+
+}  // namespace VLCore

@@ -39,7 +39,8 @@ public:
     std::shared_ptr<DataModel::Page> getCurrentPage() const;
     void setCurrentPage(std::shared_ptr<DataModel::Page> page);
 
-    std::pair<int, int> getBoardSize() const { return {m_boardWidth, m_boardHeight}; }
+    // Written on the session's thread, read on the executor's: width and height change together.
+    std::pair<int, int> getBoardSize() const;
     void setBoardSize(int width, int height);
 
     DataModel::PenStyle& getInkStyle() { return m_inkStyle; }
@@ -56,8 +57,8 @@ private:
     std::shared_ptr<DataModel::Page> m_currentPage;
     Guid m_boardId;
     BoardStyle m_boardStyle;
-    int m_boardWidth = kDefaultBoardWidth;
-    int m_boardHeight = kDefaultBoardHeight;
+    mutable std::mutex m_sizeLock;
+    std::pair<int, int> m_boardSize{kDefaultBoardWidth, kDefaultBoardHeight};
     Guid m_fileGroupId;
 };
 

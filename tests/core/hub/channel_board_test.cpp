@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using ChannelBoardTest = VLTest::EngineFixture;
 
 TEST_F(ChannelBoardTest, TheRootServiceMakesTheBoardWithItsDefaults) {
@@ -29,4 +32,22 @@ TEST_F(ChannelBoardTest, TheRootServiceMakesTheBoardWithItsDefaults) {
     auto page = std::make_shared<VLCore::DataModel::Page>();
     board->setCurrentPage(page);
     EXPECT_EQ(board->getCurrentPage(), page);
+}
+
+// A page built on the executor reads the size while a new document sets it on the session's
+// thread: it must see one size or the other, never the new width with the old height.
+TEST(ChannelBoardConcurrency, TheBoardSizeIsReadAsOnePair) {
+    VLCore::ChannelBoard board;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i) board.setBoardSize(1000 + i % 2, 1000 + i % 2);
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        const auto [width, height] = board.getBoardSize();
+        if (width != height) ++torn;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
 }

@@ -80,12 +80,12 @@ void VelorinService::setSessionId(const char* text) {
 
 void VelorinService::createRenderer(int glType) {
     auto context = std::make_shared<VLRender::Context>();
-    std::shared_ptr<VLRender::Context> previous;
     {
+        // The replaced context's GL objects belong to its own GL thread, which may not be this
+        // one: it is only dropped here, and released by whoever renders with it.
         std::lock_guard<std::mutex> guard(m_mutex);
-        previous = std::exchange(m_renderContext, context);
+        m_renderContext = context;
     }
-    if (previous) previous->releaseResources();
     if (m_logger) m_logger->error("createRenderer");
     if (!context->init(glType)) return;
     context->start();

@@ -69,7 +69,7 @@ public:
     void addRenderResource(const VLRender::RenderResource& resource);
 
 private:
-    VelorinService() = default;
+    VelorinService();
 
     std::shared_ptr<VLCore::Log::Logger> m_logger;
     bool m_initialized = false;

@@ -38,6 +38,7 @@ TEST_F(ChannelBoardTest, TheRootServiceMakesTheBoardWithItsDefaults) {
 // thread: it must see one size or the other, never the new width with the old height.
 TEST(ChannelBoardConcurrency, TheBoardSizeIsReadAsOnePair) {
     VLCore::ChannelBoard board;
+    board.setBoardSize(1000, 1000);
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int i = 0; i < 20000; ++i) board.setBoardSize(1000 + i % 2, 1000 + i % 2);

@@ -1,6 +1,7 @@
 #include "render/gl/gl_model_layer.h"
 
 #include "render/element_kind.h"
+#include "render/gl/gl_color_element.h"
 #include "render/gl/gl_stroke_element.h"
 
 namespace VLRender::GL {
@@ -11,6 +12,8 @@ std::shared_ptr<VisualElement> GLModelLayer::createElement(int kind,
                                                            std::shared_ptr<Context> context) {
     if (auto element = ModelLayer::createElement(kind, context)) return element;
     switch (static_cast<ElementKind>(kind)) {
+        case ElementKind::Color:
+            return std::make_shared<GLColorElement>(std::move(context));
         case ElementKind::Stroke:
             return std::make_shared<GLStrokeElement>(std::move(context));
         default:

@@ -1,7 +1,9 @@
 #include "io/velorin_service.h"
 
 #include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
 #include "io/velorin_initialize_interface.h"
+#include "mission/mission_pool.h"
 #include "render/scene/main_screen.h"
 #include "session/session.h"
 #include "support/engine_fixture.h"
@@ -164,4 +166,12 @@ TEST_F(VelorinServiceTest, ConcurrencyProxyReplacedWhileAnotherThreadReadsIt) {
     }
     done = true;
     reader.join();
+}
+
+TEST_F(VelorinServiceTest, StopEndsTheDataHubsWorkers) {
+    auto& service = VelorinService::instance();
+    const auto pool = service.getDataHub()->getMissionPool();
+    ASSERT_TRUE(pool->is_running());
+    service.stop();
+    EXPECT_FALSE(pool->is_running());
 }

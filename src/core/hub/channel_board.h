@@ -140,7 +140,8 @@ private:
     float m_zoomScale = kDefaultZoomScale;
     std::deque<std::shared_ptr<Command::BaseCommand>> m_uiCommands;
     BoardStyle m_boardStyle;
-    bool m_widgetHandlesEnabled = true;
+    // Read by the executor thread when it builds the view of a received widget.
+    std::atomic<bool> m_widgetHandlesEnabled{true};
     int m_boardWidth = kDefaultBoardWidth;
     int m_boardHeight = kDefaultBoardHeight;
     bool m_pageChangePending = false;

@@ -1,25 +1,25 @@
 #include "io/velorin_service.h"
 
-#include "core/hub/channel_board.h"
-#include "io/velorin_initialize_interface.h"
-#include "render/scene/main_screen.h"
-#include "session/session.h"
 #include "cache/local_resource_cache.h"
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
 #include "core/config_pool.h"
 #include "core/datamodel/document_info.h"
+#include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
+#include "io/velorin_initialize_interface.h"
 #include "mission/base_mission.h"
 #include "mission/mission_pool.h"
+#include "render/scene/main_screen.h"
+#include "session/session.h"
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using VLIO::VelorinService;
 
@@ -230,4 +230,12 @@ private:
 TEST(VelorinServiceLifetime, TheHubsWorkersStopBeforeTheTablesTheyReadGo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(exitWhileAWorkerReadsTheTables(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(VelorinServiceTest, StopEndsTheDataHubsWorkers) {
+    auto& service = VelorinService::instance();
+    const auto pool = service.getDataHub()->getMissionPool();
+    ASSERT_TRUE(pool->is_running());
+    service.stop();
+    EXPECT_FALSE(pool->is_running());
 }

@@ -64,6 +64,26 @@ void VelorinService::setSession(std::shared_ptr<mardusk::whiteboard::service::se
     std::atomic_store(&m_session, std::move(session));
 }
 
+void VelorinService::setServer(const char* name, const ServerInfo& info) {
+    const std::string key = name ? name : "";
+    if (key == "sdk") m_sdkServer = info;
+    else if (key == "file") m_fileServer = info;
+    else if (key == "sdkapi") m_sdkApiServer = info;
+    else if (key == "biz") m_bizServer = info;
+}
+
+void VelorinService::setServerInfo(std::shared_ptr<ServerInfo> proxy) {
+    std::atomic_store(&m_proxy, std::move(proxy));
+}
+
+void VelorinService::resetServerInfo() {
+    setServerInfo(nullptr);
+}
+
+std::shared_ptr<ServerInfo> VelorinService::getServerInfo() const {
+    return std::atomic_load(&m_proxy);
+}
+
 void VelorinService::setSender(const char* text) {
     m_sender = VLCore::Guid(text);
     if (m_logger) m_logger->info("send sender:%s ===> %s\r\n", text, m_sender.str().c_str());

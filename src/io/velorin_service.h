@@ -2,6 +2,7 @@
 
 #include "core/guid.h"
 #include "core/log/log_service.h"
+#include "io/server_info.h"
 #include "render/render_resource.h"
 
 #include <list>
@@ -50,6 +51,19 @@ public:
     VLCore::Guid& getSender() { return m_sender; }
     VLCore::Guid& getSessionId() { return m_sessionId; }
 
+    // Copies the endpoint into the record named "sdk", "file", "sdkapi" or "biz"; any other name
+    // changes nothing.
+    void setServer(const char* name, const ServerInfo& info);
+    ServerInfo& getFileServer() { return m_fileServer; }
+    ServerInfo& getSdkServer() { return m_sdkServer; }
+    ServerInfo& getSdkApiServer() { return m_sdkApiServer; }
+    ServerInfo& getBizServer() { return m_bizServer; }
+    // The proxy is replaced on the GUI thread while transfer threads read it for every request,
+    // hence the atomic access; empty when no proxy is in use.
+    void setServerInfo(std::shared_ptr<ServerInfo> proxy);
+    void resetServerInfo();
+    std::shared_ptr<ServerInfo> getServerInfo() const;
+
     std::shared_ptr<VLCore::Log::LogService> getLogService() const { return m_logService; }
     std::shared_ptr<VLCore::Log::Logger> getRenderLogger() const { return m_renderLogger; }
     std::shared_ptr<VLCore::DataHub> getDataHub() const { return m_dataHub; }
@@ -85,6 +99,11 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<VLRender::Context> m_renderContext;
     std::list<VLRender::RenderResource> m_renderResources;
+    ServerInfo m_fileServer;
+    ServerInfo m_sdkServer;
+    ServerInfo m_sdkApiServer;
+    ServerInfo m_bizServer;
+    std::shared_ptr<ServerInfo> m_proxy;
 };
 
 }  // namespace VLIO

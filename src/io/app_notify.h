@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // How the engine tells the application about board events: plain functions the engine declares
@@ -18,4 +19,10 @@ void notify_leave_single_view_mode();
 void notify_page_number_changed(int current, int total, bool flag);
 // A short notice for the user.
 void notify_toast(std::string text);
+// Download progress of a board resource, in bytes (the total is 0 while unknown).
+void notify_transfer_progress(std::string resourceId, uint64_t received, uint64_t total);
+// A resource download failed; the reason is always "404".
+void notify_transfer_failed(std::string resourceId, std::string reason);
+// A resource download ended and its file was checked; the path is the temporary file's.
+void notify_transfer_error(std::string resourceId, std::string path);
 }

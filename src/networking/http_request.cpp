@@ -195,7 +195,7 @@ void http_request::send_tls() {
     // Peers are verified against the system's authorities plus the configured file (a local
     // test authority); no authority is compiled in.
     tls.set_default_verify_paths(error);
-    const std::string& caFile = VLIO::VelorinService::instance().getConfig("CaFile");
+    const std::string& caFile = VLIO::VelorinService::instance().getConfig("TlsCaFile");
     if (!caFile.empty()) tls.load_verify_file(caFile, error);
     tls.set_verify_mode(asio::ssl::verify_peer);
 

@@ -23,7 +23,7 @@ constexpr const char* kSessionId = "0123456789abcdef0123456789abcdef";
 
 class HttpRequestTest : public VLTest::EngineFixture {
 protected:
-    void TearDown() override { VLIO::VelorinService::instance().setConfig("CaFile", ""); }
+    void TearDown() override { VLIO::VelorinService::instance().setConfig("TlsCaFile", ""); }
 
     // Sends one request of the method to the path on the server.
     static http_reply sendTo(const ScriptedHttpServer& server, http_request& request,
@@ -150,15 +150,14 @@ TEST_F(HttpRequestTest, StalledServerFailsAfterTheExchangeTimeout) {
 }
 
 TEST_F(HttpRequestTest, TlsVerifiesThePeerAgainstTheConfiguredAuthority) {
-    ScriptedHttpServer server(answering(R"({"state":true})"), true);
+    const auto certificates = VLTest::makeTestCertificates(m_dir.path(), "IP:127.0.0.1");
+    ScriptedHttpServer server(answering(R"({"state":true})"), &certificates);
     http_request unknownAuthority(0);
     const http_reply refused = sendTo(server, unknownAuthority, "https");
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.result_text.rfind("handshake error:", 0), 0u) << refused.result_text;
 
-    const std::string caFile = m_dir.file("authority.pem");
-    VLTest::writeFile(caFile, VLTest::testCertificates().authority);
-    VLIO::VelorinService::instance().setConfig("CaFile", caFile.c_str());
+    VLIO::VelorinService::instance().setConfig("TlsCaFile", certificates.caFile.c_str());
     http_request trusted(0);
     const http_reply reply = sendTo(server, trusted, "https");
     EXPECT_TRUE(reply.ok) << reply.result_text;

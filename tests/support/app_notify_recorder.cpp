@@ -85,3 +85,16 @@ void notify_page_number_changed(int current, int total, bool flag) {
 void notify_toast(std::string text) {
     record("notify_toast(" + text + ")");
 }
+
+void notify_transfer_progress(std::string resourceId, uint64_t received, uint64_t total) {
+    record("notify_transfer_progress(" + resourceId + "," + std::to_string(received) + "," +
+           std::to_string(total) + ")");
+}
+
+void notify_transfer_failed(std::string resourceId, std::string reason) {
+    record("notify_transfer_failed(" + resourceId + "," + reason + ")");
+}
+
+void notify_transfer_error(std::string resourceId, std::string path) {
+    record("notify_transfer_error(" + resourceId + "," + path + ")");
+}

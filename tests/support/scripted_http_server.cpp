@@ -1,7 +1,5 @@
 #include "support/scripted_http_server.h"
 
-#include "support/test_certificates.h"
-
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 
@@ -42,12 +40,11 @@ std::string httpResponse(int code, const std::string& body, const std::string& c
            body;
 }
 
-ScriptedHttpServer::ScriptedHttpServer(Handler handler, bool tls)
-    : m_handler(std::move(handler)), m_tls(tls), m_io(std::make_unique<Io>()) {
+ScriptedHttpServer::ScriptedHttpServer(Handler handler, const TestCertificates* tls)
+    : m_handler(std::move(handler)), m_tls(tls != nullptr), m_io(std::make_unique<Io>()) {
     if (tls) {
-        const auto& certificates = testCertificates();
-        m_io->tls.use_certificate_chain(asio::buffer(certificates.serverCertificate));
-        m_io->tls.use_private_key(asio::buffer(certificates.serverKey), asio::ssl::context::pem);
+        m_io->tls.use_certificate_chain_file(tls->serverChainFile);
+        m_io->tls.use_private_key_file(tls->serverKeyFile, asio::ssl::context::pem);
     }
     m_port = m_io->acceptor.local_endpoint().port();
     m_thread = std::thread([this] { serve(); });

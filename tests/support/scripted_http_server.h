@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_certificates.h"
+
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -10,8 +12,7 @@
 
 namespace VLTest {
 
-// A one-thread HTTP server on 127.0.0.1 (an ephemeral port, plain or TLS with the test
-// certificates) that answers each request with the raw bytes its handler returns and then
+// A one-thread HTTP server on 127.0.0.1 (an ephemeral port, plain or TLS) that answers each request with the raw bytes its handler returns and then
 // closes the connection. Raw answers script faults: a short body, no length, a bad status.
 class ScriptedHttpServer {
 public:
@@ -19,7 +20,8 @@ public:
     // the connection open without a byte until the server is destroyed: a stalled server.
     using Handler = std::function<std::string(const std::string& request)>;
 
-    explicit ScriptedHttpServer(Handler handler, bool tls = false);
+    // With certificates it speaks TLS only.
+    explicit ScriptedHttpServer(Handler handler, const TestCertificates* tls = nullptr);
     ~ScriptedHttpServer();
     ScriptedHttpServer(const ScriptedHttpServer&) = delete;
     ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;

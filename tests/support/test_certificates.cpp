@@ -5,98 +5,83 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 namespace VLTest {
 namespace {
 
-template <class T, void (*Free)(T*)>
-struct Deleter {
-    void operator()(T* object) const { Free(object); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
 
-void check(bool ok, const char* what) {
-    if (!ok) throw std::runtime_error(std::string("test certificate: ") + what);
-}
+Key newKey() { return Key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), EVP_PKEY_free); }
 
-KeyPtr makeKey() {
-    KeyPtr key(EVP_EC_gen("P-256"));
-    check(key != nullptr, "key");
-    return key;
-}
-
-void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
+void addExtension(X509* certificate, X509* issuer, int nid, const char* value) {
     X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, issuer, cert, nullptr, nullptr, 0);
+    X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
     X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-    check(extension != nullptr, "extension");
-    X509_add_ext(cert, extension, -1);
+    if (!extension) throw std::runtime_error("bad certificate extension");
+    X509_add_ext(certificate, extension, -1);
     X509_EXTENSION_free(extension);
 }
 
-CertPtr makeCertificate(EVP_PKEY* key, const char* commonName, long serial, X509* issuer,
-                        EVP_PKEY* issuerKey) {
-    CertPtr cert(X509_new());
-    X509_set_version(cert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
-    X509_set_pubkey(cert.get(), key);
-    X509_NAME* name = X509_get_subject_name(cert.get());
+// Self-signed CA without an issuer; else a server certificate for the alternative name.
+Certificate makeCertificate(const char* commonName, EVP_PKEY* key, X509* issuer,
+                            EVP_PKEY* issuerKey, long serial, const std::string& altName) {
+    Certificate certificate(X509_new(), X509_free);
+    X509_set_version(certificate.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), serial);
+    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 24 * 3600);
+    X509_NAME* name = X509_get_subject_name(certificate.get());
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
-    X509* signer = issuer ? issuer : cert.get();
-    X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
-    if (issuer) {
-        addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
-        addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-        addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
+    X509_set_issuer_name(certificate.get(),
+                         issuer ? X509_get_subject_name(issuer) : name);
+    X509_set_pubkey(certificate.get(), key);
+    X509* signer = issuer ? issuer : certificate.get();
+    if (!issuer) {
+        addExtension(certificate.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
+        addExtension(certificate.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
-        addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
-        addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
-        addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
+        addExtension(certificate.get(), signer, NID_subject_alt_name, altName.c_str());
+        addExtension(certificate.get(), signer, NID_ext_key_usage, "serverAuth");
     }
-    check(X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) > 0, "sign");
-    return cert;
+    addExtension(certificate.get(), signer, NID_subject_key_identifier, "hash");
+    X509_sign(certificate.get(), issuerKey, EVP_sha256());
+    return certificate;
 }
 
-template <class Write>
-std::string pem(Write write) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    check(write(bio) == 1, "pem");
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    std::string text(data, static_cast<size_t>(size));
-    BIO_free(bio);
-    return text;
-}
-
-TestCertificates makeCertificates() {
-    const KeyPtr authorityKey = makeKey();
-    const CertPtr authority =
-        makeCertificate(authorityKey.get(), "Velorin Test Authority", 1, nullptr, nullptr);
-    const KeyPtr serverKey = makeKey();
-    const CertPtr server =
-        makeCertificate(serverKey.get(), "127.0.0.1", 2, authority.get(), authorityKey.get());
-    TestCertificates result;
-    result.authority = pem([&](BIO* bio) { return PEM_write_bio_X509(bio, authority.get()); });
-    result.serverCertificate = pem([&](BIO* bio) { return PEM_write_bio_X509(bio, server.get()); });
-    result.serverKey = pem([&](BIO* bio) {
-        return PEM_write_bio_PrivateKey(bio, serverKey.get(), nullptr, nullptr, 0, nullptr,
-                                        nullptr);
-    });
-    return result;
+void writePem(const std::string& path, const std::function<void(FILE*)>& write) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) throw std::runtime_error("cannot write " + path);
+    write(file);
+    std::fclose(file);
 }
 
 }  // namespace
 
-const TestCertificates& testCertificates() {
-    static const TestCertificates certificates = makeCertificates();
-    return certificates;
+TestCertificates makeTestCertificates(const std::string& folder,
+                                      const std::string& subjectAltName) {
+    const Key caKey = newKey();
+    const Certificate ca =
+        makeCertificate("Velorin Test CA", caKey.get(), nullptr, caKey.get(), 1, "");
+    const Key serverKey = newKey();
+    const Certificate server =
+        makeCertificate("stand-in", serverKey.get(), ca.get(), caKey.get(), 2, subjectAltName);
+
+    TestCertificates files{folder + "ca.pem", folder + "server-chain.pem", folder + "server-key.pem"};
+    writePem(files.caFile, [&](FILE* file) { PEM_write_X509(file, ca.get()); });
+    writePem(files.serverChainFile, [&](FILE* file) {
+        PEM_write_X509(file, server.get());
+        PEM_write_X509(file, ca.get());
+    });
+    writePem(files.serverKeyFile, [&](FILE* file) {
+        PEM_write_PrivateKey(file, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    });
+    return files;
 }
 
 }  // namespace VLTest

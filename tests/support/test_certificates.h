@@ -4,15 +4,16 @@
 
 namespace VLTest {
 
-// A certificate authority made at test time and a server certificate it signed for 127.0.0.1
-// and "localhost", all as PEM texts: TLS tests verify peers without any key kept in the tree.
+// A certificate authority made at run time and a server certificate it signed, as PEM files in
+// a folder: tests verify TLS against a CA that exists nowhere else.
 struct TestCertificates {
-    std::string authority;
-    std::string serverCertificate;
-    std::string serverKey;
+    std::string caFile;
+    std::string serverChainFile;
+    std::string serverKeyFile;
 };
 
-// Made once per test executable (key generation is slow under sanitizers).
-const TestCertificates& testCertificates();
+// The server certificate names the host in its subject alternative names ("IP:127.0.0.1" or
+// "DNS:name"); the files are written into the folder (ending with '/').
+TestCertificates makeTestCertificates(const std::string& folder, const std::string& subjectAltName);
 
 }  // namespace VLTest

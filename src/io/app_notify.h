@@ -19,6 +19,8 @@ void notify_leave_single_view_mode();
 void notify_page_number_changed(int current, int total, bool flag);
 // A short notice for the user.
 void notify_toast(std::string text);
+// Told when a screen of mode 1 is tapped on the page's ink.
+void notify_render_hook();
 // Download progress of a board resource, in bytes (the total is 0 while unknown).
 void notify_transfer_progress(std::string resourceId, uint64_t received, uint64_t total);
 // A resource download failed; the reason is always "404".

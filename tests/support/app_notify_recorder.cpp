@@ -86,6 +86,10 @@ void notify_toast(std::string text) {
     record("notify_toast(" + text + ")");
 }
 
+void notify_render_hook() {
+    record("notify_render_hook()");
+}
+
 void notify_transfer_progress(std::string resourceId, uint64_t received, uint64_t total) {
     record("notify_transfer_progress(" + resourceId + "," + std::to_string(received) + "," +
            std::to_string(total) + ")");

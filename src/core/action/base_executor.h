@@ -13,6 +13,7 @@ class BaseModel;
 
 namespace VLRender::View {
 class BaseView;
+class MarkableView;
 }
 
 namespace VLCore {
@@ -70,6 +71,12 @@ public:
 protected:
     BaseAction* getAction() const { return m_action; }
     std::shared_ptr<VLRender::View::BaseView> getTarget() const { return m_target.lock(); }
+    // The target as the ink view it is for the drawing and eraser executors.
+    std::shared_ptr<VLRender::View::MarkableView> getMarkableTarget() const;
+    // Makes the ink of the main screen's view of the id the target, that view brought to the
+    // front unselected; false when there is no main screen or no such view (logged when a
+    // failure text is given for each).
+    bool bindMarkableTarget(const Guid& id, const char* noScreenLog, const char* noViewLog);
     void countApplied() { ++m_applied; }
     int64_t now() const { return m_clock() / kTicksPerMillisecond; }
 

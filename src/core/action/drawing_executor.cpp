@@ -4,6 +4,7 @@
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
 #include "core/log/logger.h"
+#include "render/view/markable_view.h"
 
 namespace VLCore {
 namespace {
@@ -23,8 +24,15 @@ bool DrawingExecutor::bind(BaseAction* action) {
         return true;
     }
     logInfo("\nbase eccutor   bind action   fail  \n");
-    logInfo("\nbase eccutor   bind action   fail main screen is null \n");
-    return false;
+    return bindMarkableTarget(action->getTargetId(),
+                              "\nbase eccutor   bind action   fail main screen is null \n",
+                              "\nbase eccutor   bind action   fail target is null \n");
+}
+
+void DrawingExecutor::cancel() {
+    const auto view = getMarkableTarget();
+    if (view && m_stroke) view->removeLiveStroke(m_stroke->getId());
+    setState(kExecutorCancelled);
 }
 
 void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) {
@@ -33,7 +41,10 @@ void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) 
     m_stroke->setPenStyle(action->getPenStyle());
     m_stroke->setPageNumber(action->getPageNo());
     m_stroke->setId(action->getId());
-    logInfo("\n drawing action  start    actionId     %s", action->getId().str().c_str());
+    if (const auto view = getMarkableTarget()) {
+        view->addStroke(m_stroke);
+        logInfo("\n drawing action  start    actionId     %s", action->getId().str().c_str());
+    }
     m_stroke->addPoint(sample.getData(), false);
     countApplied();
     if (isPacing()) startClock(sample.getOccurTime());
@@ -53,8 +64,11 @@ bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
         case kSampleEnd:
             if (m_stroke) {
                 m_stroke->addPoint(sample.getData(), true);
-                logInfo("\n drawing action  ending    actionId     %s",
-                        getAction()->getId().str().c_str());
+                if (const auto view = getMarkableTarget()) {
+                    view->indexStroke(m_stroke);
+                    logInfo("\n drawing action  ending    actionId     %s",
+                            getAction()->getId().str().c_str());
+                }
             }
             countApplied();
             setState(kExecutorFinished);

@@ -16,7 +16,10 @@ namespace VLCore {
 // it and a cancel takes it away again.
 class DrawingExecutor : public SequencedExecutor<DataModel::StylusPoint> {
 public:
+    // The ink view of the target's view on the main screen; pacing on.
     bool bind(BaseAction* action) override;
+    // Takes the live stroke off the view; cancelled.
+    void cancel() override;
 
     std::shared_ptr<DataModel::Stroke> getStroke() const { return m_stroke; }
 

@@ -5,6 +5,7 @@
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
 #include "core/matrix4.h"
+#include "render/scene/main_screen.h"
 #include "render/view/base_view.h"
 
 namespace VLCore {
@@ -24,7 +25,22 @@ Matrix4 placement(const Rect& bounds, const DataModel::MatrixData& segment) {
 
 bool ManipulationExecutor::bind(BaseAction* action) {
     BaseExecutor::bind(action);
-    return getTarget() != nullptr;
+    if (getTarget()) return true;
+    const auto board = getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    const auto page = board ? board->getCurrentPage() : nullptr;
+    if (!screen || !page) return false;
+    // A widget on another widget moves only with that widget's standalone view, at once.
+    m_nested = action->getParentId() != page->getId();
+    const auto view =
+        screen->findViewById(m_nested ? action->getParentId() : action->getTargetId());
+    if (!view) return false;
+    if (!m_nested) {
+        screen->bringViewToFront(view, false);
+        enablePacing();
+    }
+    setTarget(view);
+    return true;
 }
 
 bool ManipulationExecutor::step(const SequenceData<DataModel::MatrixData>& sample) {

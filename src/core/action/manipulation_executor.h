@@ -10,7 +10,8 @@ namespace VLCore {
 // replayed at the recorded pace; one lying on another widget at once, on its model.
 class ManipulationExecutor : public SequencedExecutor<DataModel::MatrixData> {
 public:
-    // The widget's view when it is known; without one the action cannot run.
+    // The widget's view on the main screen (pacing on), or for a widget lying on another
+    // widget that widget's view; without one the action cannot run.
     bool bind(BaseAction* action) override;
     // The last applied transform stays.
     void cancel() override {}

@@ -1,6 +1,7 @@
 #include "core/pipeline/remote_action_filter.h"
 
 #include "core/action/action_fragment.h"
+#include "core/action/command_action.h"
 #include "core/action/drawing_action.h"
 #include "core/action/eraser_action.h"
 #include "core/action/manipulation_action.h"
@@ -73,6 +74,8 @@ std::shared_ptr<BaseAction> makeAction(int packetType) {
             return std::make_shared<PageAction>();
         case kPacketWidget:
             return std::make_shared<WidgetAction>();
+        case kPacketCommand:
+            return makeCommandAction();
         case kPacketSelectionResult:
             return std::make_shared<SelectionResultAction>();
         case kPacketEraser:

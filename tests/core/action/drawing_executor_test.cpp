@@ -1,6 +1,13 @@
 #include "core/action/drawing_executor.h"
 #include "core/action/drawing_action.h"
+#include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
+#include "core/json_data.h"
+#include "render/context.h"
+#include "render/gesture/grid_model.h"
+#include "render/model_layer.h"
+#include "render/transform.h"
+#include "render/view/markable_view.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
 
@@ -19,8 +26,17 @@ struct Sample {
 
 }  // namespace
 
+// Replays onto the ink view of a page.
 class DrawingReplays : public VLTest::EngineFixture {
 protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        m_page->fromJson(JsonData(VLTest::pageJson(VLTest::idText(1))));
+        m_view->setBounds(Rect(0, 0, 2048, 1280));
+        m_view->setMarkableLayer(m_page->getMarkableLayer());
+        m_view->setOwnerId(m_page->getId());
+    }
+
     // A received stroke of the given samples, its executor bound and on the test's clock.
     std::shared_ptr<DrawingAction> received(std::initializer_list<Sample> samples, bool paced) {
         auto action = std::make_shared<DrawingAction>();
@@ -32,7 +48,8 @@ protected:
             action->appendSample(SequenceData<StylusPoint>(s.type, StylusPoint(s.x, s.x, 0.5f), s.time));
         m_executor = std::static_pointer_cast<DrawingExecutor>(action->getExecutor());
         m_executor->setClock([this] { return m_now * kTicksPerMillisecond; });
-        m_executor->bind(action.get());
+        m_executor->setTarget(m_view);
+        EXPECT_TRUE(action->prepareExecutor());
         if (paced) m_executor->enablePacing();
         return action;
     }
@@ -47,6 +64,9 @@ protected:
 
     int64_t m_now = 1000000;
     std::shared_ptr<DrawingExecutor> m_executor;
+    std::shared_ptr<DataModel::Page> m_page = std::make_shared<DataModel::Page>();
+    std::shared_ptr<VLRender::View::MarkableView> m_view =
+        std::make_shared<VLRender::View::MarkableView>(std::make_shared<VLRender::Context>());
 };
 
 TEST_F(DrawingReplays, MovesWaitUntilTheyAreDueBeginAndEndDoNot) {
@@ -60,6 +80,8 @@ TEST_F(DrawingReplays, MovesWaitUntilTheyAreDueBeginAndEndDoNot) {
     EXPECT_EQ(points().size(), 1u);
     EXPECT_EQ(m_executor->getState(), kExecutorPending);
     EXPECT_FALSE(action->isExecuted());
+    EXPECT_EQ(m_view->getStrokes().count(action->getId()), 1u) << "shown from its first point";
+    EXPECT_FALSE(m_view->getGridModel()->isIndexed(action->getId()));
 
     m_now += 83;
     action->execute();
@@ -68,6 +90,7 @@ TEST_F(DrawingReplays, MovesWaitUntilTheyAreDueBeginAndEndDoNot) {
     action->execute();
     EXPECT_EQ(points().size(), 3u);
     EXPECT_TRUE(stroke->isFinished());
+    EXPECT_TRUE(m_view->getGridModel()->isIndexed(action->getId())) << "the eraser finds it";
     EXPECT_EQ(m_executor->getState(), kExecutorFinished);
     EXPECT_TRUE(action->isExecuted());
 }
@@ -82,11 +105,14 @@ TEST_F(DrawingReplays, WithoutPacingEverySamplePresentIsApplied) {
     EXPECT_TRUE(action->isExecuted());
 }
 
-TEST_F(DrawingReplays, ACancelEndsTheReplayCancelled) {
+TEST_F(DrawingReplays, ACancelTakesTheLiveStrokeAway) {
     const auto action = received({{0, 10, 1000}, {3, 0, 1050}}, true);
     action->execute();
     EXPECT_EQ(m_executor->getState(), kExecutorCancelled);
     EXPECT_TRUE(action->isExecuted());
+    m_view->getLiveLayer()->render(VLRender::Transform());
+    EXPECT_EQ(m_view->getLiveLayer()->elementCount(), 0u);
+    EXPECT_FALSE(m_view->getGridModel()->isIndexed(action->getId()));
 }
 
 TEST_F(DrawingReplays, SamplesOutsideAGestureAreConsumedWithoutEffect) {

@@ -1,5 +1,6 @@
 #include "core/pipeline/remote_action_filter.h"
 #include "core/action/action_fragment.h"
+#include "core/action/command_action.h"
 #include "core/action/drawing_action.h"
 #include "core/action/eraser_action.h"
 #include "core/action/manipulation_action.h"
@@ -87,6 +88,8 @@ TEST_F(RemoteActionFilters, BuildsTheClassOfEachPacketType) {
     json manipulation = VLTest::actionJson(3, kId, kSender);
     manipulation["parentId"] = VLTest::kPageIdText;
     const json drawing = VLTest::drawingJson(kId, kSender, false);
+    json command = VLTest::actionJson(11, kId, kSender);
+    command.update(json{{"CommandCode", 5}, {"CommandParameter", "12"}});
 
     const struct {
         json message;
@@ -97,6 +100,7 @@ TEST_F(RemoteActionFilters, BuildsTheClassOfEachPacketType) {
         {manipulation, typeid(ManipulationAction)},
         {page, typeid(PageAction)},
         {widget, typeid(WidgetAction)},
+        {command, typeid(CommandAction)},
         {result, typeid(SelectionResultAction)},
         {VLTest::actionJson(15, kId, kSender), typeid(EraserAction)},
         {text, typeid(TextAction)},
@@ -164,7 +168,9 @@ TEST_F(RemoteActionFilters, UnreadableFragmentsGoOnWithTheirWarning) {
         message.erase("data");
         EXPECT_TRUE(process(message)) << c.packetType;
         EXPECT_EQ(m_catcher->caught.size(), 1u) << "handed on all the same";
-        if (c.warning) EXPECT_TRUE(logged(c.warning)) << c.packetType;
+        if (c.warning) {
+            EXPECT_TRUE(logged(c.warning)) << c.packetType;
+        }
     }
     EXPECT_FALSE(logged("can't parse action"));
 

@@ -1,10 +1,12 @@
 #include "core/number_text.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -62,6 +64,12 @@ float toFloat(const std::string& text) {
     if (end == begin) throw std::invalid_argument("invalid stof argument");
     if (errno == ERANGE) throw std::out_of_range("stof argument out of range");
     return value;
+}
+
+int leadingInt(const std::string& text) {
+    const long number = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(number, std::numeric_limits<int>::min(),
+                                             std::numeric_limits<int>::max()));
 }
 
 std::vector<std::string> splitAtCommas(const std::string& text) {

@@ -22,6 +22,10 @@ std::string formatFloat(float value);
 // std::out_of_range("stof argument out of range").
 float toFloat(const std::string& text);
 
+// The decimal number at the start of the text as scanf's "%d" reads it (leading blanks and a
+// sign allowed), saturated at the int range instead of undefined; 0 when there is none.
+int leadingInt(const std::string& text);
+
 // The parts of a text between its commas; empty parts are kept ("1,,2" has three parts).
 std::vector<std::string> splitAtCommas(const std::string& text);
 

@@ -2,10 +2,8 @@
 
 #include "core/command/ui_command.h"
 #include "core/hub/channel_board.h"
+#include "core/number_text.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <limits>
 #include <memory>
 
 namespace VLIO {
@@ -17,10 +15,7 @@ void VelorinMenuInterface::sendUICommand(int kind, std::string argument) {
     command->setType(kind);
     if (kind == VLCore::Command::kGoToPage) {
         command->setBroadcast(true);
-        // As atoi reads it, without its undefined overflow.
-        const long number = std::strtol(argument.c_str(), nullptr, 10);
-        command->setIntParameter(static_cast<int>(std::clamp<long>(
-            number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+        command->setIntParameter(VLCore::leadingInt(argument));
     } else {
         command->setParameter(argument);
     }

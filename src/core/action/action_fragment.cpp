@@ -1,5 +1,6 @@
 #include "core/action/action_fragment.h"
 
+#include "core/action/selection_result_action.h"
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
 #include "core/json_parse.h"
@@ -37,6 +38,10 @@ bool ActionFragment<T>::fromJson(const JsonData& data) {
         for (const json& element : value["erasingResult"])
             m_erasingResult.emplace_back(requireString(element));
     }
+    if (value.contains("selectionResult") && !value["selectionResult"].is_null()) {
+        m_selectionResult = std::make_shared<SelectionResultAction>();
+        m_selectionResult->fromString(value["selectionResult"].dump());
+    }
     return true;
 }
 
@@ -47,9 +52,9 @@ JsonData ActionFragment<T>::toJson() {
     for (auto sample : m_samples) samples.push_back(sample.toString());
     auto erased = json::array();
     for (const Guid& id : m_erasingResult) erased.push_back(id.str());
-    // No selection result is carried by the fragments this engine reads.
     message.value()["data"] = std::move(samples);
-    message.value()["selectionResult"] = nullptr;
+    message.value()["selectionResult"] =
+        m_selectionResult ? json(m_selectionResult->toString()) : json(nullptr);
     message.value()["erasingResult"] = std::move(erased);
     return message;
 }

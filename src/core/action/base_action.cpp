@@ -2,6 +2,7 @@
 
 #include "core/hub/action_sync_service.h"
 #include "core/action/base_action_sender.h"
+#include "core/action/base_executor.h"
 #include "core/hub/data_hub.h"
 #include "core/datamodel/base_model.h"
 #include "core/datamodel/page.h"
@@ -95,6 +96,29 @@ void BaseAction::stamp(Guid targetId) {
         if (const auto page = topic->getPage()) m_pageId = page->getId();
     }
     m_targetId = targetId;
+}
+
+bool BaseAction::execute() {
+    if (m_executor) m_executor->execute();
+    return true;
+}
+
+bool BaseAction::prepareExecutor() {
+    if (m_executor) m_executor->bind(this);
+    return true;
+}
+
+bool BaseAction::bindExecutor() {
+    if (!m_executor) return false;
+    if (m_executor->bind(this)) return true;
+    m_executor.reset();
+    return false;
+}
+
+bool BaseAction::isExecuted() {
+    if (!m_executor) return true;
+    const int state = m_executor->getState();
+    return state == kExecutorFinished || state == kExecutorCancelled;
 }
 
 bool BaseAction::merge(std::shared_ptr<BaseAction>) {

@@ -18,6 +18,7 @@ struct SingleTouchInfo;
 namespace VLCore {
 
 class BaseActionSender;
+class BaseExecutor;
 
 // Packet-type codes: what the "packetType" of a board action message names.
 enum PacketType {
@@ -56,14 +57,21 @@ public:
     // Header of a new local action: fresh id, local identity, the topic's meeting and page; the
     // target is the model's parent, or the page. Without a topic nothing changes.
     virtual bool initLocal(std::shared_ptr<DataModel::BaseModel> target);
+    // The executor's step (its result is not used); true.
+    virtual bool execute();
     virtual bool finish() { return false; }
     // One sending step; false without a sender.
     virtual bool send();
     virtual void prepareSender() {}
+    // Binds the executor to this action; true whatever the binding gave.
+    virtual bool prepareExecutor();
     // True once the sender has sent all it will; an action without a sender has nothing to send.
     virtual bool isSent();
     // Hands the action to the data hub's sync service.
     virtual bool sync();
+    // Finished or cancelled. An action without an executor (a selection) has nothing to do here
+    // and counts as executed, so it never blocks its sender's pipe.
+    virtual bool isExecuted();
     // Fills identity, meeting, page and target; no new id.
     virtual void stamp(Guid targetId);
     virtual bool isTap() { return false; }
@@ -71,6 +79,10 @@ public:
     virtual bool merge(std::shared_ptr<BaseAction> fragment);
     virtual bool isLocal() { return m_local; }
     virtual void addInput(const VLRender::Gesture::SingleTouchInfo&) {}
+    // Whether the action can only run while the board shows a page.
+    virtual bool needsPage() { return true; }
+    // Whether the replay waits for samples that are overdue.
+    virtual bool isStalled() { return false; }
 
     const Guid& getId() const { return m_id; }
     int getPacketType() const { return m_packetType; }
@@ -83,6 +95,7 @@ public:
     const bool& isFragment() const { return m_isFragment; }
     const bool& hasMoreData() const { return m_hasMoreData; }
     const std::shared_ptr<BaseActionSender>& getSender() const { return m_sender; }
+    const std::shared_ptr<BaseExecutor>& getExecutor() const { return m_executor; }
 
     void setId(const Guid& id) { m_id = id; }
     void setPacketType(int packetType) { m_packetType = packetType; }
@@ -103,6 +116,10 @@ protected:
     // Stores the sender when it binds to this action; otherwise the action keeps none.
     bool bindSender(std::shared_ptr<BaseActionSender> sender);
     void setFragment(bool isFragment) { m_isFragment = isFragment; }
+    void setExecutor(std::shared_ptr<BaseExecutor> executor) { m_executor = std::move(executor); }
+    // Binds the executor to this action; one that fails to bind is dropped (false, as without
+    // an executor).
+    bool bindExecutor();
     // Sender and session from the root service: every local action speaks for this participant.
     void stampIdentity();
 
@@ -118,6 +135,7 @@ private:
     bool m_hasMoreData = false;
     bool m_local = true;
     std::shared_ptr<BaseActionSender> m_sender;
+    std::shared_ptr<BaseExecutor> m_executor;
     Guid m_parentId;
 };
 

@@ -1,6 +1,7 @@
 #include "core/action/command_action.h"
 
 #include "core/action/command_action_sender.h"
+#include "core/action/command_executor.h"
 
 namespace VLCore {
 
@@ -8,6 +9,7 @@ CommandAction::CommandAction() {
     setPacketType(kPacketCommand);
     setFragment(false);
     setHasMoreData(false);
+    setExecutor(std::make_shared<CommandExecutor>());
 }
 
 bool CommandAction::fromJson(const JsonData& data) {

@@ -2,7 +2,9 @@
 
 #include "core/hub/channel_board.h"
 #include "core/datamodel/base_model.h"
+#include "core/action/drawing_executor.h"
 #include "core/action/sequence_action_sender.h"
+#include "core/log/logger.h"
 #include "render/gesture/single_touch_info.h"
 
 namespace VLCore {
@@ -19,6 +21,7 @@ float stylusDistance(const DataModel::StylusPoint& a, const DataModel::StylusPoi
 
 DrawingAction::DrawingAction() {
     setPacketType(kPacketDrawing);
+    setExecutor(std::make_shared<DrawingExecutor>());
 }
 
 bool DrawingAction::fromJson(const JsonData& data) {
@@ -55,6 +58,18 @@ bool DrawingAction::finish() {
 
 void DrawingAction::prepareSender() {
     bindSender(std::make_shared<SequenceActionSender<DataModel::StylusPoint>>());
+}
+
+bool DrawingAction::prepareExecutor() {
+    const auto board = getChannelBoard();
+    const auto logger = board ? board->getLogger() : nullptr;
+    if (logger) logger->info("\ndrawing  prepare............into\n");
+    const bool bound = bindExecutor();
+    if (logger) {
+        logger->info(bound ? "\ndrawing  prepare............bindaction success\n"
+                           : "\ndrawing  prepare............bindaction fail\n");
+    }
+    return bound;
 }
 
 void DrawingAction::stamp(Guid targetId) {

@@ -22,6 +22,8 @@ public:
     // Abandons the stroke: a cancel sample at (0, 0, 0).
     bool finish() override;
     void prepareSender() override;
+    // Binds the executor to the view of the target; without one the executor is dropped.
+    bool prepareExecutor() override;
     // The base stamp, then packet type 1, the board's ink style and a fresh id.
     void stamp(Guid targetId) override;
     // At most 400 ms and a path of at most 20 board units.

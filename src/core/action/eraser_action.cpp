@@ -1,6 +1,7 @@
 #include "core/action/eraser_action.h"
 
 #include "core/action/action_fragment.h"
+#include "core/action/eraser_executor.h"
 #include "core/action/sequence_action_sender.h"
 #include "render/gesture/single_touch_info.h"
 
@@ -21,6 +22,7 @@ float pointDistance(const Point& a, const Point& b) {
 
 EraserAction::EraserAction() {
     setPacketType(kPacketEraser);
+    setExecutor(std::make_shared<EraserExecutor>());
 }
 
 bool EraserAction::fromJson(const JsonData& data) {
@@ -60,6 +62,12 @@ void EraserAction::prepareSender() {
     bindSender(std::make_shared<SequenceActionSender<Point>>());
 }
 
+bool EraserAction::execute() {
+    if (!getExecutor()) return true;
+    std::lock_guard<std::mutex> lock(samplesLock());
+    return getExecutor()->execute();
+}
+
 void EraserAction::stamp(Guid targetId) {
     BaseAction::stamp(targetId);
     setPacketType(kPacketEraser);
@@ -73,11 +81,10 @@ bool EraserAction::isTap() {
 bool EraserAction::merge(std::shared_ptr<BaseAction> fragment) {
     if (!SequencedAction::merge(fragment)) return false;
     const auto piece = std::static_pointer_cast<ActionFragment<Point>>(fragment);
-    {
-        std::lock_guard<std::mutex> lock(samplesLock());
-        const auto& erased = piece->getErasingResult();
-        m_erasingResult.insert(m_erasingResult.end(), erased.begin(), erased.end());
-    }
+    // Under the lock the executor reads both with.
+    std::lock_guard<std::mutex> lock(samplesLock());
+    const auto& erased = piece->getErasingResult();
+    m_erasingResult.insert(m_erasingResult.end(), erased.begin(), erased.end());
     setHasMoreData(piece->hasMoreData());
     return true;
 }

@@ -24,6 +24,8 @@ public:
     // Ends the pass: an end sample at (0, 0).
     bool finish() override;
     void prepareSender() override;
+    // The executor's step, under the samples lock that guards the erased ids; true without one.
+    bool execute() override;
     // The base stamp, then packet type 15 and a fresh id.
     void stamp(Guid targetId) override;
     bool isTap() override;

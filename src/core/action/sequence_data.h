@@ -22,7 +22,7 @@ inline bool isTerminalSample(int type) {
 // MatrixData (widget placement). The time is the maker's wall clock; receivers only use the
 // differences within one action.
 template <typename T>
-class SequenceData : public JsonInterop {
+class SequenceData final : public JsonInterop {
 public:
     SequenceData() = default;
     // Stamped with the current time: how every local sample gets its time.

@@ -1,6 +1,7 @@
 #include "core/action/sequenced_action.h"
 
 #include "core/action/action_fragment.h"
+#include "core/action/base_executor.h"
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
 #include "core/point.h"
@@ -47,6 +48,14 @@ bool SequencedAction<T>::merge(std::shared_ptr<BaseAction> fragment) {
     if (!piece) return false;
     for (const auto& sample : piece->getSamples()) appendSample(sample);
     return true;
+}
+
+template <typename T>
+bool SequencedAction<T>::isStalled() {
+    const auto& executor = getExecutor();
+    if (!executor || executor->getState() != kExecutorPending) return false;
+    return static_cast<uint64_t>(executor->elapsed()) >
+           static_cast<uint64_t>(duration()) + kStallMargin;
 }
 
 template <typename T>

@@ -28,6 +28,9 @@ public:
     bool isSequenced() override { return true; }
     // Takes the samples of a fragment with this action's id, while this action expects more.
     bool merge(std::shared_ptr<BaseAction> fragment) override;
+    // Pending for more than a second past the recorded length of the samples it has: the rest
+    // of the gesture did not arrive in time.
+    bool isStalled() override;
 
     virtual void appendSample(const SequenceData<T>& sample);
     // The header of a later message ("isFragment" true) or of the first one (false).
@@ -44,6 +47,9 @@ public:
     // Only meaningful while the action has samples.
     int lastSampleType() const;
     Tail tail() const;
+
+    // How long past the recorded samples a pending replay waits for the rest of its gesture.
+    static constexpr uint64_t kStallMargin = 1000;
 
 protected:
     SequencedAction() = default;

@@ -55,6 +55,10 @@ public:
                                                  std::string textColor, std::string bgColor,
                                                  const Rect& bounds, Guid parentId);
 
+    // The widget of the element's "widgetType" (which must be a string), unread; empty for a
+    // type this board does not know.
+    static std::shared_ptr<BaseWidget> makeWidget(const JsonData& element);
+
     Guid getIdOrNew() const;
     std::string getBgColor() const { return m_bgColor; }
     std::string getTitle() const { return m_title; }
@@ -66,7 +70,6 @@ public:
     int getBoardHeight() const { return m_boardHeight; }
 
 private:
-    static std::shared_ptr<BaseWidget> makeWidget(const JsonData& element);
     static void place(BaseWidget& widget, const Rect& at);
     void readWidgets(const nlohmann::json& widgets);
 

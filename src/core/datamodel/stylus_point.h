@@ -7,7 +7,7 @@
 namespace VLCore::DataModel {
 
 // One ink sample in the coordinates of the page or widget that holds the stroke.
-class StylusPoint : public JsonInterop {
+class StylusPoint final : public JsonInterop {
 public:
     StylusPoint() = default;
     StylusPoint(float x, float y, float pressure) : m_x(x), m_y(y), m_pressure(pressure) {}

@@ -1,5 +1,7 @@
 #include "core/hub/data_hub.h"
 
+#include "core/hub/action_executor_pool.h"
+#include "core/hub/action_hub.h"
 #include "core/hub/action_sync_service.h"
 #include "core/config_pool.h"
 #include "core/datamodel/base_widget.h"
@@ -29,6 +31,7 @@ DataHub* DataHub::instance() {
 bool DataHub::init() {
     if (const auto logService = VLIO::VelorinService::instance().getLogService())
         m_logger = logService->getLogger("default");
+    m_actionHub = std::make_shared<ActionHub>();
 
     if (const auto config = ConfigPool::instance().get("RemoteInputChain")) {
         m_remoteChain = std::make_shared<ConfigurableChain>();
@@ -40,6 +43,9 @@ bool DataHub::init() {
         m_remoteChain->dump(m_logger);
     }
 
+    m_executorPool = std::make_shared<ActionExecutorPool>();
+    m_executorPool->bind(m_actionHub);
+    m_executorPool->start();
     m_syncService = std::make_shared<ActionSyncService>();
     m_syncService->start();
     m_missionPool = std::make_shared<velorin::mission::mission_pool>();
@@ -50,6 +56,7 @@ bool DataHub::init() {
 }
 
 void DataHub::stop() {
+    if (m_executorPool) m_executorPool->stop();
     if (m_syncService) m_syncService->stop();
     if (m_missionPool) m_missionPool->stop();
     if (m_resourcePool) m_resourcePool->stop();

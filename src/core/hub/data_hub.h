@@ -19,11 +19,13 @@ namespace DataModel {
 class BaseModel;
 }
 
+class ActionExecutorPool;
+class ActionHub;
 class ActionSyncService;
 class Topic;
 
-// The process-wide owner of the engine's data paths: the remote input chain, the sync service,
-// the mission pools and the meeting topic. Made by the root service with make_shared; the newest
+// The process-wide owner of the engine's data paths: the remote input chain with the action hub
+// and executor pool it feeds, the sync service, the mission pools and the meeting topic. Made by the root service with make_shared; the newest
 // hub is the one instance() returns.
 class DataHub {
 public:
@@ -35,10 +37,11 @@ public:
 
     static DataHub* instance();
 
-    // Builds the remote chain from "RemoteInputChain" (none when it is not registered) and
-    // starts the workers; false, with no worker started, when the chain cannot be built.
+    // Makes the action hub, builds the remote chain from "RemoteInputChain" (none when it is not
+    // registered) and starts the workers; false, with no worker started, when the chain cannot
+    // be built.
     bool init();
-    // Stops the sync service, then the first and the second mission pool.
+    // Stops the executor pool, the sync service, then the first and the second mission pool.
     void stop();
 
     // Closes an open topic first (the channel board hears of it before the new one exists).
@@ -48,6 +51,8 @@ public:
     std::shared_ptr<Topic> getTopic() const;
 
     std::shared_ptr<ConfigurableChain> getRemoteInputChain() const { return m_remoteChain; }
+    std::shared_ptr<ActionHub> getActionHub() const { return m_actionHub; }
+    std::shared_ptr<ActionExecutorPool> getExecutorPool() const { return m_executorPool; }
     std::shared_ptr<ActionSyncService> getActionSyncService() const { return m_syncService; }
     std::shared_ptr<velorin::mission::mission_pool> getMissionPool() const { return m_missionPool; }
     std::shared_ptr<Log::Logger> getLogger() const { return m_logger; }
@@ -60,9 +65,11 @@ public:
 
 private:
     std::shared_ptr<ConfigurableChain> m_remoteChain;
+    std::shared_ptr<ActionHub> m_actionHub;
     std::shared_ptr<Log::Logger> m_logger;
     mutable std::mutex m_topicLock;
     std::shared_ptr<Topic> m_topic;
+    std::shared_ptr<ActionExecutorPool> m_executorPool;
     std::shared_ptr<ActionSyncService> m_syncService;
     std::shared_ptr<velorin::mission::mission_pool> m_missionPool;
     std::shared_ptr<velorin::mission::mission_pool> m_resourcePool;

@@ -1,22 +1,31 @@
 #include "core/pipeline/configurable_chain.h"
 
+#include "core/hub/action_hub.h"
+#include "core/hub/data_hub.h"
+#include "core/json_data.h"
 #include "core/pipeline/action_filter.h"
 #include "core/pipeline/inert_filters.h"
-#include "core/json_data.h"
 #include "core/pipeline/json_filter.h"
 #include "core/pipeline/log_filter.h"
+#include "core/pipeline/remote_action_filter.h"
 
 #include <iostream>
 
 namespace VLCore {
 namespace {
 
-// The filter of a configured kind; empty for a kind this engine does not know.
+// The filter of a configured kind; empty for a kind this engine does not know. The "actionHub"
+// entry is the data hub's own hub, shared with the executor pool.
 std::shared_ptr<BaseFilter> makeFilter(const std::string& kind, const JsonData& content) {
+    if (kind == "actionHub") {
+        const DataHub* hub = DataHub::instance();
+        return hub ? hub->getActionHub() : nullptr;
+    }
     if (kind == "asyncBufferFilter") return std::make_shared<AsyncBufferFilter>(content);
     if (kind == "jsonFilter") return std::make_shared<JsonFilter>(content);
     if (kind == "loaclActionFilter") return std::make_shared<LoaclActionFilter>(content);
     if (kind == "logFilter") return std::make_shared<LogFilter>(content);
+    if (kind == "remoteActionFilter") return std::make_shared<RemoteActionFilter>(content);
     if (kind == "touchEventFilter") return std::make_shared<TouchEventFilter>(content);
     return nullptr;
 }

@@ -76,6 +76,8 @@ TEST_F(DataHubs, InitWithoutRemoteChainStillStartsTheWorkers) {
     EXPECT_EQ(DataHub::instance(), &hub);
     ASSERT_TRUE(hub.init());
     EXPECT_FALSE(hub.getRemoteInputChain());
+    EXPECT_TRUE(hub.getActionHub());
+    EXPECT_TRUE(hub.getExecutorPool());
     EXPECT_TRUE(hub.getActionSyncService());
     EXPECT_TRUE(hub.getMissionPool());
 }
@@ -101,6 +103,7 @@ TEST_F(DataHubs, InitFailsWithoutWorkersWhenTheChainDoesNotLink) {
     EXPECT_FALSE(hub.init());
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(logged("create remote chain failed"));
+    EXPECT_FALSE(hub.getExecutorPool());
     EXPECT_FALSE(hub.getActionSyncService());
     EXPECT_FALSE(hub.getMissionPool());
 }

@@ -1,5 +1,8 @@
 #include "core/pipeline/configurable_chain.h"
 #include "core/config_pool.h"
+#include "core/hub/action_hub.h"
+#include "core/hub/data_hub.h"
+#include "core/pipeline/remote_action_filter.h"
 #include "core/json_data.h"
 #include "core/pipeline/json_filter.h"
 #include "core/pipeline/log_filter.h"
@@ -224,7 +227,13 @@ TEST_F(Chains, ShippedConfigurationsBuild) {
     ConfigurableChain remote;
     ASSERT_TRUE(remote.configure(*remoteConfig));
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(remote.first()->inputType(), kDataString);
+    // Text in, parsed, turned into an action and filed in the data hub's own hub.
+    const auto first = remote.first();
+    ASSERT_TRUE(std::dynamic_pointer_cast<JsonFilter>(first));
+    ASSERT_TRUE(std::dynamic_pointer_cast<RemoteActionFilter>(first->getNext()));
+    EXPECT_EQ(first->getNext()->getNext(), remote.last());
+    EXPECT_EQ(remote.last(), DataHub::instance()->getActionHub());
+    ASSERT_TRUE(remote.last());
     service.setConfig("LocalInputChain", "");
     service.setConfig("RemoteInputChain", "");
 }

@@ -1,0 +1,88 @@
+#include "core/action/drawing_executor.h"
+
+#include "core/action/drawing_action.h"
+#include "core/datamodel/stroke.h"
+#include "core/hub/channel_board.h"
+#include "core/log/logger.h"
+#include "render/view/markable_view.h"
+
+namespace VLCore {
+namespace {
+
+void logInfo(const char* format, const char* text = "") {
+    const auto board = getChannelBoard();
+    if (const auto logger = board ? board->getLogger() : nullptr) logger->info(format, text);
+}
+
+}  // namespace
+
+bool DrawingExecutor::bind(BaseAction* action) {
+    BaseExecutor::bind(action);
+    logInfo("\nbase eccutor   bind action   success\n");
+    if (getTarget()) {
+        logInfo("\nbase eccutor   bind action   success  m_target.lock()\n");
+        return true;
+    }
+    logInfo("\nbase eccutor   bind action   fail  \n");
+    return bindMarkableTarget(action->getTargetId(),
+                              "\nbase eccutor   bind action   fail main screen is null \n",
+                              "\nbase eccutor   bind action   fail target is null \n");
+}
+
+void DrawingExecutor::cancel() {
+    const auto view = getMarkableTarget();
+    if (view && m_stroke) view->removeLiveStroke(m_stroke->getId());
+    setState(kExecutorCancelled);
+}
+
+void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) {
+    auto* action = static_cast<DrawingAction*>(getAction());
+    m_stroke = std::make_shared<DataModel::Stroke>();
+    m_stroke->setPenStyle(action->getPenStyle());
+    m_stroke->setPageNumber(action->getPageNo());
+    m_stroke->setId(action->getId());
+    if (const auto view = getMarkableTarget()) {
+        view->addStroke(m_stroke);
+        logInfo("\n drawing action  start    actionId     %s", action->getId().str().c_str());
+    }
+    m_stroke->addPoint(sample.getData(), false);
+    countApplied();
+    if (isPacing()) startClock(sample.getOccurTime());
+}
+
+bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
+    switch (sample.getType()) {
+        case kSampleBegin:
+            begin(sample);
+            return true;
+        case kSampleMove:
+            if (isPacing() && !isDue(sample.getOccurTime())) return false;
+            // A move before any begin belongs to no stroke: consumed without effect.
+            if (m_stroke) m_stroke->addPoint(sample.getData(), false);
+            countApplied();
+            return true;
+        case kSampleEnd:
+            if (m_stroke) {
+                m_stroke->addPoint(sample.getData(), true);
+                if (const auto view = getMarkableTarget()) {
+                    view->indexStroke(m_stroke);
+                    logInfo("\n drawing action  ending    actionId     %s",
+                            getAction()->getId().str().c_str());
+                }
+            }
+            countApplied();
+            setState(kExecutorFinished);
+            finish();
+            return true;
+        case kSampleCancel:
+            countApplied();
+            setState(kExecutorCancelled);
+            cancel();
+            return true;
+        default:
+            countApplied();
+            return true;
+    }
+}
+
+}  // namespace VLCore

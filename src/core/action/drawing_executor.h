@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/action/sequenced_executor.h"
+#include "core/datamodel/stylus_point.h"
+
+#include <memory>
+
+namespace VLCore::DataModel {
+class Stroke;
+}
+
+namespace VLCore {
+
+// Replays a received stroke at the pace it was drawn: the begin sample makes a stroke with the
+// action's id, pen style and page number, moves are appended as they fall due, the end finishes
+// it and a cancel takes it away again.
+class DrawingExecutor : public SequencedExecutor<DataModel::StylusPoint> {
+public:
+    // The ink view of the target's view on the main screen; pacing on.
+    bool bind(BaseAction* action) override;
+    // Takes the live stroke off the view; cancelled.
+    void cancel() override;
+
+    std::shared_ptr<DataModel::Stroke> getStroke() const { return m_stroke; }
+
+protected:
+    bool step(const SequenceData<DataModel::StylusPoint>& sample) override;
+
+private:
+    void begin(const SequenceData<DataModel::StylusPoint>& sample);
+
+    std::shared_ptr<DataModel::Stroke> m_stroke;
+};
+
+}  // namespace VLCore

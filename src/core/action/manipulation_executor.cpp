@@ -1,0 +1,101 @@
+#include "core/action/manipulation_executor.h"
+
+#include "core/action/base_action.h"
+#include "core/datamodel/base_widget.h"
+#include "core/datamodel/page.h"
+#include "core/hub/channel_board.h"
+#include "core/matrix4.h"
+#include "render/scene/main_screen.h"
+#include "render/view/base_view.h"
+
+namespace VLCore {
+namespace {
+
+// The similarity that takes the diagonal of the bounds onto the segment; the identity when the
+// bounds have no diagonal.
+Matrix4 placement(const Rect& bounds, const DataModel::MatrixData& segment) {
+    Matrix4 transform;
+    transform.setFromSegments(Rect(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()),
+                              Rect(segment.getX0(), segment.getY0(), segment.getX1(),
+                                   segment.getY1()));
+    return transform;
+}
+
+}  // namespace
+
+bool ManipulationExecutor::bind(BaseAction* action) {
+    BaseExecutor::bind(action);
+    if (getTarget()) return true;
+    const auto board = getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    const auto page = board ? board->getCurrentPage() : nullptr;
+    if (!screen || !page) return false;
+    // A widget on another widget moves only with that widget's standalone view, at once.
+    m_nested = action->getParentId() != page->getId();
+    const auto view =
+        screen->findViewById(m_nested ? action->getParentId() : action->getTargetId());
+    if (!view) return false;
+    if (!m_nested) {
+        screen->bringViewToFront(view, false);
+        enablePacing();
+    }
+    setTarget(view);
+    return true;
+}
+
+bool ManipulationExecutor::step(const SequenceData<DataModel::MatrixData>& sample) {
+    switch (sample.getType()) {
+        case kSampleBegin:
+            countApplied();
+            if (isPacing()) startClock(sample.getOccurTime());
+            apply(sample.getData());
+            return true;
+        case kSampleMove:
+            // Not due yet: the next pass looks again, instead of holding the thread that other
+            // senders' replays share.
+            if (isPacing() && !isDue(sample.getOccurTime())) return false;
+            apply(sample.getData());
+            countApplied();
+            return true;
+        case kSampleEnd:
+            countApplied();
+            setState(kExecutorFinished);
+            apply(sample.getData());
+            finish();
+            return true;
+        case kSampleCancel:
+            setState(kExecutorCancelled);
+            cancel();
+            countApplied();
+            return true;
+        default:
+            countApplied();
+            return true;
+    }
+}
+
+void ManipulationExecutor::apply(const DataModel::MatrixData& segment) {
+    if (m_nested) {
+        applyToChildModel(segment);
+        return;
+    }
+    const auto view = getTarget();
+    if (!view) return;
+    const Matrix4 transform = placement(view->getBounds(), segment);
+    view->setTransform(transform);
+    if (const auto model = findTarget(view->getId())) model->setTransform(transform);
+}
+
+void ManipulationExecutor::applyToChildModel(const DataModel::MatrixData& segment) {
+    const auto board = getChannelBoard();
+    const auto page = board ? board->getCurrentPage() : nullptr;
+    const auto parent = page ? page->findChild(getAction()->getParentId()) : nullptr;
+    if (!parent) return;
+    for (const auto& child : parent->getChildren()) {
+        if (child->getId() != getAction()->getTargetId()) continue;
+        child->setTransform(placement(child->getBounds(), segment));
+        return;
+    }
+}
+
+}  // namespace VLCore

@@ -1,0 +1,38 @@
+#include "core/action/widget_executor.h"
+
+#include "core/action/widget_action.h"
+#include "core/datamodel/base_widget.h"
+#include "core/datamodel/page.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
+
+namespace VLCore {
+
+bool WidgetExecutor::execute() {
+    auto* action = static_cast<WidgetAction*>(getAction());
+    const DataHub* hub = DataHub::instance();
+    const auto topic = hub ? hub->getTopic() : nullptr;
+    if (!action || !topic) {
+        cancel();
+        return false;
+    }
+    const auto page = topic->getPage();
+    if (!page || page->getId() != action->getPageId()) return true;
+    // A widget that failed to read is never placed half made.
+    if (!apply(*action, page)) {
+        cancel();
+        return false;
+    }
+    finish();
+    return true;
+}
+
+bool WidgetExecutor::apply(WidgetAction& action, const std::shared_ptr<DataModel::Page>& page) {
+    const auto widget = action.getWidget();
+    if (!widget) return false;
+    widget->setParentId(action.getTargetId());
+    page->addWidget(widget);
+    return true;
+}
+
+}  // namespace VLCore

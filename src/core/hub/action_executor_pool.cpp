@@ -1,0 +1,130 @@
+#include "core/hub/action_executor_pool.h"
+
+#include "core/action/base_action.h"
+#include "core/action/base_executor.h"
+#include "core/hub/action_hub.h"
+#include "core/hub/action_pipe.h"
+#include "core/hub/channel_board.h"
+#include "core/log/logger.h"
+#include "io/app_notify.h"
+#include "io/velorin_service.h"
+
+namespace VLCore {
+namespace {
+
+// What an executor has done so far, to tell a pass that applied something from one that only
+// looked (a replay whose next sample is not due, an action waiting for its page).
+struct Progress {
+    unsigned applied = 0;
+    bool done = false;
+
+    static Progress of(BaseAction& action) {
+        const auto& executor = action.getExecutor();
+        return {executor ? executor->getAppliedCount() : 0u, action.isExecuted()};
+    }
+    bool operator!=(const Progress& other) const {
+        return applied != other.applied || done != other.done;
+    }
+};
+
+}  // namespace
+
+ActionExecutorPool::ActionExecutorPool() {
+    if (const auto logService = VLIO::VelorinService::instance().getLogService())
+        m_logger = logService->getLogger("default");
+}
+
+ActionExecutorPool::~ActionExecutorPool() {
+    if (m_worker) stop();
+}
+
+void ActionExecutorPool::start() {
+    m_running = true;
+    m_worker = std::make_unique<std::thread>(&ActionExecutorPool::run, this);
+}
+
+void ActionExecutorPool::stop() {
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_running = false;
+    }
+    m_wake.notify_all();
+    if (m_worker && m_worker->joinable()) m_worker->join();
+    m_worker.reset();
+}
+
+void ActionExecutorPool::run() {
+    if (m_logger) m_logger->info("action executor thread started\n");
+    do {
+        const auto wait = pass();
+        if (wait.count() == 0) continue;
+        std::unique_lock<std::mutex> lock(m_wakeLock);
+        m_wake.wait_for(lock, wait, [this] { return !m_running; });
+    } while (m_running);
+}
+
+bool ActionExecutorPool::pageShown() const {
+    const auto board = getChannelBoard();
+    return board && board->getCurrentPage();
+}
+
+void ActionExecutorPool::logDropped(const char* step, const std::exception& error) {
+    if (m_logger) m_logger->warning("remote action dropped at %s: %s\n", step, error.what());
+}
+
+void ActionExecutorPool::executeOne(const std::string& key, BaseAction& action, bool& applied) {
+    try {
+        if (action.needsPage() && !pageShown()) return;
+        if (action.isExecuted()) return;
+        const Progress before = Progress::of(action);
+        action.execute();
+        if (!action.isSequenced()) {
+            const std::string notice = action.description();
+            if (!notice.empty()) notify_toast(notice);
+        }
+        if (Progress::of(action) != before) applied = true;
+    } catch (const std::exception& error) {
+        logDropped("execute", error);
+        m_failed.insert(key);
+    }
+}
+
+std::chrono::milliseconds ActionExecutorPool::pass() {
+    bool applied = false;
+    m_failed.clear();
+    for (const auto& [key, action] : m_executing) executeOne(key, *action, applied);
+
+    bool changed = false;
+    if (m_hub) {
+        std::lock_guard<ActionHub> lock(*m_hub);
+        for (const auto& [key, pipe] : m_hub->pipes()) {
+            const auto oldest = pipe->front();
+            const auto entry = m_executing.find(key);
+            if (entry != m_executing.end()) {
+                const bool done = m_failed.count(key) || entry->second != oldest ||
+                                  oldest->isExecuted() ||
+                                  (pipe->size() > 1 && oldest->isStalled());
+                if (!done) continue;
+                if (entry->second == oldest) pipe->pop();
+                m_executing.erase(entry);
+                changed = true;
+            } else if (oldest) {
+                bool prepared = false;
+                try {
+                    prepared = oldest->prepareExecutor();
+                } catch (const std::exception& error) {
+                    logDropped("prepare", error);
+                }
+                if (prepared)
+                    m_executing.emplace(key, oldest);
+                else
+                    pipe->pop();
+                changed = true;
+            }
+        }
+    }
+    if (m_executing.empty()) return kIdleWait;
+    return applied || changed ? std::chrono::milliseconds(0) : kBusyWait;
+}
+
+}  // namespace VLCore

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace VLCore {
+
+namespace Log {
+class Logger;
+}
+
+class ActionHub;
+class BaseAction;
+
+// Runs the actions received from the other participants on one worker thread: the oldest
+// action of each sender's pipe is prepared, executed pass after pass until it is done, then
+// popped so that the sender's next action can start. Senders run side by side; the actions of
+// one sender strictly one after the other.
+class ActionExecutorPool {
+public:
+    // Nothing to execute.
+    static constexpr std::chrono::milliseconds kIdleWait{100};
+    // Actions wait but the pass applied nothing (a replay waiting for its next sample): short
+    // enough to keep the 16 ms pace exact, long enough not to spin.
+    static constexpr std::chrono::milliseconds kBusyWait{1};
+
+    ActionExecutorPool();
+    virtual ~ActionExecutorPool();
+
+    ActionExecutorPool(const ActionExecutorPool&) = delete;
+    ActionExecutorPool& operator=(const ActionExecutorPool&) = delete;
+
+    void bind(std::shared_ptr<ActionHub> hub) { m_hub = std::move(hub); }
+    void start();
+    // Ends the worker after its current pass and joins it; from the worker itself it raises
+    // std::system_error.
+    void stop();
+    // The worker loop.
+    void run();
+    // One pass: execution, then bookkeeping under the hub's mutex. Returns how long to wait
+    // before the next pass (zero: at once).
+    std::chrono::milliseconds pass();
+
+    // The actions being executed, by sender key; worker thread only.
+    const std::map<std::string, std::shared_ptr<BaseAction>>& executing() const {
+        return m_executing;
+    }
+
+private:
+    // Executes the entry's action once; an action that throws is marked to be dropped.
+    void executeOne(const std::string& key, BaseAction& action, bool& applied);
+    bool pageShown() const;
+    void logDropped(const char* step, const std::exception& error);
+
+    std::unique_ptr<std::thread> m_worker;
+    std::atomic<bool> m_running{false};
+    std::shared_ptr<ActionHub> m_hub;
+    std::shared_ptr<Log::Logger> m_logger;
+    std::map<std::string, std::shared_ptr<BaseAction>> m_executing;
+    // Senders whose action threw in this pass: their action leaves in the bookkeeping.
+    std::set<std::string> m_failed;
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+};
+
+}  // namespace VLCore

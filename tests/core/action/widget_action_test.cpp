@@ -1,0 +1,171 @@
+#include "core/action/base_executor.h"
+#include "core/action/drawing_action.h"
+#include "core/action/text_action.h"
+#include "core/action/widget_action.h"
+#include "core/datamodel/image_widget.h"
+#include "core/datamodel/page.h"
+#include "core/datamodel/text_widget.h"
+#include "core/hub/action_executor_pool.h"
+#include "core/hub/action_hub.h"
+#include "core/hub/action_pipe.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
+#include "support/action_json.h"
+#include "support/board_json.h"
+#include "support/engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace VLCore;
+using nlohmann::json;
+
+namespace {
+
+const std::string kSender = VLTest::idText(8);
+
+json widgetMessage(const std::string& type, int widget, int page) {
+    json message = VLTest::actionJson(5, VLTest::idText(widget), kSender);
+    message["pageId"] = VLTest::idText(page);
+    message["targetId"] = VLTest::idText(page);
+    message.update(VLTest::widgetJson(type, VLTest::idText(widget), 7));
+    return message;
+}
+
+json textMessage(int widget, int page, int parent) {
+    json message = VLTest::actionJson(17, VLTest::idText(widget), kSender);
+    message["pageId"] = VLTest::idText(page);
+    message["targetId"] = VLTest::idText(parent);
+    message.update(VLTest::widgetJson("TextWidget", VLTest::idText(widget), 9));
+    message["widgetId"] = VLTest::idText(widget);
+    message["text"] = "new text";
+    return message;
+}
+
+template <typename Action>
+std::shared_ptr<Action> received(const json& message) {
+    auto action = std::make_shared<Action>();
+    action->fromJson(JsonData(message));
+    action->setLocal(false);
+    return action;
+}
+
+std::shared_ptr<DataModel::Page> page(int id) {
+    auto model = std::make_shared<DataModel::Page>();
+    model->setId(Guid(VLTest::idText(id)));
+    return model;
+}
+
+}  // namespace
+
+class WidgetActions : public VLTest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(DataHub::instance()->createTopic("meeting"));
+        DataHub::instance()->getTopic()->setPage(m_pageA);
+    }
+    void TearDown() override { DataHub::instance()->closeTopic(); }
+
+    std::shared_ptr<DataModel::Page> m_pageA = page(1);
+    std::shared_ptr<DataModel::Page> m_pageB = page(2);
+};
+
+TEST_F(WidgetActions, ReadTheWidgetOfTheirTypeAndWriteItBack) {
+    const auto image = received<WidgetAction>(widgetMessage("ImageWidget", 30, 1));
+    ASSERT_TRUE(std::dynamic_pointer_cast<DataModel::ImageWidget>(image->getWidget()));
+    EXPECT_EQ(image->getWidget()->getModelType(), DataModel::kModelImageWidget);
+    const json written = image->toJson().value();
+    EXPECT_EQ(written["widgetType"], "ImageWidget");
+    EXPECT_EQ(written["order"], 7);
+    EXPECT_EQ(written["_id"], VLTest::idText(30));
+    EXPECT_EQ(written["packetType"], 5);
+
+    WidgetAction unknown;
+    EXPECT_FALSE(unknown.fromJson(JsonData(widgetMessage("ChartWidget", 31, 1))));
+    EXPECT_FALSE(unknown.getWidget());
+
+    json mistyped = widgetMessage("ImageWidget", 32, 1);
+    mistyped["widgetType"] = 4;
+    WidgetAction failing;
+    EXPECT_THROW(failing.fromJson(JsonData(mistyped)), json::type_error);
+}
+
+TEST_F(WidgetActions, WaitForTheirPageAndHoldBackTheSendersLaterActions) {
+    const auto hub = std::make_shared<ActionHub>();
+    ActionExecutorPool pool;
+    pool.bind(hub);
+    const auto widget = received<WidgetAction>(widgetMessage("ImageWidget", 30, 2));
+    ASSERT_TRUE(hub->route(widget));
+    json stroke = VLTest::drawingJson(VLTest::idText(31), kSender, false);
+    ASSERT_TRUE(hub->route(received<DrawingAction>(stroke)));
+
+    for (int pass = 0; pass < 3; ++pass) pool.pass();
+    EXPECT_FALSE(widget->isExecuted()) << "page A is shown";
+    EXPECT_EQ(hub->findPipe(kSender, false)->size(), 2u) << "the stroke waits behind it";
+    EXPECT_TRUE(m_pageB->getWidgets().empty());
+
+    DataHub::instance()->getTopic()->setPage(m_pageB);
+    pool.pass();
+    EXPECT_TRUE(widget->isExecuted());
+    ASSERT_EQ(m_pageB->getWidgets().size(), 1u);
+    EXPECT_EQ(m_pageB->getWidgets().front(), widget->getWidget());
+    EXPECT_EQ(widget->getWidget()->getParentId(), m_pageB->getId());
+    EXPECT_EQ(hub->findPipe(kSender, false)->size(), 1u);
+}
+
+TEST_F(WidgetActions, AreCancelledWithoutATopicOrAWidget) {
+    const auto unread = std::make_shared<WidgetAction>();
+    unread->fromJson(JsonData(widgetMessage("ChartWidget", 30, 1)));
+    ASSERT_TRUE(unread->prepareExecutor());
+    EXPECT_FALSE(unread->execute());
+    EXPECT_EQ(unread->getExecutor()->getState(), kExecutorCancelled);
+    EXPECT_TRUE(m_pageA->getWidgets().empty());
+
+    const auto image = received<WidgetAction>(widgetMessage("ImageWidget", 31, 1));
+    ASSERT_TRUE(image->prepareExecutor());
+    DataHub::instance()->closeTopic();
+    EXPECT_FALSE(image->execute());
+    EXPECT_EQ(image->getExecutor()->getState(), kExecutorCancelled);
+}
+
+TEST_F(WidgetActions, TheSameWidgetTwiceIsAddedTwice) {
+    for (int i = 0; i < 2; ++i) {
+        const auto image = received<WidgetAction>(widgetMessage("ImageWidget", 30, 1));
+        ASSERT_TRUE(image->prepareExecutor());
+        EXPECT_TRUE(image->execute());
+    }
+    EXPECT_EQ(m_pageA->getWidgets().size(), 2u);
+}
+
+TEST_F(WidgetActions, TextOnAWidgetReplacesTheTextBlockInItsModel) {
+    const auto image = std::make_shared<DataModel::ImageWidget>();
+    image->setId(Guid(VLTest::idText(50)));
+    const auto old = std::make_shared<DataModel::TextWidget>();
+    old->setId(Guid(VLTest::idText(51)));
+    image->addChild(old);
+    m_pageA->addWidget(image);
+
+    const auto text = received<TextAction>(textMessage(51, 1, 50));
+    ASSERT_TRUE(text->getTextWidget());
+    EXPECT_EQ(text->getTextWidget()->getId(), Guid(VLTest::idText(51)));
+    ASSERT_TRUE(text->prepareExecutor());
+    EXPECT_TRUE(text->execute());
+    EXPECT_TRUE(text->isExecuted());
+    ASSERT_EQ(image->getChildren().size(), 1u);
+    EXPECT_EQ(image->getChildren().front(), text->getTextWidget());
+    EXPECT_EQ(text->getTextWidget()->getText(), "new text");
+
+    const json written = text->toJson().value();
+    EXPECT_EQ(written["widgetId"], VLTest::idText(51));
+    EXPECT_EQ(written["text"], "new text");
+    EXPECT_EQ(written["packetType"], 17);
+}
+
+TEST_F(WidgetActions, TextForABlockWithoutAViewFinishesWithoutEffect) {
+    const auto text = received<TextAction>(textMessage(51, 1, 1));
+    ASSERT_TRUE(text->prepareExecutor());
+    EXPECT_TRUE(text->execute());
+    EXPECT_TRUE(text->isExecuted());
+    EXPECT_TRUE(m_pageA->getWidgets().empty());
+}

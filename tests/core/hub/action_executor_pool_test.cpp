@@ -1,0 +1,225 @@
+#include "core/hub/action_executor_pool.h"
+#include "core/action/base_executor.h"
+#include "core/action/eraser_action.h"
+#include "core/action/page_action.h"
+#include "core/action/selection_action.h"
+#include "core/datamodel/page.h"
+#include "core/hub/action_hub.h"
+#include "core/hub/action_pipe.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
+#include "support/action_json.h"
+#include "support/app_notify_recorder.h"
+#include "support/board_json.h"
+#include "support/engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+using namespace VLCore;
+using nlohmann::json;
+using std::chrono::milliseconds;
+
+namespace {
+
+// Finishes after a given number of calls, applying one step per call unless told to wait.
+class ScriptedExecutor : public BaseExecutor {
+public:
+    bool execute() override {
+        ++calls;
+        if (throws) throw std::runtime_error("broken content");
+        if (waiting) return true;
+        countApplied();
+        if (calls >= finishAfter) finish();
+        return true;
+    }
+
+    int calls = 0;
+    int finishAfter = 1;
+    bool waiting = false;
+    bool throws = false;
+};
+
+class ScriptedAction : public BaseAction {
+public:
+    ScriptedAction(int sender, int id) {
+        setSenderId(Guid(VLTest::idText(sender)));
+        setId(Guid(id ? VLTest::idText(id) : ""));
+        setExecutor(executor);
+    }
+    std::string description() override { return notice; }
+    bool needsPage() override { return pageNeeded; }
+
+    const std::shared_ptr<ScriptedExecutor> executor = std::make_shared<ScriptedExecutor>();
+    std::string notice;
+    bool pageNeeded = true;
+};
+
+}  // namespace
+
+class ExecutorPools : public VLTest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        m_pool.bind(m_hub);
+        m_page->setId(Guid(VLTest::kPageIdText));
+        getChannelBoard()->setCurrentPage(m_page);
+        VLTest::clearAppNotifications();
+    }
+    void TearDown() override { DataHub::instance()->closeTopic(); }
+
+    std::shared_ptr<ScriptedAction> queue(int sender, int id) {
+        auto action = std::make_shared<ScriptedAction>(sender, id);
+        EXPECT_TRUE(m_hub->route(action));
+        return action;
+    }
+    size_t waiting(int sender) {
+        const auto pipe = m_hub->findPipe(VLTest::idText(sender), false);
+        return pipe ? pipe->size() : 0;
+    }
+
+    std::shared_ptr<ActionHub> m_hub = std::make_shared<ActionHub>();
+    ActionExecutorPool m_pool;
+    std::shared_ptr<DataModel::Page> m_page = std::make_shared<DataModel::Page>();
+};
+
+TEST_F(ExecutorPools, SendersRunSideBySideAndEachSendersActionsOneAfterTheOther) {
+    const auto a1 = queue(1, 11);
+    const auto a2 = queue(1, 12);
+    const auto b1 = queue(2, 21);
+    a1->executor->finishAfter = 2;
+
+    EXPECT_EQ(m_pool.pass(), milliseconds(0));  // 1: both senders' first actions prepared
+    EXPECT_EQ(m_pool.executing().size(), 2u);
+    EXPECT_EQ(a1->executor->calls + b1->executor->calls, 0);
+    m_pool.pass();  // 2: both execute; b1 finishes and leaves
+    EXPECT_EQ(a1->executor->calls, 1);
+    EXPECT_EQ(b1->executor->calls, 1);
+    EXPECT_EQ(waiting(2), 0u);
+    m_pool.pass();  // 3: a1 finishes and leaves in the same pass
+    EXPECT_EQ(waiting(1), 1u);
+    EXPECT_EQ(a2->executor->calls, 0);
+    m_pool.pass();  // 4: a2 prepared
+    EXPECT_EQ(m_pool.executing().at(VLTest::idText(1)), a2);
+    EXPECT_EQ(a2->executor->calls, 0);
+    m_pool.pass();  // 5: a2 executed
+    EXPECT_EQ(a2->executor->calls, 1);
+    EXPECT_EQ(m_pool.pass(), ActionExecutorPool::kIdleWait);
+    EXPECT_TRUE(m_pool.executing().empty());
+    EXPECT_EQ(waiting(1), 0u);
+}
+
+TEST_F(ExecutorPools, WaitsOnlyAsLongAsThereIsNothingToApply) {
+    EXPECT_EQ(m_pool.pass(), ActionExecutorPool::kIdleWait) << "idle: ten passes a second";
+    EXPECT_EQ(ActionExecutorPool::kIdleWait, milliseconds(100));
+    const auto action = queue(1, 11);
+    action->executor->waiting = true;
+    EXPECT_EQ(m_pool.pass(), milliseconds(0)) << "prepared";
+    EXPECT_EQ(m_pool.pass(), ActionExecutorPool::kBusyWait) << "looked, applied nothing";
+    EXPECT_EQ(ActionExecutorPool::kBusyWait, milliseconds(1));
+    action->executor->waiting = false;
+    action->executor->finishAfter = 10;
+    EXPECT_EQ(m_pool.pass(), milliseconds(0)) << "applied a step";
+}
+
+TEST_F(ExecutorPools, APageActionRunsWithoutAPageWhileOtherActionsWait) {
+    getChannelBoard()->setCurrentPage(nullptr);
+    const auto drawing = queue(1, 11);
+    auto pageAction = std::make_shared<PageAction>();
+    json page = VLTest::pageJson(VLTest::kPageIdText);
+    page["meetingId"] = "meeting";
+    pageAction->fromJson(JsonData(page));
+    ASSERT_TRUE(m_hub->route(pageAction));
+    EXPECT_EQ(m_hub->findPipe(Guid().str(), false)->front(), pageAction)
+        << "filed under the null sender";
+
+    m_pool.pass();
+    m_pool.pass();
+    m_pool.pass();
+    EXPECT_EQ(drawing->executor->calls, 0) << "no page shown";
+    EXPECT_FALSE(pageAction->isExecuted()) << "retried while no topic is open";
+
+    ASSERT_TRUE(DataHub::instance()->createTopic("meeting"));
+    m_pool.pass();
+    EXPECT_EQ(getChannelBoard()->getCurrentPage(), pageAction->getPage());
+    EXPECT_EQ(drawing->executor->calls, 1) << "runs once the page is shown";
+    EXPECT_EQ(waiting(0), 0u);
+}
+
+TEST_F(ExecutorPools, NoticesOfOneShotActionsReachTheApplication) {
+    queue(1, 11)->notice = "Wang 清除了页面";
+    queue(2, 21);
+    m_pool.pass();
+    m_pool.pass();
+    EXPECT_EQ(VLTest::appNotifications(),
+              std::vector<std::string>{"notify_toast(Wang 清除了页面)"});
+}
+
+TEST_F(ExecutorPools, AnActionWithoutExecutorCountsAsExecutedAndLeavesItsPipe) {
+    json message = VLTest::actionJson(2, VLTest::idText(11), VLTest::idText(1));
+    message["groupId"] = VLTest::idText(5);
+    const auto selection = std::make_shared<SelectionAction>();
+    selection->fromJson(JsonData(message));
+    ASSERT_TRUE(m_hub->route(selection));
+    const auto next = queue(1, 12);
+    m_pool.pass();
+    m_pool.pass();
+    EXPECT_EQ(waiting(1), 1u);
+    m_pool.pass();
+    m_pool.pass();
+    EXPECT_EQ(next->executor->calls, 1);
+}
+
+TEST_F(ExecutorPools, AStalledReplayIsDroppedOnlyOnceItsSenderHasMoreWaiting) {
+    json message = VLTest::actionJson(15, VLTest::idText(11), VLTest::idText(1), true);
+    message["data"] = {VLTest::sampleText(0, "1.000000,1.000000", 1000),
+                       VLTest::sampleText(1, "5.000000,5.000000", 1900)};
+    const auto eraser = std::make_shared<EraserAction>();
+    eraser->fromJson(JsonData(message));
+    int64_t now = 50000;
+    eraser->getExecutor()->setClock([&now] { return now * kTicksPerMillisecond; });
+    ASSERT_TRUE(m_hub->route(eraser));
+
+    m_pool.pass();
+    m_pool.pass();  // the eraser's clock starts at its first execute
+    ASSERT_TRUE(eraser->getExecutor()->isClockStarted());
+    now += 1900;
+    EXPECT_FALSE(eraser->isStalled());
+    now += 100;
+    EXPECT_TRUE(eraser->isStalled()) << "900 ms of samples, 2000 ms waited";
+    m_pool.pass();
+    EXPECT_EQ(m_pool.executing().at(VLTest::idText(1)), eraser) << "nothing waits behind it";
+
+    const auto next = queue(1, 12);
+    m_pool.pass();
+    EXPECT_EQ(waiting(1), 1u);
+    EXPECT_TRUE(m_pool.executing().empty());
+    m_pool.pass();
+    m_pool.pass();
+    EXPECT_EQ(next->executor->calls, 1);
+}
+
+TEST_F(ExecutorPools, AnActionThatThrowsIsDroppedAndThePoolGoesOn) {
+    queue(1, 11)->executor->throws = true;
+    const auto next = queue(1, 12);
+    m_pool.pass();
+    m_pool.pass();
+    EXPECT_TRUE(logged("remote action dropped at execute: broken content"));
+    EXPECT_EQ(waiting(1), 1u);
+    m_pool.pass();
+    m_pool.pass();
+    EXPECT_EQ(next->executor->calls, 1);
+}
+
+TEST_F(ExecutorPools, ConcurrencyWorkerExecutesWhatTheChainFiles) {
+    m_pool.start();
+    std::vector<std::shared_ptr<ScriptedAction>> actions;
+    for (int i = 1; i <= 20; ++i) actions.push_back(queue(i % 3, i));
+    for (int attempt = 0; attempt < 2000 && waiting(0) + waiting(1) + waiting(2) > 0; ++attempt)
+        std::this_thread::sleep_for(milliseconds(5));
+    m_pool.stop();
+    for (const auto& action : actions) EXPECT_EQ(action->executor->calls, 1);
+}

@@ -3,10 +3,12 @@
 #include "cache/resource_convert_info.h"
 #include "cache/resource_info.h"
 #include "core/file_path.h"
+#include "core/md5.h"
 #include "io/velorin_service.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace VLCache {
@@ -28,6 +30,10 @@ std::string extensionOf(const std::string& name) {
     const size_t dot = last.rfind('.');
     return dot == std::string::npos ? std::string() : last.substr(dot);
 }
+
+// Longer or unusual extensions are more likely a query or a name than a picture type.
+constexpr size_t kMaxAvatarExtension = 10;
+const char* const kDefaultAvatarExtension = ".jpg";
 
 }  // namespace
 
@@ -54,6 +60,15 @@ std::string LocalResourceCache::getCacheDir() const {
 
 std::string LocalResourceCache::cacheFileName(const std::string& md5, const std::string& name) {
     return isMd5Text(md5) ? md5 + extensionOf(name) : std::string();
+}
+
+std::string LocalResourceCache::avatarFileName(const std::string& pictureAddress) {
+    std::string extension = extensionOf(pictureAddress);
+    const bool plain = extension.size() >= 2 && extension.size() <= kMaxAvatarExtension + 1 &&
+                       std::all_of(extension.begin() + 1, extension.end(),
+                                   [](unsigned char c) { return std::isalnum(c) != 0; });
+    if (!plain) extension = kDefaultAvatarExtension;
+    return VLCore::textMd5(pictureAddress) + extension;
 }
 
 std::string LocalResourceCache::getLocalPath(const std::shared_ptr<ResourceInfo>& resource) const {

@@ -27,6 +27,10 @@ public:
 
     // The name under which a download with this MD5 and file name is stored ("" when unsafe).
     static std::string cacheFileName(const std::string& md5, const std::string& name);
+    // The name of a participant's picture in the cache: the MD5 of its address, then the
+    // extension of the address's last component when that is a dot and 1 to 10 letters or
+    // digits, else ".jpg". Nothing in the address can lead out of the folder.
+    static std::string avatarFileName(const std::string& pictureAddress);
 
 private:
     LocalResourceCache() = default;

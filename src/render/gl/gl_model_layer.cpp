@@ -1,6 +1,7 @@
 #include "render/gl/gl_model_layer.h"
 
 #include "render/element_kind.h"
+#include "render/gl/gl_color_element.h"
 #include "render/gl/gl_image_element.h"
 #include "render/gl/gl_rectangle_element.h"
 #include "render/gl/gl_stroke_element.h"
@@ -16,6 +17,8 @@ std::shared_ptr<VisualElement> GLModelLayer::createElement(int kind,
                                                            std::shared_ptr<Context> context) {
     if (auto element = ModelLayer::createElement(kind, context)) return element;
     switch (static_cast<ElementKind>(kind)) {
+        case ElementKind::Color:
+            return std::make_shared<GLColorElement>(std::move(context));
         case ElementKind::Image:
             return std::make_shared<GLImageElement>(std::move(context));
         case ElementKind::Stroke:

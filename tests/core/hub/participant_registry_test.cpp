@@ -155,6 +155,7 @@ TEST_F(ParticipantRegistryTest, PicturesAreNamedByTheirAddressAndFetchedWhenMiss
 
 TEST_F(ParticipantRegistryTest, ConcurrencyEventsFromSeveralThreadsWhileTheListenerChanges) {
     const std::string ids[] = {newGuid().str(), newGuid().str(), newGuid().str()};
+    registry().setListener(nullptr);  // the fixture's listener records without a lock
     std::atomic<int> calls{0};
     std::atomic<bool> done{false};
     std::vector<std::thread> threads;

@@ -18,6 +18,7 @@ struct SingleTouchInfo;
 namespace VLCore {
 
 class BaseActionSender;
+class Participant;
 
 // Packet-type codes: what the "packetType" of a board action message names.
 enum PacketType {
@@ -83,6 +84,8 @@ public:
     const bool& isFragment() const { return m_isFragment; }
     const bool& hasMoreData() const { return m_hasMoreData; }
     const std::shared_ptr<BaseActionSender>& getSender() const { return m_sender; }
+    // The participant registered under the sender's id text; empty when there is none.
+    std::shared_ptr<Participant> getSenderParticipant() const;
 
     void setId(const Guid& id) { m_id = id; }
     void setPacketType(int packetType) { m_packetType = packetType; }

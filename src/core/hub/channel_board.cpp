@@ -6,6 +6,7 @@
 #include "core/datamodel/page.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
+#include "core/hub/video_hub.h"
 #include "core/pipeline/touch_input_data.h"
 #include "io/app_notify.h"
 #include "io/velorin_service.h"
@@ -37,6 +38,7 @@ bool ChannelBoard::init() {
     if (const auto logService = VLIO::VelorinService::instance().getLogService())
         m_logger = logService->getLogger("default");
     m_boardId = newGuid();
+    m_videoHub = std::make_shared<VideoHub>();
     return true;
 }
 
@@ -114,7 +116,8 @@ void ChannelBoard::setZoomScale(float scale) {
 void ChannelBoard::setScrollMargin(float margin) {
     const auto screen = getMainScreen();
     if (screen && screen->getHeight() > 0) {
-        margin *= static_cast<float>(getBoardSize().second) / static_cast<float>(screen->getHeight());
+        margin *=
+            static_cast<float>(getBoardSize().second) / static_cast<float>(screen->getHeight());
     }
     m_scrollMargin = margin;
 }
@@ -252,8 +255,8 @@ bool ChannelBoard::dispatchInput(const std::string& screenName, int source, int 
     return first->process(&data);
 }
 
-void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText,
-                                     int streamWidth, int streamHeight, const Rect& bounds) {
+void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
+                                     int streamHeight, const Rect& bounds) {
     const auto page = getCurrentPage();
     const auto screen = getMainScreen();
     if (!page || !screen) return;

@@ -1,10 +1,13 @@
+#include "core/hub/channel_board.h"
 #include "core/hub/video_hub.h"
 #include "core/rect.h"
+#include "io/velorin_video_interface.h"
 #include "render/gl/gl_render_service.h"
 #include "render/gl/gl_video_element.h"
-#include "render/media/frame_data.h"
 #include "render/media/video_source.h"
+#include "support/engine_fixture.h"
 #include "support/gl_render_fixture.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +18,20 @@
 #include <vector>
 
 using namespace VLRender;
-using VLRender::Media::FrameData;
 
 namespace {
 
-using VideoSourceConcurrency = VLTest::GLRenderFixture;
+// Pictures reach the source as the application sends them: through the video facade and the
+// board's video hub.
+class VideoSourceConcurrency : public VLTest::GLRenderFixture {
+protected:
+    void SetUp() override {
+        GLRenderFixture::SetUp();
+        ASSERT_TRUE(VLTest::initEngine(m_dir, R"({"default":{"DebugLevel":2}})"));
+    }
+
+    VLTest::TempDir m_dir;
+};
 
 // Grey pictures (U and V at 128 show Y as grey) of changing sizes.
 constexpr unsigned char kGreys[] = {40, 120, 200};
@@ -30,8 +42,8 @@ constexpr int kSizes[][2] = {{16, 16}, {32, 24}, {8, 8}, {64, 48}};
 TEST_F(VideoSourceConcurrency, PicturesPushedWhileTheGLThreadDrawsArriveWhole) {
     start(Context::kOpenGLES2);
     auto source = std::make_shared<Media::VideoSource>();
-    VLCore::VideoHub hub;
-    hub.registerVideo("camera", source);
+    const auto hub = VLCore::getChannelBoard()->getVideoHub();
+    hub->registerVideo("camera", source);
     GL::GLVideoElement video(m_context);
     video.setBounds(VLCore::Rect(0, 0, 100, 100));
 
@@ -42,12 +54,8 @@ TEST_F(VideoSourceConcurrency, PicturesPushedWhileTheGLThreadDrawsArriveWhole) {
             const int width = kSizes[i % 4][0], height = kSizes[i % 4][1];
             y.assign(width * height, kGreys[i % 3]);
             uv.assign(width * height / 4, 128);
-            FrameData picture;
-            picture.width = width;
-            picture.height = height;
-            picture.yPlane = y.data();
-            picture.uPlane = picture.vPlane = uv.data();
-            hub.pushFrame("camera", picture);
+            VLIO::VelorinVideoInterface::pushVideoFrame("camera", y.data(), uv.data(), uv.data(),
+                                                        width, height, 0, false);
         }
     });
 
@@ -75,6 +83,7 @@ TEST_F(VideoSourceConcurrency, PicturesPushedWhileTheGLThreadDrawsArriveWhole) {
     done = true;
     producer.join();
     EXPECT_EQ(drawn, 200);
+    hub->removeVideo("camera", source.get());
     source->close();
     service().runPendingMissions();
 }

@@ -3,10 +3,12 @@
 #include "cache/resource_convert_info.h"
 #include "cache/resource_info.h"
 #include "core/file_path.h"
+#include "core/md5.h"
 #include "io/velorin_service.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace VLCache {
@@ -16,6 +18,8 @@ constexpr size_t kMd5HexDigits = 32;
 // Extensions are short words ("docx", "jpeg"); anything longer or stranger came from a hostile
 // or broken record and is not made part of a file name.
 constexpr size_t kMaxExtensionLength = 10;
+// Head-picture addresses often end without a usable extension; the pictures are mostly JPEG.
+const char* const kDefaultAvatarExtension = ".jpg";
 
 }  // namespace
 
@@ -62,6 +66,12 @@ std::string LocalResourceCache::safeExtension(const std::string& name) {
 
 std::string LocalResourceCache::cacheFileName(const std::string& md5, const std::string& name) {
     return isMd5Text(md5) ? md5 + safeExtension(name) : std::string();
+}
+
+std::string LocalResourceCache::avatarFileName(const std::string& pictureAddress) {
+    std::string extension = safeExtension(pictureAddress);
+    if (extension.empty()) extension = kDefaultAvatarExtension;
+    return VLCore::textMd5(pictureAddress) + extension;
 }
 
 std::string LocalResourceCache::getLocalPath(const std::shared_ptr<ResourceInfo>& resource) const {

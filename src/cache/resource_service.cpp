@@ -3,6 +3,8 @@
 #include "cache/local_resource_cache.h"
 #include "cache/resource_convert_info.h"
 #include "cache/resource_info.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/service_bridge.h"
 #include "core/json_data.h"
 #include "core/json_parse.h"
 #include "io/velorin_service.h"
@@ -54,6 +56,17 @@ bool ResourceService::copyGroupResource(const VLCore::Guid& resourceId,
     request.add_param("fileGroupId", fileGroupId.str());
     const velorin::mission::http_reply& reply = request.send();
     return reply.ok && reply.state;
+void ResourceService::requestDownload(const std::shared_ptr<ResourceInfo>& resource) {
+    if (!resource || !resource->isReady()) return;
+    const auto dataHub = VLIO::VelorinService::instance().getDataHub();
+    if (!dataHub) return;
+    VLCore::ServiceBridge* bridge = dataHub->getServiceBridge();
+    const std::string id = resource->getResourceId().str();
+    if (const auto converted = resource->getConvertInfo())
+        bridge->downloadOfficePdf(id, converted->getName(), converted->getMd5(),
+                                  converted->getType());
+    else
+        bridge->downloadResource(id, resource->getFileName(), resource->getMd5sum());
 }
 
 void ResourceService::onResourceConverted(const std::string& message) {

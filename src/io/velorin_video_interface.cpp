@@ -2,7 +2,9 @@
 
 #include "core/command/live_command.h"
 #include "core/hub/channel_board.h"
+#include "core/hub/video_hub.h"
 #include "core/rect.h"
+#include "render/media/frame_data.h"
 
 namespace VLIO {
 
@@ -43,6 +45,24 @@ void VelorinVideoInterface::insertVideoWidget(const char* widgetId, const char* 
         widgetId ? widgetId : "", streamName ? streamName : "", sourceWidth, sourceHeight,
         VLCore::Rect(static_cast<float>(x), static_cast<float>(y <= kVideoTop ? kVideoTop : y),
                      static_cast<float>(width), static_cast<float>(height)));
+}
+
+void VelorinVideoInterface::pushVideoFrame(const char* streamName, const uint8_t* yPlane,
+                                           const uint8_t* uPlane, const uint8_t* vPlane, int width,
+                                           int height, int rotation, bool mirror) {
+    const auto board = VLCore::getChannelBoard();
+    const auto hub = board ? board->getVideoHub() : nullptr;
+    if (!hub || !streamName) return;
+    VLRender::Media::FrameData picture;
+    picture.format = VLRender::Media::FrameData::kI420;
+    picture.yPlane = yPlane;
+    picture.uPlane = uPlane;
+    picture.vPlane = vPlane;
+    picture.width = width;
+    picture.height = height;
+    picture.rotation = rotation;
+    picture.mirror = mirror;
+    hub->pushFrame(streamName, picture);
 }
 
 }  // namespace VLIO

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace VLIO {
 
-// The facade of live video on the board: opening and closing a participant's live-video widget.
+// The facade of live video on the board: opening and closing a participant's live-video widget
+// and feeding it pictures.
 class VelorinVideoInterface {
 public:
     // Live video opened from a camera fits within this size, keeping its aspect ratio.
@@ -23,6 +25,11 @@ public:
     // widgetId's text; placed no higher than kVideoTop.
     static void insertVideoWidget(const char* widgetId, const char* streamName, int sourceWidth,
                                   int sourceHeight, int x, int y, int width, int height);
+    // An I420 picture (default strides) for the stream's video source, through the board's
+    // video hub; any thread may call it.
+    static void pushVideoFrame(const char* streamName, const uint8_t* yPlane, const uint8_t* uPlane,
+                               const uint8_t* vPlane, int width, int height, int rotation,
+                               bool mirror);
 };
 
 }  // namespace VLIO

@@ -2,6 +2,7 @@
 #include "cache/resource_convert_info.h"
 #include "cache/resource_info.h"
 #include "core/json_data.h"
+#include "core/md5.h"
 #include "io/velorin_service.h"
 #include "support/board_json.h"
 #include "support/temp_dir.h"
@@ -132,4 +133,24 @@ TEST(ResourceConvertInfo, ReadsItsSixMembers) {
     EXPECT_THROW(partial.fromJson(VLCore::JsonData(object)), json::type_error);
     EXPECT_EQ(partial.width, 800);
     EXPECT_EQ(partial.getMd5(), kMd5);
+}
+
+TEST(AvatarFileName, Md5OfTheAddressAndAPlainExtensionOfItsLastComponent) {
+    const struct {
+        const char* address;
+        const char* extension;
+    } cases[] = {
+        {"http://h/a/b.png", ".png"},
+        {"http://h/a/b", ".jpg"},
+        {"http://h/a.gif/b", ".jpg"},
+        {"http://h/a/b.JPEG", ".JPEG"},
+        {"http://h/a/b.png?size=64", ".jpg"},
+        {"http://h/a/..\\..\\evil.sh/x.", ".jpg"},
+        {"http://h/a/b.verylongextension", ".jpg"},
+        {"", ".jpg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalResourceCache::avatarFileName(c.address),
+                  VLCore::textMd5(c.address) + c.extension)
+            << c.address;
 }

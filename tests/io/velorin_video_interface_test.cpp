@@ -3,10 +3,16 @@
 #include "core/datamodel/live_video_widget.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
+#include "core/hub/video_hub.h"
+#include "render/media/gl_yuv_frame.h"
+#include "render/media/video_source.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 using VLIO::VelorinVideoInterface;
 
@@ -71,4 +77,22 @@ TEST_F(VideoFacade, InsertedWidgetTakesTheStreamNameAsItsIdentifierAndStaysBelow
     EXPECT_EQ(other->getSourceId(), "source");
     EXPECT_EQ(other->getBounds().x(), 10.0f);
     EXPECT_EQ(other->getBounds().y(), 100.0f);
+}
+
+TEST_F(VideoFacade, PushedPicturesReachTheSourceRegisteredUnderTheStreamName) {
+    auto source = std::make_shared<VLRender::Media::VideoSource>();
+    m_board->getVideoHub()->registerVideo("acc-7", source);
+    const std::vector<uint8_t> y(16 * 8, 90), uv(16 * 8 / 4, 128);
+    VelorinVideoInterface::pushVideoFrame("someone-else", y.data(), uv.data(), uv.data(), 16, 8, 0,
+                                          false);
+    EXPECT_EQ(source->getFrame(), nullptr);
+    VelorinVideoInterface::pushVideoFrame("acc-7", y.data(), uv.data(), uv.data(), 16, 8, 90, true);
+    const auto frame = std::dynamic_pointer_cast<VLRender::Media::GLYUVFrame>(source->getFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getDataWidth(), 16);
+    EXPECT_EQ(frame->getYStride(), 16);
+    EXPECT_EQ(frame->getUStride(), 8);
+    // Rotated 90 degrees and mirrored: the left-top corner samples (0, 0).
+    EXPECT_EQ(frame->getTextureCoords()[0], 0.0f);
+    EXPECT_EQ(frame->getTextureCoords()[2], 1.0f);
 }

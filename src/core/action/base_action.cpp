@@ -1,13 +1,14 @@
 #include "core/action/base_action.h"
 
-#include "core/hub/action_sync_service.h"
 #include "core/action/base_action_sender.h"
 #include "core/action/base_executor.h"
-#include "core/hub/data_hub.h"
 #include "core/datamodel/base_model.h"
 #include "core/datamodel/page.h"
-#include "core/json_parse.h"
+#include "core/hub/action_sync_service.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/participant_registry.h"
 #include "core/hub/topic.h"
+#include "core/json_parse.h"
 #include "io/velorin_service.h"
 
 namespace VLCore {
@@ -130,6 +131,10 @@ bool BaseAction::bindSender(std::shared_ptr<BaseActionSender> sender) {
     if (m_sender->bind(this)) return true;
     m_sender.reset();
     return false;
+}
+
+std::shared_ptr<Participant> BaseAction::getSenderParticipant() const {
+    return ParticipantRegistry::instance().findParticipant(m_senderId.str());
 }
 
 }  // namespace VLCore

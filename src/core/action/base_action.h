@@ -19,6 +19,7 @@ namespace VLCore {
 
 class BaseActionSender;
 class BaseExecutor;
+class Participant;
 
 // Packet-type codes: what the "packetType" of a board action message names.
 enum PacketType {
@@ -96,6 +97,8 @@ public:
     const bool& hasMoreData() const { return m_hasMoreData; }
     const std::shared_ptr<BaseActionSender>& getSender() const { return m_sender; }
     const std::shared_ptr<BaseExecutor>& getExecutor() const { return m_executor; }
+    // The participant registered under the sender's id text; empty when there is none.
+    std::shared_ptr<Participant> getSenderParticipant() const;
 
     void setId(const Guid& id) { m_id = id; }
     void setPacketType(int packetType) { m_packetType = packetType; }

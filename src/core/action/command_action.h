@@ -29,6 +29,9 @@ public:
     // "CommandParameter" and "pageId". A missing or mistyped member raises type error 302.
     bool fromJson(const JsonData& data) override;
     JsonData toJson() override;
+    // The sender's nickname and what the code did, for the notice shown when it arrives; empty
+    // for an unregistered sender and for codes that show no notice (7 among them).
+    std::string description() override;
     void prepareSender() override;
 
     int getCommandCode() const { return m_commandCode; }

@@ -6,6 +6,7 @@
 #include "core/datamodel/page.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
+#include "core/hub/video_hub.h"
 #include "core/pipeline/touch_input_data.h"
 #include "io/app_notify.h"
 #include "io/velorin_service.h"
@@ -37,6 +38,7 @@ bool ChannelBoard::init() {
     if (const auto logService = VLIO::VelorinService::instance().getLogService())
         m_logger = logService->getLogger("default");
     m_boardId = newGuid();
+    m_videoHub = std::make_shared<VideoHub>();
     return true;
 }
 

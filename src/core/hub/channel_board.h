@@ -23,6 +23,8 @@ class MainScreen;
 
 namespace VLCore {
 
+class VideoHub;
+
 namespace Command {
 class BaseCommand;
 }
@@ -56,6 +58,8 @@ public:
     void onTopicChanged(int event) override;
 
     std::shared_ptr<Log::Logger> getLogger() const { return m_logger; }
+    // Made by init; empty before.
+    std::shared_ptr<VideoHub> getVideoHub() const { return m_videoHub; }
     // The current page changes on the executor thread while the GUI thread reads it.
     std::shared_ptr<DataModel::Page> getCurrentPage() const;
     void setCurrentPage(std::shared_ptr<DataModel::Page> page);
@@ -129,6 +133,7 @@ private:
 
     mutable std::mutex m_boardMutex;
     std::shared_ptr<Log::Logger> m_logger;
+    std::shared_ptr<VideoHub> m_videoHub;
     DataModel::PenStyle m_inkStyle;
     // Guards the screens, the current page and the pending flag: the executor thread sets the
     // page while the GUI thread makes and releases screens.

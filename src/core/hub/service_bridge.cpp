@@ -10,4 +10,27 @@ bool ServiceBridge::sendAction(const char* text) {
     return session && text && session->send_action(text) == 0;
 }
 
+namespace {
+
+// Until the transfer service is connected, a requested download is only recorded in the log.
+void logDownload(const char* kind, const std::string& what) {
+    const auto logService = VLIO::VelorinService::instance().getLogService();
+    if (const auto logger = logService ? logService->getLogger("default") : nullptr)
+        logger->info("%s download requested:%s\n", kind, what.c_str());
+}
+
+}  // namespace
+
+void ServiceBridge::downloadResource(std::string a, std::string b, std::string c) {
+    logDownload("resource", c + " " + b + " " + a);
+}
+
+void ServiceBridge::downloadOfficePdf(std::string a, std::string b, std::string c, std::string) {
+    logDownload("converted pdf", c + " " + b + " " + a);
+}
+
+void ServiceBridge::downloadAvatar(const std::string& accountId, std::string pictureAddress) {
+    logDownload("avatar", accountId + " " + pictureAddress);
+}
+
 }  // namespace VLCore

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace VLCore {
 
 // How engine code reaches the services of the engine facade without depending on them.
@@ -7,6 +9,12 @@ class ServiceBridge {
 public:
     // The meeting session's "sync_action" for the action's JSON text; false without a session.
     bool sendAction(const char* text);
+    // Downloads into the cache, forwarded to the transfers with their texts as (c, b, a): the
+    // file of a resource (a id, b file name, c md5), the PDF an office document was converted
+    // to (a id, b name, c md5; d, its type, is not passed on) and a participant's picture.
+    void downloadResource(std::string a, std::string b, std::string c);
+    void downloadOfficePdf(std::string a, std::string b, std::string c, std::string d);
+    void downloadAvatar(const std::string& accountId, std::string pictureAddress);
 };
 
 }  // namespace VLCore

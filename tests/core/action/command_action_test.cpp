@@ -1,4 +1,7 @@
 #include "core/action/command_action.h"
+#include "core/guid.h"
+#include "core/hub/participant_registry.h"
+#include "core/json_data.h"
 
 #include <gtest/gtest.h>
 
@@ -90,4 +93,40 @@ TEST(CommandAction, PreparedActionSendsItselfAsOneMessage) {
     action->prepareSender();
     ASSERT_NE(action->getSender(), nullptr);
     EXPECT_TRUE(action->isSent()) << "one message: finished from the start";
+}
+
+TEST(CommandAction, TheNoticeNamesTheRegisteredSenderAndWhatTheCodeDid) {
+    const Guid sender = newGuid();
+    auto wang = std::make_shared<Participant>();
+    wang->fromJson(JsonData(json{{"accountId", sender.str()},
+                                 {"nickName", "Wang"},
+                                 {"headPic", ""},
+                                 {"privilege", 0},
+                                 {"isOnline", 1},
+                                 {"sessionId", ""}}));
+    ParticipantRegistry::instance().addParticipant(wang);
+    const struct {
+        int code;
+        const char* notice;
+    } cases[] = {
+        {1, "Wang 删除了资料"},
+        {5, "Wang 翻了页"},
+        {7, ""},
+        {9, "Wang 创建了新页面"},
+        {10, "Wang 插入了新的页"},
+        {11, "Wang 删除了页面"},
+        {12, "Wang 清除了页面"},
+        {0, ""},
+        {42, ""},
+    };
+    for (const auto& c : cases) {
+        auto action = makeCommandAction();
+        action->setSenderId(sender);
+        action->setCommandCode(c.code);
+        EXPECT_EQ(action->description(), c.notice) << c.code;
+    }
+    auto stranger = makeCommandAction();
+    stranger->setSenderId(newGuid());
+    stranger->setCommandCode(12);
+    EXPECT_EQ(stranger->description(), "");
 }

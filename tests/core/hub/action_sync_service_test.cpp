@@ -1,8 +1,8 @@
 #include "core/hub/action_sync_service.h"
 #include "core/action/base_action_sender.h"
 #include "core/action/command_action_sender.h"
-#include "core/hub/data_hub.h"
 #include "core/action/drawing_action.h"
+#include "core/hub/data_hub.h"
 #include "render/gesture/single_touch_info.h"
 #include "support/recording_session.h"
 

@@ -42,6 +42,9 @@ void recordAllocation(const volatile void*, size_t size) {
 }
 void recordFree(const volatile void*) {}
 
+// Keeps a test allocation from being optimised away.
+char* volatile g_allocationSink = nullptr;
+
 // The largest single allocation made while the call runs; 0 in a build without a sanitizer.
 template <typename Call>
 size_t largestAllocationDuring(Call call) {
@@ -233,6 +236,14 @@ TEST_F(ImageDecoderTest, HostileHeadersAreRefusedBeforeTheirSizeIsAllocated) {
     VLTest::writeFile(cutBaseline, handMadeJpeg(false, 4096, 1, 64 * 1024));
     const std::string png = m_dir.file("cut.png");
     writeCutPng(png, Frame::kMaxSide, 2);
+    if (__sanitizer_install_malloc_and_free_hooks) {
+        // The measure sees an allocation of the size it guards against.
+        EXPECT_GE(largestAllocationDuring([&] {
+                      auto buffer = std::make_unique<char[]>(kSmall);
+                      g_allocationSink = buffer.get();
+                  }),
+                  kSmall);
+    }
     for (const std::string& path : {baseline, progressive, cutBaseline, png}) {
         std::shared_ptr<GLRGBAFrame> frame;
         EXPECT_LT(largestAllocationDuring([&] { frame = loadImageFrame(path); }), kSmall) << path;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/hub/board_style.h"
 #include "core/datamodel/pen_style.h"
 #include "core/guid.h"
+#include "core/hub/board_style.h"
 #include "core/hub/topic_monitor.h"
 
 #include <atomic>
@@ -141,10 +141,11 @@ private:
     float m_zoomScale = kDefaultZoomScale;
     std::deque<std::shared_ptr<Command::BaseCommand>> m_uiCommands;
     BoardStyle m_boardStyle;
-    bool m_widgetHandlesEnabled = true;
-    // Under the board mutex.
-    std::pair<int, int> m_boardSize{kDefaultBoardWidth, kDefaultBoardHeight};
+    // Read by the executor thread when it builds the view of a received widget.
+    std::atomic<bool> m_widgetHandlesEnabled{true};
     bool m_pageChangePending = false;
+    mutable std::mutex m_sizeLock;
+    std::pair<int, int> m_boardSize{kDefaultBoardWidth, kDefaultBoardHeight};
     Guid m_fileGroupId;
     std::atomic<std::thread::id> m_renderThread{};
 };

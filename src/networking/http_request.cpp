@@ -1,5 +1,6 @@
 #include "networking/http_request.h"
 
+#include "core/json_parse.h"
 #include "core/log/secret_mask.h"
 #include "io/velorin_service.h"
 
@@ -104,7 +105,7 @@ void http_request::fail(const std::string& text) {
 
 void http_request::parse_reply(const std::string& text) {
     m_reply.ok = true;
-    const nlohmann::json reply = nlohmann::json::parse(text);
+    const nlohmann::json reply = VLCore::parseJson(text);
     m_reply.state = reply.at("state").get<bool>();
     const auto result = reply.find("result");
     if (result != reply.end() && !result->is_null()) {

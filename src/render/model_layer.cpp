@@ -10,7 +10,16 @@
 
 namespace VLRender {
 
-ModelLayer::~ModelLayer() = default;
+ModelLayer::~ModelLayer() {
+    // Elements may outlive the layer (a stroke's callback holds one for a moment): none may
+    // reach the layer once it is gone.
+    std::lock_guard<std::mutex> guard(m_mutex);
+    for (const auto& element : m_elements) dropElement(*element);
+}
+
+void ModelLayer::dropElement(VisualElement& element) {
+    if (element.getLayer() == this) element.setLayer(nullptr);
+}
 
 void ModelLayer::render(const Transform& transform) {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -22,7 +31,10 @@ void ModelLayer::render(const Transform& transform) {
         else
             element->render(transform);
     }
-    for (const auto& element : removed) m_elements.remove(element);
+    for (const auto& element : removed) {
+        m_elements.remove(element);
+        dropElement(*element);
+    }
 }
 
 std::shared_ptr<VisualElement> ModelLayer::createElement(int, std::shared_ptr<Context>) {
@@ -32,6 +44,7 @@ std::shared_ptr<VisualElement> ModelLayer::createElement(int, std::shared_ptr<Co
 bool ModelLayer::removeElement(const std::shared_ptr<VisualElement>& element) {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_elements.remove(element);
+    if (element) dropElement(*element);
     return true;
 }
 

@@ -45,6 +45,9 @@ public:
     View::BaseView* getOwner() const { return m_owner; }
 
 private:
+    // Clears the element's back-pointer unless another layer has taken it since.
+    void dropElement(VisualElement& element);
+
     std::list<std::shared_ptr<ModelLayer>> m_layers;
     std::list<std::shared_ptr<VisualElement>> m_elements;
     mutable std::mutex m_mutex;

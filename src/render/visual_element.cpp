@@ -15,7 +15,18 @@ constexpr int kTransformChanged = 0;
 VisualElement::VisualElement(std::shared_ptr<Context> context) : UIElement(std::move(context)) {}
 
 void VisualElement::invalidate(bool) {
+    std::lock_guard<std::recursive_mutex> guard(m_layerLock);
     if (m_layer) m_layer->onElementInvalidated(this, false);
+}
+
+void VisualElement::setLayer(ModelLayer* layer) {
+    std::lock_guard<std::recursive_mutex> guard(m_layerLock);
+    m_layer = layer;
+}
+
+ModelLayer* VisualElement::getLayer() const {
+    std::lock_guard<std::recursive_mutex> guard(m_layerLock);
+    return m_layer;
 }
 
 bool VisualElement::bindModel(std::shared_ptr<VLCore::DataModel::BaseModel> model) {

@@ -3,6 +3,7 @@
 #include "render/ui_element.h"
 
 #include <memory>
+#include <mutex>
 
 namespace VLCore::DataModel {
 class BaseModel;
@@ -28,10 +29,14 @@ public:
     virtual bool onModelChanged(int event, std::shared_ptr<VLCore::DataModel::BaseModel> model,
                                 int detail);
 
-    void setLayer(ModelLayer* layer) { m_layer = layer; }
-    ModelLayer* getLayer() const { return m_layer; }
+    // Set and cleared by the layer while a model's callback may invalidate on another thread: a
+    // layer that drops the element waits here for such a call to end, and none reaches it after.
+    void setLayer(ModelLayer* layer);
+    ModelLayer* getLayer() const;
 
 private:
+    // Recursive: what the layer's owner does on an invalidation may ask for the layer again.
+    mutable std::recursive_mutex m_layerLock;
     ModelLayer* m_layer = nullptr;
 };
 

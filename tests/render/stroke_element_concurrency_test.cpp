@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,33 @@ TEST(StrokeElementConcurrency, SamplesAddedOnAnotherThreadWhileFramesTessellate)
     oneShot.bindModel(reference);
     EXPECT_EQ(vertices(*element), vertices(oneShot));
     EXPECT_GT(context->getRenderRequestCount(), 1u);
+}
+
+// A remote stroke keeps growing on the executor's thread while the view that shows it closes:
+// its element, still held (here by the test, as a gesture or the stroke's callback may hold it),
+// never calls into the freed layer.
+TEST(StrokeElementConcurrency, AViewDroppedWhileSamplesArrive) {
+    for (int round = 0; round < 20; ++round) {
+        auto context = std::make_shared<VLRender::Context>();
+        auto view = std::make_shared<VLRender::View::BaseView>(context);
+        auto stroke = std::make_shared<Stroke>();
+        const auto element = view->getModelLayer()->createElement(4, context);
+        element->bindModel(stroke);
+        view->getModelLayer()->addElement(element);
+        std::atomic<int> samples{0};
+        std::atomic<bool> stop{false};
+        std::thread executor([&] {
+            for (int i = 0; !stop; ++i) {
+                stroke->addPoint(sample(i), false);
+                ++samples;
+            }
+        });
+        while (samples < 20) std::this_thread::yield();
+        view.reset();
+        stop = true;
+        executor.join();
+        EXPECT_EQ(element->getLayer(), nullptr);
+    }
 }
 
 TEST(ContextConcurrency, RenderRequestsFromManyThreadsAreAllCounted) {

@@ -57,9 +57,9 @@ bool ConfigurableChain::configure(const JsonData& config) {
     int count = 0;
     for (const auto& element : config.value()) {
         std::cout << ++count << std::endl;
-        JsonData entry(element);
-        const std::string kind = entry.getString("filterName");
-        const JsonData content(entry.getValue("FilterContent"));
+        // Read in place: only the filter's own content is copied, for the filter to keep.
+        const std::string kind = jsonMember(element, "filterName").get<std::string>();
+        const JsonData content(jsonMember(element, "FilterContent"));
         auto filter = makeFilter(kind, content);
         if (!filter) continue;
         if (!append(std::move(filter))) return false;

@@ -23,6 +23,9 @@ void addProgram(std::map<int, std::shared_ptr<GLProgram>>& programs, int id, int
 
 bool ProgramService::init(int glType) {
     initializeOpenGLFunctions();
+    // A GL widget initialised again builds a new set; the old one is deleted here, on the GL
+    // thread, rather than kept in the map or leaked.
+    releaseAll();
     addProgram<ColoredTriangleProgram>(m_programs, kColoredTriangle, glType);
     addProgram<GRAYTexturedRectangleProgram>(m_programs, kGRAYTexturedRectangle, glType);
     addProgram<TexturedRectangleProgram>(m_programs, kTexturedRectangle, glType);

@@ -21,7 +21,8 @@ public:
 
     virtual ~ProgramService() = default;
 
-    // A program that fails to build is logged and left out; the answer is true regardless.
+    // Replaces the programs built before. A program that fails to build is logged and left
+    // out; the answer is true regardless.
     bool init(int glType);
     std::shared_ptr<GLProgram> getProgram(int id) const;
     std::shared_ptr<GLProgram> getProgramForDrawingType(int drawingType) const;

@@ -1,6 +1,7 @@
 #include "render/gl/texture_service.h"
 
 #include "core/json_data.h"
+#include "core/json_parse.h"
 #include "core/rect.h"
 #include "io/velorin_service.h"
 #include "render/media/gl_rgba_frame.h"
@@ -55,7 +56,7 @@ bool TextureService::loadSpriteSheet(const RenderResource& resource) {
         return false;
     }
     try {
-        const json sheet = json::parse(stream);
+        const json sheet = VLCore::parseJson(stream);
         const json& meta = sheet.at("meta");
         const int width = VLCore::jsonToInt(meta.at("size").at("w"));
         const int height = VLCore::jsonToInt(meta.at("size").at("h"));

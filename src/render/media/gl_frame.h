@@ -46,6 +46,10 @@ protected:
     bool m_sharesAtlas = false;
     mutable std::mutex m_uploadMutex;
     int m_uploadState = kNotUploaded;
+    // A producer thread copies pictures into the pixel buffers while the GL thread uploads from
+    // them (and may free them): both hold this lock, so an upload may show a newer picture but
+    // never reads a buffer that is being replaced.
+    mutable std::mutex m_dataLock;
     int m_dataWidth = 0;
     int m_dataHeight = 0;
 };

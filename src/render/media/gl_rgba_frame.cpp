@@ -46,6 +46,7 @@ GLRGBAFrame::~GLRGBAFrame() = default;
 
 bool GLRGBAFrame::setSize(int width, int height, int format) {
     if (!isAcceptableSize(width, height)) return false;
+    std::lock_guard<std::mutex> guard(m_dataLock);
     Frame::setSize(width, height, format);
     allocatePixels(pixelBytes(width, height, format == kLuminance ? 1 : 4));
     return true;
@@ -57,6 +58,7 @@ void GLRGBAFrame::allocatePixels(size_t bytes) {
 }
 
 void GLRGBAFrame::setPixels(std::unique_ptr<char[]> data, size_t size) {
+    std::lock_guard<std::mutex> guard(m_dataLock);
     m_pixels = std::move(data);
     m_pixelBytes = m_pixels ? size : 0;
     m_uploaded = 0;
@@ -85,6 +87,7 @@ void GLRGBAFrame::setFrameData(const FrameData& data) {
         default:
             break;
     }
+    std::lock_guard<std::mutex> guard(m_dataLock);
     if (source && isAcceptableSize(data.width, data.height)) {
         const size_t bytes = pixelBytes(data.width, data.height, bytesPerPixel);
         // The buffer may have been freed by an upload, or sized for another format.
@@ -99,13 +102,17 @@ void GLRGBAFrame::setFrameData(const FrameData& data) {
 
 bool GLRGBAFrame::prepare() {
     if (isUploaded()) return true;
-    if (!m_pixels) return false;
+    {
+        std::lock_guard<std::mutex> guard(m_dataLock);
+        if (!m_pixels) return false;
+    }
     initializeOpenGLFunctions();
     upload();
     return true;
 }
 
 void GLRGBAFrame::upload() {
+    std::lock_guard<std::mutex> guard(m_dataLock);
     if (m_dataWidth != m_width || m_dataHeight != m_height) {
         if (m_texture) glDeleteTextures(1, &m_texture);
         m_texture = 0;
@@ -146,6 +153,7 @@ void GLRGBAFrame::release() {
         glDeleteTextures(1, &m_texture);
         m_texture = 0;
     }
+    std::lock_guard<std::mutex> guard(m_dataLock);
     m_pixels.reset();
     m_pixelBytes = 0;
 }

@@ -32,6 +32,7 @@ void GLYUVFrame::setFrameData(const FrameData& data) {
         strides[0] < data.width || strides[1] < data.width / 2 || strides[2] < data.width / 2 ||
         strides[0] > 2 * kMaxSide || strides[1] > kMaxSide || strides[2] > kMaxSide)
         return;
+    std::lock_guard<std::mutex> guard(m_dataLock);
     setRotation(data.rotation, data.mirror);
     const auto height = static_cast<size_t>(data.height);
     const size_t bytes[3] = {height * static_cast<size_t>(strides[0]),
@@ -61,6 +62,7 @@ bool GLYUVFrame::prepare() {
 }
 
 void GLYUVFrame::upload() {
+    std::lock_guard<std::mutex> guard(m_dataLock);
     if (!m_planes[0]) return;
     if (m_width != m_dataWidth || m_height != m_dataHeight) {
         glDeleteTextures(3, m_textures);
@@ -95,6 +97,7 @@ void GLYUVFrame::uploadPlane(const void* data, int width, int height, int plane)
 void GLYUVFrame::release() {
     if (m_textures[0] || m_textures[1] || m_textures[2]) glDeleteTextures(3, m_textures);
     std::fill(m_textures, m_textures + 3, 0u);
+    std::lock_guard<std::mutex> guard(m_dataLock);
     for (int p = 0; p < 3; ++p) {
         m_planes[p].reset();
         m_planeBytes[p] = 0;

@@ -9,6 +9,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace VLRender::Media {
@@ -17,9 +18,19 @@ namespace {
 
 // PNG signature bytes checked before handing the file to libpng.
 constexpr size_t kPngSignatureCheck = 4;
+// Deflate codes a 258-byte match in no fewer than 2 bits: no compressed stream expands more.
+constexpr size_t kMaxDeflateRatio = 1032;
 
 size_t bufferBytes(int width, int height, int channels) {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(channels);
+}
+
+// A header may declare a picture its file is far too small to hold; the output buffer is only
+// allocated for a file that can hold what it declares.
+size_t fileBytes(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<size_t>(size);
 }
 
 // libpng's own handlers print to stderr; a bad picture is only a failed decode.
@@ -58,7 +69,7 @@ std::shared_ptr<GLRGBAFrame> frameOf(int width, int height, int format,
 }
 
 // Only plain data lives in this frame: libpng errors leave it by longjmp.
-bool readPngImage(PngFile& png, PngImage& image) {
+bool readPngImage(PngFile& png, size_t fileSize, PngImage& image) {
     if (setjmp(png_jmpbuf(png.png))) return false;
     png_set_user_limits(png.png, Frame::kMaxSide, Frame::kMaxSide);
     png_init_io(png.png, png.file);
@@ -66,6 +77,9 @@ bool readPngImage(PngFile& png, PngImage& image) {
     const int width = static_cast<int>(png_get_image_width(png.png, png.info));
     const int height = static_cast<int>(png_get_image_height(png.png, png.info));
     if (!Frame::isAcceptableSize(width, height)) return false;
+    // The compressed rows hold at least the declared pixel bytes.
+    const size_t storedBytes = png_get_rowbytes(png.png, png.info) * static_cast<size_t>(height);
+    if (fileSize < storedBytes / kMaxDeflateRatio) return false;
     const int colorType = png_get_color_type(png.png, png.info);
     const int bitDepth = png_get_bit_depth(png.png, png.info);
     png_set_scale_16(png.png);
@@ -110,6 +124,10 @@ std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path) {
         const int format = components == 1   ? Frame::kLuminance
                            : components == 4 ? Frame::kRGBA
                                              : Frame::kRGB;
+        if (fileBytes(path) < reader.leastDataBytes()) return nullptr;
+        // A progressive file is read whole by start: its pixels are known to be there before
+        // the output is allocated.
+        if (!reader.start()) return nullptr;
         const size_t bytes = bufferBytes(width, height, components);
         std::unique_ptr<char[]> pixels(new char[bytes]);
         std::vector<unsigned char*> rows(static_cast<size_t>(height));
@@ -137,7 +155,7 @@ std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path) {
     png.info = png_create_info_struct(png.png);
     if (!png.info) return nullptr;
     PngImage image;
-    if (!readPngImage(png, image)) return nullptr;
+    if (!readPngImage(png, fileBytes(path), image)) return nullptr;
     return frameOf(image.width, image.height, image.channels == 3 ? Frame::kRGB : Frame::kRGBA,
                    std::move(image.pixels), bufferBytes(image.width, image.height, image.channels));
 }

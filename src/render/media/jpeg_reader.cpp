@@ -22,6 +22,8 @@ JpegReader::JpegReader() {
     m_error.manager.emit_message = emitMessage;
     m_error.reader = this;
     jpeg_create_decompress(&m_info);
+    // Without backing store the library refuses a picture whose buffers exceed the cap.
+    m_info.mem->max_memory_to_use = kMaxWorkingMemory;
 }
 
 JpegReader::~JpegReader() {
@@ -51,13 +53,12 @@ void JpegReader::outputMessage(j_common_ptr info) {
 }
 
 void JpegReader::emitMessage(j_common_ptr info, int level) {
-    auto* error = reinterpret_cast<ErrorManager*>(info->err);
-    if (level == kWarningLevel) {
-        // The library pads a truncated file with grey and goes on; such a picture is refused.
-        if (info->err->msg_code == JWRN_JPEG_EOF) error->reader->m_truncated = true;
-        ++info->err->num_warnings;
-        outputMessage(info);
-    }
+    if (level != kWarningLevel) return;
+    // The library would pad a truncated file with grey to the declared size, however large
+    // that is; such a picture is refused at the first missing byte instead.
+    if (info->err->msg_code == JWRN_JPEG_EOF) errorExit(info);
+    ++info->err->num_warnings;
+    outputMessage(info);
 }
 
 void JpegReader::open(const std::string& path) {
@@ -85,13 +86,25 @@ bool JpegReader::readHeader() {
     return true;
 }
 
-bool JpegReader::readImage(unsigned char** rows) {
-    return decompress(rows) && !m_truncated;
+size_t JpegReader::leastDataBytes() const {
+    if (m_info.progressive_mode || m_info.arith_code || m_info.comps_in_scan != m_info.num_components)
+        return 0;
+    size_t blocks = 0;
+    for (int c = 0; c < m_info.num_components; ++c) {
+        blocks += static_cast<size_t>(m_info.comp_info[c].width_in_blocks) *
+                  static_cast<size_t>(m_info.comp_info[c].height_in_blocks);
+    }
+    return blocks * 2 / 8;
 }
 
-bool JpegReader::decompress(unsigned char** rows) {
+bool JpegReader::start() {
     if (setjmp(m_error.jump)) return false;
     jpeg_start_decompress(&m_info);
+    return true;
+}
+
+bool JpegReader::readImage(unsigned char** rows) {
+    if (setjmp(m_error.jump)) return false;
     while (m_info.output_scanline < m_info.output_height) {
         JDIMENSION count = m_info.rec_outbuf_height;
         if (count > m_info.output_height - m_info.output_scanline)

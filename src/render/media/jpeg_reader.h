@@ -18,9 +18,20 @@ public:
     JpegReader(const JpegReader&) = delete;
     JpegReader& operator=(const JpegReader&) = delete;
 
+    // The library's own buffers (a progressive picture keeps every coefficient until its last
+    // scan: 2 bytes per sample) may not exceed this; a picture that would need more is refused.
+    static constexpr long kMaxWorkingMemory = 256L * 1024 * 1024;
+
     // Opens the file and reads its header. Throws std::runtime_error: "Cannot open <path>",
     // "file can't be read", "file format not recognized", or the library's message.
     void open(const std::string& path);
+    // The fewest bytes that can encode the declared picture: a single-scan Huffman file spends
+    // at least two bits on every block (a DC code and an AC code). 0 where no bound is sound
+    // (progressive, multi-scan or arithmetic-coded files).
+    size_t leastDataBytes() const;
+    // Starts the decode; a file of several scans is read whole here. False on a library error,
+    // a premature end of the data included.
+    bool start();
     // Decodes every scanline into rows[0..height); false on a library error or a truncated file.
     bool readImage(unsigned char** rows);
 
@@ -41,7 +52,6 @@ private:
     static void outputMessage(j_common_ptr info);
     static void emitMessage(j_common_ptr info, int level);
     bool readHeader();
-    bool decompress(unsigned char** rows);
     void closeFile();
 
     jpeg_decompress_struct m_info;
@@ -49,7 +59,6 @@ private:
     std::FILE* m_file = nullptr;
     std::string m_messages;
     std::string m_lastError;
-    bool m_truncated = false;
 };
 
 }  // namespace VLRender::Media

@@ -2,11 +2,13 @@
 
 #include "io/velorin_service.h"
 #include "support/qt_message_recorder.h"
+#include "support/source_path.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <thread>
 
 using VLCore::Log::LogService;
@@ -176,4 +178,34 @@ TEST(LoggerConcurrency, OneFileLoggerFromManyThreadsKeepsEveryEntryWhole) {
     }
     EXPECT_EQ(consumed, content.size());
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(counts[t], kEntries) << t;
+}
+
+// The configuration the program ships: every logger the engine names, warnings and errors on the
+// console and in a file of its own in the cache folder.
+TEST(LogService, TheShippedConfigurationBuildsTheEngineLoggers) {
+    VLTest::TempDir dir;
+    VLTest::QtMessageRecorder messages;
+    auto& service = VLIO::VelorinService::instance();
+    service.setConfig("LogService", VLTest::sourcePath("config/logService.json").c_str());
+    service.setConfig("CacheDir", dir.path().c_str());
+    auto logs = std::make_shared<LogService>();
+    ASSERT_TRUE(logs->init());
+    const std::vector<std::string> names = {"default", "render", "session", "mission", "http"};
+    std::set<std::shared_ptr<VLCore::Log::Logger>> loggers;
+    for (const auto& name : names) {
+        const auto logger = logs->getLogger(name);
+        ASSERT_NE(logger, nullptr) << name;
+        loggers.insert(logger);
+        EXPECT_FALSE(logger->info("%s", "information"));
+        EXPECT_TRUE(logger->warning("warned by %s", name.c_str()));
+    }
+    EXPECT_EQ(loggers.size(), names.size());
+    EXPECT_EQ(messages.messages().size(), names.size());
+    loggers.clear();
+    logs.reset();
+    for (const auto& name : names) {
+        const std::string text = VLTest::readFile(dir.file("velorin_" + name + ".log"));
+        EXPECT_NE(text.find(" -W: warned by " + name), std::string::npos) << name;
+        EXPECT_EQ(text.find("information"), std::string::npos) << name;
+    }
 }

@@ -26,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 using namespace VLRender;
 using namespace VLRender::GL::Model;
@@ -81,6 +84,25 @@ TEST_F(GLRenderTest, AllProgramsBuildInBothOpenGLESDialects) {
         m_context->releaseResources();
         for (int id : kAllPrograms) EXPECT_EQ(programs().getProgram(id), nullptr);
     }
+}
+
+// A GL widget initialised again builds its programs again: the first set is deleted, neither
+// kept in place of the new one nor left behind in the context.
+TEST_F(GLRenderTest, ProgramsBuiltAgainReplaceAndDeleteTheFirstSet) {
+    start(Context::kOpenGLES2);
+    std::vector<std::shared_ptr<GL::GLProgram>> first;
+    for (int id : kAllPrograms) first.push_back(programs().getProgram(id));
+    programs().init(Context::kOpenGLES2);
+    auto* gl = m_gl.context().functions();
+    int live = 0;
+    for (GLuint name = 1; name < 256; ++name) live += gl->glIsProgram(name) == GL_TRUE ? 1 : 0;
+    EXPECT_EQ(live, static_cast<int>(std::size(kAllPrograms)));
+    for (size_t i = 0; i < first.size(); ++i) {
+        ASSERT_NE(programs().getProgram(kAllPrograms[i]), nullptr);
+        EXPECT_NE(programs().getProgram(kAllPrograms[i]), first[i]) << kAllPrograms[i];
+        EXPECT_EQ(first[i]->getProgramId(), 0u) << kAllPrograms[i];
+    }
+    m_context->releaseResources();
 }
 
 TEST_F(GLRenderTest, OpenGLES3ProgramsBindAttributesToFixedLocations) {
@@ -177,6 +199,38 @@ TEST_F(GLRenderTest, RGBAFrameDataIsUploadedOnceUntilNewDataArrives) {
     service().postFrameRelease(frame);
     service().runPendingMissions();
     EXPECT_EQ(frame->getTextureId(), 0u);
+}
+
+using GLFrameConcurrency = GLRenderTest;
+
+// A video source feeds pictures of changing sizes on its own thread while the GL thread uploads
+// them: the upload frees or replaces nothing the copy is writing, and reads nothing being freed.
+TEST_F(GLFrameConcurrency, AProducerCopiesPicturesWhileTheGLThreadUploadsThem) {
+    start(Context::kOpenGLES2);
+    auto rgba = std::make_shared<Media::GLRGBAFrame>();
+    auto yuv = std::make_shared<Media::GLYUVFrame>();
+    std::vector<unsigned char> pixels(16 * 16 * 4, 90);
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        for (int i = 0; i < 2000; ++i) {
+            FrameData data;
+            data.width = data.height = i % 2 ? 16 : 8;
+            data.format = FrameData::kRGBA;
+            data.rgbaData = pixels.data();
+            rgba->setFrameData(data);
+            data.format = FrameData::kI420;
+            data.yPlane = data.uPlane = data.vPlane = pixels.data();
+            yuv->setFrameData(data);
+        }
+        done = true;
+    });
+    while (!done) {
+        rgba->prepare();
+        yuv->prepare();
+    }
+    producer.join();
+    rgba->release();
+    yuv->release();
 }
 
 TEST_F(GLRenderTest, YUVFramesConvertWithFullRangeBT601) {

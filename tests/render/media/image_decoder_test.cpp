@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 using VLRender::Media::Frame;
@@ -22,6 +24,90 @@ std::vector<uint8_t> bytes(std::initializer_list<int> values) {
 std::vector<uint8_t> pixelsOf(const GLRGBAFrame& frame, size_t count) {
     const auto* data = reinterpret_cast<const uint8_t*>(frame.getPixels());
     return std::vector<uint8_t>(data, data + count);
+}
+
+// The sanitizer runtimes call these hooks on every allocation; a build without one has none.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*onAllocation)(const volatile void*, size_t), void (*onFree)(const volatile void*))
+    __attribute__((weak));
+
+std::atomic<bool> g_tracking{false};
+std::atomic<size_t> g_largestAllocation{0};
+
+void recordAllocation(const volatile void*, size_t size) {
+    if (!g_tracking) return;
+    size_t seen = g_largestAllocation.load();
+    while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
+    }
+}
+void recordFree(const volatile void*) {}
+
+// Keeps a test allocation from being optimised away.
+char* volatile g_allocationSink = nullptr;
+
+// The largest single allocation made while the call runs; 0 in a build without a sanitizer.
+template <typename Call>
+size_t largestAllocationDuring(Call call) {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
+                                  __sanitizer_install_malloc_and_free_hooks(recordAllocation,
+                                                                           recordFree) != 0;
+    g_largestAllocation = 0;
+    g_tracking = installed;
+    call();
+    g_tracking = false;
+    return g_largestAllocation;
+}
+
+std::string segment(unsigned char marker, const std::vector<int>& data) {
+    const size_t length = data.size() + 2;
+    std::string bytes = {'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                         static_cast<char>(length & 0xFF)};
+    for (int value : data) bytes += static_cast<char>(value);
+    return bytes;
+}
+
+// A Huffman table (class 0 DC, 1 AC) with one code, of the given length, for symbol 0: a
+// block of a flat picture costs one DC code and one end-of-block code.
+std::string singleCodeTable(int tableClass, int codeLength) {
+    std::vector<int> data = {tableClass << 4};
+    for (int length = 1; length <= 16; ++length) data.push_back(length == codeLength ? 1 : 0);
+    data.push_back(0);
+    return segment(0xC4, data);
+}
+
+// A hand-made JPEG that declares a square picture, then `scanBytes` zero bytes of its first scan
+// and nothing more: baseline (SOF0, one scan of every coefficient) or progressive (SOF2, a DC
+// scan first). An end-of-block code of 8 bits makes each block cost 9 bits.
+std::string handMadeJpeg(bool progressive, int side, int components, size_t scanBytes) {
+    std::vector<int> quantTable(65, 1);
+    quantTable[0] = 0;
+    std::vector<int> frame = {8, side >> 8, side & 0xFF, side >> 8, side & 0xFF, components};
+    std::vector<int> scan = {components};
+    for (int c = 1; c <= components; ++c) {
+        frame.insert(frame.end(), {c, 0x11, 0});
+        scan.insert(scan.end(), {c, 0x00});
+    }
+    scan.insert(scan.end(), {0, progressive ? 0 : 63, 0});
+    return std::string("\xFF\xD8") + segment(0xDB, quantTable) +
+           segment(progressive ? 0xC2 : 0xC0, frame) + singleCodeTable(0, 1) +
+           singleCodeTable(1, 8) + segment(0xDA, scan) + std::string(scanBytes, '\0');
+}
+
+// A PNG that declares a square RGBA picture and holds only its first rows.
+void writeCutPng(const std::string& path, int side, int rows) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_flush(png, 1);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(side) * 4, 0x55);
+    for (int i = 0; i < rows; ++i) png_write_row(png, row.data());
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
 }
 
 class ImageDecoderTest : public ::testing::Test {
@@ -135,4 +221,38 @@ TEST_F(ImageDecoderTest, TruncatedAndOversizedPicturesFailCleanly) {
          {truncatedPng, truncatedJpeg, shortFile, hugePng, hugeJpeg, wideJpeg}) {
         EXPECT_EQ(loadImageFrame(path), nullptr) << path;
     }
+}
+
+// Headers that declare 16384 x 16384 over a few bytes of data, or data cut short: each is refused
+// without allocating for the size it declares and without filling in what is missing.
+TEST_F(ImageDecoderTest, HostileHeadersAreRefusedBeforeTheirSizeIsAllocated) {
+    constexpr size_t kSmall = 64u * 1024 * 1024;
+    const std::string baseline = m_dir.file("baseline.jpg");
+    VLTest::writeFile(baseline, handMadeJpeg(false, Frame::kMaxSide, 3, 4));
+    const std::string progressive = m_dir.file("progressive.jpg");
+    VLTest::writeFile(progressive, handMadeJpeg(true, Frame::kMaxSide, 3, 4));
+    // Large enough for the least data its size needs, but cut after a fifth of its blocks.
+    const std::string cutBaseline = m_dir.file("cut.jpg");
+    VLTest::writeFile(cutBaseline, handMadeJpeg(false, 4096, 1, 64 * 1024));
+    const std::string png = m_dir.file("cut.png");
+    writeCutPng(png, Frame::kMaxSide, 2);
+    if (__sanitizer_install_malloc_and_free_hooks) {
+        // The measure sees an allocation of the size it guards against.
+        EXPECT_GE(largestAllocationDuring([&] {
+                      auto buffer = std::make_unique<char[]>(kSmall);
+                      g_allocationSink = buffer.get();
+                  }),
+                  kSmall);
+    }
+    for (const std::string& path : {baseline, progressive, cutBaseline, png}) {
+        std::shared_ptr<GLRGBAFrame> frame;
+        EXPECT_LT(largestAllocationDuring([&] { frame = loadImageFrame(path); }), kSmall) << path;
+        EXPECT_EQ(frame, nullptr) << path;
+    }
+    // The same hand-made baseline file, whole, is a picture.
+    const std::string whole = m_dir.file("whole.jpg");
+    VLTest::writeFile(whole, handMadeJpeg(false, 64, 1, 64 * 64 / 64 * 9 / 8 + 1) + "\xFF\xD9");
+    const auto frame = loadImageFrame(whole);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getWidth(), 64);
 }

@@ -21,8 +21,8 @@ void UICommand::execute() {
             requestBoardPage();
             break;
         case kGoToPage:
-            // A received document page turn reaches the office view; only the local board page
-            // request is sent.
+            // Made here it asks the others for a board page; received, it is a document page turn,
+            // which is the office view's.
             if (m_broadcast) {
                 const auto action = newCommandAction(kCommandPageChange);
                 action->setCommandParameter(m_intParameter);

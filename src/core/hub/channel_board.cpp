@@ -97,9 +97,16 @@ void ChannelBoard::setCurrentPage(std::shared_ptr<DataModel::Page> page) {
     m_currentPage = std::move(page);
 }
 
+std::pair<int, int> ChannelBoard::getBoardSize() const {
+    std::lock_guard<std::mutex> guard(m_sizeLock);
+    return m_boardSize;
+}
+
 void ChannelBoard::setBoardSize(int width, int height) {
-    m_boardWidth = width;
-    m_boardHeight = height;
+    {
+        std::lock_guard<std::mutex> guard(m_sizeLock);
+        m_boardSize = {width, height};
+    }
     if (!getMainScreen() && !getAssistantScreen()) return;
     onRenderThread([this] {
         if (const auto screen = getMainScreen()) screen->layout();

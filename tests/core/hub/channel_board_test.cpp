@@ -275,3 +275,22 @@ TEST_F(ChannelBoardTest, ConcurrencyPagesSetWhileFramesRender) {
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices.back(), "notify_page_number_changed(200,200,true)");
 }
+
+// A page built on the executor reads the size while a new document sets it on the session's
+// thread: it must see one size or the other, never the new width with the old height.
+TEST(ChannelBoardConcurrency, TheBoardSizeIsReadAsOnePair) {
+    VLCore::ChannelBoard board;
+    board.setBoardSize(1000, 1000);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i) board.setBoardSize(1000 + i % 2, 1000 + i % 2);
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        const auto [width, height] = board.getBoardSize();
+        if (width != height) ++torn;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
+}

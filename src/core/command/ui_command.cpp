@@ -13,7 +13,7 @@ void UICommand::execute() {
     switch (m_kind) {
         case kEnterZoomView:
         case kLeaveZoomView:
-            setWidgetHandles(m_kind == kLeaveZoomView);
+            switchZoomView(m_kind == kEnterZoomView);
             break;
         case kNextPage:
         case kPreviousPage:
@@ -21,8 +21,8 @@ void UICommand::execute() {
             requestBoardPage();
             break;
         case kGoToPage:
-            // A received document page turn reaches the office view; only the local board page
-            // request is sent.
+            // Made here it asks the others for a board page; received, it is a document page turn,
+            // which is the office view's.
             if (m_broadcast) {
                 const auto action = newCommandAction(kCommandPageChange);
                 action->setCommandParameter(m_intParameter);
@@ -50,15 +50,15 @@ void UICommand::execute() {
     }
 }
 
-void UICommand::setWidgetHandles(bool enabled) {
+void UICommand::switchZoomView(bool enter) {
     const auto board = getChannelBoard();
     const auto screen = board ? board->getMainScreen() : nullptr;
     if (!screen) return;
-    board->setWidgetHandlesEnabled(enabled);
-    if (enabled)
-        screen->exitZoomMode();
-    else
+    board->setWidgetHandlesEnabled(!enter);
+    if (enter)
         screen->enterZoomMode();
+    else
+        screen->exitZoomMode();
 }
 
 void UICommand::requestBoardPage() {

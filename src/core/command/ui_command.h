@@ -50,7 +50,8 @@ public:
     const std::string& getParameter() const { return m_parameter; }
 
 private:
-    void setWidgetHandles(bool enabled);
+    // Widget handles are off while the zoom view is shown.
+    void switchZoomView(bool enter);
     // Asks the others for the next, previous or a new page; the shown page changes only when a
     // page action sets the topic's page. Next past the last or previous before the first: nothing.
     void requestBoardPage();

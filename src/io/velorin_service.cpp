@@ -26,7 +26,6 @@ bool VelorinService::init() {
     if (!m_logService->init()) return false;
     m_logger = m_logService->getLogger("default");
     m_renderLogger = m_logService->getLogger("render");
-    VLCache::LocalResourceCache::instance()->init();
 
     // A hub from an earlier initialisation stops its workers before the new one starts.
     m_dataHub.reset();
@@ -37,13 +36,28 @@ bool VelorinService::init() {
     }
     if (m_logger) m_logger->info("DataHub init Success");
 
-    auto board = std::make_shared<VLCore::ChannelBoard>();
-    if (!board->init()) return false;
-    m_channelBoard = board;
-    setSession(std::make_shared<mardusk::whiteboard::service::session>());
+    m_channelBoard = std::make_shared<VLCore::ChannelBoard>();
+    if (!m_channelBoard->init()) return false;
+    VLCache::LocalResourceCache::instance()->init();
 
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        setSession(std::make_shared<mardusk::whiteboard::service::session>());
+        if (m_logger) m_logger->info("VelorinService initial  _session ");
+    }
     m_initialized = true;
     return true;
+}
+
+bool VelorinService::createChannelBoard() {
+    m_channelBoard = std::make_shared<VLCore::ChannelBoard>();
+    if (m_channelBoard->init()) return true;
+    if (m_logger) m_logger->error("can't init channelboard");
+    return false;
+}
+
+void VelorinService::stop() {
+    if (m_dataHub) m_dataHub->stop();
 }
 
 void VelorinService::setConfig(const char* key, const char* value) {
@@ -75,6 +89,42 @@ void VelorinService::setSessionId(const char* text) {
     if (m_logger) {
         m_logger->info("send sessionId:%s ===> %s\r\n", VLCore::Log::maskSecret(text).c_str(),
                        VLCore::Log::maskSecret(m_sessionId.str()).c_str());
+    }
+}
+
+void VelorinService::setServer(const char* name, const ServerInfo& info) {
+    const std::string text = name ? name : "";
+    if (text == "sdk")
+        m_sdkServer = info;
+    else if (text == "file")
+        m_fileServer = info;
+    else if (text == "sdkapi")
+        m_sdkApiServer = info;
+    else if (text == "biz")
+        m_bizServer = info;
+}
+
+void VelorinService::setServerInfo(std::shared_ptr<ServerInfo> proxy) {
+    std::atomic_store(&m_proxy, std::move(proxy));
+}
+
+std::shared_ptr<ServerInfo> VelorinService::getServerInfo() const {
+    return std::atomic_load(&m_proxy);
+}
+
+bool VelorinService::createScreen(int type, const std::string& name, int width, int height) {
+    const auto board = getChannelBoard();
+    if (!board) return false;
+    switch (type) {
+        case 0:
+        case 1:
+            return board->createMainScreen(type, name, width, height, getRenderContext()) !=
+                   nullptr;
+        case 2:
+            return board->createAssistantScreen(2, name, width, height, getRenderContext()) !=
+                   nullptr;
+        default:
+            return false;
     }
 }
 

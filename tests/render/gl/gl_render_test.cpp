@@ -1,4 +1,5 @@
 #include "core/datamodel/stroke.h"
+#include "core/hub/channel_board.h"
 #include "core/point.h"
 #include "core/rect.h"
 #include "render/camera.h"
@@ -15,9 +16,11 @@
 #include "render/media/gl_rgba_frame.h"
 #include "render/media/gl_yuv_frame.h"
 #include "render/model_layer.h"
+#include "render/scene/main_screen.h"
 #include "render/render_parameters.h"
 #include "render/view/base_view.h"
 #include "render/visual_element.h"
+#include "support/engine_fixture.h"
 #include "support/gl_test_context.h"
 
 #include <gtest/gtest.h>
@@ -332,4 +335,17 @@ TEST_F(GLRenderTest, AYUVFrameFedANewSizeRebuildsItsTextures) {
     EXPECT_EQ(frame->getHeight(), 6);
     expectPixel(20, 20, 0, 0, 0);
     frame->release();
+}
+
+TEST_F(GLRenderTest, AMirroredMainScreenFlipsTheDrawingVertically) {
+    VLTest::TempDir dir;
+    ASSERT_TRUE(VLTest::initEngine(dir, R"({"default":{"DebugLevel":3,"OutPut":[]}})"));
+    const auto board = VLCore::getChannelBoard();
+    const auto screen = board->createMainScreen(0, "PRIMARY", kWidth, kHeight, nullptr);
+    start(Context::kOpenGLES2);
+    screen->setMirrored(true);
+    drawTwice(greyRectangle(TexturedRectangleModel::kLuminanceFrame));
+    board->releaseScreen("PRIMARY");
+    expectPixel(20, 20, 0, 0, 0);
+    expectPixel(20, 80, 100, 100, 100);
 }

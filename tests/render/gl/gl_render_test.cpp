@@ -22,6 +22,7 @@
 #include "render/visual_element.h"
 #include "support/engine_fixture.h"
 #include "support/gl_test_context.h"
+#include "support/gl_render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,31 +36,12 @@ using VLRender::Media::FrameData;
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
 const int kAllPrograms[] = {1, 2, 3, 4, 5};
 
-// A render pass into the test FBO: a started context for one GL type, a camera over the whole
-// surface and a cleared frame.
-class GLRenderTest : public ::testing::Test {
+class GLRenderTest : public VLTest::GLRenderFixture {
 protected:
-    explicit GLRenderTest(bool openGLES = true) : m_gl(openGLES, kWidth, kHeight) {}
+    explicit GLRenderTest(bool openGLES = true) : GLRenderFixture(openGLES) {}
 
-    void SetUp() override { ASSERT_TRUE(m_gl.isValid()); }
-
-    void start(int glType) {
-        m_context = std::make_shared<Context>();
-        ASSERT_TRUE(m_context->init(glType));
-        service().init();
-        m_camera.setViewport(kWidth, kHeight);
-        m_parameters.setCamera(&m_camera);
-        m_world.setParameters(&m_parameters);
-        service().setViewport(0, 0, kWidth, kHeight);
-        service().clear(Color(0, 0, 0, 255));
-    }
-    GLRenderService& service() {
-        return *std::dynamic_pointer_cast<GLRenderService>(m_context->getRenderService());
-    }
     ProgramService& programs() { return *service().getProgramService(); }
 
     // The first draw creates the buffers; the second one draws.
@@ -67,13 +49,6 @@ protected:
         model->setContext(m_context);
         model->draw(m_world);
         model->draw(m_world);
-    }
-
-    void expectPixel(int x, int y, int r, int g, int b, int tolerance = 3) {
-        const auto p = m_gl.pixel(x, y);
-        EXPECT_NEAR(p[0], r, tolerance) << "at " << x << "," << y;
-        EXPECT_NEAR(p[1], g, tolerance) << "at " << x << "," << y;
-        EXPECT_NEAR(p[2], b, tolerance) << "at " << x << "," << y;
     }
 
     bool isBuffer(GLuint name) { return m_gl.context().functions()->glIsBuffer(name) == GL_TRUE; }
@@ -88,12 +63,6 @@ protected:
         model->setRect(VLCore::Rect(0, 0, 40, 40));
         return model;
     }
-
-    VLTest::GLTestContext m_gl;
-    std::shared_ptr<Context> m_context;
-    Camera m_camera;
-    RenderParameters m_parameters;
-    Transform m_world;
 };
 
 class DesktopGLRenderTest : public GLRenderTest {

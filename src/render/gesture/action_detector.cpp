@@ -3,6 +3,7 @@
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
+#include "core/json_data.h"
 #include "core/pipeline/touch_input_data.h"
 #include "io/app_notify.h"
 #include "render/gesture/gesture_kind.h"
@@ -34,6 +35,9 @@ int editMode() {
 }
 
 }  // namespace
+
+ActionDetector::ActionDetector()
+    : BaseFilter(VLCore::JsonData(nlohmann::json{{"name", "ActionDetector"}})) {}
 
 bool ActionDetector::process(VLCore::BaseData* data) {
     if (!data || data->getType() != VLCore::kDataTouchInput) return false;

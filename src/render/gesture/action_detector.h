@@ -37,7 +37,7 @@ public:
     enum Classification { kNoTrack = 0, kSingle = 1, kMulti = 3, kTap = 5 };
     enum GestureState { kIdle = 0, kSingleTouch = 1, kManipulation = 3, kTapped = 5 };
 
-    ActionDetector() = default;
+    ActionDetector();
 
     // False for anything but touch input and for input dropped while a stylus is down.
     bool process(VLCore::BaseData* data) override;

@@ -55,6 +55,7 @@ protected:
         ASSERT_NE(m_screen, nullptr);
         m_detector = m_screen->getActionDetector();
         ASSERT_NE(m_detector, nullptr);
+        EXPECT_EQ(m_detector->getName(), "ActionDetector");
         m_pageView = m_screen->getPageScene()->getPageView();
         m_pageView->render(Transform());
     }

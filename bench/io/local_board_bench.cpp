@@ -1,8 +1,10 @@
+#include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
 #include "core/json_data.h"
+#include "core/point.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
 #include "support/board_json.h"
@@ -10,6 +12,8 @@
 #include "support/gl_test_context.h"
 #include "support/source_path.h"
 #include "support/temp_dir.h"
+
+#include <QOpenGLFunctions>
 
 #include <benchmark/benchmark.h>
 

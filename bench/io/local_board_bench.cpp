@@ -10,7 +10,6 @@
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
 #include "support/gl_test_context.h"
-#include "support/source_path.h"
 #include "support/temp_dir.h"
 
 #include <QOpenGLFunctions>
@@ -24,8 +23,8 @@ namespace {
 
 using VLIO::VelorinRenderInterface;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 640;
+constexpr int kWidth = 256;
+constexpr int kHeight = 160;
 constexpr const char* kScreen = "PRIMARY";
 constexpr int kMouse = 4;
 
@@ -37,8 +36,10 @@ struct Board {
 
     explicit Board(const std::shared_ptr<VLCore::DataModel::Page>& page) {
         VLTest::initEngine(dir, R"({"default":{"DebugLevel":3,"OutPut":[]}})");
-        VLIO::VelorinService::instance().setConfig(
-            "LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
+        const std::string chain = dir.file("localInputChain.json");
+        VLTest::writeFile(chain, R"([{"filterName":"logFilter","FilterContent":)"
+                                 R"({"name":"localInputLog","output":"input"}}])");
+        VLIO::VelorinService::instance().setConfig("LocalInputChain", chain.c_str());
         VelorinRenderInterface::createRenderer(1);
         VelorinRenderInterface::initializeRenderer();
         auto* hub = VLCore::DataHub::instance();

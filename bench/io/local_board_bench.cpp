@@ -83,11 +83,9 @@ void BM_InputSampleToNextFrame(benchmark::State& state) {
     constexpr int kSamples = 10000;
     constexpr int kWindow = 100;
     double first = 0, last = 0;
+    Board board(emptyPage());
+    auto& gl = *board.gl.context().functions();
     for (auto _ : state) {
-        state.PauseTiming();
-        Board board(emptyPage());
-        auto& gl = *board.gl.context().functions();
-        state.ResumeTiming();
         for (int i = 0; i < kSamples; ++i) {
             const VLCore::Point p = serpentine(i);
             const int event = i == 0 ? 0 : i + 1 == kSamples ? 2 : 1;
@@ -100,7 +98,6 @@ void BM_InputSampleToNextFrame(benchmark::State& state) {
             if (i < kWindow) first += spent.count();
             if (i >= kSamples - kWindow) last += spent.count();
         }
-        state.PauseTiming();
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["first100_us"] = first / runs;

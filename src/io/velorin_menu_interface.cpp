@@ -35,8 +35,10 @@ void VelorinMenuInterface::setInkStyle(int, const std::string& colour, int size)
 }
 
 void VelorinMenuInterface::setBackgroundColor(std::string colour) {
-    if (const auto board = VLCore::getChannelBoard())
-        board->getBoardStyle().background = std::move(colour);
+    const auto board = VLCore::getChannelBoard();
+    if (!board) return;
+    board->getBoardStyle().background = colour;
+    board->changeBackground(std::move(colour));
 }
 
 float VelorinMenuInterface::getZoomScale() {

@@ -21,7 +21,8 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         m_board = VLCore::getChannelBoard();
-        m_board->setCurrentPage(VLTest::numberedPage(1, 1));
+        // A page id of its own: the widgets take the first identifier texts.
+        m_board->setCurrentPage(VLTest::numberedPage(90, 90));
         m_board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
     }
 

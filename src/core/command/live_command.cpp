@@ -1,6 +1,10 @@
 #include "core/command/live_command.h"
 
+#include "core/action/command_action.h"
 #include "core/hub/channel_board.h"
+#include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/view/single_page_view.h"
 
 namespace VLCore::Command {
 
@@ -8,6 +12,24 @@ void LiveCommand::execute() {
     const auto board = getChannelBoard();
     if (!board) return;
     if (m_type == kOpen) board->insertVideoWidget(std::string(), m_streamName, 0, 0, m_rect);
+    if (m_type == kClose) close(*board);
+}
+
+void LiveCommand::close(ChannelBoard& board) {
+    const Guid widgetId(m_streamName);
+    const auto screen = board.getMainScreen();
+    if (!screen || !screen->getCurrentScene()) return;
+    board.setWidgetHandlesEnabled(true);
+    const auto scene = screen->getPageScene();
+    const auto view = scene ? scene->getPageView() : nullptr;
+    if (!view) return;
+    scene->removeWidgetView(widgetId);
+    const auto action = makeCommandAction();
+    action->initLocal(nullptr);
+    action->setCommandCode(kCommandDeleteWidget);
+    action->setTargetId(view->getId());
+    action->setCommandParameter(widgetId.str());
+    action->sync();
 }
 
 }  // namespace VLCore::Command

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace VLCore {
+class ChannelBoard;
+}
+
 namespace VLCore::Command {
 
 // Opens (type 0) or closes (type 1) the live-video widget of a stream on the board.
@@ -23,6 +27,9 @@ public:
     int getType() const { return m_type; }
 
 private:
+    // The widget's view goes from the page scene and the others are told with code 1.
+    void close(ChannelBoard& board);
+
     // The widget's identifier text.
     std::string m_streamName;
     Rect m_rect;

@@ -5,7 +5,10 @@
 #include "core/hub/channel_board.h"
 #include "core/hub/topic_monitor.h"
 #include "core/log/logger.h"
+#include "io/app_notify.h"
 #include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/view/single_page_view.h"
 
 namespace VLCore::Command {
 
@@ -45,6 +48,21 @@ void UICommand::execute() {
             action->sync();
             break;
         }
+        case kDeleteWidget:
+            deleteWidget();
+            break;
+        case kSetBackground:
+            if (const auto view = pageView()) {
+                view->setBackgroundColor(VLRender::View::SinglePageView::parseBackground(m_parameter, {}));
+                notify_background_color_changed(m_parameter);
+            }
+            break;
+        case kClearPage:
+            if (const auto view = pageView()) {
+                view->clear();
+                if (m_broadcast) newCommandAction(kCommandClearPage)->sync();
+            }
+            break;
         default:
             break;
     }
@@ -81,6 +99,25 @@ void UICommand::requestBoardPage() {
     }
     action->setCommandParameter(requested);
     action->sync();
+}
+
+std::shared_ptr<VLRender::View::SinglePageView> UICommand::pageView() {
+    const auto board = getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    const auto scene = screen ? screen->getPageScene() : nullptr;
+    return scene ? scene->getPageView() : nullptr;
+}
+
+void UICommand::deleteWidget() {
+    const auto board = getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    if (!screen || !screen->getCurrentScene()) return;
+    board->setWidgetHandlesEnabled(true);
+    // The posters of a deletion on this client send their own command action. Children of
+    // widgets and widgets shown alone come with the widget views.
+    const auto scene = screen->getPageScene();
+    const auto view = scene ? scene->getPageView() : nullptr;
+    if (view && m_targetId == view->getId()) scene->removeWidgetView(Guid(m_parameter));
 }
 
 std::shared_ptr<CommandAction> UICommand::newCommandAction(int code) {

@@ -9,6 +9,9 @@
 namespace VLCore {
 class CommandAction;
 }
+namespace VLRender::View {
+class SinglePageView;
+}
 
 namespace VLCore::Command {
 
@@ -55,6 +58,9 @@ private:
     // Asks the others for the next, previous or a new page; the shown page changes only when a
     // page action sets the topic's page. Next past the last or previous before the first: nothing.
     void requestBoardPage();
+    // Kind 11 while the page scene is shown: the widget's view and model go from the page.
+    void deleteWidget();
+    static std::shared_ptr<VLRender::View::SinglePageView> pageView();
     // A local command action with the code, not yet sent.
     static std::shared_ptr<CommandAction> newCommandAction(int code);
 

@@ -1,9 +1,11 @@
 #include "core/hub/channel_board.h"
 
 #include "core/clock.h"
+#include "core/action/command_action.h"
 #include "core/command/base_command.h"
 #include "core/datamodel/live_video_widget.h"
 #include "core/datamodel/page.h"
+#include "core/datamodel/text_widget.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
 #include "core/hub/video_hub.h"
@@ -11,8 +13,11 @@
 #include "io/app_notify.h"
 #include "io/velorin_service.h"
 #include "render/context.h"
+#include "render/gesture/action_detector.h"
 #include "render/scene/assistant_screen.h"
 #include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/view/single_page_view.h"
 
 #include <exception>
 
@@ -80,6 +85,52 @@ void ChannelBoard::showCurrentPage() {
     screen->setPage(page);
     m_widgetHandlesEnabled = true;
     notify_page_number_changed(page->getPageNo(), page->getPageSum(), true);
+    // A touch that began on the old page must not end on the new one.
+    if (const auto detector = screen->getActionDetector()) detector->clearTracks();
+    if (const auto assistant = getAssistantScreen())
+        if (const auto detector = assistant->getActionDetector()) detector->clearTracks();
+}
+
+std::shared_ptr<VLRender::View::SinglePageView> ChannelBoard::currentPageView() const {
+    const auto screen = getMainScreen();
+    const auto scene = screen ? screen->getPageScene() : nullptr;
+    return scene ? scene->getPageView() : nullptr;
+}
+
+bool ChannelBoard::addWidgetView(const Guid& pageId, std::shared_ptr<DataModel::BaseWidget> widget) {
+    const auto view = currentPageView();
+    if (!view || view->getId() != pageId) return false;
+    view->addWidgetView(widget);
+    return true;
+}
+
+bool ChannelBoard::applyTextWidget(std::shared_ptr<DataModel::BaseWidget> widget) {
+    const auto view = currentPageView();
+    if (!std::dynamic_pointer_cast<DataModel::TextWidget>(widget) || !view) return false;
+    if (widget->getParentId() == view->getId()) {
+        const DataHub* hub = DataHub::instance();
+        const auto topic = hub ? hub->getTopic() : nullptr;
+        if (const auto page = topic ? topic->getPage() : nullptr) page->addWidget(widget);
+        view->addWidgetView(widget);
+        return true;
+    }
+    const auto page = getCurrentPage();
+    const auto parent = page ? page->findChild(widget->getParentId()) : nullptr;
+    if (parent) parent->addChild(widget);
+    // Text on a widget shows only while that widget is open alone.
+    return false;
+}
+
+void ChannelBoard::changeBackground(std::string colour) {
+    const auto view = currentPageView();
+    if (!view) return;
+    view->setBackgroundColor(VLRender::View::SinglePageView::parseBackground(colour, {}));
+    const auto action = makeCommandAction();
+    action->initLocal(nullptr);
+    action->setCommandCode(kCommandBackground);
+    action->setTargetId(view->getId());
+    action->setCommandParameter(colour);
+    action->sync();
 }
 
 void ChannelBoard::onRenderThread(std::function<void()> step) {
@@ -272,6 +323,10 @@ void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText,
     const auto widget = page->addLiveVideoWidget(id, streamWidth, streamHeight, bounds);
     if (!widget) return;
     widget->setSourceId(std::move(sourceName));
+    const auto view = currentPageView();
+    if (!view) return;
+    widget->setParentId(view->getId());
+    view->addWidgetView(widget);
 }
 
 void ChannelBoard::postUICommand(std::shared_ptr<Command::BaseCommand> command) {

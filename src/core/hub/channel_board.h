@@ -15,6 +15,9 @@
 #include <utility>
 
 namespace VLRender {
+namespace View {
+class SinglePageView;
+}
 class AssistantScreen;
 class BaseScreen;
 class Context;
@@ -29,6 +32,7 @@ namespace Command {
 class BaseCommand;
 }
 namespace DataModel {
+class BaseWidget;
 class Page;
 }
 namespace Log {
@@ -115,6 +119,16 @@ public:
 
     // A live-video widget for the stream on the current page, unless the main screen already
     // shows a view with that identifier.
+    // The page view of the page with that id makes the widget's view; false when another page
+    // (or none) is shown. From the executor thread.
+    bool addWidgetView(const Guid& pageId, std::shared_ptr<DataModel::BaseWidget> widget);
+    // A text widget received from another participant, on the page or on a widget of it; true
+    // when the page view took it.
+    bool applyTextWidget(std::shared_ptr<DataModel::BaseWidget> widget);
+    // The page view takes the colour (parsed as the page view reads backgrounds) and the others
+    // are told with command code 7.
+    void changeBackground(std::string colour);
+
     void insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
                            int streamHeight, const Rect& bounds);
 
@@ -128,6 +142,7 @@ public:
 private:
     // Shows the current page on the main screen and tells the application its number.
     void showCurrentPage();
+    std::shared_ptr<VLRender::View::SinglePageView> currentPageView() const;
     // Runs the step now when called on the render thread, otherwise before the next frame.
     void onRenderThread(std::function<void()> step);
 

@@ -3,6 +3,7 @@
 #include "core/config_pool.h"
 #include "io/velorin_service.h"
 #include "render/context.h"
+#include "render/gesture/action_detector.h"
 #include "render/render_service.h"
 
 #include <exception>
@@ -16,11 +17,16 @@ BaseScreen::BaseScreen(int mode, std::string name) : m_name(std::move(name)), m_
     if (!config) return;
     // A broken configuration file leaves the screen without input, not the canvas without a
     // screen.
+    bool configured = false;
     try {
-        m_localInputChain.configure(*config);
+        configured = m_localInputChain.configure(*config);
     } catch (const std::exception& error) {
         if (m_logger) m_logger->warning("local input chain not built: %s\n", error.what());
     }
+    if (!configured) return;
+    m_actionDetector = std::make_shared<ActionDetector>();
+    m_actionDetector->setScreen(this);
+    m_localInputChain.append(m_actionDetector);
 }
 
 BaseScreen::~BaseScreen() = default;

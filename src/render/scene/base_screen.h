@@ -15,6 +15,11 @@ namespace VLRender {
 
 class Context;
 
+class ActionDetector;
+
+namespace Scene {
+class BaseScene;
+}
 namespace View {
 class BaseView;
 }
@@ -28,8 +33,8 @@ public:
     // until the next request.
     static constexpr int kRepeatedFrames = 5;
 
-    // Configures the local input chain from "LocalInputChain"; without that configuration input
-    // entering the chain reaches nothing.
+    // Configures the local input chain from "LocalInputChain" and ends it with the action
+    // detector; without that configuration input entering the chain reaches nothing.
     BaseScreen(int mode, std::string name);
     virtual ~BaseScreen() = 0;
 
@@ -43,6 +48,8 @@ public:
     virtual bool resize(int width, int height);
     // Drops the scenes.
     virtual bool release() = 0;
+    // The scene shown and hit-tested; empty while there is none.
+    virtual std::shared_ptr<Scene::BaseScene> getCurrentScene() { return nullptr; }
     virtual void layout() {}
     virtual std::shared_ptr<View::BaseView> findViewById(const VLCore::Guid&) { return nullptr; }
     virtual void bringViewToFront(std::shared_ptr<View::BaseView>, bool) {}
@@ -57,6 +64,8 @@ public:
     void setMode(int mode) { m_mode = mode; }
     bool isPageLoaded() const { return m_pageLoaded; }
     VLCore::ConfigurableChain& getLocalInputChain() { return m_localInputChain; }
+    // Empty when the chain did not configure.
+    std::shared_ptr<ActionDetector> getActionDetector() const { return m_actionDetector; }
 
     void setContext(std::shared_ptr<Context> context) { m_context = std::move(context); }
     std::shared_ptr<Context> getContext() const { return m_context; }
@@ -89,6 +98,7 @@ private:
     VLCore::ConfigurableChain m_localInputChain;
     std::string m_name;
     Camera m_camera;
+    std::shared_ptr<ActionDetector> m_actionDetector;
     int m_width = 0;
     int m_height = 0;
     bool m_pageLoaded = false;

@@ -1,13 +1,39 @@
 #include "render/scene/main_screen.h"
 
+#include "render/context.h"
+#include "render/gesture/action_detector.h"
+#include "render/render_service.h"
+#include "render/scene/page_scene.h"
+#include "render/view/single_page_view.h"
+#include "render/view/video_container_view.h"
+
 namespace VLRender {
 
 MainScreen::MainScreen(int mode, std::string name) : BaseScreen(mode, std::move(name)) {}
 
 bool MainScreen::render() {
-    // Before the first page there is nothing but the clear colour to show.
+    const auto context = getContext();
+    const auto service = context ? context->getRenderService() : nullptr;
+    if (!service) return false;
+    const auto scene = getCurrentScene();
+    if (!scene) {
+        // Before the first page there is nothing but the clear colour to show.
+        clearSurface();
+        return false;
+    }
+    if (context->isContinuousMode())
+        rememberRequestCount();
+    else if (!admitFrame())
+        return false;
     clearSurface();
-    return false;
+    service->setViewport(0, 0, getWidth(), getHeight());
+    service->enableBlending();
+    getRenderParameters().setCamera(&scene->getCamera());
+    Transform root;
+    root.setParameters(&getRenderParameters());
+    scene->render(root);
+    service->disableBlending();
+    return true;
 }
 
 bool MainScreen::resize(int width, int height) {
@@ -18,12 +44,41 @@ bool MainScreen::resize(int width, int height) {
 }
 
 bool MainScreen::release() {
+    if (m_pageScene) m_pageScene->clear();
+    m_pageScene.reset();
     return true;
 }
 
-bool MainScreen::setPage(std::shared_ptr<VLCore::DataModel::Page>) {
+std::shared_ptr<Scene::BaseScene> MainScreen::getCurrentScene() {
+    return m_pageScene;
+}
+
+void MainScreen::layout() {
+    if (m_pageScene) m_pageScene->layout();
+}
+
+std::shared_ptr<View::BaseView> MainScreen::findViewById(const VLCore::Guid& id) {
+    return m_pageScene ? m_pageScene->findViewById(id) : nullptr;
+}
+
+void MainScreen::bringViewToFront(std::shared_ptr<View::BaseView> view, bool select) {
+    if (!m_pageScene) return;
+    const auto page = m_pageScene->getPageView();
+    if (!page) return;
+    if (const auto videos = page->getVideoContainerView()) videos->bringSubviewToFront(view, select);
+    page->bringSubviewToFront(view, select);
+}
+
+bool MainScreen::setPage(std::shared_ptr<VLCore::DataModel::Page> page) {
+    if (!m_pageScene) {
+        m_pageScene = std::make_shared<Scene::PageScene>();
+        m_pageScene->setContext(getContext());
+        m_pageScene->initialize();
+    }
+    if (const auto detector = getActionDetector()) detector->reset();
+    const bool shown = page && m_pageScene->setPage(page);
     setPageLoaded();
-    return true;
+    return shown;
 }
 
 void MainScreen::enterZoomMode() {

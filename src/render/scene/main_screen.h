@@ -10,7 +10,11 @@ class Page;
 
 namespace VLRender {
 
-// The screen that shows the board's current page.
+namespace Scene {
+class PageScene;
+}
+
+// The screen that shows the board's current page through its page scene.
 class MainScreen : public BaseScreen {
 public:
     // Render parameter 0: 1 for the board's own screens (mode 0), 0 for any other mode.
@@ -18,13 +22,23 @@ public:
 
     MainScreen(int mode, std::string name);
 
+    // Draws the page scene; in on-demand render mode only what the frame-skip rule lets
+    // through. False, after clearing, before the first page.
     bool render() override;
-    // Stores the size and starts the frame-skip rule afresh.
+    // Stores the size and starts the frame-skip rule afresh; the scenes fit their cameras in
+    // layout.
     bool resize(int width, int height) override;
+    // Clears and drops the page scene.
     bool release() override;
+    std::shared_ptr<Scene::BaseScene> getCurrentScene() override;
+    void layout() override;
+    std::shared_ptr<View::BaseView> findViewById(const VLCore::Guid& id) override;
+    void bringViewToFront(std::shared_ptr<View::BaseView> view, bool select) override;
 
-    // Shows the page; from then on the board lets input through.
+    // Shows the page (the page scene is made with the first one) and starts input afresh; from
+    // then on the board lets input through.
     bool setPage(std::shared_ptr<VLCore::DataModel::Page> page);
+    std::shared_ptr<Scene::PageScene> getPageScene() const { return m_pageScene; }
 
     void enterZoomMode();
     void exitZoomMode();
@@ -36,6 +50,7 @@ public:
     void setMirrored(bool mirrored) { m_mirrored = mirrored; }
 
 private:
+    std::shared_ptr<Scene::PageScene> m_pageScene;
     bool m_zoomMode = false;
     bool m_mirrored = false;
 };

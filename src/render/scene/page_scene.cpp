@@ -1,8 +1,10 @@
 #include "render/scene/page_scene.h"
 
 #include "core/datamodel/page.h"
+#include "core/hub/channel_board.h"
 #include "render/animation/animation_factory.h"
 #include "render/scene/fit_viewport.h"
+#include "render/scene/main_screen.h"
 #include "render/view/single_page_view.h"
 #include "render/view/video_container_view.h"
 
@@ -10,7 +12,9 @@ namespace VLRender::Scene {
 
 using Animation::AnimationFactory;
 
-PageScene::PageScene() : BaseScene(kPageScene) {}
+PageScene::PageScene() : BaseScene(kPageScene) {
+    layout();
+}
 
 PageScene::~PageScene() = default;
 
@@ -22,7 +26,14 @@ bool PageScene::initialize() {
     return true;
 }
 
+void PageScene::layout() {
+    const auto board = VLCore::getChannelBoard();
+    if (const auto screen = board ? board->getMainScreen() : nullptr)
+        fitToScreen(screen->getWidth(), screen->getHeight());
+}
+
 void PageScene::fitToScreen(int screenWidth, int screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0) return;
     const auto [width, height] = getBoardSize();
     fitViewport(m_camera, width, height, screenWidth, screenHeight, kFitCover);
 }

@@ -25,6 +25,7 @@ namespace Scene {
 // slides, the one leaving) under the live videos of the page.
 class PageScene : public BaseScene {
 public:
+    // Lays itself out at once: the board's main screen must exist.
     PageScene();
     ~PageScene() override;
 
@@ -37,11 +38,14 @@ public:
     std::shared_ptr<View::BaseView> hitTest(const VLCore::Point& point, int gestureKind,
                                             int editMode) override;
     std::shared_ptr<View::BaseView> getRootView() override;
+    // Fits the camera to the board's main screen.
+    void layout() override;
 
     // Shows the page: the first one at once, later ones slide in from the right over a lower
     // page number, from the left behind the current page otherwise; always true.
     bool setPage(const std::shared_ptr<VLCore::DataModel::Page>& page);
-    // The whole board for a screen of that size, extended to the screen's aspect.
+    // The whole board for a screen of that size, extended to the screen's aspect; an empty
+    // screen leaves the camera as it is.
     void fitToScreen(int screenWidth, int screenHeight);
 
     std::shared_ptr<View::SinglePageView> getPageView() const;

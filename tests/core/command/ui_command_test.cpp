@@ -141,5 +141,6 @@ TEST_F(UICommands, ShowCurrentPageShowsTheTopicsPageAgain) {
     VLTest::clearAppNotifications();
     command(Command::kShowCurrentPage)->execute();
     EXPECT_EQ(VLTest::appNotifications(),
-              std::vector<std::string>{"notify_page_number_changed(2,4,true)"});
+              (std::vector<std::string>{"notify_background_color_changed(#ffffffff)",
+                                        "notify_page_number_changed(2,4,true)"}));
 }

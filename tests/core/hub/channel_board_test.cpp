@@ -167,12 +167,15 @@ TEST_F(ChannelBoardTest, APageSetWithoutMainScreenIsShownByTheNextOne) {
     const auto screen = m_board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
     EXPECT_TRUE(screen->isPageLoaded());
     EXPECT_EQ(VLTest::appNotifications(),
-              std::vector<std::string>{"notify_page_number_changed(2,7,true)"});
+              (std::vector<std::string>{"notify_background_color_changed(#ffffffff)",
+                                        "notify_page_number_changed(2,7,true)"}));
 
     VLTest::clearAppNotifications();
     const auto next = m_board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
     EXPECT_TRUE(next->isPageLoaded()) << "the current page is given to every new main screen";
-    EXPECT_TRUE(VLTest::appNotifications().empty()) << "the pending change was shown once";
+    EXPECT_EQ(VLTest::appNotifications(),
+              std::vector<std::string>{"notify_background_color_changed(#ffffffff)"})
+        << "the pending change was shown once";
 }
 
 TEST_F(ChannelBoardTest, ClosingTheTopicEmptiesTheCurrentPage) {
@@ -193,12 +196,14 @@ TEST_F(ChannelBoardTest, PageSetOnAnotherThreadIsShownAtTheNextFrame) {
     m_board->executeUICommands();
     EXPECT_TRUE(screen->isPageLoaded());
     EXPECT_EQ(VLTest::appNotifications(),
-              std::vector<std::string>{"notify_page_number_changed(3,5,true)"});
+              (std::vector<std::string>{"notify_background_color_changed(#ffffffff)",
+                                        "notify_page_number_changed(3,5,true)"}));
 
     VLTest::clearAppNotifications();
     setTopicPage(VLTest::numberedPage(4, 5));
     EXPECT_EQ(VLTest::appNotifications(),
-              std::vector<std::string>{"notify_page_number_changed(4,5,true)"})
+              (std::vector<std::string>{"notify_background_color_changed(#ffffffff)",
+                                        "notify_page_number_changed(4,5,true)"}))
         << "on the render thread the page is shown at once";
 }
 

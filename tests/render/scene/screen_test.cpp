@@ -100,8 +100,8 @@ TEST_F(Screens, MainScreenResizeStartsTheRuleAfreshAndAPageLetsInputThrough) {
     EXPECT_EQ(screen.getWidth(), 640);
     EXPECT_EQ(screen.getHeight(), 480);
     EXPECT_TRUE(screen.needsRender());
-    EXPECT_TRUE(screen.setPage(nullptr));
-    EXPECT_TRUE(screen.isPageLoaded());
+    EXPECT_FALSE(screen.setPage(nullptr)) << "no page to show";
+    EXPECT_TRUE(screen.isPageLoaded()) << "loaded whatever the answer";
     screen.enterZoomMode();
     EXPECT_TRUE(screen.isZoomMode());
     screen.exitZoomMode();

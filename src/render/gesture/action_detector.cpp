@@ -1,0 +1,312 @@
+#include "render/gesture/action_detector.h"
+
+#include "core/datamodel/markable_layer.h"
+#include "core/datamodel/page.h"
+#include "core/hub/channel_board.h"
+#include "core/json_data.h"
+#include "core/pipeline/touch_input_data.h"
+#include "io/app_notify.h"
+#include "render/gesture/gesture_kind.h"
+#include "render/gesture/input_track.h"
+#include "render/scene/base_scene.h"
+#include "render/scene/base_screen.h"
+#include "render/view/markable_view.h"
+#include "render/view/single_page_view.h"
+
+#include <cmath>
+
+namespace VLRender {
+
+namespace {
+
+using VLCore::TouchInputData;
+
+// Sources the detector tells apart; touch (2) and the left button (4) take the ordinary paths.
+constexpr int kSourceStylus = VLCore::kSourceStylus;
+constexpr int kSourceCtrlLeftMouse = 20;
+// The canvas's event for a touch handed on without the idle sweep.
+constexpr int kEventUnswept = 5;
+// A screen of this mode opens a widget's menu on a tap instead of tapping it.
+constexpr int kMenuScreenMode = 1;
+
+int editMode() {
+    const auto board = VLCore::getChannelBoard();
+    return board ? board->getBoardStyle().editMode : VLCore::kEditInk;
+}
+
+}  // namespace
+
+ActionDetector::ActionDetector()
+    : BaseFilter(VLCore::JsonData(nlohmann::json{{"name", "ActionDetector"}})) {}
+
+bool ActionDetector::process(VLCore::BaseData* data) {
+    if (!data || data->getType() != VLCore::kDataTouchInput) return false;
+    auto& input = static_cast<TouchInputData&>(*data);
+    const int source = input.getSource();
+    if (m_stylusDown && source != kSourceStylus) return false;
+    if (source == kSourceStylus) {
+        if (input.getEvent() == VLCore::kTouchBegin) m_stylusDown = true;
+        if (input.getEvent() == VLCore::kTouchEnd || input.getEvent() == VLCore::kTouchCancel)
+            m_stylusDown = false;
+    }
+    switch (input.getEvent()) {
+        case kEventUnswept:
+            onTouch(input);
+            return true;
+        case VLCore::kTouchHover:
+        case VLCore::kTouchWheel:
+            // Hover and wheel reach the selection handles and the standalone widget's zoom,
+            // which this board does not show yet; they make no tracks.
+            return true;
+        default:
+            break;
+    }
+    // A pointer whose end never came is closed once another pointer has been active for long.
+    for (bool swept = true; swept;) {
+        swept = false;
+        for (const auto& entry : m_tracks) {
+            const auto& track = entry.second;
+            if (track->getId() == input.getId() ||
+                track->elapsedSince(input.getTimestamp()) <= kIdleTrackMilliseconds)
+                continue;
+            TouchInputData end = track->lastInput();
+            end.setEvent(VLCore::kTouchEnd);
+            onTouch(end);
+            swept = true;
+            break;
+        }
+    }
+    onTouch(input);
+    return true;
+}
+
+void ActionDetector::onTouch(TouchInputData& input) {
+    const auto scene = m_screen ? m_screen->getCurrentScene() : nullptr;
+    if (!scene) return;
+    if (!input.isConsumed()) {
+        scene->mapFromScreen(input.getPoint());
+        input.markConsumed();
+    }
+    std::shared_ptr<InputTrack> track;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto found = m_tracks.find(input.getId());
+        if (found != m_tracks.end()) {
+            track = found->second;
+        } else if (input.getEvent() == VLCore::kTouchBegin) {
+            track = std::make_shared<InputTrack>(input.getId());
+            m_tracks.emplace(input.getId(), track);
+        } else {
+            return;
+        }
+    }
+    track->append(input);
+
+    std::lock_guard<std::mutex> guard(m_mutex);
+    const int mode = editMode();
+    switch (classifyInput(input)) {
+        case kSingle: dispatchSingle(input, mode); break;
+        case kTap: dispatchTap(input, mode); break;
+        case kMulti: dispatchMulti(input, mode); break;
+        default: break;
+    }
+    if (input.getEvent() == VLCore::kTouchEnd || input.getEvent() == VLCore::kTouchCancel) {
+        m_startTime = 0;
+        m_startPoint = VLCore::Point();
+        m_tracks.erase(input.getId());
+        if (m_tracks.empty()) {
+            m_gestureState = kIdle;
+            m_target.reset();
+        }
+    }
+}
+
+int ActionDetector::classifyInput(const TouchInputData& input) {
+    if (m_tracks.empty()) return kNoTrack;
+    if (m_tracks.size() > 1) return kMulti;
+    const VLCore::Point& point = input.getPoint();
+    switch (input.getEvent()) {
+        case VLCore::kTouchBegin:
+            m_startTime = input.getTimestamp();
+            m_startPoint = point;
+            return kSingle;
+        case VLCore::kTouchEnd:
+            return std::fabs(point.getX() - m_startPoint.getX()) < kTapSlop &&
+                           std::fabs(point.getY() - m_startPoint.getY()) < kTapSlop
+                       ? kTap
+                       : kSingle;
+        case VLCore::kTouchCancel:
+            m_startTime = 0;
+            m_startPoint = VLCore::Point();
+            return kSingle;
+        default:
+            return kSingle;
+    }
+}
+
+void ActionDetector::dispatchSingle(TouchInputData& input, int mode) {
+    const auto scene = m_screen->getCurrentScene();
+    const VLCore::Point& at = input.getPoint();
+    if (input.getSource() == kSourceCtrlLeftMouse) {
+        // Ctrl-dragging pans a widget shown alone; the page has nothing that takes it.
+        m_target = scene->hitTest(at, kGestureCtrlDrag, mode);
+        return;
+    }
+    if (!m_target) m_target = scene->hitTest(at, kGestureSingleTouch, mode);
+    if (!m_target) return;
+    m_gestureState = kSingleTouch;
+    Gesture::SingleTouchInfo info = handleSingleTouch(input, input.getEvent());
+    m_target->onSingleTouch(info);
+}
+
+void ActionDetector::dispatchTap(TouchInputData& input, int mode) {
+    const auto scene = m_screen->getCurrentScene();
+    const auto previous = m_target;
+    m_target = scene->hitTest(input.getPoint(), kGestureTap, mode);
+    const auto endPrevious = [&] {
+        if (!previous) return;
+        Gesture::SingleTouchInfo info = endRecordOf(input, VLCore::kTouchEnd);
+        previous->onSingleTouch(info);
+        m_singlePointerId = -1;
+    };
+    if (!m_target || std::dynamic_pointer_cast<View::SinglePageView>(m_target)) {
+        endPrevious();
+        return;
+    }
+    if (m_gestureState == kSingleTouch) endPrevious();
+    m_gestureState = kTapped;
+    if (m_screen->getMode() == kMenuScreenMode &&
+        scene->getSceneType() == Scene::BaseScene::kPageScene) {
+        const auto board = VLCore::getChannelBoard();
+        const auto page = board ? board->getCurrentPage() : nullptr;
+        const auto layer = page ? page->getMarkableLayer() : nullptr;
+        if (layer && m_target->getId() == layer->getId()) notify_render_hook();
+        return;
+    }
+    if (m_tapEnabled) m_target->onTap(input.getId());
+}
+
+void ActionDetector::dispatchMulti(TouchInputData& input, int mode) {
+    const auto scene = m_screen->getCurrentScene();
+    if (m_gestureState == kSingleTouch) {
+        if (m_target && m_target->allowsGestureTakeover()) {
+            Gesture::SingleTouchInfo cancel = endRecordOf(input, VLCore::kTouchCancel);
+            m_target->onSingleTouch(cancel);
+        } else {
+            // The single touch absorbs further fingers until its target lets them take over.
+            if (!m_target) return;
+            const int state = input.getId() == m_singlePointerId ? input.getEvent()
+                                                                 : VLCore::kTouchMove;
+            Gesture::SingleTouchInfo info = handleSingleTouch(input, state);
+            m_target->onSingleTouch(info);
+            return;
+        }
+    }
+    m_singlePointerId = -1;
+    const VLCore::Point& at = input.getPoint();
+    if (!m_target) {
+        m_target = scene->hitTest(at, kGestureManipulation, mode);
+    } else if (std::dynamic_pointer_cast<View::MarkableView>(m_target)) {
+        // The annotations hand the fingers to the widget or view below them.
+        m_target = scene->hitTest(at, kGestureManipulation, mode);
+    }
+    if (!m_target) return;
+
+    const int event = input.getEvent();
+    const bool manipulationPointer =
+        input.getId() == m_firstPointerId || input.getId() == m_secondPointerId;
+    int state = -1;
+    if (event == VLCore::kTouchBegin && m_tracks.size() == 2) {
+        m_gestureState = kManipulation;
+        state = VLCore::kTouchBegin;
+    } else if ((event == VLCore::kTouchEnd || event == VLCore::kTouchCancel) &&
+               m_gestureState == kManipulation && manipulationPointer) {
+        m_gestureState = kIdle;
+        state = event;
+    } else if (m_gestureState == kManipulation) {
+        state = VLCore::kTouchMove;
+    }
+    if (state >= 0) {
+        Gesture::ManipulationInfo info = handleMultiTouch(state);
+        m_target->onManipulation(info);
+    }
+    if (event == VLCore::kTouchBegin && m_gestureState != kManipulation)
+        m_gestureState = kManipulation;
+}
+
+Gesture::SingleTouchInfo ActionDetector::endRecordOf(const TouchInputData& input, int state) {
+    Gesture::SingleTouchInfo info;
+    info.state = state;
+    info.point = input.getPoint();
+    info.time = input.getTimestamp();
+    info.pointerId = input.getId();
+    return info;
+}
+
+Gesture::SingleTouchInfo ActionDetector::handleSingleTouch(const TouchInputData& input,
+                                                           int state) {
+    if (state == VLCore::kTouchBegin) {
+        m_singlePointerId = input.getId();
+        return endRecordOf(input, VLCore::kTouchBegin);
+    }
+    Gesture::SingleTouchInfo info;
+    info.state = state == VLCore::kTouchMove || state == VLCore::kTouchEnd ? state
+                                                                            : VLCore::kTouchCancel;
+    info.pointerId = -1;
+    const auto found = m_tracks.find(m_singlePointerId);
+    if (found != m_tracks.end()) {
+        TouchInputData last = found->second->lastInput();
+        info.point = last.getPoint();
+        info.time = last.getTimestamp();
+        info.pointerId = last.getId();
+    }
+    if (info.state != VLCore::kTouchMove) m_singlePointerId = -1;
+    return info;
+}
+
+Gesture::ManipulationInfo ActionDetector::handleMultiTouch(int state) {
+    Gesture::ManipulationInfo info;
+    info.state = state;
+    if (state == VLCore::kTouchBegin) {
+        for (const auto& entry : m_tracks) {
+            info.points.push_back(entry.second->getInputs().front().getPoint());
+            if (m_firstPointerId == -1) {
+                m_firstPointerId = entry.first;
+            } else {
+                m_secondPointerId = entry.first;
+                break;
+            }
+        }
+        return info;
+    }
+    if (state < VLCore::kTouchMove || state > VLCore::kTouchCancel) return info;
+    for (const int id : {m_firstPointerId, m_secondPointerId}) {
+        const auto found = m_tracks.find(id);
+        if (found != m_tracks.end()) info.points.push_back(found->second->lastInput().getPoint());
+    }
+    if (state != VLCore::kTouchMove) m_firstPointerId = m_secondPointerId = -1;
+    return info;
+}
+
+void ActionDetector::reset() {
+    forgetTracks();
+}
+
+void ActionDetector::clearTracks() {
+    forgetTracks();
+}
+
+void ActionDetector::forgetTracks() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_tracks.clear();
+    m_target.reset();
+    m_gestureState = kIdle;
+    m_singlePointerId = m_firstPointerId = m_secondPointerId = -1;
+}
+
+size_t ActionDetector::trackCount() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_tracks.size();
+}
+
+}  // namespace VLRender

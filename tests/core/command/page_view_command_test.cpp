@@ -1,0 +1,153 @@
+#include "core/command/action_status_command.h"
+#include "core/command/live_command.h"
+#include "core/command/ui_command.h"
+#include "core/datamodel/page.h"
+#include "core/datamodel/stroke.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
+#include "render/color_element.h"
+#include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/view/action_status_view.h"
+#include "render/view/markable_view.h"
+#include "render/view/single_page_view.h"
+#include "support/app_notify_recorder.h"
+#include "support/board_json.h"
+#include "support/recording_session.h"
+
+#include <gtest/gtest.h>
+
+using namespace VLCore;
+using nlohmann::json;
+
+namespace {
+
+// A marker action sent after the tested step: the sync service sends in push order, so the
+// messages before it are the step's.
+std::vector<json> sentBefore(const std::function<void()>& step, VLTest::RecordingSession& session) {
+    static int markers = 0;
+    const std::string name = "marker " + std::to_string(++markers);
+    const size_t before = session.actions().size();
+    step();
+    auto marker = std::make_shared<Command::UICommand>();
+    marker->setType(Command::kDeletePage);
+    marker->setParameter(name);
+    marker->execute();
+    EXPECT_TRUE(session.waitForActions([&](const std::vector<std::string>& actions) {
+        return !actions.empty() && json::parse(actions.back())["CommandParameter"] == name;
+    }));
+    const auto texts = session.actions();
+    std::vector<json> messages;
+    for (size_t i = before; i + 1 < texts.size(); ++i) messages.push_back(json::parse(texts[i]));
+    return messages;
+}
+
+// The board shows a page with one stroke on its main screen.
+class PageViewCommands : public VLTest::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        DataHub::instance()->createTopic("room");
+        DataHub::instance()->getTopic()->setPage(VLTest::numberedPage(1, 3));
+        m_board = getChannelBoard();
+        m_board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+        m_view = m_board->getMainScreen()->getPageScene()->getPageView();
+        auto stroke = std::make_shared<DataModel::Stroke>();
+        stroke->setId(newGuid());
+        stroke->finish();
+        m_view->getMarkableView()->addStroke(stroke);
+        VLTest::clearAppNotifications();
+    }
+    void TearDown() override {
+        m_board->releaseScreen("PRIMARY");
+        DataHub::instance()->closeTopic();
+        SessionFixture::TearDown();
+    }
+
+    std::shared_ptr<Command::UICommand> command(int kind, const std::string& parameter = "") {
+        auto made = std::make_shared<Command::UICommand>();
+        made->setType(kind);
+        made->setParameter(parameter);
+        return made;
+    }
+    size_t strokes() const { return m_view->getMarkableView()->getStrokes().size(); }
+
+    std::shared_ptr<ChannelBoard> m_board;
+    std::shared_ptr<VLRender::View::SinglePageView> m_view;
+};
+
+}  // namespace
+
+TEST_F(PageViewCommands, ChangeBackgroundColoursThePageViewAndSendsCode7) {
+    const auto sent = sentBefore([&] { m_board->changeBackground("#ff336699"); }, session());
+    const auto& colour = m_view->getBackground()->getColor();
+    EXPECT_NEAR(colour.r(), 0x33 / 255.0f, 1e-6);
+    EXPECT_NEAR(colour.b(), 0x99 / 255.0f, 1e-6);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["CommandCode"], 7);
+    EXPECT_EQ(sent[0]["CommandParameter"], "#ff336699");
+    EXPECT_EQ(sent[0]["targetId"], m_view->getId().str());
+}
+
+TEST_F(PageViewCommands, ClearPageSendsCode12OnlyWhenMadeHere) {
+    auto received = command(Command::kClearPage);
+    received->setBroadcast(false);
+    EXPECT_TRUE(sentBefore([&] { received->execute(); }, session()).empty());
+    EXPECT_EQ(strokes(), 0u);
+
+    auto stroke = std::make_shared<DataModel::Stroke>();
+    stroke->setId(newGuid());
+    m_view->getMarkableView()->addStroke(stroke);
+    const auto sent = sentBefore([&] { command(Command::kClearPage)->execute(); }, session());
+    EXPECT_EQ(strokes(), 0u);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["CommandCode"], 12);
+}
+
+TEST_F(PageViewCommands, SetBackgroundTellsTheApplicationEvenWhatDoesNotParse) {
+    command(Command::kSetBackground, "#ff0000ff")->execute();
+    EXPECT_FLOAT_EQ(m_view->getBackground()->getColor().b(), 1.0f);
+    command(Command::kSetBackground, "blue")->execute();
+    EXPECT_EQ(VLTest::appNotifications(),
+              (std::vector<std::string>{"notify_background_color_changed(#ff0000ff)",
+                                        "notify_background_color_changed(blue)"}));
+}
+
+TEST_F(PageViewCommands, ClosedLiveVideoAndDeletedWidgetLeaveThePageModel) {
+    const std::string videoId = VLTest::idText(50);
+    m_board->insertVideoWidget("", videoId, 0, 0, Rect(0, 80, 320, 180));
+    ASSERT_NE(m_board->getCurrentPage()->findChild(Guid(videoId)), nullptr);
+    auto close = makeLiveCommand();
+    close->setStreamName(videoId);
+    close->setType(Command::LiveCommand::kClose);
+    const auto sent = sentBefore([&] { close->execute(); }, session());
+    EXPECT_EQ(m_board->getCurrentPage()->findChild(Guid(videoId)), nullptr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["CommandCode"], 1);
+    EXPECT_EQ(sent[0]["CommandParameter"], videoId);
+    EXPECT_EQ(sent[0]["targetId"], m_view->getId().str());
+
+    m_board->insertVideoWidget("", videoId, 0, 0, Rect(0, 80, 320, 180));
+    auto remove = command(Command::kDeleteWidget, videoId);
+    remove->setTargetId(m_view->getId());
+    EXPECT_TRUE(sentBefore([&] { remove->execute(); }, session()).empty())
+        << "the poster sends its own";
+    EXPECT_EQ(m_board->getCurrentPage()->findChild(Guid(videoId)), nullptr);
+}
+
+TEST_F(PageViewCommands, ActionStatusCommandMovesTheRemoteParticipantsBadge) {
+    const Guid user = newGuid();
+    Command::ActionStatusCommand show;
+    show.setView(m_view);
+    show.setKind(1);
+    show.setPhase(0);
+    show.setUser(user);
+    show.setPoint(DataModel::StylusPoint(300, 200, 0.5f));
+    show.execute();
+    const auto badge =
+        std::dynamic_pointer_cast<VLRender::View::ActionStatusView>(m_view->getNamedSubview(user));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->getUserId(), user) << "with the participant";
+    EXPECT_EQ(badge->getLocalTransform().getMatrix()[13], 165.0f);
+}

@@ -1,0 +1,213 @@
+#include "render/gesture/action_detector.h"
+
+#include "core/datamodel/page.h"
+#include "core/hub/channel_board.h"
+#include "core/json_data.h"
+#include "core/pipeline/touch_input_data.h"
+#include "io/velorin_service.h"
+#include "render/context.h"
+#include "render/gesture/gesture_kind.h"
+#include "render/gesture/input_track.h"
+#include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/view/markable_view.h"
+#include "render/view/single_page_view.h"
+#include "support/board_json.h"
+#include "support/engine_fixture.h"
+#include "support/source_path.h"
+
+#include <gtest/gtest.h>
+
+using namespace VLRender;
+using VLCore::Point;
+using VLCore::TouchInputData;
+
+namespace {
+
+// A view that records what the detector hands it.
+class ProbeView : public View::BaseView {
+public:
+    explicit ProbeView(std::shared_ptr<Context> context) : BaseView(std::move(context)) {
+        m_touchEnabled = true;
+        setBounds(VLCore::Rect(0, 0, 2048, 1280));
+    }
+    void onSingleTouch(Gesture::SingleTouchInfo& info) override { touches.push_back(info); }
+    void onManipulation(Gesture::ManipulationInfo& info) override { manipulations.push_back(info); }
+    void onTap(int) override { ++taps; }
+
+    std::vector<Gesture::SingleTouchInfo> touches;
+    std::vector<Gesture::ManipulationInfo> manipulations;
+    int taps = 0;
+};
+
+// A board showing a page on its main screen; inputs arrive in scene units, already mapped.
+class DetectorTest : public VLTest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        VLIO::VelorinService::instance().setConfig(
+            "LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
+        auto page = std::make_shared<VLCore::DataModel::Page>();
+        page->fromJson(VLCore::JsonData(VLTest::pageJson(VLTest::idText(1))));
+        board().setCurrentPage(page);
+        board().setEditMode(0, VLCore::kEditInk);
+        m_screen = board().createMainScreen(0, "PRIMARY", 2048, 1280, m_context);
+        ASSERT_NE(m_screen, nullptr);
+        m_detector = m_screen->getActionDetector();
+        ASSERT_NE(m_detector, nullptr);
+        EXPECT_EQ(m_detector->getName(), "ActionDetector");
+        m_pageView = m_screen->getPageScene()->getPageView();
+        m_pageView->render(Transform());
+    }
+    void TearDown() override {
+        board().releaseScreen("PRIMARY");
+        board().setCurrentPage(nullptr);
+        VLIO::VelorinService::instance().setConfig("LocalInputChain", "");
+    }
+
+    VLCore::ChannelBoard& board() { return *VLCore::getChannelBoard(); }
+
+    std::shared_ptr<ProbeView> addProbe(std::initializer_list<int> kinds) {
+        auto probe = std::make_shared<ProbeView>(m_context);
+        for (int kind : kinds) probe->registerGesture(VLCore::kEditInk, kind);
+        m_pageView->addSubview(probe);
+        m_pageView->render(Transform());
+        return probe;
+    }
+
+    bool send(int id, int event, float x, float y, int64_t time = 1000, int source = 4) {
+        TouchInputData input;
+        input.setId(id);
+        input.setEvent(event);
+        input.setPoint(x, y, 0.5f);
+        input.setTimestamp(time);
+        input.setSource(source);
+        input.markConsumed();
+        return m_detector->process(&input);
+    }
+
+    std::shared_ptr<Context> m_context = std::make_shared<Context>();
+    std::shared_ptr<MainScreen> m_screen;
+    std::shared_ptr<ActionDetector> m_detector;
+    std::shared_ptr<View::SinglePageView> m_pageView;
+};
+
+}  // namespace
+
+TEST_F(DetectorTest, ReleaseCloserThanTwoUnitsIsATap) {
+    const auto probe = addProbe({kGestureSingleTouch, kGestureTap});
+    const struct {
+        float dx, dy;
+        bool tap;
+    } cases[] = {{1.9f, 1.9f, true}, {2.0f, 0.0f, false}, {0.0f, 2.0f, false}, {-1.9f, 0.0f, true}};
+    for (const auto& c : cases) {
+        probe->touches.clear();
+        probe->taps = 0;
+        send(1, 0, 500, 500);
+        send(1, 2, 500 + c.dx, 500 + c.dy);
+        EXPECT_EQ(probe->taps, c.tap ? 1 : 0) << c.dx << "," << c.dy;
+        ASSERT_EQ(probe->touches.size(), 2u);
+        EXPECT_EQ(probe->touches[1].state, 2) << "the touch ends either way";
+        EXPECT_EQ(m_detector->trackCount(), 0u);
+        EXPECT_EQ(m_detector->getTarget(), nullptr) << "a new touch hit-tests afresh";
+    }
+}
+
+TEST_F(DetectorTest, StylusBlocksTouchAndMouseUntilItsEndOrCancel) {
+    const auto probe = addProbe({kGestureSingleTouch});
+    for (int lift : {2, 3}) {
+        EXPECT_TRUE(send(1, 0, 100, 100, 1000, 1));
+        EXPECT_FALSE(send(2, 0, 300, 300, 1000, 2)) << "touch";
+        EXPECT_FALSE(send(3, 0, 300, 300, 1000, 4)) << "mouse";
+        EXPECT_EQ(m_detector->trackCount(), 1u);
+        EXPECT_TRUE(send(1, lift, 150, 100, 1000, 1));
+        EXPECT_TRUE(send(3, 0, 300, 300, 1000, 4)) << "lifted by " << lift;
+        send(3, 2, 310, 300, 1000, 4);
+    }
+    EXPECT_EQ(m_detector->trackCount(), 0u);
+}
+
+TEST_F(DetectorTest, SilentTrackEndsAfterMoreThan5000MillisecondsOfAnotherPointer) {
+    const auto probe = addProbe({kGestureSingleTouch, kGestureManipulation});
+    send(1, 0, 100, 100, 1000);
+    send(1, 1, 120, 100, 1000);
+    send(2, 1, 300, 300, 6000);  // an untracked move: ignored, but sweeps
+    EXPECT_EQ(m_detector->trackCount(), 1u) << "exactly 5000 ms stays";
+    send(2, 1, 300, 300, 6001);
+    EXPECT_EQ(m_detector->trackCount(), 0u) << "5001 ms ends it";
+    ASSERT_FALSE(probe->touches.empty());
+    EXPECT_EQ(probe->touches.back().state, 2);
+    EXPECT_FLOAT_EQ(probe->touches.back().point.getX(), 120.0f) << "at its last position";
+}
+
+TEST_F(DetectorTest, HoverAndWheelMakeNoTracksAndUntrackedPointersAreIgnored) {
+    const auto probe = addProbe({kGestureSingleTouch});
+    EXPECT_TRUE(send(1, 9, 100, 100));
+    EXPECT_TRUE(send(1, 10, 100, 100, 1000, 48));
+    EXPECT_TRUE(send(1, 1, 100, 100));
+    EXPECT_EQ(m_detector->trackCount(), 0u);
+    EXPECT_TRUE(probe->touches.empty());
+}
+
+TEST_F(DetectorTest, EarlySecondFingerTakesOverTheStrokeLateOneIsAbsorbed) {
+    const auto probe = addProbe({kGestureManipulation});
+    const auto markable = m_pageView->getMarkableView();
+    send(1, 0, 100, 100, 1000);
+    send(1, 1, 110, 100, 1100);
+    send(2, 0, 400, 400, 1200);
+    send(1, 1, 130, 100, 1250);
+    EXPECT_EQ(m_detector->getGestureState(), ActionDetector::kManipulation);
+    ASSERT_EQ(probe->manipulations.size(), 2u);
+    const auto& begin = probe->manipulations[0];
+    EXPECT_EQ(begin.state, 0);
+    ASSERT_EQ(begin.points.size(), 2u);
+    EXPECT_FLOAT_EQ(begin.points.front().getX(), 100.0f) << "where the first finger went down";
+    EXPECT_FLOAT_EQ(begin.points.back().getX(), 400.0f);
+    EXPECT_EQ(probe->manipulations[1].state, 1);
+    EXPECT_EQ(markable->getGestureModel(), nullptr) << "the stroke was cancelled";
+    send(1, 2, 130, 100, 1300);
+    EXPECT_EQ(probe->manipulations.back().state, 2);
+    send(2, 2, 400, 400, 1300);
+
+    probe->manipulations.clear();
+    send(1, 0, 100, 100, 2000);
+    send(1, 1, 160, 100, 2100);  // travel 60
+    send(2, 0, 400, 400, 2200);
+    EXPECT_TRUE(probe->manipulations.empty());
+    EXPECT_NE(markable->getGestureModel(), nullptr) << "the stroke goes on";
+    EXPECT_EQ(m_detector->getGestureState(), ActionDetector::kSingleTouch);
+}
+
+TEST_F(DetectorTest, OfThreeFingersTheThirdLiftsAsAMoveOneOfTheFirstTwoEnds) {
+    const auto probe = addProbe({kGestureManipulation});
+    send(1, 0, 100, 100);
+    send(2, 0, 200, 200);
+    send(3, 0, 300, 300);
+    send(3, 2, 300, 300);
+    ASSERT_EQ(probe->manipulations.size(), 3u);
+    EXPECT_EQ(probe->manipulations[1].state, 1) << "third finger down";
+    EXPECT_EQ(probe->manipulations[2].state, 1) << "third finger up";
+    send(2, 2, 200, 200);
+    EXPECT_EQ(probe->manipulations.back().state, 2);
+    EXPECT_EQ(m_detector->getGestureState(), ActionDetector::kIdle);
+}
+
+TEST_F(DetectorTest, ResetDropsTheTargetAndTheGesture) {
+    addProbe({kGestureSingleTouch});
+    send(1, 0, 100, 100);
+    EXPECT_NE(m_detector->getTarget(), nullptr);
+    board().getMainScreen()->setPage(board().getCurrentPage());
+    EXPECT_EQ(m_detector->getTarget(), nullptr);
+    EXPECT_EQ(m_detector->getGestureState(), ActionDetector::kIdle);
+    EXPECT_EQ(m_detector->trackCount(), 0u);
+}
+
+TEST(InputTrack, ElapsedTimeIsA32BitDifference) {
+    InputTrack track(3);
+    TouchInputData input;
+    input.setTimestamp(0x100000000LL + 10);
+    track.append(input);
+    EXPECT_EQ(track.elapsedSince(0x100000000LL + 5010), 5000);
+    EXPECT_EQ(track.elapsedSince(5), -5);
+    EXPECT_EQ(track.getId(), 3);
+}

@@ -130,7 +130,11 @@ TEST_F(ResourceDownloads, FinishedFileIsCheckedRenamedAndReported) {
         {2, VLCore::textMd5(kContent), "photo", VLCore::textMd5(kContent),
          VLCore::textMd5(kContent) + ".incomplete", "2,0,0,0"},
         {3, wrong, "b.png", wrong + ".png.incomplete", wrong + ".png", "5,0,0,0"},
+        // The final name is taken by a folder: the rename fails.
+        {4, VLCore::textMd5(kContent), "c.png", VLCore::textMd5(kContent) + ".png.incomplete",
+         VLCore::textMd5(kContent) + ".png/x", "5,0,0,0"},
     };
+    ::mkdir(m_dir.file(VLCore::textMd5(kContent) + ".png").c_str(), 0700);
     for (const auto& c : cases) {
         const auto recorder = watch(c.id);
         ResourceTransferService::instance()->downloadResource(c.md5, c.name, idText(c.id));

@@ -2,6 +2,8 @@
 
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
 #include "io/velorin_service.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 using velorin::mission::resource_sync_mission;
 using VLTest::httpResponse;
@@ -176,6 +180,22 @@ TEST_F(ResourceSync, FailedStepStopsTheRunAndIsCounted) {
     server.answer("/FileServer/group/exist", exists);
     missing->execute();
     EXPECT_EQ(missing->step(), resource_sync_mission::kUpload);
+}
+
+TEST_F(ResourceSync, DataHubQueuesTheMissionWithTheBoardsFileGroup) {
+    FileGroupServer server;
+    server.answer("/FileServer/group/exist", R"({"state":true,"result":")" + idText(5) + R"("})");
+    server.answer("/FileServer/group/addResource", R"({"state":true})");
+    auto& engine = VLIO::VelorinService::instance();
+    engine.getChannelBoard()->setFileGroupId(VLCore::Guid(idText(7)));
+    engine.getDataHub()->syncResource(m_file, kMd5, VLCore::Guid(idText(1)));
+    for (int i = 0; i < 2000 && server.requests().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_NE(server.requests()[0].find("&fileGroupId=" + idText(7) + "&"), std::string::npos);
+    EXPECT_NE(bodyOf(server.requests()[1]).find("fileGroupId=" + idText(7) + "&resourceId=" +
+                                                idText(1)),
+              std::string::npos);
 }
 
 TEST_F(ResourceSync, OnlyTheUploadModeDoesAnything) {

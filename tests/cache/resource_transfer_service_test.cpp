@@ -54,6 +54,7 @@ protected:
         EngineFixture::SetUp();
         VLTest::clearAppNotifications();
         auto& engine = VLIO::VelorinService::instance();
+        engine.resetServerInfo();
         engine.setSessionId(idText(9).c_str());
         engine.getChannelBoard()->setFileGroupId(VLCore::Guid(idText(8)));
     }

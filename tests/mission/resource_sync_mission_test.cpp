@@ -65,6 +65,7 @@ class ResourceSync : public VLTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        VLIO::VelorinService::instance().resetServerInfo();
         VLIO::VelorinService::instance().setSessionId(idText(9).c_str());
         m_file = m_dir.file("a.png");
         VLTest::writeFile(m_file, "png bytes");
@@ -90,7 +91,7 @@ TEST_F(ResourceSync, KnownFileIsAddedWithoutUploadFieldsInOrder) {
     sync->execute();
 
     EXPECT_EQ(sync->step(), resource_sync_mission::kDone);
-    EXPECT_EQ(server.calls(), (std::vector<std::string>{"GET /FileServer/group/exist",
+    ASSERT_EQ(server.calls(), (std::vector<std::string>{"GET /FileServer/group/exist",
                                                         "POST /FileServer/group/addResource"}));
     const auto requests = server.requests();
     EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")),
@@ -117,7 +118,7 @@ TEST_F(ResourceSync, UnknownFileIsUploadedAndItsFileIdAdded) {
     VLCache::ResourceService::instance().removeResource(VLCore::Guid(idText(1)));
 
     EXPECT_EQ(sync->step(), resource_sync_mission::kDone);
-    EXPECT_EQ(server.calls(), (std::vector<std::string>{"GET /FileServer/group/exist",
+    ASSERT_EQ(server.calls(), (std::vector<std::string>{"GET /FileServer/group/exist",
                                                         "POST /FileServer/file/upload",
                                                         "POST /FileServer/group/addResource"}));
     const std::string upload = server.requests()[1];

@@ -35,6 +35,10 @@ std::string url(const ScriptedHttpServer& server, const std::string& path = "/fi
 
 class TransferClient : public VLTest::EngineFixture {
 protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        VLIO::VelorinService::instance().resetServerInfo();
+    }
     void TearDown() override { VLIO::VelorinService::instance().resetServerInfo(); }
 };
 

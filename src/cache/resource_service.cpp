@@ -56,6 +56,8 @@ bool ResourceService::copyGroupResource(const VLCore::Guid& resourceId,
     request.add_param("fileGroupId", fileGroupId.str());
     const velorin::mission::http_reply& reply = request.send();
     return reply.ok && reply.state;
+}
+
 void ResourceService::requestDownload(const std::shared_ptr<ResourceInfo>& resource) {
     if (!resource || !resource->isReady()) return;
     const auto dataHub = VLIO::VelorinService::instance().getDataHub();

@@ -8,7 +8,9 @@
 #include "core/datamodel/page.h"
 #include "core/hub/topic.h"
 #include "io/velorin_service.h"
+#include "core/hub/channel_board.h"
 #include "mission/mission_pool.h"
+#include "mission/resource_sync_mission.h"
 
 namespace VLCore {
 
@@ -85,6 +87,20 @@ bool DataHub::closeTopic() {
 std::shared_ptr<Topic> DataHub::getTopic() const {
     std::lock_guard<std::mutex> lock(m_topicLock);
     return m_topic;
+}
+
+void DataHub::syncResource(const std::string& localPath, const char* md5,
+                           const Guid& resourceId) {
+    if (!m_resourcePool) return;
+    auto mission = std::make_shared<velorin::mission::resource_sync_mission>(
+        velorin::mission::resource_sync_mission::kUploadMode);
+    mission->set_md5(md5 ? md5 : "");
+    mission->set_local_path(localPath);
+    mission->set_resource_id(resourceId);
+    // The meeting's file group, where the group calls file the resource.
+    const auto board = getChannelBoard();
+    mission->set_file_group_id(board ? board->getFileGroupId() : Guid());
+    m_resourcePool->post(mission);
 }
 
 std::shared_ptr<DataModel::BaseModel> DataHub::findModel(const Guid& pageId,

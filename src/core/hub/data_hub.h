@@ -60,6 +60,9 @@ public:
 
     // Hands one action message to the meeting session; the int is not used (callers pass 0).
     bool send(const char* text, int);
+    // Queues the upload of an inserted local file into the board's file group on the second
+    // mission pool, which runs it on its own thread.
+    void syncResource(const std::string& localPath, const char* md5, const Guid& resourceId);
     // The topic's current page, or a widget on it; empty (with a warning) for another page.
     std::shared_ptr<DataModel::BaseModel> findModel(const Guid& pageId, const Guid& modelId) const;
 

@@ -1,0 +1,152 @@
+#include "cache/resource_transfer_service.h"
+
+#include "cache/local_resource_cache.h"
+#include "cache/resource_info.h"
+#include "core/file_path.h"
+#include "core/guid.h"
+#include "core/hub/channel_board.h"
+#include "core/md5.h"
+#include "io/app_notify.h"
+#include "io/velorin_file_interface.h"
+#include "io/velorin_service.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/format.hpp>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace VLCache {
+namespace {
+
+namespace networking = mardusk::whiteboard::networking;
+
+constexpr const char* kIncompleteSuffix = ".incomplete";
+constexpr const char* kDefaultImageExtension = ".jpg";
+
+std::string fileServerUrl(const char* path) {
+    const VLIO::ServerInfo& server = VLIO::VelorinService::instance().getFileServer();
+    return (boost::format("%1%://%2%:%3%%4%") % server.scheme % server.host % server.port % path)
+        .str();
+}
+
+std::string finalPath(const std::string& tempPath) {
+    return tempPath.substr(0, tempPath.size() - std::char_traits<char>::length(kIncompleteSuffix));
+}
+
+void report(const std::string& resourceId, int status, float percent) {
+    VLIO::VelorinFileInterface::reportResourceProgress(resourceId.c_str(), status, 0, percent, 0);
+}
+
+}  // namespace
+
+ResourceTransferService* ResourceTransferService::instance() {
+    static ResourceTransferService service;
+    return &service;
+}
+
+ResourceTransferService::ResourceTransferService() {
+    m_client.set_completion_handler(
+        [this](const networking::xfer_result& result) { onTransferComplete(result); });
+}
+
+void ResourceTransferService::downloadResource(const std::string& md5, const std::string& fileName,
+                                               const std::string& resourceId) {
+    start(fileServerUrl("/FileServer/resource/download"),
+          LocalResourceCache::cacheFileName(md5, fileName), md5, resourceId, true);
+}
+
+void ResourceTransferService::downloadConvertedPdf(const std::string& md5, const std::string& name,
+                                                   const std::string& resourceId) {
+    start(fileServerUrl("/FileServer/resource/getOfficeOfPdf"),
+          LocalResourceCache::cacheFileName(md5, name), md5, resourceId, false);
+}
+
+void ResourceTransferService::start(const std::string& baseUrl, const std::string& cacheName,
+                                    const std::string& md5, const std::string& resourceId,
+                                    bool notifyProgress) {
+    // The identifier goes into the URL as it is: only an identifier's own text may.
+    const VLCore::Guid id(resourceId);
+    if (cacheName.empty() || !id.isValid()) return;
+    const auto board = VLCore::getChannelBoard();
+    const std::string fileGroupId = board ? board->getFileGroupId().str() : VLCore::Guid().str();
+    const std::string url = (boost::format("%1%?sessionId=%2%&resourceId=%3%&fileGroupId=%4%") %
+                             baseUrl % VLIO::VelorinService::instance().getSessionId().str() %
+                             id.str() % fileGroupId)
+                                .str();
+    {
+        std::lock_guard<std::mutex> guard(m_tasksLock);
+        if (std::find(m_tasks.begin(), m_tasks.end(), url) != m_tasks.end()) return;
+        m_tasks.push_back(url);
+    }
+    const std::string cacheDir = VLIO::VelorinService::instance().getConfig("CacheDir");
+    auto* task = new TransferTask{resourceId, VLCore::joinPath(cacheDir, cacheName) +
+                                                  kIncompleteSuffix, md5, url};
+    const auto progress = [resourceId, notifyProgress](uint64_t total, uint64_t received, bool&) {
+        // Without a known total there is no percentage to tell.
+        if (total > 0) {
+            report(resourceId, kStatusDownloading,
+                   static_cast<float>(received) / static_cast<float>(total) * 100.0f);
+        }
+        if (notifyProgress) notify_transfer_progress(resourceId, received, total);
+    };
+    m_client.download_file_async(url, task->tempPath, progress, task);
+}
+
+void ResourceTransferService::onTransferComplete(const networking::xfer_result& result) {
+    const std::unique_ptr<TransferTask> task(static_cast<TransferTask*>(result.tag));
+    {
+        std::lock_guard<std::mutex> guard(m_tasksLock);
+        m_tasks.remove(task->url);
+    }
+    if (result.code != 0) {
+        report(task->resourceId, kStatusFail, 0);
+        notify_transfer_failed(task->resourceId, "404");
+        return;
+    }
+    const std::string md5 = VLCore::fileMd5(task->tempPath);
+    if (boost::algorithm::iequals(md5, task->md5)) {
+        const bool renamed = std::rename(task->tempPath.c_str(), finalPath(task->tempPath).c_str()) == 0;
+        report(task->resourceId, renamed ? kStatusLocal : kStatusFail, 0);
+    } else {
+        report(task->resourceId, kStatusFail, 0);
+    }
+    notify_transfer_error(task->resourceId, task->tempPath);
+}
+
+networking::transfer_client* ResourceTransferService::imageDownloader() {
+    static networking::transfer_client client;
+    static std::once_flag handlerSet;
+    std::call_once(handlerSet, [] { client.set_completion_handler(&finishDownload); });
+    return &client;
+}
+
+std::string ResourceTransferService::imageFileName(const std::string& url) {
+    const std::string extension = LocalResourceCache::safeExtension(url);
+    return VLCore::textMd5(url) + (extension.empty() ? kDefaultImageExtension : extension);
+}
+
+void ResourceTransferService::downloadImage(const std::string& accountId, const std::string& url) {
+    if (url.empty()) return;
+    const std::string cacheDir = VLIO::VelorinService::instance().getConfig("CacheDir");
+    auto* task = new TransferTask{
+        accountId, VLCore::joinPath(cacheDir, imageFileName(url)) + kIncompleteSuffix,
+        VLCore::textMd5(url), url};
+    imageDownloader()->download_file_async(url, task->tempPath, nullptr, task);
+}
+
+void ResourceTransferService::finishDownload(const networking::xfer_result& result) {
+    const std::unique_ptr<TransferTask> task(static_cast<TransferTask*>(result.tag));
+    if (result.code != 0) return;
+    struct stat status;
+    if (::stat(task->tempPath.c_str(), &status) == 0 && status.st_size > 0) {
+        std::rename(task->tempPath.c_str(), finalPath(task->tempPath).c_str());
+    } else {
+        std::remove(task->tempPath.c_str());
+    }
+}
+
+}  // namespace VLCache

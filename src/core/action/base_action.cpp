@@ -1,11 +1,11 @@
 #include "core/action/base_action.h"
 
-#include "core/action/base_action_sender.h"
-#include "core/datamodel/base_model.h"
-#include "core/datamodel/page.h"
 #include "core/hub/action_sync_service.h"
+#include "core/action/base_action_sender.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/participant_registry.h"
+#include "core/datamodel/base_model.h"
+#include "core/datamodel/page.h"
 #include "core/hub/topic.h"
 #include "io/velorin_service.h"
 

@@ -116,8 +116,7 @@ void ChannelBoard::setZoomScale(float scale) {
 void ChannelBoard::setScrollMargin(float margin) {
     const auto screen = getMainScreen();
     if (screen && screen->getHeight() > 0) {
-        margin *=
-            static_cast<float>(getBoardSize().second) / static_cast<float>(screen->getHeight());
+        margin *= static_cast<float>(getBoardSize().second) / static_cast<float>(screen->getHeight());
     }
     m_scrollMargin = margin;
 }
@@ -255,8 +254,8 @@ bool ChannelBoard::dispatchInput(const std::string& screenName, int source, int 
     return first->process(&data);
 }
 
-void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
-                                     int streamHeight, const Rect& bounds) {
+void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText,
+                                     int streamWidth, int streamHeight, const Rect& bounds) {
     const auto page = getCurrentPage();
     const auto screen = getMainScreen();
     if (!page || !screen) return;

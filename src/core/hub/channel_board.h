@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/hub/board_style.h"
 #include "core/datamodel/pen_style.h"
 #include "core/guid.h"
-#include "core/hub/board_style.h"
 #include "core/hub/topic_monitor.h"
 
 #include <atomic>

@@ -25,11 +25,16 @@ public:
     std::string getLocalPath(const std::shared_ptr<ResourceInfo>& resource) const;
     bool isCached(const std::shared_ptr<ResourceInfo>& resource) const;
 
-    // The name under which a download with this MD5 and file name is stored ("" when unsafe).
+    // The name under which a download with this MD5 and file name is stored ("" when the MD5 is
+    // not 32 hex digits).
     static std::string cacheFileName(const std::string& md5, const std::string& name);
-    // The name of a participant's picture in the cache: the MD5 of its address, then the
-    // extension of the address's last component when that is a dot and 1 to 10 letters or
-    // digits, else ".jpg". Nothing in the address can lead out of the folder.
+    // The last dot of the name's last component and the 1-10 letters or digits after it; "" for
+    // a name without one or with anything else there.
+    static std::string safeExtension(const std::string& name);
+    static bool isMd5Text(const std::string& text);
+    // The name of a participant's picture in the cache: the MD5 of its address and the safe
+    // extension of the address's last component, else ".jpg". Nothing in the address can lead
+    // out of the folder.
     static std::string avatarFileName(const std::string& pictureAddress);
 
 private:

@@ -17,8 +17,6 @@ constexpr size_t kMd5HexDigits = 32;
 // Extensions are short words ("docx", "jpeg"); anything longer or stranger came from a hostile
 // or broken record and is not made part of a file name.
 constexpr size_t kMaxExtensionLength = 10;
-// Head-picture addresses often end without a usable extension; the pictures are mostly JPEG.
-const char* const kDefaultAvatarExtension = ".jpg";
 
 }  // namespace
 
@@ -68,9 +66,8 @@ std::string LocalResourceCache::cacheFileName(const std::string& md5, const std:
 }
 
 std::string LocalResourceCache::avatarFileName(const std::string& pictureAddress) {
-    std::string extension = safeExtension(pictureAddress);
-    if (extension.empty()) extension = kDefaultAvatarExtension;
-    return VLCore::textMd5(pictureAddress) + extension;
+    const std::string extension = safeExtension(pictureAddress);
+    return VLCore::textMd5(pictureAddress) + (extension.empty() ? ".jpg" : extension);
 }
 
 std::string LocalResourceCache::getLocalPath(const std::shared_ptr<ResourceInfo>& resource) const {

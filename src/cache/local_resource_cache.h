@@ -32,9 +32,9 @@ public:
     // a name without one or with anything else there.
     static std::string safeExtension(const std::string& name);
     static bool isMd5Text(const std::string& text);
-    // The name of a participant's picture in the cache: the MD5 of its address, then the
-    // extension of the address's last component when that is a dot and 1 to 10 letters or
-    // digits, else ".jpg". Nothing in the address can lead out of the folder.
+    // The name of a participant's picture in the cache: the MD5 of its address and the safe
+    // extension of the address's last component, else ".jpg". Nothing in the address can lead
+    // out of the folder.
     static std::string avatarFileName(const std::string& pictureAddress);
 
 private:

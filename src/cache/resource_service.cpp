@@ -45,19 +45,6 @@ VLCore::Guid ResourceService::obtainResource(const VLCore::JsonData& resourceInf
     return resource->getResourceId();
 }
 
-bool ResourceService::copyGroupResource(const VLCore::Guid& resourceId,
-                                        const VLCore::Guid& fileGroupId) {
-    auto& engine = VLIO::VelorinService::instance();
-    const VLIO::ServerInfo& server = engine.getFileServer();
-    velorin::mission::http_request request(1);
-    request.set_url({server.scheme, server.host, server.port, "/FileServer/group/copy"});
-    request.add_param("resourceId", resourceId.str());
-    request.add_param("sessionId", engine.getSessionId().str());
-    request.add_param("fileGroupId", fileGroupId.str());
-    const velorin::mission::http_reply& reply = request.send();
-    return reply.ok && reply.state;
-}
-
 void ResourceService::requestDownload(const std::shared_ptr<ResourceInfo>& resource) {
     if (!resource || !resource->isReady()) return;
     const auto dataHub = VLIO::VelorinService::instance().getDataHub();
@@ -69,6 +56,19 @@ void ResourceService::requestDownload(const std::shared_ptr<ResourceInfo>& resou
                                   converted->getType());
     else
         bridge->downloadResource(id, resource->getFileName(), resource->getMd5sum());
+}
+
+bool ResourceService::copyGroupResource(const VLCore::Guid& resourceId,
+                                        const VLCore::Guid& fileGroupId) {
+    auto& engine = VLIO::VelorinService::instance();
+    const VLIO::ServerInfo& server = engine.getFileServer();
+    velorin::mission::http_request request(1);
+    request.set_url({server.scheme, server.host, server.port, "/FileServer/group/copy"});
+    request.add_param("resourceId", resourceId.str());
+    request.add_param("sessionId", engine.getSessionId().str());
+    request.add_param("fileGroupId", fileGroupId.str());
+    const velorin::mission::http_reply& reply = request.send();
+    return reply.ok && reply.state;
 }
 
 void ResourceService::onResourceConverted(const std::string& message) {

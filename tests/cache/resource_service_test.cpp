@@ -1,10 +1,12 @@
 #include "cache/resource_service.h"
 #include "cache/local_resource_cache.h"
+#include "cache/resource_convert_info.h"
 #include "cache/resource_info.h"
 #include "cache/resource_listener.h"
 #include "core/json_data.h"
 #include "io/velorin_service.h"
 #include "support/board_json.h"
+#include "support/engine_fixture.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_dir.h"
 
@@ -143,4 +145,39 @@ TEST_F(Resources, GroupCopyPostsResourceSessionAndGroupAndAnswersTheState) {
     EXPECT_FALSE(service().copyGroupResource(VLCore::Guid(VLTest::idText(1)),
                                              VLCore::Guid(VLTest::idText(2))));
     engine.setServer("file", VLIO::ServerInfo());
+}
+
+// The transfers are reached through the service bridge, which records each request in the log.
+class ResourceDownloads : public VLTest::EngineFixture {
+protected:
+    int logCount(const std::string& fragment) const {
+        int count = 0;
+        for (const auto& line : m_messages.messages())
+            count += line.find(fragment) != std::string::npos;
+        return count;
+    }
+};
+
+TEST_F(ResourceDownloads, OnlyAResourceReadyOnTheServerIsFetched) {
+    auto picture = std::make_shared<ResourceInfo>(VLTest::idText(7), "a", "a.png", kMd5, false);
+    for (int status : {kStatusLocal, kStatusFail, kStatusUploading, kStatusAwaitingConversion}) {
+        picture->setStatus(status);
+        ResourceService::instance().requestDownload(picture);
+    }
+    EXPECT_EQ(logCount("download requested:"), 0);
+    picture->setStatus(kStatusSuccess);
+    ResourceService::instance().requestDownload(picture);
+    EXPECT_EQ(logCount("resource download requested:" + std::string(kMd5) + " a.png " +
+                       VLTest::idText(7)),
+              1);
+
+    auto word = std::make_shared<ResourceInfo>(VLTest::idText(8), "w", "w.docx", kMd5, false);
+    auto converted = std::make_shared<ResourceConvertInfo>();
+    converted->name = "w.pdf";
+    converted->md5 = "fedcba9876543210fedcba9876543210";
+    word->setConvertInfo(converted);
+    ResourceService::instance().requestDownload(word);
+    EXPECT_EQ(logCount("converted pdf download requested:fedcba9876543210fedcba9876543210 w.pdf " +
+                       VLTest::idText(8)),
+              1);
 }

@@ -11,6 +11,7 @@ BaseSource::~BaseSource() = default;
 bool BaseSource::bindResource(const VLCore::Guid& resourceId) {
     auto resource = VLCache::ResourceService::instance().findResource(resourceId);
     if (!resource) return false;
+    if (resource != m_resource) m_listening = false;
     m_resource = std::move(resource);
     if (VLCache::LocalResourceCache::instance()->isCached(m_resource)) {
         setState(kPresent);

@@ -2,6 +2,7 @@
 #include "render/context.h"
 #include "render/media/gl_rgba_frame.h"
 #include "render/text/free_type_text_service.h"
+#include "render/text/glyph_canvas.h"
 #include "render/text/text_element.h"
 #include "render/text/text_line.h"
 #include "support/engine_fixture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using VLRender::Text::FreeTypeTextService;
 using VLRender::Text::TextLine;
@@ -117,4 +119,26 @@ TEST_F(TextServiceTest, ATextElementTakesTheSizeOfItsRenderedText) {
               VLCore::Rect(0, 0, static_cast<float>(element.getFrame()->getWidth()),
                            static_cast<float>(element.getFrame()->getHeight())));
     EXPECT_LT(element.getBounds().height(), 40.0f);
+}
+
+TEST(GlyphCanvas, GlyphsPartlyOutsideAreClippedAndTheExtentStaysOnTheCanvas) {
+    using VLRender::Text::GlyphCanvas;
+    GlyphCanvas canvas;
+    const std::vector<unsigned char> coverage(20 * 20, 255);
+    canvas.moveTo(-5, -5);
+    canvas.drawBitmap(20, 20, 20, coverage.data());
+    EXPECT_EQ(canvas.pixel(0, 0)[3], 255);
+    EXPECT_EQ(canvas.pixel(14, 14)[3], 255);
+    EXPECT_EQ(canvas.pixel(15, 15)[3], 0);
+    canvas.moveTo(GlyphCanvas::kWidth - 10, GlyphCanvas::kHeight - 10);
+    canvas.drawBitmap(20, 20, 20, coverage.data());
+    EXPECT_EQ(canvas.maxX(), GlyphCanvas::kWidth);
+    EXPECT_EQ(canvas.maxY(), GlyphCanvas::kHeight);
+    EXPECT_EQ(canvas.pixel(GlyphCanvas::kWidth - 1, GlyphCanvas::kHeight - 1)[3], 255);
+    const auto frame = canvas.toFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getWidth(), GlyphCanvas::kWidth);
+    canvas.reset();
+    EXPECT_EQ(canvas.pixel(0, 0)[3], 0);
+    EXPECT_EQ(canvas.toFrame(), nullptr);
 }

@@ -48,7 +48,7 @@ bool notified(const std::string& call) {
     return false;
 }
 
-class ResourceDownloads : public VLTest::EngineFixture {
+class ResourceTransfers : public VLTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
@@ -87,7 +87,7 @@ protected:
     }
 };
 
-TEST_F(ResourceDownloads, OneDownloadAtATimePerResource) {
+TEST_F(ResourceTransfers, OneDownloadAtATimePerResource) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     VLTest::ScriptedHttpServer server([released](const std::string&) {
@@ -112,7 +112,7 @@ TEST_F(ResourceDownloads, OneDownloadAtATimePerResource) {
     EXPECT_TRUE(ended(1));
 }
 
-TEST_F(ResourceDownloads, FinishedFileIsCheckedRenamedAndReported) {
+TEST_F(ResourceTransfers, FinishedFileIsCheckedRenamedAndReported) {
     VLTest::ScriptedHttpServer server(
         [](const std::string&) { return httpResponse(200, kContent, "image/png"); });
     useServer(server);
@@ -151,7 +151,7 @@ TEST_F(ResourceDownloads, FinishedFileIsCheckedRenamedAndReported) {
     }
 }
 
-TEST_F(ResourceDownloads, FailuresReportFiveAndTellTheApplication) {
+TEST_F(ResourceTransfers, FailuresReportFiveAndTellTheApplication) {
     VLTest::ScriptedHttpServer server([](const std::string& request) {
         if (request.find("getOfficeOfPdf") != std::string::npos)
             return std::string("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
@@ -173,7 +173,7 @@ TEST_F(ResourceDownloads, FailuresReportFiveAndTellTheApplication) {
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
-TEST_F(ResourceDownloads, HostileRecordsStartNothing) {
+TEST_F(ResourceTransfers, HostileRecordsStartNothing) {
     VLTest::ScriptedHttpServer server(
         [](const std::string&) { return httpResponse(200, kContent, "image/png"); });
     useServer(server);
@@ -186,7 +186,7 @@ TEST_F(ResourceDownloads, HostileRecordsStartNothing) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(ResourceDownloads, HeadPicturesAreNamedByTheirAddress) {
+TEST_F(ResourceTransfers, HeadPicturesAreNamedByTheirAddress) {
     VLTest::ScriptedHttpServer server([](const std::string& request) {
         if (request.rfind("GET /empty", 0) == 0) return httpResponse(200, "", "image/png");
         return httpResponse(200, kContent, "image/png");

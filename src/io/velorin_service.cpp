@@ -78,6 +78,35 @@ void VelorinService::setSessionId(const char* text) {
     }
 }
 
+int VelorinService::login(const std::string& sender, const std::string& sessionId) {
+    if (m_logger) m_logger->info("VelorinService login begin");
+    std::lock_guard<std::mutex> guard(m_loginMutex);
+    const auto session = getSession();
+    return session ? session->login(sender, sessionId, "") : mardusk::whiteboard::service::kNetworkException;
+}
+
+void VelorinService::logout() {
+    if (const auto session = getSession()) session->logout();
+}
+
+void VelorinService::setServer(const char* name, const ServerInfo& info) {
+    const std::string text = name ? name : "";
+    if (text == "sdk") m_sdkServer = info;
+    else if (text == "file") m_fileServer = info;
+    else if (text == "sdkapi") m_sdkApiServer = info;
+    else if (text == "biz") m_bizServer = info;
+}
+
+void VelorinService::setServerInfo(std::shared_ptr<ServerInfo> proxy) {
+    std::atomic_store(&m_proxy, std::move(proxy));
+}
+
+void VelorinService::resetServerInfo() { setServerInfo(nullptr); }
+
+std::shared_ptr<ServerInfo> VelorinService::getServerInfo() const {
+    return std::atomic_load(&m_proxy);
+}
+
 void VelorinService::createRenderer(int glType) {
     auto context = std::make_shared<VLRender::Context>();
     std::shared_ptr<VLRender::Context> previous;

@@ -2,6 +2,7 @@
 
 #include "core/guid.h"
 #include "core/log/log_service.h"
+#include "io/server_info.h"
 #include "render/render_resource.h"
 
 #include <list>
@@ -59,6 +60,25 @@ public:
     std::shared_ptr<mardusk::whiteboard::service::session> getSession() const;
     void setSession(std::shared_ptr<mardusk::whiteboard::service::session> session);
 
+    // Connects and registers the session, holding the login lock while it waits for the reply
+    // (up to the session's login limit): a `session_status` code, 0 when registered.
+    int login(const std::string& sender, const std::string& sessionId);
+    // Closes a registered session's connection with status 10; nothing otherwise.
+    void logout();
+
+    // Copies the record into "sdk", "file", "sdkapi" or "biz" (exact names); others are ignored.
+    void setServer(const char* name, const ServerInfo& info);
+    ServerInfo& getFileServer() { return m_fileServer; }
+    ServerInfo& getSdkServer() { return m_sdkServer; }
+    ServerInfo& getSdkApiServer() { return m_sdkApiServer; }
+    ServerInfo& getBizServer() { return m_bizServer; }
+
+    // The network proxy, read by every transfer while the GUI thread may replace it: the
+    // pointer is swapped atomically, so a transfer keeps the record it took.
+    void setServerInfo(std::shared_ptr<ServerInfo> proxy);
+    void resetServerInfo();
+    std::shared_ptr<ServerInfo> getServerInfo() const;
+
     // A new render context for the canvas's GL type (replacing and releasing the previous one),
     // started and given every registered render resource in registration order.
     void createRenderer(int glType);
@@ -83,6 +103,14 @@ private:
     VLCore::Guid m_sender;
     const std::string m_emptyText;
     mutable std::mutex m_mutex;
+    // Held for a whole login, which may wait long for the server: kept apart from m_mutex so
+    // that the render context stays reachable meanwhile.
+    std::mutex m_loginMutex;
+    ServerInfo m_fileServer;
+    ServerInfo m_sdkServer;
+    ServerInfo m_sdkApiServer;
+    ServerInfo m_bizServer;
+    std::shared_ptr<ServerInfo> m_proxy;
     std::shared_ptr<VLRender::Context> m_renderContext;
     std::list<VLRender::RenderResource> m_renderResources;
 };

@@ -4,6 +4,7 @@
 #include "cache/resource_convert_info.h"
 #include "cache/resource_info.h"
 #include "core/json_data.h"
+#include "core/json_parse.h"
 
 namespace VLCache {
 
@@ -41,12 +42,12 @@ VLCore::Guid ResourceService::obtainResource(const VLCore::JsonData& resourceInf
 }
 
 void ResourceService::onResourceConverted(const std::string& message) {
-    const VLCore::JsonData data(nlohmann::json::parse(message));
+    const VLCore::JsonData data(VLCore::parseJson(message));
     const std::string resourceId = data.getString("resourceId");
     const std::string statusText = data.getString("resourceStatus");
     const auto resource = findResource(VLCore::Guid(resourceId));
     if (!resource) return;
-    const nlohmann::json pdf = data.getValue("pdf");
+    const nlohmann::json& pdf = data.getValue("pdf");
     if (pdf.is_null()) {
         resource->setStatusText(statusText);
         return;

@@ -18,4 +18,6 @@ void notify_leave_single_view_mode();
 void notify_page_number_changed(int current, int total, bool flag);
 // A short notice for the user.
 void notify_toast(std::string text);
+// Told when a screen of mode 1 is tapped on the page's ink.
+void notify_render_hook();
 }

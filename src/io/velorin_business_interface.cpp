@@ -1,5 +1,6 @@
 #include "io/velorin_business_interface.h"
 
+#include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "io/velorin_service.h"
 #include "session/session.h"
@@ -34,6 +35,7 @@ bool VelorinBusinessInterface::leaveTopic(const char*) {
     const auto dataHub = VelorinService::instance().getDataHub();
     const bool closed = dataHub && dataHub->closeTopic();
     if (const auto session = VelorinService::instance().getSession()) session->leave_room();
+    if (const auto board = VelorinService::instance().getChannelBoard()) board->clearUICommands();
     return closed;
 }
 

@@ -19,7 +19,8 @@ public:
     static void logout();
     // Joins on the server, then opens the topic on the data hub; false when the server refused.
     static bool joinTopic(const char* topicId);
-    // Closes the open topic (false when none), leaves on the server either way.
+    // Closes the open topic (false when none), leaves on the server either way and drops the
+    // queued UI commands.
     static bool leaveTopic(const char* topicId);
     static void joinChatRoom(const std::string& sessionId, const std::string& chatRoomId);
     static std::string leaveChatRoom(const std::string& sessionId, const std::string& chatRoomId);

@@ -1,6 +1,9 @@
 #include "io/velorin_service.h"
 
 #include "cache/local_resource_cache.h"
+#include "cache/resource_service.h"
+#include "core/config_pool.h"
+#include "core/datamodel/document_info.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/log/secret_mask.h"
@@ -17,6 +20,15 @@ VelorinService& VelorinService::instance() {
     return service;
 }
 
+VelorinService::VelorinService() {
+    // Statics die in the reverse order of their making: the tables the engine's workers read are
+    // made first, so that at exit this destructor stops the workers before the tables go.
+    VLCache::ResourceService::instance();
+    VLCache::LocalResourceCache::instance();
+    VLCore::DocumentInfo::instance();
+    VLCore::ConfigPool::instance();
+}
+
 VelorinService::~VelorinService() {
     if (m_dataHub) m_dataHub->stop();
 }
@@ -26,7 +38,6 @@ bool VelorinService::init() {
     if (!m_logService->init()) return false;
     m_logger = m_logService->getLogger("default");
     m_renderLogger = m_logService->getLogger("render");
-    VLCache::LocalResourceCache::instance()->init();
 
     // A hub from an earlier initialisation stops its workers before the new one starts.
     m_dataHub.reset();
@@ -37,13 +48,28 @@ bool VelorinService::init() {
     }
     if (m_logger) m_logger->info("DataHub init Success");
 
-    auto board = std::make_shared<VLCore::ChannelBoard>();
-    if (!board->init()) return false;
-    m_channelBoard = board;
-    setSession(std::make_shared<mardusk::whiteboard::service::session>());
+    m_channelBoard = std::make_shared<VLCore::ChannelBoard>();
+    if (!m_channelBoard->init()) return false;
+    VLCache::LocalResourceCache::instance()->init();
 
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        setSession(std::make_shared<mardusk::whiteboard::service::session>());
+        if (m_logger) m_logger->info("VelorinService initial  _session ");
+    }
     m_initialized = true;
     return true;
+}
+
+bool VelorinService::createChannelBoard() {
+    m_channelBoard = std::make_shared<VLCore::ChannelBoard>();
+    if (m_channelBoard->init()) return true;
+    if (m_logger) m_logger->error("can't init channelboard");
+    return false;
+}
+
+void VelorinService::stop() {
+    if (m_dataHub) m_dataHub->stop();
 }
 
 void VelorinService::setConfig(const char* key, const char* value) {
@@ -82,7 +108,8 @@ int VelorinService::login(const std::string& sender, const std::string& sessionI
     if (m_logger) m_logger->info("VelorinService login begin");
     std::lock_guard<std::mutex> guard(m_loginMutex);
     const auto session = getSession();
-    return session ? session->login(sender, sessionId, "") : mardusk::whiteboard::service::kNetworkException;
+    return session ? session->login(sender, sessionId, "")
+                   : mardusk::whiteboard::service::kNetworkException;
 }
 
 void VelorinService::logout() {
@@ -91,30 +118,48 @@ void VelorinService::logout() {
 
 void VelorinService::setServer(const char* name, const ServerInfo& info) {
     const std::string text = name ? name : "";
-    if (text == "sdk") m_sdkServer = info;
-    else if (text == "file") m_fileServer = info;
-    else if (text == "sdkapi") m_sdkApiServer = info;
-    else if (text == "biz") m_bizServer = info;
+    if (text == "sdk")
+        m_sdkServer = info;
+    else if (text == "file")
+        m_fileServer = info;
+    else if (text == "sdkapi")
+        m_sdkApiServer = info;
+    else if (text == "biz")
+        m_bizServer = info;
 }
 
 void VelorinService::setServerInfo(std::shared_ptr<ServerInfo> proxy) {
     std::atomic_store(&m_proxy, std::move(proxy));
 }
 
-void VelorinService::resetServerInfo() { setServerInfo(nullptr); }
-
 std::shared_ptr<ServerInfo> VelorinService::getServerInfo() const {
     return std::atomic_load(&m_proxy);
 }
 
+bool VelorinService::createScreen(int type, const std::string& name, int width, int height) {
+    const auto board = getChannelBoard();
+    if (!board) return false;
+    switch (type) {
+        case 0:
+        case 1:
+            return board->createMainScreen(type, name, width, height, getRenderContext()) !=
+                   nullptr;
+        case 2:
+            return board->createAssistantScreen(2, name, width, height, getRenderContext()) !=
+                   nullptr;
+        default:
+            return false;
+    }
+}
+
 void VelorinService::createRenderer(int glType) {
     auto context = std::make_shared<VLRender::Context>();
-    std::shared_ptr<VLRender::Context> previous;
     {
+        // The replaced context's GL objects belong to its own GL thread, which may not be this
+        // one: it is only dropped here, and released by whoever renders with it.
         std::lock_guard<std::mutex> guard(m_mutex);
-        previous = std::exchange(m_renderContext, context);
+        m_renderContext = context;
     }
-    if (previous) previous->releaseResources();
     if (m_logger) m_logger->error("createRenderer");
     if (!context->init(glType)) return;
     context->start();

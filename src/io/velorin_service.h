@@ -41,6 +41,11 @@ public:
     bool init();
     bool isInitialized() const { return m_initialized; }
 
+    // Replaces the channel board by a new, initialised one; a board whose init fails stays.
+    bool createChannelBoard();
+    // Stops the data hub's worker threads.
+    void stop();
+
     void setConfig(const char* key, const char* value);
     // The value registered under the key; an empty text for a key never set.
     const std::string& getConfig(const std::string& key) const;
@@ -50,6 +55,20 @@ public:
     void setSessionId(const char* text);
     VLCore::Guid& getSender() { return m_sender; }
     VLCore::Guid& getSessionId() { return m_sessionId; }
+    // A free text of the application's; nothing in the engine reads it.
+    void setUserString(const std::string& text) { m_userString = text; }
+
+    // Stores the endpoint under "sdk", "file", "sdkapi" or "biz" (exact names); any other name
+    // changes nothing.
+    void setServer(const char* name, const ServerInfo& info);
+    ServerInfo& getFileServer() { return m_fileServer; }
+    ServerInfo& getSdkServer() { return m_sdkServer; }
+    ServerInfo& getSdkApiServer() { return m_sdkApiServer; }
+    ServerInfo& getBizServer() { return m_bizServer; }
+    // The proxy, replaced on the GUI thread while transfer threads read it.
+    void setServerInfo(std::shared_ptr<ServerInfo> proxy);
+    void resetServerInfo() { setServerInfo(nullptr); }
+    std::shared_ptr<ServerInfo> getServerInfo() const;
 
     std::shared_ptr<VLCore::Log::LogService> getLogService() const { return m_logService; }
     std::shared_ptr<VLCore::Log::Logger> getRenderLogger() const { return m_renderLogger; }
@@ -66,32 +85,23 @@ public:
     // Closes a registered session's connection with status 10; nothing otherwise.
     void logout();
 
-    // Copies the record into "sdk", "file", "sdkapi" or "biz" (exact names); others are ignored.
-    void setServer(const char* name, const ServerInfo& info);
-    ServerInfo& getFileServer() { return m_fileServer; }
-    ServerInfo& getSdkServer() { return m_sdkServer; }
-    ServerInfo& getSdkApiServer() { return m_sdkApiServer; }
-    ServerInfo& getBizServer() { return m_bizServer; }
-
-    // The network proxy, read by every transfer while the GUI thread may replace it: the
-    // pointer is swapped atomically, so a transfer keeps the record it took.
-    void setServerInfo(std::shared_ptr<ServerInfo> proxy);
-    void resetServerInfo();
-    std::shared_ptr<ServerInfo> getServerInfo() const;
-
-    // A new render context for the canvas's GL type (replacing and releasing the previous one),
+    // A new render context for the canvas's GL type (the previous one is dropped, not released),
     // started and given every registered render resource in registration order.
     void createRenderer(int glType);
     // Releases the context's GL resources (GL thread) and drops it.
     void releaseRenderer();
+    // Type 0 or 1: the main screen, in that mode; type 2: the assistant screen; false for any
+    // other type or when the board makes no screen.
+    bool createScreen(int type, const std::string& name, int width, int height);
     std::shared_ptr<VLRender::Context> getRenderContext() const;
     // Kept until a renderer is created; registered before createRenderer.
     void addRenderResource(const VLRender::RenderResource& resource);
 
 private:
-    VelorinService() = default;
+    VelorinService();
 
     std::shared_ptr<VLCore::Log::Logger> m_logger;
+    std::string m_userString;
     bool m_initialized = false;
     std::map<std::string, std::string> m_config;
     std::shared_ptr<VLCore::Log::Logger> m_renderLogger;
@@ -106,13 +116,13 @@ private:
     // Held for a whole login, which may wait long for the server: kept apart from m_mutex so
     // that the render context stays reachable meanwhile.
     std::mutex m_loginMutex;
+    std::shared_ptr<VLRender::Context> m_renderContext;
+    std::list<VLRender::RenderResource> m_renderResources;
     ServerInfo m_fileServer;
     ServerInfo m_sdkServer;
     ServerInfo m_sdkApiServer;
     ServerInfo m_bizServer;
     std::shared_ptr<ServerInfo> m_proxy;
-    std::shared_ptr<VLRender::Context> m_renderContext;
-    std::list<VLRender::RenderResource> m_renderResources;
 };
 
 }  // namespace VLIO

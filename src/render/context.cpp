@@ -2,6 +2,7 @@
 
 #include "io/velorin_service.h"
 #include "render/gl/gl_render_service.h"
+#include "render/text/free_type_text_service.h"
 
 namespace VLRender {
 
@@ -11,12 +12,14 @@ bool Context::init(int glType) {
     if (static_cast<unsigned>(glType) > static_cast<unsigned>(kOpenGLES3)) return false;
     m_glType = glType;
     m_renderService = std::make_shared<GL::GLRenderService>();
+    m_textService = std::make_shared<Text::FreeTypeTextService>();
     return m_renderService->setGLType(glType);
 }
 
 bool Context::start() {
     if (const auto logService = VLIO::VelorinService::instance().getLogService())
         m_logger = logService->getLogger("renderer");
+    if (m_textService) m_textService->init();
     return true;
 }
 

@@ -12,6 +12,10 @@ namespace VLRender {
 
 class RenderService;
 
+namespace Text {
+class BaseTextService;
+}
+
 // The root of the render core for one GL surface: its render service and the render-request
 // counter through which views and the board tell the screens that a new frame is needed.
 class Context {
@@ -27,13 +31,16 @@ public:
     Context() = default;
     virtual ~Context();
 
-    // False, and nothing made, for a GL type outside 0..2.
+    // False, and nothing made, for a GL type outside 0..2; otherwise a new render service and
+    // text service.
     bool init(int glType);
+    // Takes the logger and loads the text service's font (a context without one draws no text).
     virtual bool start();
     virtual bool releaseResources();
     virtual int getType() const { return m_glType; }
     virtual std::shared_ptr<VLCore::Log::Logger> getLogger() const { return m_logger; }
     std::shared_ptr<RenderService> getRenderService() const { return m_renderService; }
+    std::shared_ptr<Text::BaseTextService> getTextService() const { return m_textService; }
 
     // Callable from any thread; the callback runs on the caller's thread outside the lock.
     void requestRender(int reason);
@@ -48,6 +55,7 @@ private:
     std::function<void()> m_renderCallback = [] {};
     std::shared_ptr<VLCore::Log::Logger> m_logger;
     std::shared_ptr<RenderService> m_renderService;
+    std::shared_ptr<Text::BaseTextService> m_textService;
     int m_glType = kOpenGLES2;
     std::atomic<uint64_t> m_renderRequests{0};
     std::mutex m_mutex;

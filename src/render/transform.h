@@ -22,6 +22,9 @@ public:
     void setIdentity() { m_matrix.setIdentity(); }
     // out = this * other (this one on the left).
     void multiply(VLCore::Matrix4& out, const Transform& other) const;
+    // What an element draws with: this (the world) times its local transform, the scales
+    // multiplied, this pass's parameters.
+    Transform composedWith(const Transform& local) const;
     void rotate(float degrees) { m_matrix.rotateZ(degrees); }
     void scale(float sx, float sy) { m_matrix.scale(sx, sy, 1.0f); }
     void translate(float x, float y) { m_matrix.translate(x, y, 0.0f); }

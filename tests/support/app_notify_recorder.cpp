@@ -85,3 +85,7 @@ void notify_page_number_changed(int current, int total, bool flag) {
 void notify_toast(std::string text) {
     record("notify_toast(" + text + ")");
 }
+
+void notify_render_hook() {
+    record("notify_render_hook()");
+}

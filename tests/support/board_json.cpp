@@ -1,5 +1,8 @@
 #include "support/board_json.h"
 
+#include "core/datamodel/page.h"
+#include "core/json_data.h"
+
 #include <cstdio>
 
 namespace VLTest {
@@ -56,6 +59,15 @@ json pageJson(const std::string& id) {
                 {"packetType", 4},
                 {"isFragment", false},
                 {"widgets", json::array()}};
+}
+
+std::shared_ptr<VLCore::DataModel::Page> numberedPage(int pageNo, int pageSum) {
+    json page = pageJson(idText(pageNo));
+    page["pageNo"] = pageNo;
+    page["pageSum"] = pageSum;
+    auto model = std::make_shared<VLCore::DataModel::Page>();
+    model->fromJson(VLCore::JsonData(page));
+    return model;
 }
 
 }  // namespace VLTest

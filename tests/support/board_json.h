@@ -2,7 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
+
+namespace VLCore::DataModel {
+class Page;
+}
 
 namespace VLTest {
 
@@ -12,6 +17,9 @@ nlohmann::json resourceJson(const std::string& id, const std::string& type,
 nlohmann::json widgetJson(const std::string& type, const std::string& id, long long order);
 nlohmann::json imageWidgetJson(const std::string& id, long long order);
 nlohmann::json pageJson(const std::string& id);
+
+// A page read from its JSON: page pageNo of pageSum, its id idText(pageNo).
+std::shared_ptr<VLCore::DataModel::Page> numberedPage(int pageNo, int pageSum);
 
 // Identifier texts that differ only in their last digits.
 std::string idText(int n);

@@ -8,7 +8,7 @@
 namespace VLCore::DataModel {
 
 bool MarkableLayer::fromJson(const JsonData& data) {
-    const nlohmann::json strokes = data.getValue("strokes");
+    const nlohmann::json& strokes = data.getValue("strokes");
     if (strokes.is_null()) return false;
     for (const nlohmann::json& element : arrayElements(strokes)) {
         auto stroke = std::make_shared<Stroke>();
@@ -21,16 +21,24 @@ bool MarkableLayer::fromJson(const JsonData& data) {
 void MarkableLayer::addStroke(std::shared_ptr<Stroke> stroke) {
     if (!stroke) return;
     const Guid id = stroke->getId();
+    std::lock_guard<std::mutex> guard(m_strokeLock);
     m_strokes.emplace(id, std::move(stroke));
 }
 
 std::shared_ptr<Stroke> MarkableLayer::findStroke(const Guid& id) const {
+    std::lock_guard<std::mutex> guard(m_strokeLock);
     const auto found = m_strokes.find(id);
     return found == m_strokes.end() ? nullptr : found->second;
 }
 
 void MarkableLayer::removeStroke(const Guid& id) {
+    std::lock_guard<std::mutex> guard(m_strokeLock);
     m_strokes.erase(id);
+}
+
+MarkableLayer::StrokeMap MarkableLayer::getStrokes() const {
+    std::lock_guard<std::mutex> guard(m_strokeLock);
+    return m_strokes;
 }
 
 void MarkableLayer::addSelection(std::shared_ptr<Selection> selection) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace VLCore::DataModel {
 
@@ -11,7 +12,9 @@ class Selection;
 class Stroke;
 
 // The ink of one surface (a page or a widget): strokes by stroke id, walked in identifier order,
-// and selections by group id. No lock of its own: its users guard a shared layer.
+// and selections by group id. Strokes arrive on the executor thread while the GUI thread draws
+// and erases: the stroke map is read and changed under the layer's lock, and handed out as a
+// copy.
 class MarkableLayer : public BaseModel {
 public:
     using StrokeMap = std::map<Guid, std::shared_ptr<Stroke>>;
@@ -24,7 +27,7 @@ public:
     void addStroke(std::shared_ptr<Stroke> stroke);
     std::shared_ptr<Stroke> findStroke(const Guid& id) const;
     void removeStroke(const Guid& id);
-    const StrokeMap& getStrokes() const { return m_strokes; }
+    StrokeMap getStrokes() const;
 
     // The selection already filed under the same group id stays.
     void addSelection(std::shared_ptr<Selection> selection);
@@ -32,6 +35,7 @@ public:
     void removeSelection(const Guid& groupId);
 
 private:
+    mutable std::mutex m_strokeLock;
     StrokeMap m_strokes;
     std::map<Guid, std::shared_ptr<Selection>> m_selections;
 };

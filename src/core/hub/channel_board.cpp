@@ -1,11 +1,37 @@
 #include "core/hub/channel_board.h"
 
-#include "core/hub/data_hub.h"
+#include "core/clock.h"
+#include "core/command/base_command.h"
+#include "core/datamodel/live_video_widget.h"
 #include "core/datamodel/page.h"
+#include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
+#include "core/pipeline/touch_input_data.h"
+#include "io/app_notify.h"
 #include "io/velorin_service.h"
+#include "render/context.h"
+#include "render/scene/assistant_screen.h"
+#include "render/scene/main_screen.h"
+
+#include <exception>
 
 namespace VLCore {
+namespace {
+
+// Screens are cleared white and transparent, so the canvas shows through until a page draws.
+constexpr float kScreenClearColor[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+
+// A board step that must run on the render thread, queued by a thread that is not.
+class RenderThreadStep : public Command::BaseCommand {
+public:
+    explicit RenderThreadStep(std::function<void()> step) : m_step(std::move(step)) {}
+    void execute() override { m_step(); }
+
+private:
+    std::function<void()> m_step;
+};
+
+}  // namespace
 
 bool ChannelBoard::init() {
     if (const auto logService = VLIO::VelorinService::instance().getLogService())
@@ -15,12 +41,50 @@ bool ChannelBoard::init() {
 }
 
 void ChannelBoard::onTopicChanged(int event) {
-    if (event == kPageSet) {
-        const DataHub* hub = DataHub::instance();
-        if (const auto topic = hub ? hub->getTopic() : nullptr) setCurrentPage(topic->getPage());
-    } else if (event == kClosing) {
+    if (event == kClosing) {
         setCurrentPage(nullptr);
+        return;
     }
+    if (event != kPageSet) return;
+    const DataHub* hub = DataHub::instance();
+    const auto topic = hub ? hub->getTopic() : nullptr;
+    if (!topic) return;
+    {
+        std::lock_guard<std::mutex> guard(m_pageLock);
+        m_currentPage = topic->getPage();
+        if (!m_currentPage) return;
+        if (!m_mainScreen) {
+            m_pageChangePending = true;
+            return;
+        }
+    }
+    onRenderThread([this] { showCurrentPage(); });
+}
+
+void ChannelBoard::showCurrentPage() {
+    std::shared_ptr<VLRender::MainScreen> screen;
+    std::shared_ptr<DataModel::Page> page;
+    {
+        std::lock_guard<std::mutex> guard(m_pageLock);
+        if (!m_currentPage) return;
+        if (!m_mainScreen) {
+            m_pageChangePending = true;
+            return;
+        }
+        m_pageChangePending = false;
+        screen = m_mainScreen;
+        page = m_currentPage;
+    }
+    screen->setPage(page);
+    m_widgetHandlesEnabled = true;
+    notify_page_number_changed(page->getPageNo(), page->getPageSum(), true);
+}
+
+void ChannelBoard::onRenderThread(std::function<void()> step) {
+    if (m_renderThread.load() == std::this_thread::get_id())
+        step();
+    else
+        postUICommand(std::make_shared<RenderThreadStep>(std::move(step)));
 }
 
 std::shared_ptr<DataModel::Page> ChannelBoard::getCurrentPage() const {
@@ -33,13 +97,214 @@ void ChannelBoard::setCurrentPage(std::shared_ptr<DataModel::Page> page) {
     m_currentPage = std::move(page);
 }
 
+std::pair<int, int> ChannelBoard::getBoardSize() const {
+    std::lock_guard<std::mutex> guard(m_sizeLock);
+    return m_boardSize;
+}
+
 void ChannelBoard::setBoardSize(int width, int height) {
-    m_boardWidth = width;
-    m_boardHeight = height;
+    {
+        std::lock_guard<std::mutex> guard(m_sizeLock);
+        m_boardSize = {width, height};
+    }
+    if (!getMainScreen() && !getAssistantScreen()) return;
+    onRenderThread([this] {
+        if (const auto screen = getMainScreen()) screen->layout();
+        if (const auto screen = getAssistantScreen()) screen->layout();
+    });
+}
+
+void ChannelBoard::setZoomScale(float scale) {
+    m_zoomScale = scale;
+}
+
+void ChannelBoard::setScrollMargin(float margin) {
+    const auto screen = getMainScreen();
+    if (screen && screen->getHeight() > 0) {
+        margin *=
+            static_cast<float>(getBoardSize().second) / static_cast<float>(screen->getHeight());
+    }
+    m_scrollMargin = margin;
 }
 
 void ChannelBoard::setEditMode(int, int mode) {
     m_boardStyle.editMode = mode;
+}
+
+std::shared_ptr<VLRender::MainScreen> ChannelBoard::getMainScreen() const {
+    std::lock_guard<std::mutex> guard(m_pageLock);
+    return m_mainScreen;
+}
+
+std::shared_ptr<VLRender::AssistantScreen> ChannelBoard::getAssistantScreen() const {
+    std::lock_guard<std::mutex> guard(m_pageLock);
+    return m_assistantScreen;
+}
+
+std::shared_ptr<VLRender::BaseScreen> ChannelBoard::findScreen(const std::string& name) const {
+    std::lock_guard<std::mutex> guard(m_pageLock);
+    if (m_mainScreen && m_mainScreen->getName() == name) return m_mainScreen;
+    if (m_assistantScreen && m_assistantScreen->getName() == name) return m_assistantScreen;
+    return nullptr;
+}
+
+std::shared_ptr<VLRender::MainScreen> ChannelBoard::createMainScreen(
+    int mode, const std::string& name, int width, int height,
+    std::shared_ptr<VLRender::Context> context) {
+    m_renderThread = std::this_thread::get_id();
+    releaseScreen(name);
+    auto screen = std::make_shared<VLRender::MainScreen>(mode, name);
+    {
+        std::lock_guard<std::mutex> guard(m_pageLock);
+        m_mainScreen = screen;
+    }
+    if (!screen->resize(width, height)) {
+        std::lock_guard<std::mutex> guard(m_pageLock);
+        if (m_mainScreen == screen) m_mainScreen.reset();
+        return nullptr;
+    }
+    screen->setContext(std::move(context));
+    screen->setClearColor(kScreenClearColor);
+
+    std::shared_ptr<DataModel::Page> page;
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> guard(m_pageLock);
+        page = m_currentPage;
+        pending = m_pageChangePending;
+    }
+    if (page) {
+        if (pending)
+            onTopicChanged(kPageSet);
+        else
+            screen->setPage(page);
+    }
+    return screen;
+}
+
+std::shared_ptr<VLRender::AssistantScreen> ChannelBoard::createAssistantScreen(
+    int mode, const std::string& name, int width, int height,
+    std::shared_ptr<VLRender::Context> context) {
+    releaseScreen(name);
+    if (!getMainScreen()) return nullptr;
+    auto screen = std::make_shared<VLRender::AssistantScreen>(mode, name);
+    {
+        std::lock_guard<std::mutex> guard(m_pageLock);
+        m_assistantScreen = screen;
+    }
+    if (!screen->resize(width, height)) {
+        std::lock_guard<std::mutex> guard(m_pageLock);
+        if (m_assistantScreen == screen) m_assistantScreen.reset();
+        return nullptr;
+    }
+    screen->setContext(std::move(context));
+    screen->setClearColor(kScreenClearColor);
+    return screen;
+}
+
+void ChannelBoard::releaseScreen(const std::string& name) {
+    const auto screen = findScreen(name);
+    if (!screen) return;
+    screen->release();
+    std::lock_guard<std::mutex> guard(m_pageLock);
+    if (screen == m_mainScreen)
+        m_mainScreen.reset();
+    else if (screen == m_assistantScreen)
+        m_assistantScreen.reset();
+}
+
+bool ChannelBoard::renderScreen(const std::string& name) {
+    const auto screen = findScreen(name);
+    return screen && screen->render();
+}
+
+void ChannelBoard::resizeScreen(const std::string& name, int width, int height) {
+    const auto screen = findScreen(name);
+    if (!screen || (screen->getWidth() == width && screen->getHeight() == height)) return;
+    screen->setWidth(width);
+    screen->setHeight(height);
+    screen->layout();
+}
+
+void ChannelBoard::clearScreens() {
+    if (const auto screen = getMainScreen()) screen->resetFrameSkip();
+    if (const auto screen = getAssistantScreen()) screen->resetFrameSkip();
+}
+
+void ChannelBoard::setScreenMode(const std::string& name, int mode) {
+    if (const auto screen = findScreen(name)) screen->setMode(mode);
+}
+
+void ChannelBoard::setAssistantScreenSize(int width, int height) {
+    const auto screen = getAssistantScreen();
+    if (!screen) return;
+    screen->setWidth(width);
+    screen->setHeight(height);
+}
+
+bool ChannelBoard::dispatchInput(const std::string& screenName, int source, int event, int id,
+                                 float x, float y, float pressure, int time, double delta) {
+    const auto main = getMainScreen();
+    if (!main || !main->isPageLoaded()) return true;
+    const auto screen = findScreen(screenName);
+    if (!screen) return false;
+    const auto first = screen->getLocalInputChain().first();
+    if (!first) return false;
+    TouchInputData data;
+    data.setEvent(event);
+    data.setId(id);
+    data.setSource(source);
+    data.setDelta(delta);
+    data.setPoint(x, y, pressure);
+    data.setTimestamp(time != 0 ? time : nowMilliseconds());
+    return first->process(&data);
+}
+
+void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
+                                     int streamHeight, const Rect& bounds) {
+    const auto page = getCurrentPage();
+    const auto screen = getMainScreen();
+    if (!page || !screen) return;
+    const Guid id(idText);
+    if (screen->findViewById(id)) return;
+    const auto widget = page->addLiveVideoWidget(id, streamWidth, streamHeight, bounds);
+    if (!widget) return;
+    widget->setSourceId(std::move(sourceName));
+}
+
+void ChannelBoard::postUICommand(std::shared_ptr<Command::BaseCommand> command) {
+    if (!command) return;
+    {
+        std::lock_guard<std::mutex> guard(m_boardMutex);
+        m_uiCommands.push_back(std::move(command));
+    }
+    if (const auto context = VLIO::VelorinService::instance().getRenderContext())
+        context->requestRender(1);
+}
+
+void ChannelBoard::executeUICommands() {
+    m_renderThread = std::this_thread::get_id();
+    // One command at a time, run outside the lock: a command that posts another (or a step that
+    // reaches the board from inside a command) must not deadlock the render thread.
+    for (;;) {
+        std::shared_ptr<Command::BaseCommand> command;
+        {
+            std::lock_guard<std::mutex> guard(m_boardMutex);
+            if (m_uiCommands.empty()) return;
+            command = std::move(m_uiCommands.front());
+            m_uiCommands.pop_front();
+        }
+        try {
+            command->execute();
+        } catch (const std::exception& error) {
+            if (m_logger) m_logger->warning("ui command failed: %s\n", error.what());
+        }
+    }
+}
+
+void ChannelBoard::clearUICommands() {
+    std::lock_guard<std::mutex> guard(m_boardMutex);
+    m_uiCommands.clear();
 }
 
 std::shared_ptr<ChannelBoard> getChannelBoard() {

@@ -1,46 +1,77 @@
 #pragma once
 
-#include "core/hub/board_style.h"
 #include "core/datamodel/pen_style.h"
 #include "core/guid.h"
+#include "core/hub/board_style.h"
 #include "core/hub/topic_monitor.h"
 
+#include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
+
+namespace VLRender {
+class AssistantScreen;
+class BaseScreen;
+class Context;
+class MainScreen;
+}  // namespace VLRender
 
 namespace VLCore {
 
+namespace Command {
+class BaseCommand;
+}
 namespace DataModel {
 class Page;
 }
 namespace Log {
 class Logger;
 }
+class Rect;
 
-// The root object of the board engine: the shown page, the board size and the tool settings.
+// The root object of the board engine: the screens and the page they show, the board size, the
+// tool settings and the queue of commands that run on the render thread before each frame.
 // One per engine, made by the root service and reached through getChannelBoard.
 class ChannelBoard : public TopicMonitor {
 public:
     // The board size until a page-summaries document sets another.
     static constexpr int kDefaultBoardWidth = 2048;
     static constexpr int kDefaultBoardHeight = 1280;
+    // How much smaller than the screen the zoom rectangle is at start.
+    static constexpr float kDefaultZoomScale = 3.0f;
 
     virtual ~ChannelBoard() = default;
 
     // Takes the "default" logger and a new board identifier; always true.
     bool init();
 
-    // Page set (0): the topic's page becomes the current page. Closing (1): no current page.
+    // Page set (0): the topic's page becomes the current page at once; the main screen shows it
+    // on the render thread (at the next frame when called from another thread). Without a main
+    // screen the change waits for the next createMainScreen. Closing (1): no current page.
     void onTopicChanged(int event) override;
 
     std::shared_ptr<Log::Logger> getLogger() const { return m_logger; }
-    // The current page changes on the session's thread while the GUI thread reads it.
+    // The current page changes on the executor thread while the GUI thread reads it.
     std::shared_ptr<DataModel::Page> getCurrentPage() const;
     void setCurrentPage(std::shared_ptr<DataModel::Page> page);
 
-    std::pair<int, int> getBoardSize() const { return {m_boardWidth, m_boardHeight}; }
+    // Written on the session's thread, read on the executor's: width and height change together.
+    std::pair<int, int> getBoardSize() const;
+    // Stores the size; the screens lay out again on the render thread.
     void setBoardSize(int width, int height);
+    float getZoomScale() const { return m_zoomScale; }
+    void setZoomScale(float scale);
+    float getScrollMargin() const { return m_scrollMargin; }
+    // The margin in screen pixels, kept in board units (board height / main screen height);
+    // without a main screen the value itself.
+    void setScrollMargin(float margin);
+    bool areWidgetHandlesEnabled() const { return m_widgetHandlesEnabled; }
+    void setWidgetHandlesEnabled(bool enabled) { m_widgetHandlesEnabled = enabled; }
 
     DataModel::PenStyle& getInkStyle() { return m_inkStyle; }
     BoardStyle& getBoardStyle() { return m_boardStyle; }
@@ -49,16 +80,74 @@ public:
     void setFileGroupId(const Guid& id) { m_fileGroupId = id; }
     void setEditMode(int ignored, int mode);
 
+    // Screens, found by exact name, the main screen first. Made, used and released on the GUI
+    // thread, which is also the render thread.
+    std::shared_ptr<VLRender::MainScreen> getMainScreen() const;
+    std::shared_ptr<VLRender::AssistantScreen> getAssistantScreen() const;
+    std::shared_ptr<VLRender::BaseScreen> findScreen(const std::string& name) const;
+    // A screen of that name is released first; empty when the screen cannot take its size.
+    std::shared_ptr<VLRender::MainScreen> createMainScreen(
+        int mode, const std::string& name, int width, int height,
+        std::shared_ptr<VLRender::Context> context);
+    // Needs the main screen: without one nothing is made and the result is empty.
+    std::shared_ptr<VLRender::AssistantScreen> createAssistantScreen(
+        int mode, const std::string& name, int width, int height,
+        std::shared_ptr<VLRender::Context> context);
+    void releaseScreen(const std::string& name);
+    // False when no screen has the name or the screen drew nothing.
+    bool renderScreen(const std::string& name);
+    // A new size lays the screen out; its current size changes nothing.
+    void resizeScreen(const std::string& name, int width, int height);
+    // The next paint of each screen draws.
+    void clearScreens();
+    void setScreenMode(const std::string& name, int mode);
+    // The assistant screen's size without a new layout.
+    void setAssistantScreenSize(int width, int height);
+
+    // One pointer sample into the named screen's local input chain. Dropped (true) until the
+    // main screen shows a page; false for an unknown screen. Time 0 stands for now.
+    bool dispatchInput(const std::string& screenName, int source, int event, int id, float x,
+                       float y, float pressure, int time, double delta);
+
+    // A live-video widget for the stream on the current page, unless the main screen already
+    // shows a view with that identifier.
+    void insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
+                           int streamHeight, const Rect& bounds);
+
+    // Queues the command for the next frame and asks for one; from any thread.
+    void postUICommand(std::shared_ptr<Command::BaseCommand> command);
+    // Runs the queued commands in posting order; on the render thread only.
+    void executeUICommands();
+    // Drops the queued commands without running them.
+    void clearUICommands();
+
 private:
+    // Shows the current page on the main screen and tells the application its number.
+    void showCurrentPage();
+    // Runs the step now when called on the render thread, otherwise before the next frame.
+    void onRenderThread(std::function<void()> step);
+
+    mutable std::mutex m_boardMutex;
     std::shared_ptr<Log::Logger> m_logger;
     DataModel::PenStyle m_inkStyle;
+    // Guards the screens, the current page and the pending flag: the executor thread sets the
+    // page while the GUI thread makes and releases screens.
     mutable std::mutex m_pageLock;
+    std::shared_ptr<VLRender::MainScreen> m_mainScreen;
+    std::shared_ptr<VLRender::AssistantScreen> m_assistantScreen;
     std::shared_ptr<DataModel::Page> m_currentPage;
     Guid m_boardId;
+    float m_scrollMargin = 0.0f;
+    float m_zoomScale = kDefaultZoomScale;
+    std::deque<std::shared_ptr<Command::BaseCommand>> m_uiCommands;
     BoardStyle m_boardStyle;
-    int m_boardWidth = kDefaultBoardWidth;
-    int m_boardHeight = kDefaultBoardHeight;
+    // Read by the executor thread when it builds the view of a received widget.
+    std::atomic<bool> m_widgetHandlesEnabled{true};
+    bool m_pageChangePending = false;
+    mutable std::mutex m_sizeLock;
+    std::pair<int, int> m_boardSize{kDefaultBoardWidth, kDefaultBoardHeight};
     Guid m_fileGroupId;
+    std::atomic<std::thread::id> m_renderThread{};
 };
 
 // The one board of the engine; empty before the root service has initialised.

@@ -36,6 +36,7 @@ public:
     int64_t getTimestamp() const { return m_timestamp; }
     void setPoint(float x, float y, float pressure) { m_point = Point(x, y, pressure); }
     Point& getPoint() { return m_point; }
+    const Point& getPoint() const { return m_point; }
     void setSource(int source) { m_source = source; }
     int getSource() const { return m_source; }
     void setDelta(double delta) { m_delta = delta; }

@@ -33,7 +33,9 @@ void GLRenderService::init() {
                      text(GL_RENDERER), text(GL_VERSION));
     }
     m_programService->init(m_glType);
-    m_textureService->init();
+    if (!m_textureService->init()) return;
+    // A sheet that fails to load is skipped; the others still load.
+    for (const RenderResource& resource : m_resources) m_textureService->loadSpriteSheet(resource);
 }
 
 void GLRenderService::releaseResources() {

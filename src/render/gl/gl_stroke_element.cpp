@@ -67,11 +67,7 @@ void GLStrokeElement::draw(const Transform& world) {
         m_model->uploadAppendedVertices();
         invalidate(true);
     }
-    Transform composed;
-    world.multiply(composed.getMatrix(), m_localTransform);
-    composed.setScale(m_localTransform.getScale() * world.getScale());
-    composed.setParameters(world.getParameters());
-    m_model->draw(composed);
+    m_model->draw(world.composedWith(m_localTransform));
 }
 
 }  // namespace VLRender::GL

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/log/logger.h"
+
 #include <QOpenGLFunctions>
 
 #include <map>
@@ -8,7 +10,8 @@
 
 namespace VLRender {
 class Context;
-}
+struct RenderResource;
+}  // namespace VLRender
 
 namespace VLRender::Media {
 class Frame;
@@ -17,12 +20,18 @@ class Frame;
 namespace VLRender::GL {
 
 // The render context's cache of named pictures, so views and elements share one uploaded
-// texture. Used on the GL thread only.
+// texture: sprite sheets fill it when the renderer initialises, views add their own pictures.
+// Used on the GL thread only.
 class TextureService : protected QOpenGLFunctions {
 public:
+    TextureService();
     virtual ~TextureService() = default;
 
     bool init();
+    // Caches the sheet's atlas under its "meta"."image" name and one sprite per "frames" entry
+    // under its "filename". False for an unreadable sheet or atlas and for any JSON error; the
+    // atlas and the sprites cached before the error stay.
+    bool loadSpriteSheet(const RenderResource& resource);
     // A name already cached keeps its frame; the new one is dropped.
     void addTexture(const std::string& name, std::shared_ptr<Media::Frame> frame);
     std::shared_ptr<Media::Frame> getTexture(const std::string& name) const;
@@ -32,6 +41,7 @@ public:
     void resetAll(std::shared_ptr<Context> context);
 
 private:
+    std::shared_ptr<VLCore::Log::Logger> m_logger;
     std::map<std::string, std::shared_ptr<Media::Frame>> m_textures;
 };
 

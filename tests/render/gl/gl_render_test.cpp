@@ -1,4 +1,5 @@
 #include "core/datamodel/stroke.h"
+#include "core/hub/channel_board.h"
 #include "core/point.h"
 #include "core/rect.h"
 #include "render/camera.h"
@@ -16,9 +17,12 @@
 #include "render/media/gl_yuv_frame.h"
 #include "render/model_layer.h"
 #include "render/render_parameters.h"
+#include "render/scene/main_screen.h"
 #include "render/view/base_view.h"
 #include "render/visual_element.h"
+#include "support/engine_fixture.h"
 #include "support/gl_test_context.h"
+#include "support/gl_render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,31 +36,12 @@ using VLRender::Media::FrameData;
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
 const int kAllPrograms[] = {1, 2, 3, 4, 5};
 
-// A render pass into the test FBO: a started context for one GL type, a camera over the whole
-// surface and a cleared frame.
-class GLRenderTest : public ::testing::Test {
+class GLRenderTest : public VLTest::GLRenderFixture {
 protected:
-    explicit GLRenderTest(bool openGLES = true) : m_gl(openGLES, kWidth, kHeight) {}
+    explicit GLRenderTest(bool openGLES = true) : GLRenderFixture(openGLES) {}
 
-    void SetUp() override { ASSERT_TRUE(m_gl.isValid()); }
-
-    void start(int glType) {
-        m_context = std::make_shared<Context>();
-        ASSERT_TRUE(m_context->init(glType));
-        service().init();
-        m_camera.setViewport(kWidth, kHeight);
-        m_parameters.setCamera(&m_camera);
-        m_world.setParameters(&m_parameters);
-        service().setViewport(0, 0, kWidth, kHeight);
-        service().clear(Color(0, 0, 0, 255));
-    }
-    GLRenderService& service() {
-        return *std::dynamic_pointer_cast<GLRenderService>(m_context->getRenderService());
-    }
     ProgramService& programs() { return *service().getProgramService(); }
 
     // The first draw creates the buffers; the second one draws.
@@ -64,13 +49,6 @@ protected:
         model->setContext(m_context);
         model->draw(m_world);
         model->draw(m_world);
-    }
-
-    void expectPixel(int x, int y, int r, int g, int b, int tolerance = 3) {
-        const auto p = m_gl.pixel(x, y);
-        EXPECT_NEAR(p[0], r, tolerance) << "at " << x << "," << y;
-        EXPECT_NEAR(p[1], g, tolerance) << "at " << x << "," << y;
-        EXPECT_NEAR(p[2], b, tolerance) << "at " << x << "," << y;
     }
 
     bool isBuffer(GLuint name) { return m_gl.context().functions()->glIsBuffer(name) == GL_TRUE; }
@@ -85,12 +63,6 @@ protected:
         model->setRect(VLCore::Rect(0, 0, 40, 40));
         return model;
     }
-
-    VLTest::GLTestContext m_gl;
-    std::shared_ptr<Context> m_context;
-    Camera m_camera;
-    RenderParameters m_parameters;
-    Transform m_world;
 };
 
 class DesktopGLRenderTest : public GLRenderTest {
@@ -332,4 +304,17 @@ TEST_F(GLRenderTest, AYUVFrameFedANewSizeRebuildsItsTextures) {
     EXPECT_EQ(frame->getHeight(), 6);
     expectPixel(20, 20, 0, 0, 0);
     frame->release();
+}
+
+TEST_F(GLRenderTest, AMirroredMainScreenFlipsTheDrawingVertically) {
+    VLTest::TempDir dir;
+    ASSERT_TRUE(VLTest::initEngine(dir, R"({"default":{"DebugLevel":3,"OutPut":[]}})"));
+    const auto board = VLCore::getChannelBoard();
+    const auto screen = board->createMainScreen(0, "PRIMARY", kWidth, kHeight, nullptr);
+    start(Context::kOpenGLES2);
+    screen->setMirrored(true);
+    drawTwice(greyRectangle(TexturedRectangleModel::kLuminanceFrame));
+    board->releaseScreen("PRIMARY");
+    expectPixel(20, 20, 0, 0, 0);
+    expectPixel(20, 80, 100, 100, 100);
 }

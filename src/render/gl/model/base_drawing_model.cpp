@@ -1,5 +1,6 @@
 #include "render/gl/model/base_drawing_model.h"
 
+#include "core/hub/channel_board.h"
 #include "core/rect.h"
 #include "mission/graphic_resource_mission.h"
 #include "render/camera.h"
@@ -8,6 +9,7 @@
 #include "render/gl/gl_render_service.h"
 #include "render/gl/program_service.h"
 #include "render/render_parameters.h"
+#include "render/scene/main_screen.h"
 #include "render/transform.h"
 
 #include <QOpenGLContext>
@@ -15,6 +17,16 @@
 namespace VLRender::GL::Model {
 
 using velorin::mission::graphic_resource_mission;
+
+namespace {
+
+bool boardMirrored() {
+    const auto board = VLCore::getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    return screen && screen->isMirrored();
+}
+
+}  // namespace
 
 BaseDrawingModel::~BaseDrawingModel() {
     if (m_bufferState != kReleased) handOffBuffer(m_positionBuffer);
@@ -72,8 +84,14 @@ void BaseDrawingModel::draw(const Transform& world) {
     RenderParameters* parameters = world.getParameters();
     Camera* camera = parameters ? parameters->getCamera() : nullptr;
     if (!camera) return;
-    const VLCore::Matrix4 mvp = camera->getProjection().getMatrix() *
-                                camera->getViewMatrix().getMatrix() * world.getMatrix();
+    VLCore::Matrix4 projection = camera->getProjection().getMatrix();
+    // A mirrored main screen shows the board upside down: the y scale and offset flip.
+    if (boardMirrored()) {
+        projection[5] = -projection[5];
+        projection[13] = -projection[13];
+    }
+    const VLCore::Matrix4 mvp =
+        projection * camera->getViewMatrix().getMatrix() * world.getMatrix();
     const auto context = m_context.lock();
     if (!m_program && context && m_programId != 0) bindProgram(context->getRenderService());
     if (m_bufferState == kNew) {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/command/base_command.h"
+#include "core/guid.h"
+
+#include <memory>
+#include <string>
+
+namespace VLCore {
+class CommandAction;
+}
+
+namespace VLCore::Command {
+
+// What a UI command does. Kinds without an entry here do nothing.
+enum UICommandKind : int {
+    kEnterZoomView = 2,
+    kLeaveZoomView = 3,
+    kSaveFile = 5,
+    kNextPage = 6,
+    kPreviousPage = 7,
+    kGoToPage = 8,
+    kNextDocumentPage = 9,
+    kPreviousDocumentPage = 10,
+    kDeleteWidget = 11,
+    kNewPage = 12,
+    kShowCurrentPage = 13,
+    kInsertPageAtFront = 18,
+    kInsertPageAfter = 19,
+    kDeletePage = 20,
+    kSetBackground = 21,
+    kClearPage = 22,
+};
+
+// The general board command, chosen by its kind. Made on this client it also tells the other
+// participants (broadcast); received from them it only changes the views.
+class UICommand : public BaseCommand {
+public:
+    void execute() override;
+
+    void setType(int kind) { m_kind = kind; }
+    int getType() const { return m_kind; }
+    void setTargetId(const Guid& id) { m_targetId = id; }
+    const Guid& getTargetId() const { return m_targetId; }
+    void setBroadcast(bool broadcast) { m_broadcast = broadcast; }
+    bool isBroadcast() const { return m_broadcast; }
+    void setIntParameter(int value) { m_intParameter = value; }
+    int getIntParameter() const { return m_intParameter; }
+    void setParameter(const std::string& parameter) { m_parameter = parameter; }
+    const std::string& getParameter() const { return m_parameter; }
+
+private:
+    void setWidgetHandles(bool enabled);
+    // Asks the others for the next, previous or a new page; the shown page changes only when a
+    // page action sets the topic's page. Next past the last or previous before the first: nothing.
+    void requestBoardPage();
+    // A local command action with the code, not yet sent.
+    static std::shared_ptr<CommandAction> newCommandAction(int code);
+
+    int m_kind = 0;
+    Guid m_targetId;
+    bool m_broadcast = true;
+    int m_intParameter = 0;
+    std::string m_parameter;
+};
+
+}  // namespace VLCore::Command

@@ -1,0 +1,48 @@
+#include "io/velorin_video_interface.h"
+
+#include "core/command/live_command.h"
+#include "core/hub/channel_board.h"
+#include "core/rect.h"
+
+namespace VLIO {
+
+void VelorinVideoInterface::startLiveVideo(std::string streamName, int, int, int width,
+                                           int height) {
+    const auto board = VLCore::getChannelBoard();
+    if (!board) return;
+    float scale = 1.0f;
+    if (width > height && width > kMaxLiveWidth)
+        scale = static_cast<float>(static_cast<double>(kMaxLiveWidth) / width);
+    else if (height >= width && height > kMaxLiveHeight)
+        scale = static_cast<float>(static_cast<double>(kMaxLiveHeight) / height);
+    auto command = VLCore::makeLiveCommand();
+    command->setType(VLCore::Command::LiveCommand::kOpen);
+    command->setStreamName(streamName);
+    command->setRect(VLCore::Rect(0, kVideoTop, static_cast<float>(static_cast<int>(width * scale)),
+                                  static_cast<float>(static_cast<int>(height * scale))));
+    board->postUICommand(std::move(command));
+}
+
+void VelorinVideoInterface::stopLiveVideo(std::string streamName) {
+    const auto board = VLCore::getChannelBoard();
+    if (!board) return;
+    auto command = VLCore::makeLiveCommand();
+    command->setType(VLCore::Command::LiveCommand::kClose);
+    command->setStreamName(streamName);
+    board->postUICommand(std::move(command));
+}
+
+void VelorinVideoInterface::insertVideoWidget(const char* widgetId, const char* streamName,
+                                              int sourceWidth, int sourceHeight, int x, int y,
+                                              int width, int height) {
+    const auto board = VLCore::getChannelBoard();
+    if (!board) return;
+    // The board takes the source name first and the identifier text second: the widget id goes
+    // in as the source, the stream name as the identifier.
+    board->insertVideoWidget(
+        widgetId ? widgetId : "", streamName ? streamName : "", sourceWidth, sourceHeight,
+        VLCore::Rect(static_cast<float>(x), static_cast<float>(y <= kVideoTop ? kVideoTop : y),
+                     static_cast<float>(width), static_cast<float>(height)));
+}
+
+}  // namespace VLIO

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/guid.h"
+
+#include <memory>
+
+namespace VLRender {
+
+namespace View {
+class BaseView;
+}
+
+namespace Gesture {
+
+struct SingleTouchInfo;
+
+// Turns the touch records of one gesture into a synchronised board action and its local
+// effect. A view makes one per touch and feeds it every record.
+class BaseGestureModel {
+public:
+    virtual ~BaseGestureModel() = default;
+
+    virtual void setTarget(std::shared_ptr<View::BaseView> target) { m_target = std::move(target); }
+    virtual int getType() const { return m_type; }
+    virtual bool isActive() const { return false; }
+    virtual void end() {}
+    virtual void begin(const VLCore::Guid& targetId, int pageNumber, const SingleTouchInfo& info);
+    virtual void move(const SingleTouchInfo& info);
+
+    const VLCore::Guid& getTargetId() const { return m_targetId; }
+
+protected:
+    // Raises and selects the page or widget view the gesture acts on.
+    static void bringTargetToFront(const VLCore::Guid& targetId);
+
+    std::shared_ptr<View::BaseView> m_target;
+    VLCore::Guid m_targetId;
+    int m_type = 0;
+};
+
+}  // namespace Gesture
+}  // namespace VLRender

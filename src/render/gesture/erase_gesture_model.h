@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/guid.h"
+#include "core/point.h"
+#include "core/rect.h"
+#include "render/gesture/base_gesture_model.h"
+#include "render/gesture/grid_model.h"
+
+#include <set>
+#include <vector>
+
+namespace VLCore {
+class EraserAction;
+}
+
+namespace VLRender {
+
+namespace View {
+class MarkableView;
+}
+
+namespace Gesture {
+
+// The eraser gesture: a square of the action's eraser size that removes every stroke it touches
+// from the markable view and records the removed ids in an eraser action, sent while the touch
+// goes on. Only the strokes of the grid cells under the square are tested, each at most once
+// per touch.
+class EraseGestureModel : public BaseGestureModel {
+public:
+    bool isActive() const override { return true; }
+    // Closes the action with its end sample.
+    void end() override;
+    // No erase at the begin.
+    void begin(const VLCore::Guid& targetId, int pageNumber, const SingleTouchInfo& info) override;
+    void move(const SingleTouchInfo& info) override;
+
+    void eraseAt(float x, float y);
+    void hitTest();
+
+    std::shared_ptr<VLCore::EraserAction> getAction() const { return m_action; }
+    const std::set<VLCore::Guid>& getErasedStrokes() const { return m_erasedStrokes; }
+    const VLCore::Rect& getEraserRect() const { return m_eraserRect; }
+
+private:
+    std::shared_ptr<VLCore::EraserAction> m_action;
+    VLCore::Point m_lastErasePoint;
+    std::set<VLCore::Guid> m_hitStrokes;
+    VLCore::Rect m_eraserRect;
+    int m_eraserSize = 0;
+    std::shared_ptr<View::MarkableView> m_targetView;
+    std::vector<const GridModel::Cell*> m_cellList;
+    std::set<VLCore::Guid> m_erasedStrokes;
+};
+
+}  // namespace Gesture
+}  // namespace VLRender

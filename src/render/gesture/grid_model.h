@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/guid.h"
+#include "core/rect.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace VLCore::DataModel {
+class Stroke;
+}
+
+namespace VLRender {
+
+// A spatial index of a markable view's strokes: the view's area cut into cells, each listing
+// the strokes passing through it, so that the eraser tests only the strokes under it. Strokes
+// are indexed and removed on the executor thread while the GUI thread erases: cells and counts
+// change and are read under the mutex.
+class GridModel {
+public:
+    struct Cell {
+        std::set<VLCore::Guid> strokeIds;
+        int row = 0;
+        int column = 0;
+    };
+
+    virtual ~GridModel() = default;
+
+    // Cells of width / columns by height / rows; always true.
+    bool init(int width, int height, int columns, int rows);
+    // One cell for everything (a widget's annotations).
+    void initDefault();
+
+    void addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stroke);
+    void removeStroke(const VLCore::Guid& id);
+    // Appends the cells the rectangle covers, row by row; answers
+    // how many it appended.
+    int cellsForRect(const VLCore::Rect& rect, std::vector<const Cell*>& out) const;
+    // The stroke ids of a cell, copied under the lock.
+    std::set<VLCore::Guid> strokeIdsOf(const Cell& cell) const;
+
+    int getColumns() const { return m_columns; }
+    int getRows() const { return m_rows; }
+    bool isIndexed(const VLCore::Guid& id) const;
+    float getCellWidth() const { return m_cellWidth; }
+    float getCellHeight() const { return m_cellHeight; }
+    bool isPartitioned() const { return m_partitioned; }
+
+private:
+    int cellIndexAt(float x, float y) const;
+
+    std::vector<Cell> m_cells;
+    std::set<VLCore::Guid> m_indexed;
+    int m_width = 0;
+    int m_height = 0;
+    int m_columns = 0;
+    int m_rows = 0;
+    float m_cellWidth = 0.0f;
+    float m_cellHeight = 0.0f;
+    mutable std::mutex m_mutex;
+    bool m_partitioned = true;
+};
+
+}  // namespace VLRender

@@ -1,0 +1,115 @@
+#include "render/scene/page_scene.h"
+
+#include "core/datamodel/page.h"
+#include "render/animation/animation_factory.h"
+#include "render/scene/fit_viewport.h"
+#include "render/view/single_page_view.h"
+#include "render/view/video_container_view.h"
+
+namespace VLRender::Scene {
+
+using Animation::AnimationFactory;
+
+PageScene::PageScene() : BaseScene(kPageScene) {}
+
+PageScene::~PageScene() = default;
+
+bool PageScene::initialize() {
+    const auto [width, height] = getBoardSize();
+    m_videoContainer = std::make_shared<View::VideoContainerView>(m_context);
+    m_videoContainer->setBounds(
+        VLCore::Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    return true;
+}
+
+void PageScene::fitToScreen(int screenWidth, int screenHeight) {
+    const auto [width, height] = getBoardSize();
+    fitViewport(m_camera, width, height, screenWidth, screenHeight, kFitCover);
+}
+
+void PageScene::render(const Transform& parent) {
+    std::lock_guard<std::mutex> guard(m_sceneMutex);
+    Transform world;
+    parent.multiply(world.getMatrix(), m_zoomTransform);
+    world.setScale(parent.getScale() * m_zoomTransform.getScale());
+    world.setParameters(parent.getParameters());
+    std::list<std::shared_ptr<View::SinglePageView>> finished;
+    for (const auto& view : m_pageViews) {
+        view->render(world);
+        if (view->getState() == UIElement::kRemoved) finished.push_back(view);
+    }
+    if (m_videoContainer) m_videoContainer->render(world);
+    for (const auto& view : finished) m_pageViews.remove(view);
+}
+
+void PageScene::clear() {
+    std::lock_guard<std::mutex> guard(m_sceneMutex);
+    m_pageViews.clear();
+}
+
+std::shared_ptr<View::BaseView> PageScene::hitTest(const VLCore::Point& point, int gestureKind,
+                                                   int editMode) {
+    if (m_videoContainer)
+        if (auto hit = m_videoContainer->hitTest(point, gestureKind, editMode)) return hit;
+    const auto page = getPageView();
+    return page ? page->hitTest(point, gestureKind, editMode) : nullptr;
+}
+
+std::shared_ptr<View::BaseView> PageScene::getRootView() {
+    return getPageView();
+}
+
+std::shared_ptr<View::SinglePageView> PageScene::getPageView() const {
+    std::lock_guard<std::mutex> guard(m_currentMutex);
+    return m_currentPageView;
+}
+
+bool PageScene::setPage(const std::shared_ptr<VLCore::DataModel::Page>& page) {
+    auto view = std::make_shared<View::SinglePageView>(m_context);
+    view->setAnimationClock(m_animationClock);
+    view->setVideoContainerView(m_videoContainer);
+    if (!view->bindPage(page)) return false;
+    const AnimationFactory& factory = AnimationFactory::instance();
+    {
+        std::lock_guard<std::mutex> guard(m_sceneMutex);
+        const auto current = getPageView();
+        if (!current) {
+            m_pageViews.push_back(view);
+        } else if (current->getPageNumber() < view->getPageNumber()) {
+            m_pageViews.push_back(view);
+            view->startAnimation(factory.createByKind(AnimationFactory::SlideInFromRight), 1,
+                                 false);
+            current->startExitAnimation(factory.createByKind(AnimationFactory::SlideOutToLeft));
+        } else {
+            current->startExitAnimation(factory.createByKind(AnimationFactory::SlideOutToRight));
+            view->startAnimation(factory.createByKind(AnimationFactory::SlideInFromLeft), 1, false);
+            m_pageViews.push_front(view);
+        }
+        std::lock_guard<std::mutex> currentGuard(m_currentMutex);
+        m_currentPageView = view;
+    }
+    view->invalidate(true);
+    return true;
+}
+
+std::shared_ptr<View::BaseView> PageScene::findViewById(const VLCore::Guid& id) {
+    std::lock_guard<std::mutex> guard(m_lookupMutex);
+    if (m_videoContainer)
+        if (auto found = m_videoContainer->findViewById(id)) return found;
+    const auto page = getPageView();
+    return page ? page->findViewById(id) : nullptr;
+}
+
+bool PageScene::removeWidgetView(const VLCore::Guid& id) {
+    const auto page = getPageView();
+    if (!m_videoContainer || !page) return false;
+    m_videoContainer->removeVideoViewById(id.str());
+    return page->removeWidgetView(id);
+}
+
+size_t PageScene::pageViewCount() {
+    std::lock_guard<std::mutex> guard(m_sceneMutex);
+    return m_pageViews.size();
+}
+
+}  // namespace VLRender::Scene

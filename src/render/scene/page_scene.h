@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/clock.h"
+#include "render/scene/base_scene.h"
+
+#include <list>
+
+namespace VLCore {
+class Guid;
+namespace DataModel {
+class Page;
+}
+}  // namespace VLCore
+
+namespace VLRender {
+
+namespace View {
+class SinglePageView;
+class VideoContainerView;
+}  // namespace View
+
+namespace Scene {
+
+// The scene of the board's current page: the view of the page shown (and, while a page turn
+// slides, the one leaving) under the live videos of the page.
+class PageScene : public BaseScene {
+public:
+    PageScene();
+    ~PageScene() override;
+
+    // Makes the video container over the whole board; always true.
+    bool initialize() override;
+    // Page views in list order, then the video container; views whose exit slide ended go.
+    void render(const Transform& parent) override;
+    // Nothing is drawn any more; the current page view is still answered.
+    void clear() override;
+    std::shared_ptr<View::BaseView> hitTest(const VLCore::Point& point, int gestureKind,
+                                            int editMode) override;
+    std::shared_ptr<View::BaseView> getRootView() override;
+
+    // Shows the page: the first one at once, later ones slide in from the right over a lower
+    // page number, from the left behind the current page otherwise; always true.
+    bool setPage(const std::shared_ptr<VLCore::DataModel::Page>& page);
+    // The whole board for a screen of that size, extended to the screen's aspect.
+    void fitToScreen(int screenWidth, int screenHeight);
+
+    std::shared_ptr<View::SinglePageView> getPageView() const;
+    std::shared_ptr<View::VideoContainerView> getVideoContainerView() const {
+        return m_videoContainer;
+    }
+    std::shared_ptr<View::BaseView> findViewById(const VLCore::Guid& id);
+    bool removeWidgetView(const VLCore::Guid& id);
+    // The clock of the page-turn slides of the views made from now on.
+    void setAnimationClock(VLCore::TickClock clock) { m_animationClock = std::move(clock); }
+    size_t pageViewCount();
+
+private:
+    std::shared_ptr<View::SinglePageView> m_currentPageView;
+    std::list<std::shared_ptr<View::SinglePageView>> m_pageViews;
+    std::shared_ptr<View::VideoContainerView> m_videoContainer;
+    std::mutex m_lookupMutex;
+    mutable std::mutex m_currentMutex;
+    VLCore::TickClock m_animationClock = VLCore::nowTicks;
+};
+
+}  // namespace Scene
+}  // namespace VLRender

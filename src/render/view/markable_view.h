@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/datamodel/markable_layer.h"
+#include "core/point.h"
+#include "render/view/base_view.h"
+
+#include <cstdint>
+
+namespace VLRender {
+
+class GridModel;
+
+namespace Gesture {
+class BaseGestureModel;
+}
+
+namespace View {
+
+// The ink of a page or widget: shows the strokes of one markable layer and turns single touches
+// into drawing (edit mode 0) or erasing (edit mode 1). Strokes of other participants arrive on
+// the executor thread; the element layers, the markable layer and the grid guard themselves.
+class MarkableView : public BaseView {
+public:
+    // A second finger may take over only from a touch that barely moved, early.
+    static constexpr float kTakeoverTravel = 50.0f;
+    static constexpr uint64_t kTakeoverMilliseconds = 400;
+    // Cells of a page's eraser grid are at most this many units on each side.
+    static constexpr int kGridCellSize = 100;
+
+    explicit MarkableView(std::shared_ptr<Context> context);
+    ~MarkableView() override;
+
+    // The page or widget it annotates.
+    const VLCore::Guid& getId() const override { return m_ownerId; }
+    void onSingleTouch(Gesture::SingleTouchInfo& info) override;
+    // Also remembered as the view's takeover flag.
+    bool allowsGestureTakeover() override;
+
+    void setOwnerId(const VLCore::Guid& id) { m_ownerId = id; }
+    // Binds the layer and shows its strokes of this view's page, oldest first; always true.
+    bool setMarkableLayer(std::shared_ptr<VLCore::DataModel::MarkableLayer> layer);
+    std::shared_ptr<VLCore::DataModel::MarkableLayer> getMarkableLayer() const {
+        return m_markableLayer;
+    }
+    // Shows one stroke (finished ones indexed for the eraser) and files it in the layer.
+    void addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stroke);
+    void indexStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stroke);
+    void removeLiveStroke(const VLCore::Guid& id);
+    void removeStroke(const VLCore::Guid& id);
+    // A copy of the layer's strokes, taken under its lock.
+    VLCore::DataModel::MarkableLayer::StrokeMap getStrokes() const;
+    std::shared_ptr<GridModel> getGridModel() const { return m_gridModel; }
+    // -1 (any page) answers 0.
+    int getPageNumber() const { return m_pageNumber == kAnyPage ? 0 : m_pageNumber; }
+    void setPageNumber(int pageNumber) { m_pageNumber = pageNumber; }
+    void setGridFromBounds(bool fromBounds) { m_gridFromBounds = fromBounds; }
+
+    std::shared_ptr<ModelLayer> getCommittedLayer() const { return m_committedLayer; }
+    std::shared_ptr<ModelLayer> getLiveLayer() const { return m_liveLayer; }
+    std::shared_ptr<Gesture::BaseGestureModel> getGestureModel() const { return m_gestureModel; }
+
+private:
+    static constexpr int kAnyPage = -1;
+
+    void beginTouch(const Gesture::SingleTouchInfo& info);
+    void updateTravel(const Gesture::SingleTouchInfo& info);
+    void endTouch();
+    void handleInk(Gesture::SingleTouchInfo& info);
+    void handleEraser(Gesture::SingleTouchInfo& info);
+
+    VLCore::Guid m_ownerId;
+    std::shared_ptr<VLCore::DataModel::MarkableLayer> m_markableLayer;
+    std::shared_ptr<ModelLayer> m_committedLayer;
+    std::shared_ptr<ModelLayer> m_liveLayer;
+    std::shared_ptr<ModelLayer> m_overlayLayer;
+    std::shared_ptr<GridModel> m_gridModel;
+    int m_pageNumber = kAnyPage;
+    bool m_gridFromBounds = true;
+    VLCore::Point m_touchTravel;
+    VLCore::Point m_touchStartPoint;
+    int64_t m_touchStartTime = 0;
+    int64_t m_touchElapsed = 0;
+    std::shared_ptr<Gesture::BaseGestureModel> m_gestureModel;
+};
+
+}  // namespace View
+}  // namespace VLRender

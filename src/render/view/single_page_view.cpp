@@ -1,0 +1,85 @@
+#include "render/view/single_page_view.h"
+
+#include "core/datamodel/base_widget.h"
+#include "core/datamodel/page.h"
+#include "core/hub/channel_board.h"
+#include "io/app_notify.h"
+#include "render/gesture/gesture_kind.h"
+#include "render/view/markable_view.h"
+#include "render/view/video_container_view.h"
+
+namespace VLRender::View {
+
+SinglePageView::SinglePageView(std::shared_ptr<Context> context) : BaseView(std::move(context)) {
+    registerGesture(VLCore::kEditInk, kGesturePageSwipe);
+    registerGesture(VLCore::kEditEraser, kGesturePageSwipe);
+}
+
+SinglePageView::~SinglePageView() = default;
+
+Color SinglePageView::parseBackground(const std::string& text, const Color& fallback) {
+    Color colour = fallback;
+    if (colour.fromString(text)) return colour;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        colour.fromString("#" + text.substr(2));
+    return colour;
+}
+
+bool SinglePageView::bindPage(const std::shared_ptr<VLCore::DataModel::Page>& page) {
+    setId(page->getId());
+    setBounds(page->getBounds());
+
+    std::string background = page->getBgColor();
+    if (background.empty()) {
+        const auto board = VLCore::getChannelBoard();
+        if (board) background = board->getBoardStyle().background;
+    }
+    notify_background_color_changed(background);
+    m_backgroundColour = parseBackground(background, m_backgroundColour);
+    setBackgroundColor(m_backgroundColour);
+
+    m_markableView = std::make_shared<MarkableView>(m_context);
+    m_markableView->setBounds(page->getBounds());
+    insertSubviewAtBack(m_markableView);
+    if (m_markableView->setMarkableLayer(page->getMarkableLayer()))
+        m_markableView->setOwnerId(getId());
+
+    for (const auto& widget : page->getWidgets()) addWidgetView(widget);
+
+    m_pageNumber = page->getPageNo();
+    invalidate(true);
+    m_touchEnabled = true;
+    return true;
+}
+
+void SinglePageView::addWidgetView(const std::shared_ptr<VLCore::DataModel::BaseWidget>&) {
+    // Image, document, text and live-video widgets get their views here once those views exist;
+    // until then a widget is only a model on the page.
+    invalidate(true);
+}
+
+bool SinglePageView::removeWidgetView(const VLCore::Guid& widgetId) {
+    for (const auto& view : getSubviews())
+        if (view->getId() == widgetId && view != m_markableView) {
+            view->remove();
+            break;
+        }
+    const auto board = VLCore::getChannelBoard();
+    const auto page = board ? board->getCurrentPage() : nullptr;
+    return page && page->removeWidget(widgetId);
+}
+
+void SinglePageView::clear() {
+    if (m_markableView)
+        for (const auto& entry : m_markableView->getStrokes())
+            m_markableView->removeStroke(entry.first);
+    const auto board = VLCore::getChannelBoard();
+    const auto page = board ? board->getCurrentPage() : nullptr;
+    for (const auto& view : getSubviews()) {
+        if (view == m_markableView) continue;
+        view->remove();
+        if (page) page->removeWidget(view->getId());
+    }
+}
+
+}  // namespace VLRender::View

@@ -44,6 +44,8 @@ std::vector<std::string> SessionSignals::lines() const {
 
 void useStandIn(const StandIn& server, bool secure) {
     auto& service = VLIO::VelorinService::instance();
+    // A proxy an earlier test left behind would take the REST calls away from the stand-in.
+    service.resetServerInfo();
     VLIO::ServerInfo sdk, sdkApi;
     sdk.set("127.0.0.1", server.portText().c_str(), secure ? "wss" : "ws");
     sdkApi.set("127.0.0.1", server.portText().c_str(), secure ? "https" : "http");

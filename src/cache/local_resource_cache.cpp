@@ -13,23 +13,19 @@ namespace VLCache {
 namespace {
 
 constexpr size_t kMd5HexDigits = 32;
+// Extensions are short words ("docx", "jpeg"); anything longer or stranger came from a hostile
+// or broken record and is not made part of a file name.
+constexpr size_t kMaxExtensionLength = 10;
 
-bool isMd5Text(const std::string& text) {
+}  // namespace
+
+bool LocalResourceCache::isMd5Text(const std::string& text) {
     if (text.size() != kMd5HexDigits) return false;
     for (const unsigned char c : text) {
         if (!std::isxdigit(c)) return false;
     }
     return true;
 }
-
-// From the last dot of the name's last component on, the dot included.
-std::string extensionOf(const std::string& name) {
-    const std::string last = VLCore::lastPathComponent(name);
-    const size_t dot = last.rfind('.');
-    return dot == std::string::npos ? std::string() : last.substr(dot);
-}
-
-}  // namespace
 
 LocalResourceCache* LocalResourceCache::instance() {
     static LocalResourceCache cache;
@@ -52,8 +48,20 @@ std::string LocalResourceCache::getCacheDir() const {
     return m_cacheDir;
 }
 
+std::string LocalResourceCache::safeExtension(const std::string& name) {
+    const std::string last = VLCore::lastPathComponent(name);
+    const size_t dot = last.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    const std::string extension = last.substr(dot + 1);
+    if (extension.empty() || extension.size() > kMaxExtensionLength) return std::string();
+    for (const unsigned char c : extension) {
+        if (!std::isalnum(c) || c >= 0x80) return std::string();
+    }
+    return "." + extension;
+}
+
 std::string LocalResourceCache::cacheFileName(const std::string& md5, const std::string& name) {
-    return isMd5Text(md5) ? md5 + extensionOf(name) : std::string();
+    return isMd5Text(md5) ? md5 + safeExtension(name) : std::string();
 }
 
 std::string LocalResourceCache::getLocalPath(const std::shared_ptr<ResourceInfo>& resource) const {

@@ -25,8 +25,13 @@ public:
     std::string getLocalPath(const std::shared_ptr<ResourceInfo>& resource) const;
     bool isCached(const std::shared_ptr<ResourceInfo>& resource) const;
 
-    // The name under which a download with this MD5 and file name is stored ("" when unsafe).
+    // The name under which a download with this MD5 and file name is stored ("" when the MD5 is
+    // not 32 hex digits).
     static std::string cacheFileName(const std::string& md5, const std::string& name);
+    // The last dot of the name's last component and the 1-10 letters or digits after it; "" for
+    // a name without one or with anything else there.
+    static std::string safeExtension(const std::string& name);
+    static bool isMd5Text(const std::string& text);
 
 private:
     LocalResourceCache() = default;

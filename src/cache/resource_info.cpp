@@ -53,7 +53,7 @@ bool ResourceInfo::fromJson(const VLCore::JsonData& data) {
     applyStatusText(data.getString("resourceStatus"));
     setTypeFromName(data.getString("type"));
     if (isOfficeDocument()) {
-        const nlohmann::json pdf = data.getValue("pdf");
+        const nlohmann::json& pdf = data.getValue("pdf");
         if (!pdf.is_null()) {
             // Stored only once read whole: a half-read conversion must not be taken for a real one.
             auto info = std::make_shared<ResourceConvertInfo>();

@@ -4,6 +4,9 @@
 #include "cache/resource_convert_info.h"
 #include "cache/resource_info.h"
 #include "core/json_data.h"
+#include "core/json_parse.h"
+#include "io/velorin_service.h"
+#include "networking/http_request.h"
 
 namespace VLCache {
 
@@ -40,13 +43,26 @@ VLCore::Guid ResourceService::obtainResource(const VLCore::JsonData& resourceInf
     return resource->getResourceId();
 }
 
+bool ResourceService::copyGroupResource(const VLCore::Guid& resourceId,
+                                        const VLCore::Guid& fileGroupId) {
+    auto& engine = VLIO::VelorinService::instance();
+    const VLIO::ServerInfo& server = engine.getFileServer();
+    velorin::mission::http_request request(1);
+    request.set_url({server.scheme, server.host, server.port, "/FileServer/group/copy"});
+    request.add_param("resourceId", resourceId.str());
+    request.add_param("sessionId", engine.getSessionId().str());
+    request.add_param("fileGroupId", fileGroupId.str());
+    const velorin::mission::http_reply& reply = request.send();
+    return reply.ok && reply.state;
+}
+
 void ResourceService::onResourceConverted(const std::string& message) {
-    const VLCore::JsonData data(nlohmann::json::parse(message));
+    const VLCore::JsonData data(VLCore::parseJson(message));
     const std::string resourceId = data.getString("resourceId");
     const std::string statusText = data.getString("resourceStatus");
     const auto resource = findResource(VLCore::Guid(resourceId));
     if (!resource) return;
-    const nlohmann::json pdf = data.getValue("pdf");
+    const nlohmann::json& pdf = data.getValue("pdf");
     if (pdf.is_null()) {
         resource->setStatusText(statusText);
         return;

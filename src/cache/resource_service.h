@@ -32,6 +32,10 @@ public:
     // Reads a "resourceInfo" object into a new record that replaces the one filed under its
     // identifier; status 2 when the cache already holds the file. Raises the reader's errors.
     VLCore::Guid obtainResource(const VLCore::JsonData& resourceInfo);
+    // Asks the file server to copy a cloud resource into the board's file group: one blocking
+    // form POST on the caller's thread, sent with the login session's identifier. The reply's
+    // "state" (false when the request failed).
+    bool copyGroupResource(const VLCore::Guid& resourceId, const VLCore::Guid& fileGroupId);
     // The server's message about a conversion; raises the library's errors for malformed text.
     void onResourceConverted(const std::string& message);
     void updateProgress(const std::string& resourceId, int status, int value1, float percent,

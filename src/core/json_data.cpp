@@ -72,12 +72,16 @@ json& JsonData::member(const std::string& key) {
     return m_value[key];
 }
 
-const json& JsonData::member(const std::string& key) const {
+const json& jsonMember(const json& object, const std::string& key) {
     static const json kNull;
-    requireObjectOrNull(m_value);
-    if (m_value.is_null()) return kNull;
-    const auto found = m_value.find(key);
-    return found == m_value.end() ? kNull : *found;
+    requireObjectOrNull(object);
+    if (object.is_null()) return kNull;
+    const auto found = object.find(key);
+    return found == object.end() ? kNull : *found;
+}
+
+const json& JsonData::member(const std::string& key) const {
+    return jsonMember(m_value, key);
 }
 
 int JsonData::getInt(const std::string& key) {
@@ -96,7 +100,7 @@ bool JsonData::getBool(const std::string& key) {
     return member(key).get<bool>();
 }
 
-json JsonData::getValue(const std::string& key) {
+const json& JsonData::getValue(const std::string& key) {
     return member(key);
 }
 
@@ -116,7 +120,7 @@ bool JsonData::getBool(const std::string& key) const {
     return member(key).get<bool>();
 }
 
-json JsonData::getValue(const std::string& key) const {
+const json& JsonData::getValue(const std::string& key) const {
     return member(key);
 }
 

@@ -25,7 +25,8 @@ public:
     float getFloat(const std::string& key);
     std::string getString(const std::string& key);
     bool getBool(const std::string& key);
-    nlohmann::json getValue(const std::string& key);
+    // A reference into the held value: valid while the value lives and the member stays.
+    const nlohmann::json& getValue(const std::string& key);
 
     // The same lookups and errors on a held value that must not change: an absent key reads as
     // null without being added.
@@ -33,7 +34,7 @@ public:
     float getFloat(const std::string& key) const;
     std::string getString(const std::string& key) const;
     bool getBool(const std::string& key) const;
-    nlohmann::json getValue(const std::string& key) const;
+    const nlohmann::json& getValue(const std::string& key) const;
 
 private:
     nlohmann::json& member(const std::string& key);
@@ -41,6 +42,10 @@ private:
 
     nlohmann::json m_value;
 };
+
+// The const lookup behind the getters, for readers that hold a plain value: the member, or null
+// when it is absent or the value is null; type error 305 for a value that is not an object.
+const nlohmann::json& jsonMember(const nlohmann::json& object, const std::string& key);
 
 // Number conversions shared by the getters and by readers that take members from raw values.
 // Both raise type error 302 ("type must be number, but is ...") for anything but a number or a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // How the engine tells the application about board events: plain functions the engine declares
@@ -20,4 +21,10 @@ void notify_page_number_changed(int current, int total, bool flag);
 void notify_toast(std::string text);
 // Told when a screen of mode 1 is tapped on the page's ink.
 void notify_render_hook();
+// Download progress of a board resource, in bytes (the total is 0 while unknown).
+void notify_transfer_progress(std::string resourceId, uint64_t received, uint64_t total);
+// A resource download failed; the reason is always "404".
+void notify_transfer_failed(std::string resourceId, std::string reason);
+// A resource download ended and its file was checked; the path is the temporary file's.
+void notify_transfer_error(std::string resourceId, std::string path);
 }

@@ -15,11 +15,12 @@ void VelorinInitializeInterface::setConfig(const char* key, const char* value) {
 void VelorinInitializeInterface::addRenderResource(const char* name, const char* descriptorPath,
                                                    const char* imagePath) {
     auto text = [](const char* value) { return std::string(value ? value : ""); };
-    VelorinService::instance().addRenderResource({text(descriptorPath), text(imagePath), text(name)});
+    VelorinService::instance().addRenderResource(
+        {text(descriptorPath), text(imagePath), text(name)});
 }
 
-void VelorinInitializeInterface::setServer(const char* name, const char* scheme,
-                                           const char* host, const char* port) {
+void VelorinInitializeInterface::setServer(const char* name, const char* scheme, const char* host,
+                                           const char* port) {
     ServerInfo info;
     if (info.set(host, port, scheme)) VelorinService::instance().setServer(name, info);
 }

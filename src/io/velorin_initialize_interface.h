@@ -16,8 +16,7 @@ public:
                                   const char* imagePath);
     // An endpoint with a scheme other than "http", "https", "ws", "wss" or "socks5" (exact) is
     // not stored.
-    static void setServer(const char* name, const char* scheme, const char* host,
-                          const char* port);
+    static void setServer(const char* name, const char* scheme, const char* host, const char* port);
     // Stored whatever the scheme: an unknown one is used as an HTTP proxy.
     static void setServerInfo(const std::string& scheme, const std::string& host,
                               const std::string& port);

@@ -57,12 +57,11 @@ void VelorinRenderInterface::resize(const std::string& name, int width, int heig
     requestRender();
 }
 
-bool VelorinRenderInterface::handleInput(const char* name, int source, int event, int id,
-                                         float x, float y, float pressure, int time,
-                                         double delta) {
+bool VelorinRenderInterface::handleInput(const char* name, int source, int event, int id, float x,
+                                         float y, float pressure, int time, double delta) {
     const auto board = VLCore::getChannelBoard();
-    return board && board->dispatchInput(name ? name : "", source, event, id, x, y, pressure,
-                                         time, delta);
+    return board &&
+           board->dispatchInput(name ? name : "", source, event, id, x, y, pressure, time, delta);
 }
 
 void VelorinRenderInterface::clearScreens() {

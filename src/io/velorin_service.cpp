@@ -1,6 +1,9 @@
 #include "io/velorin_service.h"
 
 #include "cache/local_resource_cache.h"
+#include "cache/resource_service.h"
+#include "core/config_pool.h"
+#include "core/datamodel/document_info.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/log/secret_mask.h"
@@ -15,6 +18,15 @@ namespace VLIO {
 VelorinService& VelorinService::instance() {
     static VelorinService service;
     return service;
+}
+
+VelorinService::VelorinService() {
+    // Statics die in the reverse order of their making: the tables the engine's workers read are
+    // made first, so that at exit this destructor stops the workers before the tables go.
+    VLCache::ResourceService::instance();
+    VLCache::LocalResourceCache::instance();
+    VLCore::DocumentInfo::instance();
+    VLCore::ConfigPool::instance();
 }
 
 VelorinService::~VelorinService() {
@@ -130,12 +142,12 @@ bool VelorinService::createScreen(int type, const std::string& name, int width, 
 
 void VelorinService::createRenderer(int glType) {
     auto context = std::make_shared<VLRender::Context>();
-    std::shared_ptr<VLRender::Context> previous;
     {
+        // The replaced context's GL objects belong to its own GL thread, which may not be this
+        // one: it is only dropped here, and released by whoever renders with it.
         std::lock_guard<std::mutex> guard(m_mutex);
-        previous = std::exchange(m_renderContext, context);
+        m_renderContext = context;
     }
-    if (previous) previous->releaseResources();
     if (m_logger) m_logger->error("createRenderer");
     if (!context->init(glType)) return;
     context->start();

@@ -79,7 +79,7 @@ public:
     std::shared_ptr<mardusk::whiteboard::service::session> getSession() const;
     void setSession(std::shared_ptr<mardusk::whiteboard::service::session> session);
 
-    // A new render context for the canvas's GL type (replacing and releasing the previous one),
+    // A new render context for the canvas's GL type (the previous one is dropped, not released),
     // started and given every registered render resource in registration order.
     void createRenderer(int glType);
     // Releases the context's GL resources (GL thread) and drops it.
@@ -92,7 +92,7 @@ public:
     void addRenderResource(const VLRender::RenderResource& resource);
 
 private:
-    VelorinService() = default;
+    VelorinService();
 
     std::shared_ptr<VLCore::Log::Logger> m_logger;
     std::string m_userString;

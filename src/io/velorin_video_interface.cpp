@@ -39,11 +39,10 @@ void VelorinVideoInterface::insertVideoWidget(const char* widgetId, const char* 
     if (!board) return;
     // The board takes the source name first and the identifier text second: the widget id goes
     // in as the source, the stream name as the identifier.
-    board->insertVideoWidget(widgetId ? widgetId : "", streamName ? streamName : "", sourceWidth,
-                             sourceHeight,
-                             VLCore::Rect(static_cast<float>(x),
-                                          static_cast<float>(y <= kVideoTop ? kVideoTop : y),
-                                          static_cast<float>(width), static_cast<float>(height)));
+    board->insertVideoWidget(
+        widgetId ? widgetId : "", streamName ? streamName : "", sourceWidth, sourceHeight,
+        VLCore::Rect(static_cast<float>(x), static_cast<float>(y <= kVideoTop ? kVideoTop : y),
+                     static_cast<float>(width), static_cast<float>(height)));
 }
 
 }  // namespace VLIO

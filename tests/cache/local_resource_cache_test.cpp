@@ -50,6 +50,10 @@ TEST_F(LocalCache, NamesFilesByMd5AndExtension) {
     EXPECT_EQ(cache().getLocalPath(received("x", "C:\\pics\\photo.JPG", kMd5)),
               m_dir.path() + kMd5 + ".JPG");
     EXPECT_EQ(cache().getLocalPath(received("x", "photo", kMd5)), m_dir.path() + kMd5);
+    EXPECT_EQ(cache().getLocalPath(received("x", "report.final.docx", kMd5)),
+              m_dir.path() + kMd5 + ".docx");
+    for (const char* odd : {"a.", "a.p g", "a.abcdefghijk", "a.png?x=1", "a.\xc3\xa9"})
+        EXPECT_EQ(cache().getLocalPath(received("x", odd, kMd5)), m_dir.path() + kMd5) << odd;
 
     auto word = received("x", "a.docx", kMd5, "Word");
     EXPECT_EQ(cache().getLocalPath(word), "");

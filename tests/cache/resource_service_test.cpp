@@ -3,7 +3,9 @@
 #include "cache/resource_info.h"
 #include "cache/resource_listener.h"
 #include "core/json_data.h"
+#include "io/velorin_service.h"
 #include "support/board_json.h"
+#include "support/scripted_http_server.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -113,4 +115,32 @@ TEST_F(Resources, LocalFilesGetNewIdentifiers) {
     EXPECT_EQ(service().findResource(a)->getStatus(), kStatusUploading);
     EXPECT_TRUE(service().removeResource(a));
     EXPECT_EQ(service().findResource(a), nullptr);
+}
+
+TEST_F(Resources, GroupCopyPostsResourceSessionAndGroupAndAnswersTheState) {
+    auto& engine = VLIO::VelorinService::instance();
+    engine.setSessionId(VLTest::idText(9).c_str());
+    for (const bool state : {true, false}) {
+        VLTest::ScriptedHttpServer server([state](const std::string&) {
+            return VLTest::httpResponse(200, std::string(R"({"state":)") +
+                                                 (state ? "true" : "false") + "}");
+        });
+        VLIO::ServerInfo file;
+        file.set("127.0.0.1", server.port().c_str(), "http");
+        engine.setServer("file", file);
+        EXPECT_EQ(service().copyGroupResource(VLCore::Guid(VLTest::idText(1)),
+                                              VLCore::Guid(VLTest::idText(2))),
+                  state);
+        const std::string request = server.requests().at(0);
+        EXPECT_EQ(request.rfind("POST /FileServer/group/copy HTTP/1.1\r\n", 0), 0u);
+        EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4),
+                  "resourceId=" + VLTest::idText(1) + "&sessionId=" + VLTest::idText(9) +
+                      "&fileGroupId=" + VLTest::idText(2));
+    }
+    VLIO::ServerInfo closed;
+    closed.set("127.0.0.1", "1", "http");
+    engine.setServer("file", closed);
+    EXPECT_FALSE(service().copyGroupResource(VLCore::Guid(VLTest::idText(1)),
+                                             VLCore::Guid(VLTest::idText(2))));
+    engine.setServer("file", VLIO::ServerInfo());
 }

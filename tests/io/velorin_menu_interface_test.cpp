@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using VLIO::VelorinMenuInterface;
 using nlohmann::json;
+using VLIO::VelorinMenuInterface;
 
 class MenuFacade : public VLTest::SessionFixture {};
 
@@ -17,9 +17,12 @@ TEST_F(MenuFacade, GoToPageReadsItsArgumentAsANumberOthersKeepIt) {
         int code;
         const char* sent;
     } cases[] = {
-        {8, "12", 9, "12"}, {8, "x", 9, "0"},  {8, "", 9, "0"},  {8, " 7th", 9, "7"},
-        {8, "99999999999", 9, "2147483647"},   {19, "00000000-0000-0000-0000-000000000042", 10,
-                                                "00000000-0000-0000-0000-000000000042"},
+        {8, "12", 9, "12"},
+        {8, "x", 9, "0"},
+        {8, "", 9, "0"},
+        {8, " 7th", 9, "7"},
+        {8, "99999999999", 9, "2147483647"},
+        {19, "00000000-0000-0000-0000-000000000042", 10, "00000000-0000-0000-0000-000000000042"},
     };
     for (const auto& c : cases) VelorinMenuInterface::sendUICommand(c.kind, c.argument);
     VLCore::getChannelBoard()->executeUICommands();

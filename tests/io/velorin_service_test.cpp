@@ -1,7 +1,15 @@
 #include "io/velorin_service.h"
 
+#include "cache/local_resource_cache.h"
+#include "cache/resource_info.h"
+#include "cache/resource_service.h"
+#include "core/config_pool.h"
+#include "core/datamodel/document_info.h"
 #include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
 #include "io/velorin_initialize_interface.h"
+#include "mission/base_mission.h"
+#include "mission/mission_pool.h"
 #include "render/scene/main_screen.h"
 #include "session/session.h"
 #include "support/engine_fixture.h"
@@ -9,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 using VLIO::VelorinService;
@@ -164,4 +174,68 @@ TEST_F(VelorinServiceTest, ConcurrencyProxyReplacedWhileAnotherThreadReadsIt) {
     }
     done = true;
     reader.join();
+}
+
+namespace {
+
+// Reads the engine's process-wide tables on a hub worker for as long as its pool runs, and once
+// more after the pool was told to stop, as a worker finishing its last job at exit would.
+class TableReadingMission : public velorin::mission::base_mission {
+public:
+    TableReadingMission(velorin::mission::mission_pool* pool, VLCore::Guid resourceId)
+        : m_pool(pool), m_resourceId(resourceId) {}
+
+    void execute() override {
+        while (m_pool->is_running()) readTables();
+        readTables();
+    }
+
+private:
+    void readTables() {
+        VLCache::ResourceService::instance().findResource(m_resourceId);
+        VLCore::DocumentInfo::instance().getPages();
+        VLCache::LocalResourceCache::instance()->getCacheDir();
+        VLCore::ConfigPool::instance().get("RemoteInputChain");
+    }
+
+    velorin::mission::mission_pool* m_pool;
+    VLCore::Guid m_resourceId;
+};
+
+// The root service is the first engine object a process asks for. Puts work on a hub worker that
+// reads the tables, then exits.
+[[noreturn]] void exitWhileAWorkerReadsTheTables() {
+    auto& service = VelorinService::instance();
+    VLTest::TempDir dir;
+    if (!VLTest::initEngine(dir, R"({"default":{"DebugLevel":3,"OutPut":[]}})")) std::exit(2);
+    const VLCore::Guid resourceId = VLCore::newGuid();
+    VLCache::ResourceService::instance().addResource(std::make_shared<VLCache::ResourceInfo>(
+        resourceId.str(), "a.png", dir.file("a.png"), "", true));
+    nlohmann::json document = {
+        {"pageSummariesVOList",
+         {{{"pageNo", 1}, {"pageId", resourceId.str()}, {"documentId", "d"}, {"title", "t"}}}},
+        {"fileGroupId", resourceId.str()},
+        {"width", 1600},
+        {"height", 900}};
+    VLCore::DocumentInfo::instance().load(document);
+    const auto pool = service.getDataHub()->getMissionPool();
+    pool->post(std::make_shared<TableReadingMission>(pool.get(), resourceId));
+    std::filesystem::remove_all(dir.path());
+    std::exit(0);
+}
+
+}  // namespace
+
+// At exit the root service stops the hub's workers, which must still find the tables they read.
+TEST(VelorinServiceLifetime, TheHubsWorkersStopBeforeTheTablesTheyReadGo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWhileAWorkerReadsTheTables(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(VelorinServiceTest, StopEndsTheDataHubsWorkers) {
+    auto& service = VelorinService::instance();
+    const auto pool = service.getDataHub()->getMissionPool();
+    ASSERT_TRUE(pool->is_running());
+    service.stop();
+    EXPECT_FALSE(pool->is_running());
 }

@@ -35,8 +35,8 @@ TEST_F(VideoFacade, LiveVideoFitsWithin1280By720BelowTheToolBar) {
         int width, height;
         float fittedWidth, fittedHeight;
     } cases[] = {
-        {1920, 1080, 1280, 720}, {1000, 1200, 600, 720}, {1366, 768, 1280, 719},
-        {640, 480, 640, 480},    {720, 720, 720, 720},   {1280, 720, 1280, 720},
+        {1920, 1080, 1280, 720},  {1000, 1200, 600, 720}, {1366, 768, 1280, 719},
+        {640, 480, 640, 480},     {720, 720, 720, 720},   {1280, 720, 1280, 720},
         {1280, 1000, 1280, 1000},
     };
     int n = 0;
@@ -59,8 +59,8 @@ TEST_F(VideoFacade, LiveVideoFitsWithin1280By720BelowTheToolBar) {
 TEST_F(VideoFacade, InsertedWidgetTakesTheStreamNameAsItsIdentifierAndStaysBelowTheToolBar) {
     VelorinVideoInterface::insertVideoWidget("", VLTest::idText(1).c_str(), 640, 360, 0, 0, 640,
                                              360);
-    VelorinVideoInterface::insertVideoWidget("source", VLTest::idText(2).c_str(), 640, 360, 10,
-                                             100, 320, 180);
+    VelorinVideoInterface::insertVideoWidget("source", VLTest::idText(2).c_str(), 640, 360, 10, 100,
+                                             320, 180);
     const auto accountVideo = widget(1);
     ASSERT_NE(accountVideo, nullptr) << "the application's call: empty widget id, account id";
     EXPECT_EQ(accountVideo->getSourceId(), "");

@@ -89,3 +89,16 @@ void notify_toast(std::string text) {
 void notify_render_hook() {
     record("notify_render_hook()");
 }
+
+void notify_transfer_progress(std::string resourceId, uint64_t received, uint64_t total) {
+    record("notify_transfer_progress(" + resourceId + "," + std::to_string(received) + "," +
+           std::to_string(total) + ")");
+}
+
+void notify_transfer_failed(std::string resourceId, std::string reason) {
+    record("notify_transfer_failed(" + resourceId + "," + reason + ")");
+}
+
+void notify_transfer_error(std::string resourceId, std::string path) {
+    record("notify_transfer_error(" + resourceId + "," + path + ")");
+}

@@ -3,6 +3,7 @@
 #include "core/action/selection_result_action.h"
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
+#include "core/json_parse.h"
 #include "core/point.h"
 
 namespace VLCore {
@@ -61,7 +62,7 @@ JsonData ActionFragment<T>::toJson() {
 template <typename T>
 bool ActionFragment<T>::fromString(const std::string& text) {
     try {
-        return fromJson(JsonData(json::parse(text)));
+        return fromJson(JsonData(parseJson(text)));
     } catch (const std::exception&) {
         return false;
     }

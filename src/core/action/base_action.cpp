@@ -6,6 +6,7 @@
 #include "core/hub/data_hub.h"
 #include "core/datamodel/base_model.h"
 #include "core/datamodel/page.h"
+#include "core/json_parse.h"
 #include "core/hub/topic.h"
 #include "io/velorin_service.h"
 
@@ -41,7 +42,7 @@ JsonData BaseAction::toJson() {
 }
 
 bool BaseAction::fromString(const std::string& text) {
-    return fromJson(JsonData(nlohmann::json::parse(text)));
+    return fromJson(JsonData(parseJson(text)));
 }
 
 std::string BaseAction::toString() {

@@ -4,6 +4,7 @@
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
 #include "core/json_data.h"
+#include "core/json_parse.h"
 #include "core/point.h"
 
 #include <cmath>
@@ -79,7 +80,7 @@ bool SequenceData<T>::toJson(json& out) {
 
 template <typename T>
 bool SequenceData<T>::fromString(const std::string& text) {
-    return fromJson(JsonData(json::parse(text)));
+    return fromJson(JsonData(parseJson(text)));
 }
 
 template <typename T>

@@ -3,8 +3,8 @@
 #include "core/action/command_action.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
-#include "core/log/logger.h"
 #include "core/hub/topic_monitor.h"
+#include "core/log/logger.h"
 #include "render/scene/main_screen.h"
 
 namespace VLCore::Command {

@@ -51,7 +51,7 @@ bool BaseWidget::fromJson(const JsonData& data) {
     const float top = data.getFloat("top");
     float width = data.getFloat("width");
     float height = data.getFloat("height");
-    const nlohmann::json resourceInfo = data.getValue("resourceInfo");
+    const nlohmann::json& resourceInfo = data.getValue("resourceInfo");
     m_order = static_cast<int>(orderFromJson(data.getValue("order")));
     m_ownerId = Guid(data.getString("onwerId"));
     const int type = getModelType();

@@ -21,8 +21,8 @@ public:
 
     // Takes a page-summaries document: sets the board's file group and size (2048 x 1280 when
     // either side is 0), tells the application, and rebuilds the pages. Raises type error 302
-    // for a missing or mistyped member.
-    bool load(nlohmann::json& document);
+    // for a missing or mistyped member, before any of that changes.
+    bool load(const nlohmann::json& document);
     // "" while there are no summaries, else their compact JSON text.
     std::string toString() const;
     std::vector<std::shared_ptr<DocumentPage>> getPages() const;

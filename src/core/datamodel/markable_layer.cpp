@@ -8,7 +8,7 @@
 namespace VLCore::DataModel {
 
 bool MarkableLayer::fromJson(const JsonData& data) {
-    const nlohmann::json strokes = data.getValue("strokes");
+    const nlohmann::json& strokes = data.getValue("strokes");
     if (strokes.is_null()) return false;
     for (const nlohmann::json& element : arrayElements(strokes)) {
         auto stroke = std::make_shared<Stroke>();

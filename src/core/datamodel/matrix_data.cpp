@@ -1,6 +1,7 @@
 #include "core/datamodel/matrix_data.h"
 
 #include "core/json_data.h"
+#include "core/json_parse.h"
 
 namespace VLCore::DataModel {
 
@@ -29,7 +30,7 @@ bool MatrixData::toJson(nlohmann::json& out) {
 }
 
 bool MatrixData::fromString(const std::string& text) {
-    return fromJson(JsonData(nlohmann::json::parse(text)));
+    return fromJson(JsonData(parseJson(text)));
 }
 
 std::string MatrixData::toString() {

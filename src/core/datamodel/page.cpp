@@ -11,6 +11,7 @@
 #include "core/datamodel/order_stamp.h"
 #include "core/datamodel/text_widget.h"
 #include "core/json_data.h"
+#include "core/json_parse.h"
 #include "render/media/image_size_probe.h"
 #include "render/media/pdf_probe.h"
 
@@ -68,7 +69,7 @@ void Page::readWidgets(const nlohmann::json& widgets) {
         m_widgets.push_back(widget);
 
         // Children are read one level deep: a child's own "widgets" are not looked at.
-        const nlohmann::json children = elementData.getValue("widgets");
+        const nlohmann::json& children = elementData.getValue("widgets");
         for (const nlohmann::json& childElement : arrayElements(children)) {
             const JsonData childData(childElement);
             const auto child = makeWidget(childData);
@@ -97,7 +98,7 @@ std::shared_ptr<BaseWidget> Page::makeWidget(const JsonData& element) {
 bool Page::loadFile(const char* path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
-    return fromJson(JsonData(nlohmann::json::parse(file)));
+    return fromJson(JsonData(parseJson(file)));
 }
 
 void Page::addWidget(std::shared_ptr<BaseWidget> widget) {

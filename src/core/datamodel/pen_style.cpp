@@ -1,6 +1,7 @@
 #include "core/datamodel/pen_style.h"
 
 #include "core/json_data.h"
+#include "core/json_parse.h"
 
 #include <cstdio>
 
@@ -29,7 +30,7 @@ bool PenStyle::toJson(nlohmann::json& out) {
 }
 
 bool PenStyle::fromString(const std::string& text) {
-    return fromJson(JsonData(nlohmann::json::parse(text)));
+    return fromJson(JsonData(parseJson(text)));
 }
 
 std::string PenStyle::toString() {

@@ -97,9 +97,16 @@ void ChannelBoard::setCurrentPage(std::shared_ptr<DataModel::Page> page) {
     m_currentPage = std::move(page);
 }
 
+std::pair<int, int> ChannelBoard::getBoardSize() const {
+    std::lock_guard<std::mutex> guard(m_sizeLock);
+    return m_boardSize;
+}
+
 void ChannelBoard::setBoardSize(int width, int height) {
-    m_boardWidth = width;
-    m_boardHeight = height;
+    {
+        std::lock_guard<std::mutex> guard(m_sizeLock);
+        m_boardSize = {width, height};
+    }
     if (!getMainScreen() && !getAssistantScreen()) return;
     onRenderThread([this] {
         if (const auto screen = getMainScreen()) screen->layout();
@@ -114,7 +121,8 @@ void ChannelBoard::setZoomScale(float scale) {
 void ChannelBoard::setScrollMargin(float margin) {
     const auto screen = getMainScreen();
     if (screen && screen->getHeight() > 0) {
-        margin *= static_cast<float>(getBoardSize().second) / static_cast<float>(screen->getHeight());
+        margin *=
+            static_cast<float>(getBoardSize().second) / static_cast<float>(screen->getHeight());
     }
     m_scrollMargin = margin;
 }
@@ -252,8 +260,8 @@ bool ChannelBoard::dispatchInput(const std::string& screenName, int source, int 
     return first->process(&data);
 }
 
-void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText,
-                                     int streamWidth, int streamHeight, const Rect& bounds) {
+void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
+                                     int streamHeight, const Rect& bounds) {
     const auto page = getCurrentPage();
     const auto screen = getMainScreen();
     if (!page || !screen) return;

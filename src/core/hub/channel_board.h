@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/hub/board_style.h"
 #include "core/datamodel/pen_style.h"
 #include "core/guid.h"
+#include "core/hub/board_style.h"
 #include "core/hub/topic_monitor.h"
 
 #include <atomic>
@@ -60,7 +60,8 @@ public:
     std::shared_ptr<DataModel::Page> getCurrentPage() const;
     void setCurrentPage(std::shared_ptr<DataModel::Page> page);
 
-    std::pair<int, int> getBoardSize() const { return {m_boardWidth, m_boardHeight}; }
+    // Written on the session's thread, read on the executor's: width and height change together.
+    std::pair<int, int> getBoardSize() const;
     // Stores the size; the screens lay out again on the render thread.
     void setBoardSize(int width, int height);
     float getZoomScale() const { return m_zoomScale; }
@@ -140,10 +141,11 @@ private:
     float m_zoomScale = kDefaultZoomScale;
     std::deque<std::shared_ptr<Command::BaseCommand>> m_uiCommands;
     BoardStyle m_boardStyle;
-    bool m_widgetHandlesEnabled = true;
-    int m_boardWidth = kDefaultBoardWidth;
-    int m_boardHeight = kDefaultBoardHeight;
+    // Read by the executor thread when it builds the view of a received widget.
+    std::atomic<bool> m_widgetHandlesEnabled{true};
     bool m_pageChangePending = false;
+    mutable std::mutex m_sizeLock;
+    std::pair<int, int> m_boardSize{kDefaultBoardWidth, kDefaultBoardHeight};
     Guid m_fileGroupId;
     std::atomic<std::thread::id> m_renderThread{};
 };

@@ -1,6 +1,7 @@
 #include "core/pipeline/json_filter.h"
 
 #include "core/json_data.h"
+#include "core/json_parse.h"
 #include "core/pipeline/string_data.h"
 
 #include <cstring>
@@ -18,7 +19,7 @@ bool JsonFilter::process(BaseData* data) {
         begin += 3;
         length -= 3;
     }
-    JsonData json(nlohmann::json::parse(begin, begin + length));
+    JsonData json(parseJson(begin, begin + length));
     return BaseFilter::process(&json);
 }
 

@@ -43,7 +43,9 @@ TEST(CommandAction, UnfilledWritesCodeZeroAnEmptyParameterAndNullIds) {
     EXPECT_EQ(written["hasMoreData"], false);
     for (const char* key : {"_id", "senderId", "sessionId", "pageId", "targetId"})
         EXPECT_EQ(written[key], kNullId) << key;
-    EXPECT_EQ(makeCommandAction()->toString().rfind("{\"CommandCode\":0,\"CommandParameter\":\"\",", 0), 0u)
+    EXPECT_EQ(
+        makeCommandAction()->toString().rfind("{\"CommandCode\":0,\"CommandParameter\":\"\",", 0),
+        0u)
         << "compact, keys in byte order: upper case first";
 }
 

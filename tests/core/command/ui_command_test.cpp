@@ -1,5 +1,5 @@
-#include "core/action/command_action.h"
 #include "core/command/ui_command.h"
+#include "core/action/command_action.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"

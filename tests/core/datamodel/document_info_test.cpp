@@ -87,15 +87,36 @@ TEST_F(DocumentInfoTest, MalformedDocumentsKeepWhatWasHeld) {
     EXPECT_THROW(info.load(noGroup), json::type_error);
     EXPECT_EQ(VLCore::getChannelBoard()->getBoardSize(), std::make_pair(1600, 900));
 
-    json badElement = document(json::array({summary(1, idText(1)), json{{"pageNo", "1"}}}));
+    // A bad summary is found before anything changes: no resize, no notice, the summaries kept.
+    const std::string held = info.toString();
+    VLTest::clearAppNotifications();
+    json badElement =
+        document(json::array({summary(1, idText(1)), json{{"pageNo", "1"}}}), 640, 480);
     EXPECT_THROW(info.load(badElement), json::type_error);
     EXPECT_EQ(info.getPages().size(), 1u);
+    EXPECT_EQ(info.toString(), held);
+    EXPECT_EQ(VLCore::getChannelBoard()->getBoardSize(), std::make_pair(1600, 900));
+    EXPECT_TRUE(VLTest::appNotifications().empty());
 
     json huge = document(json::array(), 0, 0);
     huge["width"] = 1e300;
     huge["height"] = -5e20;
     EXPECT_NO_THROW(info.load(huge));
     EXPECT_EQ(VLCore::getChannelBoard()->getBoardSize(), std::make_pair(2048, 1280));
+}
+
+TEST_F(DocumentInfoTest, SummariesThatAreNotAListListNoPage) {
+    auto& info = VLCore::DocumentInfo::instance();
+    for (const json& summaries : {json::object({{"1", summary(1, idText(3))}}), json("pages")}) {
+        json doc = document(summaries, 800, 600);
+        VLTest::clearAppNotifications();
+        ASSERT_NO_THROW(info.load(doc)) << summaries.dump();
+        EXPECT_TRUE(info.getPages().empty());
+        EXPECT_EQ(VLCore::getChannelBoard()->getBoardSize(), std::make_pair(800, 600));
+        EXPECT_EQ(VLTest::appNotifications(),
+                  (std::vector<std::string>{"notify_board_size_changed(800,600)",
+                                            "notify_document_pages(" + summaries.dump() + ")"}));
+    }
 }
 
 TEST(DocumentPage, ReadsItsSummary) {

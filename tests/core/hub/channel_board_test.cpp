@@ -94,7 +94,8 @@ TEST_F(ChannelBoardTest, TheRootServiceMakesTheBoardWithItsDefaults) {
 
 TEST_F(ChannelBoardTest, CommandsRunInPostingOrderAtTheNextFrameUnlessCleared) {
     std::vector<int> ran;
-    for (int tag = 1; tag <= 3; ++tag) m_board->postUICommand(std::make_shared<TaggedCommand>(ran, tag));
+    for (int tag = 1; tag <= 3; ++tag)
+        m_board->postUICommand(std::make_shared<TaggedCommand>(ran, tag));
     EXPECT_TRUE(ran.empty()) << "posting runs nothing";
     m_board->executeUICommands();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
@@ -102,7 +103,8 @@ TEST_F(ChannelBoardTest, CommandsRunInPostingOrderAtTheNextFrameUnlessCleared) {
     EXPECT_EQ(ran.size(), 3u) << "each command runs once";
 
     ran.clear();
-    for (int tag = 1; tag <= 3; ++tag) m_board->postUICommand(std::make_shared<TaggedCommand>(ran, tag));
+    for (int tag = 1; tag <= 3; ++tag)
+        m_board->postUICommand(std::make_shared<TaggedCommand>(ran, tag));
     m_board->clearUICommands();
     m_board->executeUICommands();
     EXPECT_TRUE(ran.empty());
@@ -211,15 +213,15 @@ TEST_F(ChannelBoardTest, InputIsDroppedUntilTheMainScreenShowsAPage) {
     EXPECT_TRUE(recorder->m_seen.empty()) << "no page yet";
 
     setTopicPage(VLTest::numberedPage(1, 1));
-    EXPECT_FALSE(m_board->dispatchInput("OTHER", kSourceLeftMouse, kTouchBegin, 0, 0.5f, 0.5f,
-                                        0.5f, 0, 0));
+    EXPECT_FALSE(
+        m_board->dispatchInput("OTHER", kSourceLeftMouse, kTouchBegin, 0, 0.5f, 0.5f, 0.5f, 0, 0));
     EXPECT_TRUE(recorder->m_seen.empty());
 
     const int64_t before = nowMilliseconds();
     EXPECT_TRUE(m_board->dispatchInput("PRIMARY", kSourceStylus, kTouchMove, 7, 0.25f, 0.75f, 0.9f,
                                        0, 1.5));
-    EXPECT_TRUE(m_board->dispatchInput("PRIMARY", kSourceTouch, kTouchEnd, 2, 0, 1, 0.5f,
-                                       -123456, 0));
+    EXPECT_TRUE(
+        m_board->dispatchInput("PRIMARY", kSourceTouch, kTouchEnd, 2, 0, 1, 0.5f, -123456, 0));
     ASSERT_EQ(recorder->m_seen.size(), 2u);
     auto& moved = recorder->m_seen[0];
     EXPECT_EQ(moved.getSource(), kSourceStylus);
@@ -272,4 +274,23 @@ TEST_F(ChannelBoardTest, ConcurrencyPagesSetWhileFramesRender) {
     const auto notices = VLTest::appNotifications();
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices.back(), "notify_page_number_changed(200,200,true)");
+}
+
+// A page built on the executor reads the size while a new document sets it on the session's
+// thread: it must see one size or the other, never the new width with the old height.
+TEST(ChannelBoardConcurrency, TheBoardSizeIsReadAsOnePair) {
+    VLCore::ChannelBoard board;
+    board.setBoardSize(1000, 1000);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i) board.setBoardSize(1000 + i % 2, 1000 + i % 2);
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        const auto [width, height] = board.getBoardSize();
+        if (width != height) ++torn;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
 }

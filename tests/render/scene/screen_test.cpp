@@ -41,15 +41,13 @@ TEST_F(Screens, StartWithTheirNameModeAndAnOpaqueBlackClearColour) {
     EXPECT_FALSE(screen.isMirrored());
     EXPECT_FALSE(screen.isZoomMode());
     const Color& clear = screen.getClearColor();
-    EXPECT_EQ(std::vector<float>(clear.data(), clear.data() + 4),
-              (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ(std::vector<float>(clear.data(), clear.data() + 4), (std::vector<float>{0, 0, 0, 1}));
     EXPECT_TRUE(screen.needsRender());
     EXPECT_FALSE(screen.render()) << "nothing to draw without a render service";
 
     const float white[4] = {1, 1, 1, 0};
     screen.setClearColor(white);
-    EXPECT_EQ(std::vector<float>(clear.data(), clear.data() + 4),
-              (std::vector<float>{1, 1, 1, 0}));
+    EXPECT_EQ(std::vector<float>(clear.data(), clear.data() + 4), (std::vector<float>{1, 1, 1, 0}));
     screen.setMirrored(true);
     EXPECT_TRUE(screen.isMirrored());
 }
@@ -57,7 +55,8 @@ TEST_F(Screens, StartWithTheirNameModeAndAnOpaqueBlackClearColour) {
 TEST_F(Screens, LocalInputChainComesFromItsConfiguration) {
     EXPECT_EQ(MainScreen(0, "PRIMARY").getLocalInputChain().first(), nullptr) << "not registered";
 
-    registerLocalChain(R"([{"filterName":"logFilter","FilterContent":{"name":"in","output":"input"}}])");
+    registerLocalChain(
+        R"([{"filterName":"logFilter","FilterContent":{"name":"in","output":"input"}}])");
     MainScreen configured(0, "PRIMARY");
     ASSERT_NE(configured.getLocalInputChain().first(), nullptr);
     EXPECT_EQ(configured.getLocalInputChain().first()->getName(), "in");

@@ -1,0 +1,77 @@
+#include "core/json_parse.h"
+
+#include "core/action/drawing_action.h"
+#include "core/datamodel/page.h"
+#include "core/json_data.h"
+#include "core/pipeline/json_filter.h"
+#include "core/pipeline/string_data.h"
+#include "support/board_json.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using nlohmann::json;
+
+namespace {
+
+// `depth` arrays, one inside the other, around a number.
+std::string nestedArrays(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + "1" +
+           std::string(static_cast<size_t>(depth), ']');
+}
+
+std::string nestedObjects(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "{\"a\":";
+    return text + "1" + std::string(static_cast<size_t>(depth), '}');
+}
+
+// The text with the first occurrence of `"key":<value>` given a value nested far too deep.
+std::string withDeepMember(const json& message, const std::string& key) {
+    std::string text = message.dump();
+    const std::string member = "\"" + key + "\":";
+    const size_t at = text.find(member);
+    const size_t valueEnd = text.find_first_of(",}", at + member.size());
+    return text.replace(at + member.size(), valueEnd - at - member.size(), nestedArrays(10000));
+}
+
+}  // namespace
+
+TEST(JsonParse, NestingBeyondTheLimitIsTheLibrarysParseError) {
+    const int limit = VLCore::kMaxJsonDepth;
+    for (const std::string& text : {nestedArrays(limit), nestedObjects(limit)})
+        EXPECT_NO_THROW(VLCore::parseJson(text)) << text.substr(0, 10);
+    for (const std::string& text : {nestedArrays(limit + 1), nestedObjects(limit + 1),
+                                    nestedArrays(100000), "[" + nestedObjects(limit) + "]"}) {
+        EXPECT_THROW(VLCore::parseJson(text), json::parse_error) << text.substr(0, 10);
+        std::istringstream stream(text);
+        EXPECT_THROW(VLCore::parseJson(stream), json::parse_error);
+        EXPECT_THROW(VLCore::parseJson(text.data(), text.data() + text.size()),
+                     json::parse_error);
+    }
+    EXPECT_EQ(VLCore::parseJson(R"({"a":[1,{"b":null}]})"), json::parse(R"({"a":[1,{"b":null}]})"));
+    EXPECT_THROW(VLCore::parseJson("[1,"), json::parse_error);
+}
+
+// Each reader of text from peers, servers or files: before the limit, copying or printing such a
+// value overflowed the stack.
+TEST(JsonParse, DeepTextFromOutsideIsRefusedByEveryReader) {
+    VLCore::DrawingAction drawing;
+    const std::string drawingText = withDeepMember(drawing.toJson().value(), "penStyle");
+    EXPECT_THROW(VLCore::DrawingAction().fromString(drawingText), json::parse_error);
+
+    VLTest::TempDir dir;
+    json page = VLTest::pageJson(VLTest::idText(1));
+    page["strokes"] = json::array();
+    for (const char* key : {"widgets", "strokes"}) {
+        const std::string path = dir.file(std::string(key) + ".json");
+        VLTest::writeFile(path, withDeepMember(page, key));
+        EXPECT_THROW(VLCore::DataModel::Page().loadFile(path.c_str()), json::parse_error) << key;
+    }
+
+    VLCore::JsonFilter filter{VLCore::JsonData(json{{"name", "json"}})};
+    VLCore::StringData message(drawingText);
+    EXPECT_THROW(filter.process(&message), json::parse_error);
+}

@@ -1,6 +1,6 @@
 // What one batch of a stroke costs on its way out to the session and back in from it.
-#include "core/datamodel/stylus_point.h"
 #include "core/action/drawing_action.h"
+#include "core/datamodel/stylus_point.h"
 #include "session/message_codec.h"
 
 #include <benchmark/benchmark.h>

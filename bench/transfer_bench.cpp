@@ -57,11 +57,13 @@ private:
         std::string head;
         const size_t headEnd = asio::read_until(socket, asio::dynamic_buffer(head), "\r\n\r\n");
         if (head.rfind("GET", 0) == 0) {
-            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " +
-                                      std::to_string(kFileSize) + "\r\nConnection: close\r\n\r\n";
+            const std::string reply =
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kFileSize) +
+                "\r\nConnection: close\r\n\r\n";
             asio::write(socket, asio::buffer(reply));
             const std::string block(kBlock, 'v');
-            for (size_t sent = 0; sent < kFileSize; sent += kBlock) asio::write(socket, asio::buffer(block));
+            for (size_t sent = 0; sent < kFileSize; sent += kBlock)
+                asio::write(socket, asio::buffer(block));
             return;
         }
         if (head.find("Expect: 100-continue") != std::string::npos)

@@ -1,8 +1,8 @@
 // Board-sync message texts from other participants into the engine: through the remote chain,
 // the action hub and the executor pool's worker, which runs meanwhile as it does on a board.
+#include "core/datamodel/page.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
-#include "core/datamodel/page.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
 

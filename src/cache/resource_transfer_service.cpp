@@ -73,18 +73,18 @@ void ResourceTransferService::start(const std::string& baseUrl, const std::strin
     if (cacheName.empty() || !id.isValid()) return;
     const auto board = VLCore::getChannelBoard();
     const std::string fileGroupId = board ? board->getFileGroupId().str() : VLCore::Guid().str();
-    const std::string url = (boost::format("%1%?sessionId=%2%&resourceId=%3%&fileGroupId=%4%") %
-                             baseUrl % VLIO::VelorinService::instance().getSessionId().str() %
-                             id.str() % fileGroupId)
-                                .str();
+    const std::string url =
+        (boost::format("%1%?sessionId=%2%&resourceId=%3%&fileGroupId=%4%") % baseUrl %
+         VLIO::VelorinService::instance().getSessionId().str() % id.str() % fileGroupId)
+            .str();
     {
         std::lock_guard<std::mutex> guard(m_tasksLock);
         if (std::find(m_tasks.begin(), m_tasks.end(), url) != m_tasks.end()) return;
         m_tasks.push_back(url);
     }
     const std::string cacheDir = VLIO::VelorinService::instance().getConfig("CacheDir");
-    auto* task = new TransferTask{resourceId, VLCore::joinPath(cacheDir, cacheName) +
-                                                  kIncompleteSuffix, md5, url};
+    auto* task = new TransferTask{
+        resourceId, VLCore::joinPath(cacheDir, cacheName) + kIncompleteSuffix, md5, url};
     const auto progress = [resourceId, notifyProgress](uint64_t total, uint64_t received, bool&) {
         // Without a known total there is no percentage to tell.
         if (total > 0) {
@@ -109,7 +109,8 @@ void ResourceTransferService::onTransferComplete(const networking::xfer_result& 
     }
     const std::string md5 = VLCore::fileMd5(task->tempPath);
     if (boost::algorithm::iequals(md5, task->md5)) {
-        const bool renamed = std::rename(task->tempPath.c_str(), finalPath(task->tempPath).c_str()) == 0;
+        const bool renamed =
+            std::rename(task->tempPath.c_str(), finalPath(task->tempPath).c_str()) == 0;
         report(task->resourceId, renamed ? kStatusLocal : kStatusFail, 0);
     } else {
         report(task->resourceId, kStatusFail, 0);

@@ -48,8 +48,8 @@ private:
     ResourceTransferService();
 
     // Registers the URL and starts the download; false when it is already running.
-    void start(const std::string& baseUrl, const std::string& cacheName,
-               const std::string& md5, const std::string& resourceId, bool notifyProgress);
+    void start(const std::string& baseUrl, const std::string& cacheName, const std::string& md5,
+               const std::string& resourceId, bool notifyProgress);
 
     mardusk::whiteboard::networking::transfer_client m_client;
     std::list<std::string> m_tasks;

@@ -255,9 +255,18 @@ TEST_F(WidgetGestureTest, FingersMovedByOneOffsetOnlyTranslate) {
     manipulate(*m_image, 0, {10, 10}, {110, 10});
     manipulate(*m_image, 1, {40, 30}, {140, 30});
     expectMatrix(m_image->getLocalTransform().getMatrix(), 1, 0, 0, 1, 30, 20, "view");
+    manipulate(*m_image, 1, {70, 70}, {70, 70});
+    expectMatrix(m_image->getLocalTransform().getMatrix(), 1, 0, 0, 1, 30, 20,
+                 "fingers on one spot would shrink the widget to nothing: ignored");
     manipulate(*m_image, 3, {40, 30}, {140, 30});
     expectMatrix(m_image->getLocalTransform().getMatrix(), 1, 0, 0, 1, 30, 20,
                  "a cancel keeps the place, unfitted");
+
+    manipulate(*m_image, 0, {5, 5}, {5, 5});
+    manipulate(*m_image, 1, {60, 60}, {90, 60});
+    expectMatrix(m_image->getLocalTransform().getMatrix(), 1, 0, 0, 1, 30, 20,
+                 "begin points on one spot give no segment: the widget stays, not the identity");
+    manipulate(*m_image, 3, {60, 60}, {90, 60});
 }
 
 TEST_F(WidgetGestureTest, StandaloneTellsTheApplicationAndTheMenuButtonTogglesIt) {

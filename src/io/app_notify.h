@@ -27,4 +27,9 @@ void notify_transfer_progress(std::string resourceId, uint64_t received, uint64_
 void notify_transfer_failed(std::string resourceId, std::string reason);
 // A resource download ended and its file was checked; the path is the temporary file's.
 void notify_transfer_error(std::string resourceId, std::string path);
+// A text block's event: kind 0 opens the editor on it, 1 asks for its picture file (named by
+// the MD5 of its content, in "CacheDir"), 2 hands over a new font size.
+void notify_text_block_event(std::string widgetId, const std::string& text,
+                             const std::string& textColor, const std::string& bgColor,
+                             int fontSize, int kind, std::string parentId);
 }

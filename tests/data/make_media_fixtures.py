@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the PDF documents of the media-source tests into media/: a US-letter page of coloured
-shapes and text, and the same page with a document script that runs when it opens."""
+shapes and text, the same page with a document script that runs when it opens, and a document
+of three pages whose second is one blue square."""
 import os
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "media")
@@ -11,26 +12,39 @@ CONTENT = (b"1 0 0 rg 72 560 200 160 re f\n"
            b"BT /F1 48 Tf 0 g 72 460 Td (Velorin page) Tj ET\n")
 
 
-def pdf(open_action=None):
+def pdf(open_action=None, pages=(CONTENT,)):
+    """One US-letter page per content stream, with a Helvetica font for their text."""
+    count = len(pages)
+    # The first page keeps objects 3 and 4; later ones follow the font and the script.
+    first_extra = 7 if open_action else 6
+    page_number = [3] + [first_extra + 2 * (i - 1) for i in range(1, count)]
     objects = [
         b"<< /Type /Catalog /Pages 2 0 R" + (b" /OpenAction 6 0 R" if open_action else b"") + b" >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
-        b" /Resources << /Font << /F1 5 0 R >> >> >>",
-        b"<< /Length %d >>\nstream\n" % len(CONTENT) + CONTENT + b"endstream",
-        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        b"<< /Type /Pages /Kids [%s] /Count %d >>"
+        % (b" ".join(b"%d 0 R" % number for number in page_number), count),
     ]
+    page_objects = []
+    for i, content in enumerate(pages):
+        content_number = page_number[i] + 1
+        page_objects.append((page_number[i],
+                             b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R"
+                             b" /Resources << /Font << /F1 5 0 R >> >> >>" % content_number))
+        page_objects.append((content_number,
+                             b"<< /Length %d >>\nstream\n" % len(content) + content + b"endstream"))
+    numbered = dict(page_objects)
+    numbered[1], numbered[2] = objects
+    numbered[5] = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
     if open_action:
-        objects.append(b"<< /S /JavaScript /JS (" + open_action + b") >>")
+        numbered[6] = b"<< /S /JavaScript /JS (" + open_action + b") >>"
     out = b"%PDF-1.4\n"
     offsets = []
-    for number, body in enumerate(objects, start=1):
+    for number in range(1, len(numbered) + 1):
         offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+        out += b"%d 0 obj\n" % number + numbered[number] + b"\nendobj\n"
     xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(numbered) + 1)
     out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(numbered) + 1, xref)
     return out
 
 
@@ -39,6 +53,10 @@ def main():
     files = {
         "letter.pdf": pdf(),
         "opening_script.pdf": pdf(b"app.alert\\('opened'\\); this.closeDoc\\(true\\);"),
+        # Page 1 white, page 2 a blue square over the whole page, page 3 white again.
+        "three_pages.pdf": pdf(pages=(b"BT /F1 48 Tf 0 g 72 460 Td (1) Tj ET\n",
+                                      b"0 0 1 rg 0 0 612 792 re f\n",
+                                      b"BT /F1 48 Tf 0 g 72 460 Td (3) Tj ET\n")),
     }
     for name, data in files.items():
         with open(os.path.join(HERE, name), "wb") as out:

@@ -102,3 +102,10 @@ void notify_transfer_failed(std::string resourceId, std::string reason) {
 void notify_transfer_error(std::string resourceId, std::string path) {
     record("notify_transfer_error(" + resourceId + "," + path + ")");
 }
+
+void notify_text_block_event(std::string widgetId, const std::string& text,
+                             const std::string& textColor, const std::string& bgColor,
+                             int fontSize, int kind, std::string parentId) {
+    record("notify_text_block_event(" + widgetId + "," + text + "," + textColor + "," + bgColor +
+           "," + std::to_string(fontSize) + "," + std::to_string(kind) + "," + parentId + ")");
+}

@@ -13,38 +13,32 @@ CONTENT = (b"1 0 0 rg 72 560 200 160 re f\n"
 
 
 def pdf(open_action=None, pages=(CONTENT,)):
-    """One US-letter page per content stream, with a Helvetica font for their text."""
-    count = len(pages)
-    # The first page keeps objects 3 and 4; later ones follow the font and the script.
+    """One US-letter page per content stream. The first page is objects 3 and 4, the font 5 and
+    the script 6; later pages follow them in pairs."""
     first_extra = 7 if open_action else 6
-    page_number = [3] + [first_extra + 2 * (i - 1) for i in range(1, count)]
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R" + (b" /OpenAction 6 0 R" if open_action else b"") + b" >>",
-        b"<< /Type /Pages /Kids [%s] /Count %d >>"
-        % (b" ".join(b"%d 0 R" % number for number in page_number), count),
-    ]
-    page_objects = []
-    for i, content in enumerate(pages):
-        content_number = page_number[i] + 1
-        page_objects.append((page_number[i],
-                             b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R"
-                             b" /Resources << /Font << /F1 5 0 R >> >> >>" % content_number))
-        page_objects.append((content_number,
-                             b"<< /Length %d >>\nstream\n" % len(content) + content + b"endstream"))
-    numbered = dict(page_objects)
-    numbered[1], numbered[2] = objects
-    numbered[5] = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+    page_numbers = [3] + [first_extra + 2 * i for i in range(len(pages) - 1)]
+    objects = {
+        1: b"<< /Type /Catalog /Pages 2 0 R" + (b" /OpenAction 6 0 R" if open_action else b"")
+           + b" >>",
+        2: b"<< /Type /Pages /Kids [%s] /Count %d >>"
+           % (b" ".join(b"%d 0 R" % number for number in page_numbers), len(pages)),
+        5: b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    }
     if open_action:
-        numbered[6] = b"<< /S /JavaScript /JS (" + open_action + b") >>"
+        objects[6] = b"<< /S /JavaScript /JS (" + open_action + b") >>"
+    for number, content in zip(page_numbers, pages):
+        objects[number] = (b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R"
+                           b" /Resources << /Font << /F1 5 0 R >> >> >>" % (number + 1))
+        objects[number + 1] = b"<< /Length %d >>\nstream\n" % len(content) + content + b"endstream"
     out = b"%PDF-1.4\n"
     offsets = []
-    for number in range(1, len(numbered) + 1):
+    for number in range(1, len(objects) + 1):
         offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + numbered[number] + b"\nendobj\n"
+        out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
     xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(numbered) + 1)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
     out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(numbered) + 1, xref)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
     return out
 
 

@@ -40,9 +40,12 @@ public:
     bool setPage(std::shared_ptr<VLCore::DataModel::Page> page);
     std::shared_ptr<Scene::PageScene> getPageScene() const { return m_pageScene; }
 
+    // The current scene shows its zoom view (only while the board has an assistant screen).
     void enterZoomMode();
+    // The current scene hides its zoom view; the scenes lay out again.
     void exitZoomMode();
     bool isZoomMode() const { return m_zoomMode; }
+    bool isZoomViewShown() const;
 
     // Drawing models flip their projection vertically while the screen is mirrored; hit testing
     // is not flipped.

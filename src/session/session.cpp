@@ -2,6 +2,8 @@
 
 #include "cache/resource_service.h"
 #include "core/datamodel/document_info.h"
+#include "core/hub/participant_registry.h"
+#include "core/json_data.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
 #include "session/message_codec.h"
@@ -232,6 +234,8 @@ void session::dispatch(int type, int subType, const std::string& data) {
         register_reply(subType);
     } else if (key == std::make_pair(int(kMeeting), 10)) {
         nlohmann::json document = nlohmann::json::parse(data);
+        // The roster first: the document's notices may name its people.
+        VLCore::ParticipantRegistry::instance().mergeAttendees(VLCore::JsonData(document));
         const auto pages = document.find("documentVO");
         if (pages == document.end() || !pages->is_array() || pages->empty())
             throw std::invalid_argument("meeting message without \"documentVO\"");
@@ -240,7 +244,19 @@ void session::dispatch(int type, int subType, const std::string& data) {
                key == std::make_pair(int(kMeeting), 18)) {
         const nlohmann::json document = nlohmann::json::parse(data);
         const std::string attenderId = document.at("attenderId").get<std::string>();
-        (subType == 16 ? on_attender_joined : on_attender_left)(attenderId.c_str());
+        const std::string sessionId = document.at("sessionId").get<std::string>();
+        const bool joined = subType == 16;
+        (joined ? on_attender_joined : on_attender_left)(attenderId.c_str());
+        VLCore::ParticipantRegistry::instance().updateParticipantState(
+            attenderId,
+            joined ? VLCore::ParticipantEvent::Online : VLCore::ParticipantEvent::Offline,
+            sessionId);
+    } else if (key == std::make_pair(int(kMeeting), 20)) {
+        VLCore::ParticipantRegistry::instance().mergeInvitees(
+            VLCore::JsonData(nlohmann::json::parse(data)));
+    } else if (key == std::make_pair(int(kMeeting), 22)) {
+        VLCore::ParticipantRegistry::instance().mergeAttenders(
+            VLCore::JsonData(nlohmann::json::parse(data)));
     } else if (key == std::make_pair(int(kBoardSync), 3)) {
         VLIO::VelorinRenderInterface::dispatchRemoteAction(data.c_str());
     } else if (key == std::make_pair(int(kBoardSync), 49)) {

@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include "core/hub/participant_registry.h"
+#include "core/json_data.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_network_interface.h"
 #include "session/message_codec.h"
@@ -90,11 +92,19 @@ TEST_F(SessionDispatch, IdsFromTheHostLinkAreEscapedInFrames) {
 
 TEST_F(SessionDispatch, EveryRowOfTheTableReachesItsEffect) {
     VLTest::clearAppNotifications();
-    const std::string documentWithAttendees =
-        std::string(R"({"attendees":[],"documentVO":[)") + summaries(1024) + "]}";
+    const nlohmann::json attendee = {{"accountId", "dispatch-acc-0"}, {"nickName", "Wang"},
+                                     {"headPic", ""},   {"privilege", 1},
+                                     {"isOnline", 1},   {"sessionId", "s-0"}};
+    const nlohmann::json invitee = {{"accountId", "dispatch-acc-3"}, {"nickName", "Li"},
+                                    {"headPic", ""},   {"privilege", 1},
+                                    {"isOnline", 0},   {"sessionId", "s-3"}};
+    const std::string documentWithAttendees = R"({"attendees":[)" + attendee.dump() +
+                                              R"(],"documentVO":[)" + summaries(1024) + "]}";
     m_server.push(2, 10, documentWithAttendees);
-    m_server.push(2, 16, R"({"attenderId":"acc-1","sessionId":"s-1"})");
-    m_server.push(2, 18, R"({"attenderId":"acc-2","sessionId":"s-2"})");
+    m_server.push(2, 16, R"({"attenderId":"dispatch-acc-1","sessionId":"s-1"})");
+    m_server.push(2, 18, R"({"attenderId":"dispatch-acc-2","sessionId":"s-2"})");
+    m_server.push(2, 20, R"({"invitees":[)" + invitee.dump() + "]}");
+    m_server.push(2, 22, R"({"attenders":["dispatch-acc-0"]})");
     m_server.push(11, 43, "{\"chat\":1}");
     m_server.push(11, 45, "{\"ack\":1}");
     m_server.push(14, 48, "sig-48");
@@ -110,16 +120,38 @@ TEST_F(SessionDispatch, EveryRowOfTheTableReachesItsEffect) {
 
     auto lines = m_signals->lines();
     lines.erase(lines.begin());  // "registered"
-    EXPECT_EQ(lines, (std::vector<std::string>{"joined:acc-1", "left:acc-2", "chat:{\"chat\":1}",
-                                               "ack:{\"ack\":1}", "signal:sig-48",
-                                               "signal:sig-16-7", "signal:sig-16-0",
-                                               "chat:{\"last\":1}"}));
-    std::vector<std::string> sizes;
-    for (const auto& call : VLTest::appNotifications())
-        if (call.rfind("notify_board_size_changed", 0) == 0) sizes.push_back(call);
-    EXPECT_EQ(sizes, (std::vector<std::string>{"notify_board_size_changed(1024,768)",
-                                               "notify_board_size_changed(1536,768)"}))
-        << "2/10 loads its first document, 3/49 the whole data";
+    EXPECT_EQ(lines, (std::vector<std::string>{"joined:dispatch-acc-1", "left:dispatch-acc-2",
+                                               "chat:{\"chat\":1}", "ack:{\"ack\":1}",
+                                               "signal:sig-48", "signal:sig-16-7",
+                                               "signal:sig-16-0", "chat:{\"last\":1}"}));
+    std::vector<std::string> roster;
+    for (const auto& call : VLTest::appNotifications()) {
+        for (const char* name : {"notify_board_size_changed", "notify_attendees",
+                                 "notify_invitees", "notify_attenders",
+                                 "notify_user_online_status"})
+            if (call.rfind(name, 0) == 0) roster.push_back(call);
+    }
+    EXPECT_EQ(roster,
+              (std::vector<std::string>{
+                  "notify_attendees(" + VLCore::JsonData(nlohmann::json::array({attendee})).toString() + ")",
+                  "notify_board_size_changed(1024,768)",
+                  "notify_user_online_status(dispatch-acc-1,1,)",
+                  "notify_user_online_status(dispatch-acc-2,0,)",
+                  "notify_invitees(" + VLCore::JsonData(nlohmann::json::array({invitee})).toString() + ")",
+                  "notify_attenders([\"dispatch-acc-0\"])",
+                  "notify_board_size_changed(1536,768)"}))
+        << "2/10 merges its attendees, then loads its first document; 3/49 loads the whole data";
+
+    auto& registry = VLCore::ParticipantRegistry::instance();
+    EXPECT_EQ(registry.findParticipant("dispatch-acc-0"), nullptr) << "removed by 2/22";
+    ASSERT_NE(registry.findParticipant("dispatch-acc-1"), nullptr);
+    EXPECT_EQ(registry.findParticipant("dispatch-acc-1")->getSessionId(), "s-1");
+    EXPECT_EQ(registry.findParticipant("dispatch-acc-1")->getIsOnline(), 1);
+    ASSERT_NE(registry.findParticipant("dispatch-acc-2"), nullptr);
+    EXPECT_EQ(registry.findParticipant("dispatch-acc-2")->getIsOnline(), 0);
+    ASSERT_NE(registry.findParticipant("dispatch-acc-3"), nullptr);
+    EXPECT_EQ(registry.findParticipant("dispatch-acc-3")->getNickName(), "Li");
+
     EXPECT_TRUE(logged("remote action dropped")) << "3/3 goes to the remote chain";
     EXPECT_TRUE(logged("session receive type:3 , subType:5\ndata:ignored\n"));
     EXPECT_TRUE(logged("session receive type:0 , subType:3\ndata:\n"));

@@ -48,14 +48,22 @@ TEST_F(SessionLogin, RegisterReplyDecidesTheLogin) {
 }
 
 TEST_F(SessionLogin, NetworkFailuresGive5AndSilenceGives6) {
+    auto limits = VLTest::ampleLimits();
+    limits.connection.connect = std::chrono::milliseconds(500);
+    session().set_limits(limits);
     m_server.holdHandshake(true);
     EXPECT_EQ(session().login(kSender, kSessionId, ""), 5) << "withheld handshake";
     m_server.holdHandshake(false);
     EXPECT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
 
+    // Whether the connection opens within the login limit or not, silence gives 6.
+    limits = VLTest::ampleLimits();
+    limits.login = std::chrono::milliseconds(1000);
+    session().set_limits(limits);
     m_server.setRegisterReply(std::nullopt);
     EXPECT_EQ(session().login(kSender, kSessionId, ""), 6) << "no register reply";
     EXPECT_TRUE(m_signals->waitFor("error:session error: code:6:6"));
+    session().set_limits(VLTest::ampleLimits());
 
     // A close by the server before the reply.
     auto login = std::async(std::launch::async,

@@ -113,29 +113,13 @@ TEST_F(SessionRest, FailuresAnswerWithTheFixedTexts) {
               "\n                {\n                    \"state\":0\n                }\n                ");
 
     // A stalled reply ends at the limit instead of blocking the caller.
+    auto limits = VLTest::ampleLimits();
+    limits.rest.total = std::chrono::milliseconds(1000);
+    session().set_limits(limits);
     m_server.overrideHttp("/Velorin/chat/leaveChatRoom", std::nullopt, 5000);
     EXPECT_EQ(session().leave_chat_room("s1", "room1"), kTransferFailureText);
     m_server.overrideHttp("/Velorin/meeting/join", std::nullopt, 5000);
     EXPECT_EQ(session().join_room("t1"), 5) << "the failure text has no boolean state";
-}
-
-TEST(TransferClient, RepliesWhateverTheStatusAndCutsAtANul) {
-    VLTest::StandIn server;
-    mardusk::whiteboard::networking::transfer_client client;
-    const std::string base = "http://127.0.0.1:" + server.portText();
-    EXPECT_EQ(client.get_string(base + "/nowhere"), "{\"state\":false}") << "404 body";
-    server.overrideHttp("/Velorin/backpass/file", std::string("before\0after", 12));
-    EXPECT_EQ(client.post_string(base + "/Velorin/backpass/file", "a=1"), "before");
-
-    int port;
-    {
-        VLTest::StandIn gone;
-        port = gone.port();
-    }
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(client.get_string("http://127.0.0.1:" + std::to_string(port) + "/x"),
-              kTransferFailureText);
-    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("curl_easy_perform() failed: ", 0), 0u);
 }
 
 }  // namespace

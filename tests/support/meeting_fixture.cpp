@@ -53,12 +53,12 @@ void useStandIn(const StandIn& server, bool secure) {
     service.setServer("sdkapi", sdkApi);
 }
 
-mardusk::whiteboard::service::session_limits shortLimits() {
+mardusk::whiteboard::service::session_limits ampleLimits() {
     mardusk::whiteboard::service::session_limits limits;
-    limits.connection.connect = std::chrono::milliseconds(500);
-    limits.login = std::chrono::milliseconds(1000);
-    limits.rest.connect = std::chrono::milliseconds(500);
-    limits.rest.total = std::chrono::milliseconds(1000);
+    limits.connection.connect = std::chrono::seconds(10);
+    limits.login = std::chrono::seconds(15);
+    limits.rest.connect = std::chrono::seconds(10);
+    limits.rest.total = std::chrono::seconds(15);
     return limits;
 }
 
@@ -68,7 +68,7 @@ void MeetingFixture::SetUp() {
     EngineFixture::SetUp();
     useStandIn(m_server);
     m_session = VLIO::VelorinService::instance().getSession();
-    m_session->set_limits(shortLimits());
+    m_session->set_limits(ampleLimits());
     m_signals = std::make_unique<SessionSignals>(*m_session);
 }
 

@@ -37,7 +37,7 @@ private:
 void useStandIn(const StandIn& server, bool secure = false);
 
 // An initialised engine (with the remote chain) whose "sdk" and "sdkapi" servers are a fresh
-// stand-in, and the root service's session with short limits.
+// stand-in, and the root service's session with ample limits.
 class MeetingFixture : public EngineFixture {
 protected:
     void SetUp() override;
@@ -53,7 +53,8 @@ protected:
     std::unique_ptr<SessionSignals> m_signals;
 };
 
-// Limits short enough for tests that wait for them to pass.
-mardusk::whiteboard::service::session_limits shortLimits();
+// Limits well below the product's, yet ample on a loaded machine: a test that waits for one to
+// pass shortens that one alone.
+mardusk::whiteboard::service::session_limits ampleLimits();
 
 }  // namespace VLTest

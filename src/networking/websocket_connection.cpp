@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <deque>
 #include <shared_mutex>
+#include <optional>
 #include <thread>
 
 namespace mardusk::whiteboard::networking {
@@ -219,7 +220,6 @@ class client final : public client_state {
 public:
     client(std::shared_ptr<websocket_connection> owner, websocket_limits limits)
         : client_state(std::move(owner), limits),
-          tls(asio::ssl::context::tls_client),
           resolver(io),
           ws(makeStream()) {}
 
@@ -229,9 +229,9 @@ public:
             if (!error && !opened) closeSocket();
         });
         if constexpr (kSecure) {
-            tls.set_default_verify_paths();
+            tls->set_default_verify_paths();
             beast::error_code ignored;
-            if (!caFile.empty()) tls.load_verify_file(caFile, ignored);
+            if (!caFile.empty()) tls->load_verify_file(caFile, ignored);
             ws.next_layer().set_verify_mode(asio::ssl::verify_peer);
             ws.next_layer().set_verify_callback(asio::ssl::host_name_verification(url.host));
             SSL_set_tlsext_host_name(ws.next_layer().native_handle(), url.host.c_str());
@@ -255,10 +255,12 @@ private:
     static constexpr bool kSecure = !std::is_same_v<Stream, beast::tcp_stream>;
 
     websocket::stream<Stream> makeStream() {
-        if constexpr (kSecure)
-            return websocket::stream<Stream>(io, tls);
-        else
+        if constexpr (kSecure) {
+            tls.emplace(asio::ssl::context::tls_client);
+            return websocket::stream<Stream>(io, *tls);
+        } else {
             return websocket::stream<Stream>(io);
+        }
     }
 
     void secureThenHandshake(const std::string& hostHeader, const std::string& target) {
@@ -325,7 +327,8 @@ private:
         beast::get_lowest_layer(ws).socket().close(ignored);
     }
 
-    asio::ssl::context tls;
+    // Only a secure stream has one: a plain one leaves OpenSSL alone.
+    std::optional<asio::ssl::context> tls;
     asio::ip::tcp::resolver resolver;
     websocket::stream<Stream> ws;
     beast::flat_buffer buffer;

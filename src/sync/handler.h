@@ -24,8 +24,9 @@ struct LoopContext {
     std::mutex lock;
 };
 
-// A worker thread with a libuv loop of its own that runs posted tasks one at a time, in the order
-// they were posted, from any thread. A task that throws is logged and the loop goes on.
+// A worker thread with a libuv loop of its own that runs tasks posted from any thread one at a
+// time, each thread's tasks in the order it posted them (tasks of different threads may
+// interleave). A task that throws is logged and the loop goes on.
 class Handler {
 public:
     Handler();

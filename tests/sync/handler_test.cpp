@@ -113,14 +113,21 @@ TEST(SyncHandlerConcurrency, KeepsEachProducersOrderAndSurvivesAStopDuringPosts)
     std::vector<std::vector<int>> seen(kProducers);
     Handler handler;
     handler.start();
+    // Order holds per posting thread, not across them: each producer's last task tells that
+    // all of its tasks ran.
+    std::vector<std::promise<void>> finished(kProducers);
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p) {
         producers.emplace_back([&, p] {
             for (int i = 0; i < kTasks; ++i) handler.post([&seen, p, i] { seen[p].push_back(i); });
+            handler.post([&finished, p] { finished[p].set_value(); });
         });
     }
     for (auto& producer : producers) producer.join();
-    waitFor(handler);
+    for (auto& producer : finished) {
+        ASSERT_EQ(producer.get_future().wait_for(std::chrono::seconds(20)),
+                  std::future_status::ready);
+    }
     for (int p = 0; p < kProducers; ++p) {
         ASSERT_EQ(seen[p].size(), size_t(kTasks));
         for (int i = 0; i < kTasks; ++i) ASSERT_EQ(seen[p][i], i);

@@ -42,13 +42,16 @@ std::vector<std::string> SessionSignals::lines() const {
     return m_lines;
 }
 
-void useStandIn(const StandIn& server, bool secure) {
+void useStandIn(const StandIn& server, bool secure) { useStandInPort(server.port(), secure); }
+
+void useStandInPort(int port, bool secure) {
     auto& service = VLIO::VelorinService::instance();
     // A proxy an earlier test left behind would take the REST calls away from the stand-in.
     service.resetServerInfo();
+    const std::string portText = std::to_string(port);
     VLIO::ServerInfo sdk, sdkApi;
-    sdk.set("127.0.0.1", server.portText().c_str(), secure ? "wss" : "ws");
-    sdkApi.set("127.0.0.1", server.portText().c_str(), secure ? "https" : "http");
+    sdk.set("127.0.0.1", portText.c_str(), secure ? "wss" : "ws");
+    sdkApi.set("127.0.0.1", portText.c_str(), secure ? "https" : "http");
     service.setServer("sdk", sdk);
     service.setServer("sdkapi", sdkApi);
 }

@@ -35,6 +35,8 @@ private:
 
 // The root service's servers pointed at a stand-in.
 void useStandIn(const StandIn& server, bool secure = false);
+// The same for a stand-in another process started.
+void useStandInPort(int port, bool secure = false);
 
 // An initialised engine (with the remote chain) whose "sdk" and "sdkapi" servers are a fresh
 // stand-in, and the root service's session with ample limits.

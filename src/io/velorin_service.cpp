@@ -104,6 +104,18 @@ void VelorinService::setSessionId(const char* text) {
     }
 }
 
+int VelorinService::login(const std::string& sender, const std::string& sessionId) {
+    if (m_logger) m_logger->info("VelorinService login begin");
+    std::lock_guard<std::mutex> guard(m_loginMutex);
+    const auto session = getSession();
+    return session ? session->login(sender, sessionId, "")
+                   : mardusk::whiteboard::service::kNetworkException;
+}
+
+void VelorinService::logout() {
+    if (const auto session = getSession()) session->logout();
+}
+
 void VelorinService::setServer(const char* name, const ServerInfo& info) {
     const std::string text = name ? name : "";
     if (text == "sdk")

@@ -79,6 +79,12 @@ public:
     std::shared_ptr<mardusk::whiteboard::service::session> getSession() const;
     void setSession(std::shared_ptr<mardusk::whiteboard::service::session> session);
 
+    // Connects and registers the session, holding the login lock while it waits for the reply
+    // (up to the session's login limit): a `session_status` code, 0 when registered.
+    int login(const std::string& sender, const std::string& sessionId);
+    // Closes a registered session's connection with status 10; nothing otherwise.
+    void logout();
+
     // A new render context for the canvas's GL type (the previous one is dropped, not released),
     // started and given every registered render resource in registration order.
     void createRenderer(int glType);
@@ -107,6 +113,9 @@ private:
     VLCore::Guid m_sender;
     const std::string m_emptyText;
     mutable std::mutex m_mutex;
+    // Held for a whole login, which may wait long for the server: kept apart from m_mutex so
+    // that the render context stays reachable meanwhile.
+    std::mutex m_loginMutex;
     std::shared_ptr<VLRender::Context> m_renderContext;
     std::list<VLRender::RenderResource> m_renderResources;
     ServerInfo m_fileServer;

@@ -1,57 +1,429 @@
 #include "session/session.h"
 
-#include "core/guid.h"
-#include "core/log/secret_mask.h"
+#include "cache/resource_service.h"
+#include "core/datamodel/document_info.h"
+#include "core/hub/participant_registry.h"
+#include "core/json_data.h"
+#include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
 #include "session/message_codec.h"
+#include "session/wire_escape.h"
 
 #include <boost/format.hpp>
+#include <nlohmann/json.hpp>
+
+#include <iostream>
 
 namespace mardusk::whiteboard::service {
 namespace {
 
+const char* const kRegisterTemplate =
+    "\n            {\n"
+    "                \"command\": \"register\",\n"
+    "                \"params\": [\"%1%\", \"%2%\"]\n"
+    "            }\n        ";
 const char* const kSyncActionTemplate =
     "\n            {\n"
     "                \"command\": \"sync_action\",\n"
     "                \"params\": [\"%1%\", \"%2%\", \"%3%\"]\n"
     "            }\n        ";
+const char* const kChatMessageTemplate =
+    "\n                {\n"
+    "                    \"command\": \"chat_message\",\n"
+    "                    \"params\": [\"%1%\", \"%2%\"]\n"
+    "                }\n                ";
+const char* const kSignalTemplate =
+    "\n                {\n"
+    "                    \"command\": \"signal\",\n"
+    "                    \"params\" : [\"%1%\"]\n"
+    "                }\n                ";
 
-// The action as the log shows it. Every action carries this participant's session id (an
-// eraser's "groupId" too), and the id lets anyone act as this participant: the log gets only
-// enough of it to tell it apart.
-std::string actionForLog(std::string action, const std::string& sessionId) {
-    const VLCore::Guid ids[] = {VLIO::VelorinService::instance().getSessionId(),
-                                VLCore::Guid(sessionId)};
-    for (const VLCore::Guid& id : ids) {
-        if (!id.isValid()) continue;
-        const std::string secret = id.str();
-        const std::string masked = VLCore::Log::maskSecret(secret);
-        for (size_t at = action.find(secret); at != std::string::npos;
-             at = action.find(secret, at + masked.size()))
-            action.replace(at, secret.size(), masked);
-    }
-    return action;
+// Message types of the "messageDefine" header.
+enum message_type : int {
+    kRegisterReply = 0,
+    kMeeting = 2,
+    kBoardSync = 3,
+    kChat = 11,
+    kResource = 13,
+    kSignalling = 14,
+    kSignal = 16,
+};
+
+// The REST replies count as a success only with a boolean true "state": anything else (the
+// transfer client's own failure text has the number 0) would make the facade enter or leave a
+// topic the server does not know about.
+enum class rest_state { accepted, refused, unreadable };
+
+rest_state readState(const std::string& reply) {
+    const nlohmann::json document = nlohmann::json::parse(reply);
+    if (!document.is_object() || !document.contains("state") || !document["state"].is_boolean())
+        return rest_state::unreadable;
+    return document["state"].get<bool>() ? rest_state::accepted : rest_state::refused;
 }
 
 }  // namespace
+
+const char* const kBackpassFailureText =
+    "\n                {\n                    \"state\":0\n                }\n                ";
+
+std::string register_frame(const std::string& sessionId, const std::string& sender) {
+    return (boost::format(kRegisterTemplate) % sessionId % sender).str();
+}
 
 std::string sync_action_frame(const std::string& topicId, const std::string& sessionId,
                               const std::string& packedAction) {
     return (boost::format(kSyncActionTemplate) % topicId % sessionId % packedAction).str();
 }
 
-session::session() {
+std::string chat_message_frame(const std::string& sessionId, const std::string& packedMessage) {
+    return (boost::format(kChatMessageTemplate) % sessionId % packedMessage).str();
+}
+
+std::string signal_frame(const std::string& packedMessage) {
+    return (boost::format(kSignalTemplate) % packedMessage).str();
+}
+
+session::session() : m_connection(std::make_shared<networking::websocket_connection>()) {
     if (const auto logService = VLIO::VelorinService::instance().getLogService())
         m_logger = logService->getLogger("session");
+    m_connection->set_on_open([this] { send_register(); });
+    m_connection->set_on_fail([this](const std::string& text) {
+        m_status = kNetworkException;
+        report_error(text);
+    });
+    m_connection->set_on_close([this](int code, const std::string& text) {
+        // A close this session asked for keeps the status that explains it.
+        if (code != 1000) m_status = kNetworkException;
+        report_error(text);
+    });
+    m_connection->set_on_message([this](const std::string& text) { receive(text); });
+}
+
+session::~session() {
+    logout();
+    // The connection's threads may outlive the session: none may call into it any more.
+    m_connection->clear_callbacks();
+    for (auto* signal : {&on_attender_joined, &on_attender_left, &on_chat_message,
+                         &on_chat_message_ack, &on_signal_message})
+        signal->disconnect_all_slots();
+    on_registered.disconnect_all_slots();
+    on_error.disconnect_all_slots();
+    on_spare1.disconnect_all_slots();
+    on_spare2.disconnect_all_slots();
+}
+
+void session::set_limits(const session_limits& limits) {
+    {
+        std::lock_guard<std::mutex> guard(m_fieldsLock);
+        m_limits = limits;
+    }
+    m_connection->set_limits(limits.connection);
+}
+
+int session::login(const std::string& sender, const std::string& sessionId,
+                   const std::string& token) {
+    if (m_registered) return kAlreadyRegistered;
+    auto& service = VLIO::VelorinService::instance();
+    const VLIO::ServerInfo sdk = service.getSdkServer();
+    const VLIO::ServerInfo sdkApi = service.getSdkApiServer();
+    std::chrono::milliseconds loginLimit;
+    {
+        std::lock_guard<std::mutex> guard(m_fieldsLock);
+        m_sender = sender;
+        m_sessionId = sessionId;
+        m_token = token;
+        m_restScheme = sdkApi.scheme;
+        m_restHost = sdkApi.host;
+        m_restPort = sdkApi.port;
+        loginLimit = m_limits.login;
+    }
+    m_mask.learn(sessionId);
+
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_status = kRegistered;
+    const unsigned start = m_events;
+    m_connection->connect(sdk.scheme + "://" + sdk.host + ":" + sdk.port + m_path);
+    // An error that leaves the status at 0 (a close with 1000 before any reply) answers
+    // nothing: only a reply or a status that explains the failure ends the wait.
+    const auto answered = [&] {
+        return m_events != start && (m_status != kRegistered || m_registered);
+    };
+    if (!m_wake.wait_for(lock, loginLimit, answered)) {
+        m_status = kRegisterTimeout;
+        m_connection->close();
+    }
+    return m_status;
+}
+
+void session::logout() {
+    if (!m_registered) return;
+    m_status = kLoggedOut;
+    m_connection->close();
+}
+
+void session::send_register() {
+    std::string frame;
+    {
+        std::lock_guard<std::mutex> guard(m_fieldsLock);
+        frame = register_frame(json_escape(m_sessionId), json_escape(m_sender));
+    }
+    queue_frame(frame);
 }
 
 int session::send_action(const std::string& action) {
-    if (m_logger)
-        m_logger->info("session send action:%s\n", actionForLog(action, m_sessionId).c_str());
-    queue_frame(sync_action_frame(m_topicId, m_sessionId, compress_message(action)));
+    m_mask.learn(VLIO::VelorinService::instance().getSessionId().str());
+    if (m_logger) m_logger->info("session send action:%s\n", m_mask.apply(action).c_str());
+    std::string topicId, sessionId;
+    {
+        std::lock_guard<std::mutex> guard(m_fieldsLock);
+        topicId = m_topicId;
+        sessionId = m_sessionId;
+    }
+    queue_frame(sync_action_frame(json_escape(topicId), json_escape(sessionId),
+                                  compress_message(action)));
     return 0;
 }
 
-void session::queue_frame(const std::string&) {}
+int session::send_chat_message(const std::string& sessionId, const std::string& message) {
+    m_mask.learn(sessionId);
+    if (m_logger) m_logger->info("session send chat message:%s\n", m_mask.apply(message).c_str());
+    queue_frame(chat_message_frame(json_escape(sessionId), compress_message(message)));
+    return 0;
+}
+
+int session::send_signal(const std::string& message) {
+    if (m_logger) m_logger->info("session send webrtc message:%s\n", m_mask.apply(message).c_str());
+    queue_frame(signal_frame(compress_message(message)));
+    return 0;
+}
+
+void session::queue_frame(const std::string& frame) { m_connection->send(frame); }
+
+void session::receive(const std::string& text) {
+    // Nothing received may end the handler's thread: a malformed message is dropped.
+    try {
+        const nlohmann::json message = nlohmann::json::parse(text);
+        const nlohmann::json& header = message.at("messageDefine");
+        const nlohmann::json& typeValue = header.at("type");
+        const nlohmann::json& subTypeValue = header.at("subType");
+        if (!typeValue.is_number_integer() || !subTypeValue.is_number_integer())
+            throw std::invalid_argument("type and subType must be integers");
+        const int type = typeValue.get<int>();
+        const int subType = subTypeValue.get<int>();
+        std::string data;
+        if (type != kRegisterReply) {
+            const nlohmann::json& packed = message.at("data");
+            if (!packed.is_string()) throw std::invalid_argument("data must be a string");
+            data = decompress_message(packed.get<std::string>());
+            const auto document = nlohmann::json::parse(data, nullptr, false);
+            if (!document.is_discarded()) m_mask.learn_from(document);
+        }
+        if (m_logger) {
+            m_logger->info("session receive type:%d , subType:%d\ndata:%s\n", type, subType,
+                           m_mask.apply(data).c_str());
+        }
+        dispatch(type, subType, data);
+    } catch (const std::exception& e) {
+        if (m_logger) m_logger->warning("session dropped a malformed message:%s\n", e.what());
+    }
+}
+
+void session::dispatch(int type, int subType, const std::string& data) {
+    const auto key = std::make_pair(type, subType);
+    if (type == kRegisterReply) {
+        register_reply(subType);
+    } else if (key == std::make_pair(int(kMeeting), 10)) {
+        nlohmann::json document = nlohmann::json::parse(data);
+        // The roster first: the document's notices may name its people.
+        VLCore::ParticipantRegistry::instance().mergeAttendees(VLCore::JsonData(document));
+        const auto pages = document.find("documentVO");
+        if (pages == document.end() || !pages->is_array() || pages->empty())
+            throw std::invalid_argument("meeting message without \"documentVO\"");
+        VLCore::DocumentInfo::instance().load((*pages)[0]);
+    } else if (key == std::make_pair(int(kMeeting), 16) ||
+               key == std::make_pair(int(kMeeting), 18)) {
+        const nlohmann::json document = nlohmann::json::parse(data);
+        const std::string attenderId = document.at("attenderId").get<std::string>();
+        const std::string sessionId = document.at("sessionId").get<std::string>();
+        const bool joined = subType == 16;
+        (joined ? on_attender_joined : on_attender_left)(attenderId.c_str());
+        VLCore::ParticipantRegistry::instance().updateParticipantState(
+            attenderId,
+            joined ? VLCore::ParticipantEvent::Online : VLCore::ParticipantEvent::Offline,
+            sessionId);
+    } else if (key == std::make_pair(int(kMeeting), 20)) {
+        VLCore::ParticipantRegistry::instance().mergeInvitees(
+            VLCore::JsonData(nlohmann::json::parse(data)));
+    } else if (key == std::make_pair(int(kMeeting), 22)) {
+        VLCore::ParticipantRegistry::instance().mergeAttenders(
+            VLCore::JsonData(nlohmann::json::parse(data)));
+    } else if (key == std::make_pair(int(kBoardSync), 3)) {
+        VLIO::VelorinRenderInterface::dispatchRemoteAction(data.c_str());
+    } else if (key == std::make_pair(int(kBoardSync), 49)) {
+        nlohmann::json document = nlohmann::json::parse(data);
+        VLCore::DocumentInfo::instance().load(document);
+    } else if (key == std::make_pair(int(kChat), 43)) {
+        on_chat_message(data.c_str());
+    } else if (key == std::make_pair(int(kChat), 45)) {
+        on_chat_message_ack(data.c_str());
+    } else if (key == std::make_pair(int(kResource), 46)) {
+        VLCache::ResourceService::instance().onResourceConverted(data);
+    } else if (key == std::make_pair(int(kSignalling), 48) || type == kSignal) {
+        on_signal_message(data.c_str());
+    }
+}
+
+void session::register_reply(int subType) {
+    switch (subType) {
+        case 0: m_status = kRegisterRefused; break;
+        case 1: m_status = kInvalidSession; break;
+        case 2: m_status = kUserNotExist; break;
+        case 4: m_status = kRegisterRefusedOther; break;
+        default: break;
+    }
+    if (m_status != kRegistered) {
+        m_connection->close();
+    } else {
+        m_registered = 1;
+        on_registered();
+    }
+    signal_event();
+    m_wake.notify_all();
+}
+
+void session::report_error(const std::string& text) {
+    m_registered = 0;
+    const int status = m_status;
+    const std::string formatted =
+        (boost::format("session error:%1% code:%2%") % text % status).str();
+    // Counted before the slots run: a login started from a slot (the application's reconnect)
+    // waits for its own reply, not for this error.
+    signal_event();
+    on_error(formatted.c_str(), status);
+    m_wake.notify_all();
+}
+
+void session::signal_event() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    ++m_events;
+}
+
+networking::transfer_client session::rest_client() const {
+    std::lock_guard<std::mutex> guard(m_fieldsLock);
+    return networking::transfer_client(m_limits.rest);
+}
+
+std::string session::rest_base() const {
+    std::lock_guard<std::mutex> guard(m_fieldsLock);
+    return m_restScheme + "://" + m_restHost + ":" + m_restPort;
+}
+
+int session::join_room(const std::string& topicId) {
+    try {
+        const std::string url = rest_base() + "/Velorin/meeting/join?sessionId=" +
+                                percent_encode(session_id()) +
+                                "&topicId=" + percent_encode(topicId);
+        const rest_state state = readState(rest_client().get_string(url));
+        if (state == rest_state::unreadable) throw std::invalid_argument("no boolean state");
+        set_topic_id(topicId);
+        return state == rest_state::accepted ? kRegistered : kJoinTopicRefused;
+    } catch (const std::exception&) {
+        log_failure("join_room failed.");
+        return kNetworkException;
+    }
+}
+
+int session::leave_room() {
+    try {
+        const std::string url = rest_base() + "/Velorin/meeting/leave?sessionId=" +
+                                percent_encode(session_id()) +
+                                "&topicId=" + percent_encode(topic_id());
+        const rest_state state = readState(rest_client().get_string(url));
+        set_topic_id("");
+        if (state == rest_state::unreadable) throw std::invalid_argument("no boolean state");
+        return state == rest_state::accepted ? kRegistered : kLeaveTopicRefused;
+    } catch (const std::exception&) {
+        log_failure("leave_room failed");
+        return kNetworkException;
+    }
+}
+
+void session::join_chat_room(const std::string& sessionId, const std::string& chatRoomId) {
+    try {
+        rest_client()
+            .post_string(rest_base() + "/Velorin/chat/joinChatRoom",
+                         "sessionId=" + percent_encode(sessionId) +
+                             "&&chatRoomId=" + percent_encode(chatRoomId));
+    } catch (const std::exception&) {
+    }
+}
+
+std::string session::leave_chat_room(const std::string& sessionId, const std::string& chatRoomId) {
+    try {
+        return rest_client()
+            .post_string(rest_base() + "/Velorin/chat/leaveChatRoom",
+                         "sessionId=" + percent_encode(sessionId) +
+                             "&&chatRoomId=" + percent_encode(chatRoomId));
+    } catch (const std::exception&) {
+        return networking::kTransferFailureText;
+    }
+}
+
+std::string session::get_chat_list(const std::string& sessionId, const std::string& chatRoomId,
+                                   const std::string& messageId) {
+    try {
+        const std::string url = rest_base() + "/Velorin/chat/getChatList";
+        std::cout << url << std::endl;
+        return rest_client()
+            .post_string(url, "sessionId=" + percent_encode(sessionId) + "&&chatRoomId=" +
+                                  percent_encode(chatRoomId) +
+                                  "&messageId=" + percent_encode(messageId));
+    } catch (const std::exception&) {
+        return networking::kTransferFailureText;
+    }
+}
+
+std::string session::backpass_file(const std::string& resourceId) {
+    try {
+        return rest_client()
+            .post_string(rest_base() + "/Velorin/backpass/file",
+                         "sessionId=" + percent_encode(session_id()) + "&&meetingId=" +
+                             percent_encode(topic_id()) +
+                             "&&resourceId=" + percent_encode(resourceId));
+    } catch (const std::exception&) {
+        return kBackpassFailureText;
+    }
+}
+
+void session::log_failure(const std::string& text) {
+    std::cerr << text << std::endl;
+    if (m_logger) m_logger->error("session failed:%s\n", text.c_str());
+}
+
+std::string session::topic_id() const {
+    std::lock_guard<std::mutex> guard(m_fieldsLock);
+    return m_topicId;
+}
+
+void session::set_topic_id(const std::string& topicId) {
+    std::lock_guard<std::mutex> guard(m_fieldsLock);
+    m_topicId = topicId;
+}
+
+std::string session::session_id() const {
+    std::lock_guard<std::mutex> guard(m_fieldsLock);
+    return m_sessionId;
+}
+
+void session::set_session_id(const std::string& sessionId) {
+    m_mask.learn(sessionId);
+    std::lock_guard<std::mutex> guard(m_fieldsLock);
+    m_sessionId = sessionId;
+}
+
+std::string session::sender() const {
+    std::lock_guard<std::mutex> guard(m_fieldsLock);
+    return m_sender;
+}
 
 }  // namespace mardusk::whiteboard::service

@@ -1,44 +1,155 @@
 #pragma once
 
 #include "core/log/logger.h"
+#include "networking/transfer_client.h"
+#include "networking/websocket_connection.h"
+#include "session/session_id_mask.h"
 
+#include <boost/signals2/signal.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace mardusk::whiteboard::service {
 
-// The engine's link to the other participants of a meeting. So far it carries the outgoing side
-// of board synchronisation: every batch of a board action becomes one "sync_action" frame.
+// What login, the register reply and the REST calls report.
+enum session_status : int {
+    kRegistered = 0,
+    kRegisterRefused = 1,
+    kUserNotExist = 2,
+    kInvalidSession = 3,
+    kAlreadyRegistered = 4,
+    kNetworkException = 5,
+    kRegisterTimeout = 6,
+    kJoinTopicRefused = 7,
+    kLeaveTopicRefused = 8,
+    kRegisterRefusedOther = 9,
+    kLoggedOut = 10,
+};
+
+// Every time limit of the session in one record, so that tests can shorten them together.
+struct session_limits {
+    networking::websocket_limits connection;
+    // How long login waits for the register reply.
+    std::chrono::milliseconds login{30000};
+    networking::transfer_limits rest;
+};
+
+// The engine's link to the other participants of a meeting: one WebSocket connection on which
+// it registers this participant, sends board actions, chat and signalling messages, and turns
+// every received message into its effect; plus the REST calls for topics and chat rooms.
 class session {
 public:
+    using text_signal = boost::signals2::signal<void(const char*)>;
+    using plain_signal = boost::signals2::signal<void()>;
+
     session();
-    virtual ~session() = default;
+    // Closes a registered connection (status 10) and detaches every slot.
+    virtual ~session();
 
     session(const session&) = delete;
     session& operator=(const session&) = delete;
 
-    // Packs the action's JSON text and queues the "sync_action" frame for the connection. Always
-    // 0: a frame that cannot leave is dropped, as on a closed connection.
-    virtual int send_action(const std::string& action);
+    void set_limits(const session_limits& limits);
 
-    const std::string& topic_id() const { return m_topicId; }
-    void set_topic_id(const std::string& topicId) { m_topicId = topicId; }
-    const std::string& session_id() const { return m_sessionId; }
-    void set_session_id(const std::string& sessionId) { m_sessionId = sessionId; }
+    // Connects to the "sdk" server and registers; blocks until the register reply, a
+    // connection error or the login limit. A `session_status`.
+    int login(const std::string& sender, const std::string& sessionId, const std::string& token);
+    // When registered: status 10 and the connection closes.
+    void logout();
+
+    // The connection's open callback: sends "register".
+    void send_register();
+    // Packs the action's JSON text and queues the "sync_action" frame. Always 0: a frame that
+    // cannot leave is dropped, as on a closed connection.
+    virtual int send_action(const std::string& action);
+    // Always 0, like send_action.
+    int send_chat_message(const std::string& sessionId, const std::string& message);
+    int send_signal(const std::string& message);
+
+    // The connection's message callback: decodes and dispatches one message. A malformed one is
+    // logged and dropped.
+    void receive(const std::string& text);
+    // The connection's failure and close path.
+    void report_error(const std::string& text);
+
+    // REST calls on the "sdkapi" server, on the caller's thread.
+    int join_room(const std::string& topicId);
+    int leave_room();
+    void join_chat_room(const std::string& sessionId, const std::string& chatRoomId);
+    std::string leave_chat_room(const std::string& sessionId, const std::string& chatRoomId);
+    std::string get_chat_list(const std::string& sessionId, const std::string& chatRoomId,
+                              const std::string& messageId);
+    std::string backpass_file(const std::string& resourceId);
+    // To stderr and the log.
+    void log_failure(const std::string& text);
+
+    std::string topic_id() const;
+    void set_topic_id(const std::string& topicId);
+    std::string session_id() const;
+    void set_session_id(const std::string& sessionId);
+    std::string sender() const;
+    int status() const { return m_status; }
+    bool registered() const { return m_registered != 0; }
+    std::shared_ptr<networking::websocket_connection> connection() const { return m_connection; }
+
+    text_signal on_attender_joined;
+    text_signal on_attender_left;
+    plain_signal on_registered;
+    boost::signals2::signal<void(const char*, int)> on_error;
+    text_signal on_chat_message;
+    text_signal on_chat_message_ack;
+    text_signal on_signal_message;
+    plain_signal on_spare1;
+    plain_signal on_spare2;
 
 protected:
-    // Hands a finished frame to the WebSocket connection; without an open connection (there is
-    // none yet) the frame is dropped.
+    // Hands a finished frame to the WebSocket connection, which drops it unless open.
     virtual void queue_frame(const std::string& frame);
 
 private:
+    void dispatch(int type, int subType, const std::string& data);
+    void register_reply(int subType);
+    // Wakes a waiting login; counted so that login sees only what came after it started.
+    void signal_event();
+    std::string rest_base() const;
+    networking::transfer_client rest_client() const;
+
+    std::atomic<int> m_registered{0};
+    std::atomic<int> m_status{kNetworkException};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    unsigned m_events = 0;
+    const std::string m_path = "/websocket";
+
+    // The texts below are written on the GUI thread and read by the sync and handler threads.
+    mutable std::mutex m_fieldsLock;
+    std::string m_restScheme;
+    std::string m_restHost;
+    std::string m_restPort;
     std::string m_sessionId;
+    std::string m_sender;
+    std::string m_token;
     std::string m_topicId;
+    session_limits m_limits;
+
+    std::shared_ptr<networking::websocket_connection> m_connection;
     std::shared_ptr<VLCore::Log::Logger> m_logger;
+    session_id_mask m_mask;
 };
 
-// The "sync_action" command frame, filled with the raw values (no JSON escaping).
+// The command frames, filled with the values as given: callers escape ids first.
+std::string register_frame(const std::string& sessionId, const std::string& sender);
 std::string sync_action_frame(const std::string& topicId, const std::string& sessionId,
                               const std::string& packedAction);
+std::string chat_message_frame(const std::string& sessionId, const std::string& packedMessage);
+std::string signal_frame(const std::string& packedMessage);
+
+// The failure texts of the REST calls, JSON objects whose "state" is the number 0.
+extern const char* const kBackpassFailureText;
 
 }  // namespace mardusk::whiteboard::service

@@ -3,6 +3,7 @@
 #include "io/velorin_service.h"
 #include "support/engine_fixture.h"
 #include "support/scripted_http_server.h"
+#include "support/stand_in.h"
 
 #include <boost/asio.hpp>
 
@@ -187,6 +188,25 @@ TEST_F(TransferClient, RequestsGoThroughTheConfiguredProxyOnly) {
     EXPECT_EQ(client.get_string(url(direct, "/y")), "direct");
     unsetenv("http_proxy");
     EXPECT_EQ(httpProxy.requests().size(), 1u);
+}
+
+TEST_F(TransferClient, TextRepliesCutAtANulAndAnUnreachableServerGivesTheFailureText) {
+    VLTest::StandIn server;
+    transfer_client client;
+    const std::string base = "http://127.0.0.1:" + server.portText();
+    EXPECT_EQ(client.get_string(base + "/nowhere"), "{\"state\":false}") << "404 body";
+    server.overrideHttp("/Velorin/backpass/file", std::string("before\0after", 12));
+    EXPECT_EQ(client.post_string(base + "/Velorin/backpass/file", "a=1"), "before");
+
+    int port;
+    {
+        VLTest::StandIn gone;
+        port = gone.port();
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(client.get_string("http://127.0.0.1:" + std::to_string(port) + "/x"),
+              kTransferFailureText);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("curl_easy_perform() failed: ", 0), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,472 @@
+#include "networking/websocket_connection.h"
+
+#include "core/hub/channel_board.h"
+#include "core/log/logger.h"
+#include "io/velorin_service.h"
+#include "sync/handler.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <concurrentqueue/concurrentqueue.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <deque>
+#include <shared_mutex>
+#include <optional>
+#include <thread>
+
+namespace mardusk::whiteboard::networking {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+const char* const websocket_connection::kCloseMarker = "ClientHandle::close_message_tag";
+
+namespace {
+
+// The largest message the connection takes: nothing the session receives is bigger.
+constexpr size_t kMaxMessageBytes = 16 * 1024 * 1024;
+
+struct parsed_url {
+    bool secure = false;
+    std::string host;
+    std::string port;
+    std::string target;
+};
+
+bool parseUrl(const std::string& url, parsed_url& out) {
+    const auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos) return false;
+    const std::string scheme = url.substr(0, schemeEnd);
+    if (scheme != "ws" && scheme != "wss") return false;
+    out.secure = scheme == "wss";
+    const auto authorityStart = schemeEnd + 3;
+    const auto pathStart = url.find('/', authorityStart);
+    const std::string authority = url.substr(authorityStart, pathStart - authorityStart);
+    out.target = pathStart == std::string::npos ? "/" : url.substr(pathStart);
+    const auto colon = authority.rfind(':');
+    out.host = authority.substr(0, colon);
+    out.port = colon == std::string::npos ? (out.secure ? "443" : "80") : authority.substr(colon + 1);
+    return !out.host.empty();
+}
+
+}  // namespace
+
+// One connection attempt: owned by its thread, which runs every network operation.
+struct client_state {
+    enum loop_state_value { kCreated = 0, kOpen = 1, kClosing = 2, kEnded = 3, kTornDown = 4 };
+
+    client_state(std::shared_ptr<websocket_connection> owner, websocket_limits limits)
+        : self(std::move(owner)), limits(limits), connectTimer(io), pingTimer(io) {}
+    virtual ~client_state() = default;
+
+    // Safe from any thread: the one call that reaches the connection's loop from outside.
+    void wake() {
+        asio::post(io, [this] { drain(); });
+    }
+
+    virtual void start(const parsed_url& url, const std::string& caFile) = 0;
+
+    std::shared_ptr<websocket_connection> self;
+    unsigned attempt = 0;
+    websocket_limits limits;
+    asio::io_context io;
+    asio::steady_timer connectTimer;
+    asio::steady_timer pingTimer;
+    moodycamel::ConcurrentQueue<std::string> outgoing;
+    std::atomic<int> loopState{kCreated};
+    std::unique_ptr<VLSync::SingleHandler<std::string>> handler;
+
+protected:
+    enum class op_kind { text, ping, close };
+    struct op {
+        op_kind kind;
+        std::string text;
+    };
+
+    void drain() {
+        std::string text;
+        while (outgoing.try_dequeue(text)) {
+            if (text == websocket_connection::kCloseMarker) {
+                // A close by request, whoever queued the marker.
+                int open = kOpen;
+                loopState.compare_exchange_strong(open, kClosing);
+                ops.push_back({op_kind::close, {}});
+            } else if (text.empty()) {
+                ops.push_back({op_kind::ping, {}});
+            } else {
+                ops.push_back({op_kind::text, std::move(text)});
+            }
+        }
+        pump();
+    }
+
+    // One network write at a time: texts, pings and the close go out in queue order.
+    void pump() {
+        if (writing || ops.empty() || !opened || ended) return;
+        op next = std::move(ops.front());
+        ops.pop_front();
+        writing = true;
+        write(next);
+    }
+
+    void written(const beast::error_code&) {
+        // A failed write ends the connection through the pending read, which reports it.
+        writing = false;
+        pump();
+    }
+
+    void armPing() {
+        pingTimer.expires_after(limits.ping_interval);
+        pingTimer.async_wait([this](const beast::error_code& error) {
+            if (error || ended) return;
+            ops.push_back({op_kind::ping, {}});
+            pump();
+            armPing();
+        });
+    }
+
+    void opened_now() {
+        connectTimer.cancel();
+        opened = true;
+        self->log_info("websocket onConnected\n");
+        std::weak_ptr<websocket_connection> owner = self;
+        handler = std::make_unique<VLSync::SingleHandler<std::string>>(
+            [owner](std::string& message) {
+                const auto connection = owner.lock();
+                if (!connection) return;
+                const auto begin = std::chrono::steady_clock::now();
+                {
+                    std::shared_lock<std::shared_mutex> guard(connection->m_callbackGuard);
+                    if (connection->m_onMessage) connection->m_onMessage(message);
+                }
+                const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - begin);
+                connection->log_info("websocket message execute use:%d\n",
+                                     static_cast<int>(used.count()));
+            });
+        handler->start();
+        int expected = kCreated;
+        if (!loopState.compare_exchange_strong(expected, kOpen) && expected == kClosing) wake();
+        armPing();
+        read();
+        std::shared_lock<std::shared_mutex> guard(self->m_callbackGuard);
+        if (self->m_onOpen) self->m_onOpen();
+    }
+
+public:
+    void failed() {
+        self->log_info("websocket onError:%s\n", "");
+        tearDown();
+        if (!self->is_latest(attempt)) return;
+        std::shared_lock<std::shared_mutex> guard(self->m_callbackGuard);
+        if (self->m_onFail) self->m_onFail("");
+    }
+
+protected:
+    void disconnected(int code, const std::string& reason) {
+        self->log_info("websocket onDisconnection code:%d message:%s\n", code, reason.c_str());
+        tearDown();
+        if (!self->is_latest(attempt)) return;
+        std::shared_lock<std::shared_mutex> guard(self->m_callbackGuard);
+        if (self->m_onClose) self->m_onClose(code, reason);
+    }
+
+    void received(const std::string& message) {
+        if (handler) handler->push(message);
+    }
+
+    virtual void write(const op& next) = 0;
+    virtual void read() = 0;
+    virtual void closeSocket() = 0;
+
+    bool opened = false;
+    bool ended = false;
+
+private:
+    void tearDown() {
+        ended = true;
+        int current = loopState;
+        while (current != kClosing && !loopState.compare_exchange_weak(current, kEnded)) {
+        }
+        self->release(this);
+        std::string dropped;
+        while (outgoing.try_dequeue(dropped)) {
+        }
+        ops.clear();
+        connectTimer.cancel();
+        pingTimer.cancel();
+        if (handler) handler->stop_and_free();
+        closeSocket();
+        loopState = kTornDown;
+    }
+
+    std::deque<op> ops;
+    bool writing = false;
+};
+
+namespace {
+
+template <class Stream>
+class client final : public client_state {
+public:
+    client(std::shared_ptr<websocket_connection> owner, websocket_limits limits)
+        : client_state(std::move(owner), limits),
+          resolver(io),
+          ws(makeStream()) {}
+
+    void start(const parsed_url& url, const std::string& caFile) override {
+        connectTimer.expires_after(limits.connect);
+        connectTimer.async_wait([this](const beast::error_code& error) {
+            if (!error && !opened) closeSocket();
+        });
+        if constexpr (kSecure) {
+            tls->set_default_verify_paths();
+            beast::error_code ignored;
+            if (!caFile.empty()) tls->load_verify_file(caFile, ignored);
+            ws.next_layer().set_verify_mode(asio::ssl::verify_peer);
+            ws.next_layer().set_verify_callback(asio::ssl::host_name_verification(url.host));
+            SSL_set_tlsext_host_name(ws.next_layer().native_handle(), url.host.c_str());
+        }
+        const std::string hostHeader = url.host + ":" + url.port;
+        resolver.async_resolve(
+            url.host, url.port,
+            [this, hostHeader, target = url.target](
+                const beast::error_code& error, asio::ip::tcp::resolver::results_type results) {
+                if (error) return failed();
+                beast::get_lowest_layer(ws).async_connect(
+                    results, [this, hostHeader, target](const beast::error_code& connectError,
+                                                        const asio::ip::tcp::endpoint&) {
+                        if (connectError) return failed();
+                        secureThenHandshake(hostHeader, target);
+                    });
+            });
+    }
+
+private:
+    static constexpr bool kSecure = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    websocket::stream<Stream> makeStream() {
+        if constexpr (kSecure) {
+            tls.emplace(asio::ssl::context::tls_client);
+            return websocket::stream<Stream>(io, *tls);
+        } else {
+            return websocket::stream<Stream>(io);
+        }
+    }
+
+    void secureThenHandshake(const std::string& hostHeader, const std::string& target) {
+        if constexpr (kSecure) {
+            ws.next_layer().async_handshake(
+                asio::ssl::stream_base::client,
+                [this, hostHeader, target](const beast::error_code& error) {
+                    if (error) return failed();
+                    handshake(hostHeader, target);
+                });
+        } else {
+            handshake(hostHeader, target);
+        }
+    }
+
+    void handshake(const std::string& hostHeader, const std::string& target) {
+        ws.read_message_max(kMaxMessageBytes);
+        websocket::stream_base::timeout timeouts{};
+        // Bounds the closing handshake; the open is bounded by the connect timer.
+        timeouts.handshake_timeout = limits.connect;
+        timeouts.idle_timeout = websocket::stream_base::none();
+        timeouts.keep_alive_pings = false;
+        ws.set_option(timeouts);
+        ws.async_handshake(hostHeader, target, [this](const beast::error_code& error) {
+            if (error) return failed();
+            opened_now();
+        });
+    }
+
+    void write(const op& next) override {
+        auto done = [this](const beast::error_code& error, size_t = 0) { written(error); };
+        switch (next.kind) {
+            case op_kind::text:
+                pendingText = next.text;
+                ws.text(true);
+                ws.async_write(asio::buffer(pendingText), done);
+                break;
+            case op_kind::ping:
+                ws.async_ping({}, [done](const beast::error_code& error) { done(error); });
+                break;
+            case op_kind::close:
+                ws.async_close(websocket::close_code::normal,
+                               [done](const beast::error_code& error) { done(error); });
+                break;
+        }
+    }
+
+    void read() override {
+        ws.async_read(buffer, [this](const beast::error_code& error, size_t) {
+            if (!error) {
+                received(beast::buffers_to_string(buffer.data()));
+                buffer.consume(buffer.size());
+                return read();
+            }
+            if (loopState == kClosing) return disconnected(1000, "");
+            if (error == websocket::error::closed)
+                return disconnected(ws.reason().code, std::string(ws.reason().reason.c_str()));
+            disconnected(websocket_connection::kAbnormalClosure, "");
+        });
+    }
+
+    void closeSocket() override {
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws).socket().close(ignored);
+    }
+
+    // Only a secure stream has one: a plain one leaves OpenSSL alone.
+    std::optional<asio::ssl::context> tls;
+    asio::ip::tcp::resolver resolver;
+    websocket::stream<Stream> ws;
+    beast::flat_buffer buffer;
+    std::string pendingText;
+};
+
+}  // namespace
+
+websocket_connection::websocket_connection() {
+    auto& service = VLIO::VelorinService::instance();
+    if (const auto board = service.getChannelBoard())
+        m_logger = board->getLogger();
+    else if (const auto logService = service.getLogService())
+        m_logger = logService->getLogger("default");
+}
+
+void websocket_connection::set_on_open(std::function<void()> callback) {
+    std::unique_lock<std::shared_mutex> guard(m_callbackGuard);
+    m_onOpen = std::move(callback);
+}
+
+void websocket_connection::set_on_message(std::function<void(const std::string&)> callback) {
+    std::unique_lock<std::shared_mutex> guard(m_callbackGuard);
+    m_onMessage = std::move(callback);
+}
+
+void websocket_connection::set_on_close(std::function<void(int, const std::string&)> callback) {
+    std::unique_lock<std::shared_mutex> guard(m_callbackGuard);
+    m_onClose = std::move(callback);
+}
+
+void websocket_connection::set_on_fail(std::function<void(const std::string&)> callback) {
+    std::unique_lock<std::shared_mutex> guard(m_callbackGuard);
+    m_onFail = std::move(callback);
+}
+
+void websocket_connection::clear_callbacks() {
+    std::unique_lock<std::shared_mutex> guard(m_callbackGuard);
+    m_onOpen = nullptr;
+    m_onMessage = nullptr;
+    m_onClose = nullptr;
+    m_onFail = nullptr;
+}
+
+void websocket_connection::set_limits(const websocket_limits& limits) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_limits = limits;
+}
+
+void websocket_connection::connect(const std::string& url) {
+    websocket_limits limits;
+    unsigned attempt;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_started) return;
+        m_started = true;
+        limits = m_limits;
+        attempt = ++m_attempts;
+    }
+    const std::string caFile = VLIO::VelorinService::instance().getConfig("TlsCaFile");
+    std::thread([self = shared_from_this(), url, caFile, limits, attempt] {
+        self->run(url, caFile, limits, attempt);
+    }).detach();
+}
+
+void websocket_connection::run(const std::string& url, const std::string& caFile,
+                               websocket_limits limits, unsigned attempt) {
+    parsed_url parts;
+    const bool valid = parseUrl(url, parts);
+    std::shared_ptr<client_state> state;
+    if (parts.secure)
+        state = std::make_shared<client<beast::ssl_stream<beast::tcp_stream>>>(shared_from_this(),
+                                                                                limits);
+    else
+        state = std::make_shared<client<beast::tcp_stream>>(shared_from_this(), limits);
+    state->attempt = attempt;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        // Closed (or closed and connected again) before the thread ran.
+        if (!m_started || attempt != m_attempts) return;
+        m_state = state;
+    }
+    if (valid)
+        state->start(parts, caFile);
+    else
+        asio::post(state->io, [&state] { state->failed(); });
+    state->io.run();
+    state->self.reset();
+}
+
+void websocket_connection::send(const std::string& text) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_started || !m_state || m_state->loopState != client_state::kOpen) return;
+    m_state->outgoing.enqueue(text);
+    m_state->wake();
+}
+
+void websocket_connection::send_empty() { send(std::string()); }
+
+void websocket_connection::close() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_started) return;
+    m_started = false;
+    if (!m_state) return;
+    m_state->outgoing.enqueue(kCloseMarker);
+    int previous = m_state->loopState;
+    while (previous <= client_state::kOpen &&
+           !m_state->loopState.compare_exchange_weak(previous, client_state::kClosing)) {
+    }
+    if (previous == client_state::kOpen) m_state->wake();
+    m_state.reset();
+}
+
+bool websocket_connection::started() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_started;
+}
+
+bool websocket_connection::is_latest(unsigned attempt) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return attempt == m_attempts;
+}
+
+void websocket_connection::release(const client_state* state) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_state.get() != state) return;
+    m_started = false;
+    m_state.reset();
+}
+
+void websocket_connection::log_info(const char* format, ...) {
+    if (!m_logger) return;
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    m_logger->info("%s", text);
+}
+
+}  // namespace mardusk::whiteboard::networking

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+namespace VLCore::Log {
+class Logger;
+}
+
+namespace mardusk::whiteboard::networking {
+
+struct client_state;
+
+// How long a connection may take to open and how often an open one pings the server.
+struct websocket_limits {
+    std::chrono::milliseconds connect{20000};
+    std::chrono::milliseconds ping_interval{30000};
+};
+
+// The meeting session's WebSocket client. Each connection attempt runs on a thread of its own;
+// texts are queued from any thread and sent by that thread, received messages are handed to a
+// receive handler thread so that processing them never stalls the network. Open, close and
+// failure callbacks run on the connection's thread after it tore down (so they may connect
+// again), for the latest attempt only; the message callback runs on the receive handler's
+// thread.
+class websocket_connection : public std::enable_shared_from_this<websocket_connection> {
+public:
+    // Queued to ask the connection's thread to close with 1000; a sent text equal to it closes.
+    static const char* const kCloseMarker;
+    // on_close's code when the connection ended without a close frame.
+    static constexpr int kAbnormalClosure = 1006;
+
+    // Logs on the channel board's logger.
+    websocket_connection();
+    virtual ~websocket_connection() = default;
+
+    void set_on_open(std::function<void()> callback);
+    void set_on_message(std::function<void(const std::string&)> callback);
+    void set_on_close(std::function<void(int, const std::string&)> callback);
+    void set_on_fail(std::function<void(const std::string&)> callback);
+    // Waits for callbacks running on other threads, then drops all four: the owner of what they
+    // reach may go away while the connection's threads still end.
+    void clear_callbacks();
+    void set_limits(const websocket_limits& limits);
+
+    // Starts an attempt for a "ws://" or "wss://" URL unless one is running. wss verifies the
+    // server against the system CAs plus the CA file of the "TlsCaFile" setting.
+    void connect(const std::string& url);
+    // Dropped unless the connection is open.
+    void send(const std::string& text);
+    // A ping frame, under the same condition.
+    void send_empty();
+    // Closes with 1000 (at once when open, else as soon as it opens).
+    void close();
+
+    bool started() const;
+
+private:
+    friend struct client_state;
+
+    void run(const std::string& url, const std::string& caFile, websocket_limits limits,
+             unsigned attempt);
+    // An attempt's end is reported only while no newer attempt started: a late close of the
+    // previous connection must not be taken for the fate of the new one.
+    bool is_latest(unsigned attempt) const;
+    // Forgets the attempt unless a newer one replaced it.
+    void release(const client_state* state);
+    void log_info(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    std::shared_ptr<VLCore::Log::Logger> m_logger;
+    // Callbacks run under a shared lock, so clear_callbacks knows none is running any more.
+    std::shared_mutex m_callbackGuard;
+    mutable std::mutex m_lock;
+    std::shared_ptr<client_state> m_state;
+    bool m_started = false;
+    unsigned m_attempts = 0;
+    websocket_limits m_limits;
+    std::function<void()> m_onOpen;
+    std::function<void(const std::string&)> m_onMessage;
+    std::function<void(int, const std::string&)> m_onClose;
+    std::function<void(const std::string&)> m_onFail;
+};
+
+}  // namespace mardusk::whiteboard::networking

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace mardusk::whiteboard::service {
+
+// Keeps session ids out of the session's log lines. A session id lets anyone act as its
+// participant; the log shows only its last 4 characters, in whatever spelling it appears (any
+// case, with or without dashes). Ids are learnt from the login and from the "sessionId" and
+// "groupId" members of received payloads, which is where the other participants' ids travel.
+class session_id_mask {
+public:
+    // Keeps this many ids: enough for every participant of a meeting, bounded for a long one.
+    static constexpr size_t kMaxKnownIds = 4096;
+
+    void learn(const std::string& id);
+    // Learns the string values of "sessionId" and "groupId" members anywhere in the document.
+    void learn_from(const nlohmann::json& document);
+    std::string apply(std::string text) const;
+
+private:
+    mutable std::mutex m_lock;
+    // Guid ids as 32 lowercase hex digits; other ids as they are.
+    std::set<std::string> m_guidIds;
+    std::set<std::string> m_plainIds;
+};
+
+}  // namespace mardusk::whiteboard::service

@@ -1,0 +1,207 @@
+#include "core/number_text.h"
+#include "io/velorin_business_interface.h"
+#include "io/velorin_menu_interface.h"
+#include "io/velorin_render_interface.h"
+#include "io/velorin_service.h"
+#include "support/gl_test_context.h"
+#include "support/meeting_board.h"
+#include "support/meeting_fixture.h"
+#include "support/source_path.h"
+#include "support/stand_in.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kScreen = "PRIMARY";
+constexpr int kWidth = 2048;
+constexpr int kHeight = 1280;
+constexpr int kMouse = 4;
+const char* const kSenderA = "aaaaaaaa-0000-0000-0000-00000000000a";
+const char* const kSessionA = "bbbbbbbb-0000-0000-0000-00000000a1a1";
+const char* const kSenderB = "aaaaaaaa-0000-0000-0000-00000000000b";
+const char* const kSessionB = "bbbbbbbb-0000-0000-0000-00000000b2b2";
+const char* const kTopic = "cccccccc-0000-0000-0000-000000000001";
+const char* const kRoom = "room-1";
+
+// The other participant: meeting_peer in a process of its own, its stdout and stderr
+// read as one stream of lines.
+class Peer {
+public:
+    explicit Peer(const std::vector<std::string>& arguments) {
+        int toChild[2], fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDERR_FILENO);
+        const std::string program = VLTest::builtProgram("tests/meeting_peer");
+        std::vector<std::string> all{program};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& argument : all) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        m_in = toChild[1];
+        m_out = fromChild[0];
+    }
+    ~Peer() { finish(); }
+
+    // Waits until a line of the peer satisfies the condition; false at the limit or its end.
+    template <class Condition>
+    bool waitForLine(Condition condition,
+                     std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        size_t checked = 0;
+        while (true) {
+            for (; checked < m_lines.size(); ++checked)
+                if (condition(m_lines[checked])) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
+        }
+    }
+    bool waitForText(const std::string& line) {
+        return waitForLine([&](const std::string& candidate) { return candidate == line; });
+    }
+
+    // Closes its stdin, reads the rest of its output and returns its exit status.
+    int finish() {
+        if (m_pid < 0) return -1;
+        ::close(m_in);
+        while (readSome(60000)) {
+        }
+        ::close(m_out);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    const std::vector<std::string>& lines() const { return m_lines; }
+    const std::string& output() const { return m_output; }
+
+private:
+    // False when the output ended or nothing came in time.
+    bool readSome(int timeoutMs) {
+        pollfd output{m_out, POLLIN, 0};
+        if (poll(&output, 1, timeoutMs) <= 0) return false;
+        char buffer[4096];
+        const ssize_t size = ::read(m_out, buffer, sizeof buffer);
+        if (size <= 0) return false;
+        m_output.append(buffer, static_cast<size_t>(size));
+        m_pending.append(buffer, static_cast<size_t>(size));
+        for (size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
+            m_lines.push_back(m_pending.substr(0, end));
+            m_pending.erase(0, end + 1);
+        }
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    std::string m_output;
+    std::string m_pending;
+    std::vector<std::string> m_lines;
+};
+
+class TwoEngines : public VLTest::MeetingFixture {
+protected:
+    void SetUp() override {
+        MeetingFixture::SetUp();
+        ASSERT_TRUE(m_gl.isValid());
+        VLIO::VelorinService::instance().setConfig(
+            "LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
+    }
+    void TearDown() override {
+        VLIO::VelorinRenderInterface::releaseScreen(kScreen);
+        VLIO::VelorinBusinessInterface::leaveTopic(kTopic);
+        VLIO::VelorinRenderInterface::releaseRenderer();
+        MeetingFixture::TearDown();
+    }
+
+    // Board units in, as the canvas sends them: fractions of the canvas, one unit aside.
+    void input(int event, float x, float y) {
+        ASSERT_TRUE(VLIO::VelorinRenderInterface::handleInput(
+            kScreen, kMouse, event, 1, (x - 1.0f) / kWidth, (y + 1.0f) / kHeight, 0.5f,
+            m_time++, 0.0));
+    }
+
+    VLTest::GLTestContext m_gl{true, kWidth, kHeight};
+    int m_time = 1000;
+};
+
+bool hasNoSessionId(const std::string& text) {
+    for (const std::string id : {kSessionA, kSessionB}) {
+        std::string compact;
+        for (char c : id)
+            if (c != '-') compact += c;
+        std::string upper = compact;
+        for (char& c : upper) c = static_cast<char>(toupper(c));
+        for (const std::string& spelling : {id, compact, upper})
+            if (text.find(spelling) != std::string::npos) return false;
+    }
+    return true;
+}
+
+TEST_F(TwoEngines, AStrokeChatAndSignalsCrossToTheOtherProcess) {
+    VLIO::VelorinMenuInterface::setEditMode(0, 0);
+    VLIO::VelorinMenuInterface::setInkStyle(0, "#ff2060c0", 5);
+    ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
+    VLIO::VelorinBusinessInterface::joinChatRoom(kSessionA, kRoom);
+    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kScreen, kWidth, kHeight));
+
+    Peer peer({m_server.portText(), kSenderB, kSessionB, kTopic, kRoom});
+    ASSERT_TRUE(peer.waitForText("ready")) << peer.output();
+
+    // The peer's stroke carries every sample as it was put in.
+    std::string points;
+    for (int i = 0; i < 25; ++i) {
+        const float x = i < 24 ? 200.25f + 25.125f * static_cast<float>(i) : 800.75f;
+        const float y = i < 24 ? 300.5f + static_cast<float>(i) : 330.25f;
+        input(i == 0 ? 0 : i < 24 ? 1 : 2, x, y);
+        points += VLCore::formatFloat(x) + "," + VLCore::formatFloat(y) + ",0.500000|";
+    }
+    VLTest::settleScreen(kScreen);
+    const auto drawn = VLTest::finishedStrokes();
+    ASSERT_EQ(drawn.size(), 1u);
+    // "stroke <_id> <pen style> <points>": this side's id and pen style, the input's points.
+    const std::string expected = drawn[0].substr(0, drawn[0].rfind(' ') + 1) + points;
+    EXPECT_NE(expected.find("\"strokeColor\":\"#ff2060c0\",\"strokeThickness\":5.0"),
+              std::string::npos)
+        << expected;
+    EXPECT_EQ(VLIO::VelorinBusinessInterface::sendChatMessage(kSessionA, "{\"text\":\"hello\"}"),
+              0);
+    EXPECT_EQ(VLIO::VelorinBusinessInterface::sendSignal("offer-1"), 0);
+
+    EXPECT_TRUE(peer.waitForText(expected)) << "same \"_id\", pen style and points:\n"
+                                            << expected << "\n"
+                                            << peer.output();
+    EXPECT_TRUE(peer.waitForText("chat {\"text\":\"hello\"}"));
+    EXPECT_TRUE(peer.waitForText("signal offer-1"));
+    EXPECT_EQ(peer.finish(), 0) << peer.output();
+
+    EXPECT_TRUE(hasNoSessionId(peer.output())) << "the peer's stdout and stderr";
+    for (const auto& line : m_messages.messages())
+        EXPECT_TRUE(hasNoSessionId(line)) << line;
+}
+
+}  // namespace

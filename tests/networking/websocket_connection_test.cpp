@@ -1,0 +1,169 @@
+#include "networking/websocket_connection.h"
+
+#include "connection_probe.h"
+#include "support/stand_in.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using mardusk::whiteboard::networking::websocket_connection;
+using mardusk::whiteboard::networking::websocket_limits;
+
+std::string urlOf(const VLTest::StandIn& server) {
+    return "ws://127.0.0.1:" + server.portText() + "/websocket";
+}
+
+class WebsocketConnection : public ::testing::Test {
+protected:
+    void openProbe() {
+        probe.connection->connect(urlOf(server));
+        ASSERT_TRUE(probe.waitFor("open"));
+        ASSERT_TRUE(server.waitForCount("open", 1));
+    }
+
+    VLTest::StandIn server;
+    ConnectionProbe probe;
+};
+
+TEST_F(WebsocketConnection, SendsTextsOnlyWhileOpenAndClosesWith1000) {
+    probe.connection->send("too early");
+    openProbe();
+    probe.connection->connect(urlOf(server));  // already started: no second client
+    probe.connection->send("first");
+    probe.connection->send("second");
+    ASSERT_TRUE(server.waitForCount("text", 2));
+    probe.connection->close();
+    ASSERT_TRUE(probe.waitFor("close:1000:"));
+    probe.connection->send("too late");
+    EXPECT_FALSE(probe.connection->started());
+
+    ASSERT_TRUE(server.waitForCount("end", 1));
+    EXPECT_EQ(server.texts("text"), (std::vector<std::string>{"first", "second"}));
+    const auto records = server.records();
+    size_t opens = 0;
+    int closeCode = 0;
+    for (const auto& entry : records) {
+        opens += entry["kind"] == "open";
+        if (entry["kind"] == "close") closeCode = entry["code"];
+    }
+    EXPECT_EQ(opens, 1u);
+    EXPECT_EQ(closeCode, 1000);
+}
+
+TEST_F(WebsocketConnection, EmptySendsAndTheIntervalSendPings) {
+    probe.connection->set_limits({std::chrono::seconds(20), std::chrono::milliseconds(100)});
+    openProbe();
+    probe.connection->send_empty();
+    // The interval alone brings more pings than the one asked for.
+    ASSERT_TRUE(server.waitForCount("ping", 3));
+    EXPECT_TRUE(server.texts("text").empty()) << "a ping is no empty text frame";
+    for (const auto& payload : server.texts("ping")) EXPECT_EQ(payload, "");
+}
+
+TEST_F(WebsocketConnection, TheCloseMarkerClosesInsteadOfBeingSent) {
+    openProbe();
+    probe.connection->send(websocket_connection::kCloseMarker);
+    ASSERT_TRUE(probe.waitFor("close:1000:"));
+    EXPECT_TRUE(server.texts("text").empty());
+}
+
+TEST_F(WebsocketConnection, DeliversMessagesInArrivalOrder) {
+    openProbe();
+    for (int i = 0; i < 20; ++i) server.sendRaw("m" + std::to_string(i));
+    ASSERT_TRUE(probe.waitFor("message:m19"));
+    std::vector<std::string> messages;
+    for (const auto& event : probe.events())
+        if (event.rfind("message:", 0) == 0) messages.push_back(event.substr(8));
+    ASSERT_EQ(messages.size(), 20u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(messages[i], "m" + std::to_string(i));
+}
+
+TEST_F(WebsocketConnection, APeerCloseReachesOnCloseAndANewConnectWorks) {
+    openProbe();
+    server.close(4000, "bye");
+    ASSERT_TRUE(probe.waitFor("close:4000:bye"));
+    EXPECT_FALSE(probe.connection->started());
+    probe.connection->connect(urlOf(server));
+    ASSERT_TRUE(probe.waitFor("open", 2));
+}
+
+TEST_F(WebsocketConnection, ATcpDropEndsWithoutACloseFrame) {
+    openProbe();
+    server.drop();
+    ASSERT_TRUE(probe.waitFor("close:1006:"));
+    EXPECT_FALSE(probe.connection->started());
+}
+
+TEST_F(WebsocketConnection, CloseBeforeOpenClosesRightAfterTheHandshake) {
+    server.holdHandshake(true);
+    probe.connection->connect(urlOf(server));
+    ASSERT_TRUE(server.waitForCount("request", 1));
+    probe.connection->close();
+    EXPECT_FALSE(probe.connection->started());
+    server.holdHandshake(false);
+    ASSERT_TRUE(probe.waitFor("close:1000:"));
+    EXPECT_EQ(probe.events(), (std::vector<std::string>{"open", "close:1000:"}));
+    ASSERT_TRUE(server.waitForCount("end", 1));
+}
+
+TEST_F(WebsocketConnection, UnreachableServerAndWithheldHandshakeFailWithAnEmptyText) {
+    probe.connection->set_limits({std::chrono::milliseconds(300), std::chrono::seconds(30)});
+    server.holdHandshake(true);
+    probe.connection->connect(urlOf(server));
+    ASSERT_TRUE(probe.waitFor("fail:"));
+    EXPECT_FALSE(probe.connection->started());
+
+    // A port nobody listens on: the stand-in's port once it is gone.
+    int port;
+    {
+        VLTest::StandIn gone;
+        port = gone.port();
+    }
+    probe.connection->connect("ws://127.0.0.1:" + std::to_string(port) + "/websocket");
+    ASSERT_TRUE(probe.waitFor("fail:", 2));
+    probe.connection->connect("http://127.0.0.1:1/websocket");
+    ASSERT_TRUE(probe.waitFor("fail:", 3));
+    const auto events = probe.events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "open"), 0);
+}
+
+TEST(WebsocketConnectionConcurrency, SendsAndClosesFromSeveralThreadsWhileConnectionsComeAndGo) {
+    VLTest::StandIn server;
+    ConnectionProbe probe;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; !stop; ++i) {
+                probe.connection->send("t" + std::to_string(t) + "-" + std::to_string(i));
+                if (i % 50 == 0) probe.connection->send_empty();
+                if (t == 0 && i % 200 == 0) probe.connection->close();
+                std::this_thread::yield();
+            }
+        });
+    }
+    for (int round = 0; round < 5; ++round) {
+        probe.connection->connect(urlOf(server));
+        server.waitFor([&](const nlohmann::json&) { return probe.connection->started(); },
+                       std::chrono::milliseconds(200));
+        if (round % 2) server.drop();
+    }
+    stop = true;
+    for (auto& thread : threads) thread.join();
+    probe.connection->close();
+    // Every attempt ended in exactly one of its callbacks, and the server is left with none.
+    ASSERT_TRUE(server.waitFor([](const nlohmann::json& records) {
+        int opens = 0, ends = 0;
+        for (const auto& entry : records) {
+            opens += entry["kind"] == "open";
+            ends += entry["kind"] == "end";
+        }
+        return opens == ends;
+    }));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "session/session.h"
+
+#include "io/velorin_business_interface.h"
+#include "io/velorin_service.h"
+#include "support/meeting_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace {
+
+using mardusk::whiteboard::service::register_frame;
+
+const char* const kSender = "aaaaaaaa-0000-0000-0000-000000000001";
+const char* const kSessionId = "bbbbbbbb-0000-0000-0000-000000001234";
+
+class SessionLogin : public VLTest::MeetingFixture {};
+
+TEST_F(SessionLogin, RegisterReplyDecidesTheLogin) {
+    const struct {
+        int subType;
+        int status;
+    } cases[] = {{3, 0}, {7, 0}, {-5, 0}, {0, 1}, {1, 3}, {2, 2}, {4, 9}};
+    for (const auto& c : cases) {
+        m_server.setRegisterReply(c.subType);
+        EXPECT_EQ(session().login(kSender, kSessionId, ""), c.status) << c.subType;
+        if (c.status == 0) {
+            EXPECT_TRUE(m_signals->waitFor("registered", 1)) << c.subType;
+            EXPECT_TRUE(session().registered());
+            EXPECT_EQ(session().login(kSender, kSessionId, ""), 4) << "while registered";
+            VLIO::VelorinService::instance().logout();
+            EXPECT_TRUE(m_signals->waitFor("error:session error: code:10:10")) << c.subType;
+        } else {
+            // The refusal stands: the session closed the connection itself.
+            const std::string error = "error:session error: code:" + std::to_string(c.status) +
+                                      ":" + std::to_string(c.status);
+            EXPECT_TRUE(m_signals->waitFor(error)) << c.subType;
+        }
+        EXPECT_FALSE(session().registered());
+        m_signals.reset();
+        m_signals = std::make_unique<VLTest::SessionSignals>(session());
+    }
+    // Every attempt sent exactly the register frame, values as given.
+    for (const auto& text : m_server.texts("text"))
+        EXPECT_EQ(text, register_frame(kSessionId, kSender));
+}
+
+TEST_F(SessionLogin, NetworkFailuresGive5AndSilenceGives6) {
+    auto limits = VLTest::ampleLimits();
+    limits.connection.connect = std::chrono::milliseconds(500);
+    session().set_limits(limits);
+    m_server.holdHandshake(true);
+    EXPECT_EQ(session().login(kSender, kSessionId, ""), 5) << "withheld handshake";
+    m_server.holdHandshake(false);
+    EXPECT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+
+    // Whether the connection opens within the login limit or not, silence gives 6.
+    limits = VLTest::ampleLimits();
+    limits.login = std::chrono::milliseconds(1000);
+    session().set_limits(limits);
+    m_server.setRegisterReply(std::nullopt);
+    EXPECT_EQ(session().login(kSender, kSessionId, ""), 6) << "no register reply";
+    EXPECT_TRUE(m_signals->waitFor("error:session error: code:6:6"));
+    session().set_limits(VLTest::ampleLimits());
+
+    // A close by the server before the reply.
+    auto login = std::async(std::launch::async,
+                            [&] { return session().login(kSender, kSessionId, ""); });
+    ASSERT_TRUE(m_server.waitForCount("text", 2));
+    m_server.close(4000, "bye");
+    EXPECT_EQ(login.get(), 5);
+    EXPECT_TRUE(m_signals->waitFor("error:session error:bye code:5:5"));
+
+    int port;
+    {
+        VLTest::StandIn gone;
+        port = gone.port();
+    }
+    VLIO::ServerInfo refused;
+    refused.set("127.0.0.1", std::to_string(port).c_str(), "ws");
+    VLIO::VelorinService::instance().setServer("sdk", refused);
+    EXPECT_EQ(session().login(kSender, kSessionId, ""), 5) << "refused port";
+}
+
+TEST_F(SessionLogin, ATcpDropReportsTheEndAndANewLoginWorksFromTheErrorCallback) {
+    loginAs(kSender, kSessionId);
+    // The application's reconnect: a new thread that logs in again from the error callback.
+    std::promise<int> relogin;
+    std::thread reconnect;
+    bool first = true;
+    const boost::signals2::scoped_connection hook = session().on_error.connect([&](const char*, int) {
+        if (!first) return;
+        first = false;
+        EXPECT_FALSE(session().connection()->started()) << "torn down before the callback";
+        reconnect = std::thread([&] { relogin.set_value(session().login(kSender, kSessionId, "")); });
+    });
+    m_server.drop();
+    EXPECT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+    auto result = relogin.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(result.get(), 0);
+    reconnect.join();
+    EXPECT_TRUE(session().registered());
+}
+
+TEST_F(SessionLogin, TheFacadeTakesTheIdentitiesOnlyOnSuccess) {
+    auto& service = VLIO::VelorinService::instance();
+    service.setSender("");
+    service.setSessionId("");
+    m_server.setRegisterReply(2);
+    EXPECT_EQ(VLIO::VelorinBusinessInterface::login(kSender, kSessionId), 2);
+    EXPECT_FALSE(service.getSessionId().isValid());
+    m_server.setRegisterReply(3);
+    EXPECT_EQ(VLIO::VelorinBusinessInterface::login(kSender, kSessionId), 0);
+    EXPECT_EQ(service.getSessionId().str(), kSessionId);
+    EXPECT_EQ(service.getSender().str(), kSender);
+    VLIO::VelorinBusinessInterface::logout();
+    EXPECT_TRUE(m_signals->waitFor("error:session error: code:10:10"));
+    EXPECT_FALSE(logged(kSessionId)) << "session ids stay out of the log";
+}
+
+}  // namespace

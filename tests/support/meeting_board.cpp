@@ -1,0 +1,58 @@
+#include "support/meeting_board.h"
+
+#include "core/datamodel/markable_layer.h"
+#include "core/datamodel/page.h"
+#include "core/datamodel/stroke.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
+#include "core/json_data.h"
+#include "core/number_text.h"
+#include "io/velorin_business_interface.h"
+#include "io/velorin_render_interface.h"
+#include "support/board_json.h"
+
+namespace VLTest {
+
+bool joinMeetingBoard(const std::string& topicId, const char* screen, int width, int height) {
+    if (!VLIO::VelorinBusinessInterface::joinTopic(topicId.c_str())) return false;
+    auto page = std::make_shared<VLCore::DataModel::Page>();
+    page->fromJson(VLCore::JsonData(pageJson(idText(1))));
+    const auto topic = VLCore::DataHub::instance()->getTopic();
+    if (!topic) return false;
+    topic->setPage(page);
+    VLIO::VelorinRenderInterface::createRenderer(1);
+    if (VLIO::VelorinRenderInterface::initializeRenderer() != 1) return false;
+    if (!VLIO::VelorinRenderInterface::createScreen(0, screen, width, height)) return false;
+    settleScreen(screen);
+    return true;
+}
+
+void settleScreen(const char* screen) {
+    for (int frame = 0; frame < 20 && VLIO::VelorinRenderInterface::render(screen); ++frame) {
+    }
+}
+
+std::vector<std::string> finishedStrokes() {
+    std::vector<std::string> lines;
+    const auto board = VLCore::getChannelBoard();
+    const auto page = board ? board->getCurrentPage() : nullptr;
+    const auto layer = page ? page->getMarkableLayer() : nullptr;
+    if (!layer) return lines;
+    for (const auto& entry : layer->getStrokes()) {
+        auto& stroke = *entry.second;
+        if (!stroke.isFinished()) continue;
+        std::string points;
+        stroke.lock();
+        for (const auto& point : stroke.getPoints()) {
+            points += VLCore::formatFloat(point.x()) + "," + VLCore::formatFloat(point.y()) + "," +
+                      VLCore::formatFloat(point.getPressure()) + "|";
+        }
+        stroke.unlock();
+        lines.push_back("stroke " + entry.first.str() + " " + stroke.getPenStyle().toString() +
+                        " " + points);
+    }
+    return lines;
+}
+
+}  // namespace VLTest

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace VLTest {
+
+// A participant's board in a meeting of the stand-in, shared by the two-engine test and the
+// peer it starts: both show the same page on a main screen drawn into the current GL context.
+
+// Joins the topic on the stand-in, sets the meeting's page on it and shows it on a new main
+// screen of that size; false when a step fails.
+bool joinMeetingBoard(const std::string& topicId, const char* screen, int width, int height);
+// Renders frames until the screen has nothing more to draw.
+void settleScreen(const char* screen);
+// One line for each finished stroke of the current page, in id order:
+// "stroke <_id> <pen style JSON> <x,y,pressure|...>" with six decimals.
+std::vector<std::string> finishedStrokes();
+
+}  // namespace VLTest

@@ -1,0 +1,130 @@
+#include "support/stand_in.h"
+
+#include "session/message_codec.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <limits.h>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace VLTest {
+
+std::string builtProgram(const std::string& relative) {
+    char self[PATH_MAX] = {};
+    const ssize_t size = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir(self, size > 0 ? size : 0);
+    dir = dir.substr(0, dir.rfind('/'));
+    // Test executables live in <build>/tests/.
+    return dir.substr(0, dir.rfind('/')) + "/" + relative;
+}
+
+StandIn::StandIn(const std::string& certificate, const std::string& key) {
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    posix_spawn_file_actions_addclose(&actions, toChild[1]);
+    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+    const std::string program = builtProgram("tools/meeting_stand_in/meeting_stand_in");
+    std::vector<std::string> arguments{program};
+    if (!certificate.empty()) arguments.insert(arguments.end(), {"--cert", certificate, "--key", key});
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    if (spawned != 0) throw std::runtime_error("cannot start " + program);
+    m_in = fdopen(toChild[1], "w");
+    m_out = fdopen(fromChild[0], "r");
+    if (fscanf(m_out, "port %d", &m_port) != 1) throw std::runtime_error("stand-in gave no port");
+    for (int c = fgetc(m_out); c != EOF && c != '\n';) c = fgetc(m_out);
+}
+
+StandIn::~StandIn() {
+    if (m_in) fclose(m_in);  // end of its input stops it
+    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+    if (m_out) fclose(m_out);
+}
+
+nlohmann::json StandIn::command(const nlohmann::json& command) {
+    fprintf(m_in, "%s\n", command.dump().c_str());
+    fflush(m_in);
+    std::string line;
+    for (int c = fgetc(m_out); c != EOF && c != '\n'; c = fgetc(m_out)) line += static_cast<char>(c);
+    return nlohmann::json::parse(line);
+}
+
+void StandIn::push(int type, int subType, const std::string& payload, const std::string& to) {
+    command({{"cmd", "push"},
+             {"to", to},
+             {"type", type},
+             {"subType", subType},
+             {"data", mardusk::whiteboard::service::compress_message(payload)}});
+}
+
+void StandIn::sendRaw(const std::string& text, const std::string& to) {
+    command({{"cmd", "send"}, {"to", to}, {"text", text}});
+}
+
+void StandIn::drop(const std::string& to) { command({{"cmd", "drop"}, {"to", to}}); }
+
+void StandIn::close(int code, const std::string& reason, const std::string& to) {
+    command({{"cmd", "close"}, {"to", to}, {"code", code}, {"reason", reason}});
+}
+
+void StandIn::setRegisterReply(std::optional<int> subType) {
+    command({{"cmd", "register"}, {"subType", subType ? nlohmann::json(*subType) : nullptr}});
+}
+
+void StandIn::holdHandshake(bool hold) { command({{"cmd", "handshake"}, {"hold", hold}}); }
+
+void StandIn::overrideHttp(const std::string& path, std::optional<std::string> body,
+                           int delayMs) {
+    command({{"cmd", "http"},
+             {"path", path},
+             {"body", body ? nlohmann::json(*body) : nullptr},
+             {"delayMs", delayMs}});
+}
+
+nlohmann::json StandIn::records() { return command({{"cmd", "records"}})["records"]; }
+
+std::vector<std::string> StandIn::texts(const std::string& kind) {
+    std::vector<std::string> found;
+    for (const auto& entry : records())
+        if (entry["kind"] == kind) found.push_back(entry.value("text", ""));
+    return found;
+}
+
+bool StandIn::waitFor(const std::function<bool(const nlohmann::json&)>& done,
+                      std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done(records())) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool StandIn::waitForCount(const std::string& kind, size_t count,
+                           std::chrono::milliseconds timeout) {
+    return waitFor(
+        [&](const nlohmann::json& records) {
+            size_t found = 0;
+            for (const auto& entry : records) found += entry["kind"] == kind;
+            return found >= count;
+        },
+        timeout);
+}
+
+}  // namespace VLTest

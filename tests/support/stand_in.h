@@ -1,0 +1,62 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace VLTest {
+
+// The meeting service's stand-in (tools/meeting_stand_in) as a child process on 127.0.0.1, with
+// helpers for the control commands tests script it with. Stops it on destruction.
+class StandIn {
+public:
+    // With a certificate chain and key it serves wss and https.
+    explicit StandIn(const std::string& certificate = "", const std::string& key = "");
+    ~StandIn();
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    int port() const { return m_port; }
+    std::string portText() const { return std::to_string(m_port); }
+
+    nlohmann::json command(const nlohmann::json& command);
+
+    // Sends a message of that type to the connections of a session ("*": all), the payload
+    // packed as the session packs it.
+    void push(int type, int subType, const std::string& payload, const std::string& to = "*");
+    // Sends the text as it is.
+    void sendRaw(const std::string& text, const std::string& to = "*");
+    void drop(const std::string& to = "*");
+    void close(int code, const std::string& reason, const std::string& to = "*");
+    // The register reply's sub-type; none: no reply.
+    void setRegisterReply(std::optional<int> subType);
+    void holdHandshake(bool hold);
+    // Replaces (a body) and/or delays the reply on a path; no body keeps the default reply.
+    void overrideHttp(const std::string& path, std::optional<std::string> body, int delayMs = 0);
+
+    // Everything recorded: {"kind": "open"|"text"|"ping"|"close"|"end"|"request", ...}.
+    nlohmann::json records();
+    std::vector<std::string> texts(const std::string& kind);
+    std::vector<std::string> requests() { return texts("request"); }
+    // Polls the records until the condition holds; false after the timeout.
+    bool waitFor(const std::function<bool(const nlohmann::json& records)>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool waitForCount(const std::string& kind, size_t count,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_in = nullptr;
+    FILE* m_out = nullptr;
+    int m_port = 0;
+};
+
+// The path of a program built beside the test executables ("tools/meeting_stand_in/...").
+std::string builtProgram(const std::string& relative);
+
+}  // namespace VLTest

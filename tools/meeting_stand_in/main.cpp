@@ -1,0 +1,54 @@
+// A local stand-in of the meeting service for tests and demo runs: the "/websocket" endpoint and
+// the board server's REST calls on 127.0.0.1. Prints "port N" once it listens, then takes one
+// JSON control command per line on stdin and answers each with one JSON line on stdout.
+//
+//   meeting_stand_in [--port N] [--cert chain.pem --key key.pem]
+#include "stand_in_server.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+
+#include <cstring>
+#include <future>
+#include <iostream>
+#include <thread>
+
+int main(int argc, char** argv) {
+    unsigned short port = 0;
+    std::string certificate, key;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--port")) port = static_cast<unsigned short>(std::stoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--cert")) certificate = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--key")) key = argv[i + 1];
+    }
+
+    boost::asio::io_context io;
+    std::shared_ptr<boost::asio::ssl::context> tls;
+    if (!certificate.empty()) {
+        tls = std::make_shared<boost::asio::ssl::context>(boost::asio::ssl::context::tls_server);
+        tls->use_certificate_chain_file(certificate);
+        tls->use_private_key_file(key, boost::asio::ssl::context::pem);
+    }
+    velorin_tools::stand_in_server server(io, tls);
+    std::cout << "port " << server.listen(port) << std::endl;
+
+    auto work = boost::asio::make_work_guard(io);
+    std::thread network([&io] { io.run(); });
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.empty()) continue;
+        std::promise<nlohmann::json> answer;
+        const auto command = nlohmann::json::parse(line, nullptr, false);
+        boost::asio::post(io, [&] {
+            answer.set_value(command.is_object() ? server.control(command)
+                                                 : nlohmann::json{{"ok", false}});
+        });
+        std::cout << answer.get_future().get().dump(-1, ' ', false,
+                                                    nlohmann::json::error_handler_t::replace)
+                  << std::endl;
+    }
+    io.stop();
+    network.join();
+    return 0;
+}

@@ -1,0 +1,418 @@
+#include "stand_in_server.h"
+
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <deque>
+
+namespace velorin_tools {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using json = nlohmann::json;
+
+namespace {
+
+// Message types the stand-in sends: register reply, board sync, chat, signal.
+constexpr int kRegisterReply = 0;
+constexpr int kBoardSync = 3;
+constexpr int kChat = 11;
+constexpr int kChatToRoom = 43;
+constexpr int kChatAck = 45;
+constexpr int kSignal = 16;
+
+std::string percentDecode(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(text[i + 1]) &&
+            std::isxdigit(text[i + 2])) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+// Pairs joined by '&' (the session doubles some: empty pieces are skipped).
+std::map<std::string, std::string> parseForm(const std::string& text) {
+    std::map<std::string, std::string> values;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        const auto equals = pair.find('=');
+        if (!pair.empty() && equals != std::string::npos)
+            values[percentDecode(pair.substr(0, equals))] = percentDecode(pair.substr(equals + 1));
+        start = end + 1;
+    }
+    return values;
+}
+
+std::string message(int type, int subType, const std::string& data) {
+    return json{{"messageDefine", {{"type", type}, {"subType", subType}}}, {"data", data}}.dump();
+}
+
+int nextPeerId() {
+    static int id = 0;
+    return ++id;
+}
+
+template <class Stream>
+class ws_peer : public peer, public std::enable_shared_from_this<ws_peer<Stream>> {
+public:
+    ws_peer(stand_in_server& server, Stream&& stream) : m_server(server), m_ws(std::move(stream)) {
+        id = nextPeerId();
+    }
+
+    void accept(http::request<http::string_body> request) {
+        m_ws.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+            if (kind == websocket::frame_type::ping)
+                m_server.record({{"kind", "ping"}, {"conn", id}, {"text", std::string(payload)}});
+            else if (kind == websocket::frame_type::close)
+                m_server.record({{"kind", "close"},
+                                 {"conn", id},
+                                 {"code", m_ws.reason().code},
+                                 {"text", std::string(m_ws.reason().reason.c_str())}});
+        });
+        m_ws.read_message_max(64 * 1024 * 1024);
+        auto self = this->shared_from_this();
+        m_ws.async_accept(request, [self](const beast::error_code& error) {
+            if (error) return;
+            self->m_server.opened(self);
+            self->read();
+        });
+    }
+
+    void send(const std::string& text) override {
+        m_outgoing.push_back(text);
+        if (m_outgoing.size() == 1) writeNext();
+    }
+
+    void close(int code, const std::string& reason) override {
+        websocket::close_reason why;
+        why.code = static_cast<std::uint16_t>(code);
+        why.reason = reason;
+        m_ws.async_close(why, [self = this->shared_from_this()](const beast::error_code&) {});
+    }
+
+    void drop() override {
+        beast::error_code ignored;
+        beast::get_lowest_layer(m_ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(m_ws).socket().close(ignored);
+    }
+
+private:
+    void read() {
+        m_ws.async_read(m_buffer, [self = this->shared_from_this()](const beast::error_code& error,
+                                                                     size_t) {
+            if (error) return self->m_server.closed(self);
+            const std::string text = beast::buffers_to_string(self->m_buffer.data());
+            self->m_buffer.consume(self->m_buffer.size());
+            self->m_server.record({{"kind", "text"}, {"conn", self->id}, {"text", text}});
+            self->m_server.received(self, text);
+            self->read();
+        });
+    }
+
+    void writeNext() {
+        m_ws.text(true);
+        m_ws.async_write(asio::buffer(m_outgoing.front()),
+                         [self = this->shared_from_this()](const beast::error_code& error, size_t) {
+                             if (error) return;
+                             self->m_outgoing.pop_front();
+                             if (!self->m_outgoing.empty()) self->writeNext();
+                         });
+    }
+
+    stand_in_server& m_server;
+    websocket::stream<Stream> m_ws;
+    beast::flat_buffer m_buffer;
+    std::deque<std::string> m_outgoing;
+};
+
+// One accepted TCP connection until it is known what it asks for: a REST call or the upgrade.
+template <class Stream>
+class http_peer : public std::enable_shared_from_this<http_peer<Stream>> {
+public:
+    http_peer(stand_in_server& server, Stream&& stream)
+        : m_server(server), m_stream(std::move(stream)), m_timer(m_stream.get_executor()) {}
+
+    void start() {
+        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+            readMore();
+        } else {
+            m_stream.async_handshake(asio::ssl::stream_base::server,
+                                     [self = this->shared_from_this()](
+                                         const beast::error_code& error) {
+                                         if (!error) self->readMore();
+                                     });
+        }
+    }
+
+private:
+    void readMore() {
+        m_stream.async_read_some(
+            asio::buffer(m_chunk), [self = this->shared_from_this()](
+                                       const beast::error_code& error, size_t size) {
+                if (error) return;
+                self->m_raw.append(self->m_chunk.data(), size);
+                if (!self->complete()) return self->readMore();
+                self->handle();
+            });
+    }
+
+    // The request head is in, and as many body bytes as it announced.
+    bool complete() {
+        const auto headEnd = m_raw.find("\r\n\r\n");
+        if (headEnd == std::string::npos) return false;
+        size_t length = 0;
+        std::string head = m_raw.substr(0, headEnd);
+        for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto field = head.find("\r\ncontent-length:");
+        if (field != std::string::npos) length = std::strtoul(head.c_str() + field + 17, nullptr, 10);
+        return m_raw.size() >= headEnd + 4 + length;
+    }
+
+    void handle() {
+        m_server.record({{"kind", "request"}, {"text", m_raw}});
+        http::request_parser<http::string_body> parser;
+        parser.eager(true);
+        beast::error_code error;
+        parser.put(asio::buffer(m_raw), error);
+        if (error) return;
+        auto request = parser.release();
+        const std::string target(request.target());
+        if (websocket::is_upgrade(request) && target.rfind("/websocket", 0) == 0) {
+            auto upgrade = [self = this->shared_from_this(), request]() mutable {
+                auto client =
+                    std::make_shared<ws_peer<Stream>>(self->m_server, std::move(self->m_stream));
+                client->accept(std::move(request));
+            };
+            // Keeping the socket open without an answer leaves the client waiting.
+            if (m_server.withhold_handshake()) return m_server.hold(std::move(upgrade));
+            return upgrade();
+        }
+        const auto reply = m_server.serve(std::string(request.method_string()), target,
+                                          request.body());
+        m_response = "HTTP/1.1 " + std::to_string(reply.status) +
+                     (reply.status == 200 ? " OK" : " Not Found") +
+                     "\r\nContent-Type: application/json\r\nContent-Length: " +
+                     std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                     reply.body;
+        m_timer.expires_after(std::chrono::milliseconds(reply.delay_ms));
+        m_timer.async_wait([self = this->shared_from_this()](const beast::error_code&) {
+            asio::async_write(self->m_stream, asio::buffer(self->m_response),
+                              [self](const beast::error_code&, size_t) { self->finish(); });
+        });
+    }
+
+    void finish() {
+        beast::error_code ignored;
+        beast::get_lowest_layer(m_stream).socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+
+    stand_in_server& m_server;
+    Stream m_stream;
+    asio::steady_timer m_timer;
+    std::array<char, 4096> m_chunk{};
+    std::string m_raw;
+    std::string m_response;
+};
+
+}  // namespace
+
+stand_in_server::stand_in_server(asio::io_context& io, std::shared_ptr<asio::ssl::context> tls)
+    : m_io(io), m_tls(std::move(tls)), m_acceptor(io) {}
+
+unsigned short stand_in_server::listen(unsigned short port) {
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
+    m_acceptor.open(endpoint.protocol());
+    m_acceptor.set_option(asio::socket_base::reuse_address(true));
+    m_acceptor.bind(endpoint);
+    m_acceptor.listen();
+    accept();
+    return m_acceptor.local_endpoint().port();
+}
+
+void stand_in_server::accept() {
+    m_acceptor.async_accept([this](const beast::error_code& error, tcp::socket socket) {
+        if (error) return;
+        if (m_tls) {
+            using tls_stream = beast::ssl_stream<beast::tcp_stream>;
+            std::make_shared<http_peer<tls_stream>>(
+                *this, tls_stream(beast::tcp_stream(std::move(socket)), *m_tls))
+                ->start();
+        } else {
+            std::make_shared<http_peer<beast::tcp_stream>>(
+                *this, beast::tcp_stream(std::move(socket)))
+                ->start();
+        }
+        accept();
+    });
+}
+
+void stand_in_server::opened(const std::shared_ptr<peer>& client) {
+    m_peers.insert(client);
+    record({{"kind", "open"}, {"conn", client->id}});
+}
+
+void stand_in_server::closed(const std::shared_ptr<peer>& client) {
+    m_peers.erase(client);
+    record({{"kind", "end"}, {"conn", client->id}});
+}
+
+void stand_in_server::hold(std::function<void()> upgrade) {
+    m_heldHandshakes.push_back(std::move(upgrade));
+}
+
+void stand_in_server::record(json entry) { m_records.push_back(std::move(entry)); }
+
+void stand_in_server::received(const std::shared_ptr<peer>& client, const std::string& text) {
+    const json frame = json::parse(text, nullptr, false);
+    if (!frame.is_object() || !frame.contains("command") || !frame["command"].is_string() ||
+        !frame.contains("params") || !frame["params"].is_array())
+        return;
+    const std::string command = frame["command"];
+    const json& params = frame["params"];
+    auto param = [&](size_t i) {
+        return i < params.size() && params[i].is_string() ? params[i].get<std::string>()
+                                                          : std::string();
+    };
+    if (command == "register") {
+        on_register(client, params);
+    } else if (command == "sync_action") {
+        relay(client, param(0), kBoardSync, 3, param(2));
+    } else if (command == "chat_message") {
+        client->send(message(kChat, kChatAck, param(1)));
+        const auto room = m_chatRooms.find(param(0));
+        if (room == m_chatRooms.end()) return;
+        for (const auto& other : m_peers) {
+            const auto otherRoom = m_chatRooms.find(other->session_id);
+            if (other != client && otherRoom != m_chatRooms.end() &&
+                otherRoom->second == room->second)
+                other->send(message(kChat, kChatToRoom, param(1)));
+        }
+    } else if (command == "signal") {
+        const auto topic = m_topics.find(client->session_id);
+        if (topic != m_topics.end()) relay(client, topic->second, kSignal, 0, param(0));
+    }
+}
+
+void stand_in_server::on_register(const std::shared_ptr<peer>& client, const json& params) {
+    if (!params.empty() && params[0].is_string()) client->session_id = params[0];
+    if (m_registerReply) client->send(message(kRegisterReply, *m_registerReply, ""));
+}
+
+void stand_in_server::relay(const std::shared_ptr<peer>& from, const std::string& topicId,
+                            int type, int subType, const std::string& data) {
+    for (const auto& other : m_peers) {
+        const auto topic = m_topics.find(other->session_id);
+        if (other != from && topic != m_topics.end() && topic->second == topicId)
+            other->send(message(type, subType, data));
+    }
+}
+
+stand_in_server::http_reply stand_in_server::serve(const std::string& method,
+                                                   const std::string& target,
+                                                   const std::string& body) {
+    const auto queryStart = target.find('?');
+    const std::string path = target.substr(0, queryStart);
+    const auto values = parseForm(method == "GET" && queryStart != std::string::npos
+                                      ? target.substr(queryStart + 1)
+                                      : body);
+    auto value = [&](const char* key) {
+        const auto found = values.find(key);
+        return found == values.end() ? std::string() : found->second;
+    };
+    http_reply reply;
+    reply.body = "{\"state\":true}";
+    if (path == "/Velorin/meeting/join") {
+        m_topics[value("sessionId")] = value("topicId");
+    } else if (path == "/Velorin/meeting/leave") {
+        m_topics.erase(value("sessionId"));
+    } else if (path == "/Velorin/chat/joinChatRoom") {
+        m_chatRooms[value("sessionId")] = value("chatRoomId");
+    } else if (path == "/Velorin/chat/leaveChatRoom") {
+        m_chatRooms.erase(value("sessionId"));
+    } else if (path == "/Velorin/chat/getChatList") {
+        reply.body = "{\"state\":true,\"result\":[]}";
+    } else if (path != "/Velorin/backpass/file") {
+        reply.status = 404;
+        reply.body = "{\"state\":false}";
+    }
+    const auto override = m_overrides.find(path);
+    if (override != m_overrides.end()) {
+        if (override->second.body) reply.body = *override->second.body;
+        reply.delay_ms = override->second.delay_ms;
+    }
+    return reply;
+}
+
+std::vector<std::shared_ptr<peer>> stand_in_server::targets(const std::string& to) const {
+    std::vector<std::shared_ptr<peer>> found;
+    for (const auto& client : m_peers)
+        if (to == "*" || client->session_id == to) found.push_back(client);
+    return found;
+}
+
+json stand_in_server::control(const json& command) {
+    const std::string name = command.value("cmd", "");
+    if (name == "register") {
+        m_registerReply = command["subType"].is_number_integer()
+                              ? std::optional<int>(command["subType"].get<int>())
+                              : std::nullopt;
+    } else if (name == "handshake") {
+        m_withholdHandshake = command.value("hold", false);
+        if (!m_withholdHandshake) {
+            for (auto& upgrade : m_heldHandshakes) upgrade();
+            m_heldHandshakes.clear();
+        }
+    } else if (name == "http") {
+        http_override& override = m_overrides[command.value("path", "")];
+        override.body = command.contains("body") && command["body"].is_string()
+                            ? std::optional<std::string>(command["body"].get<std::string>())
+                            : std::nullopt;
+        override.delay_ms = command.value("delayMs", 0);
+    } else if (name == "push" || name == "send" || name == "drop" || name == "close") {
+        const auto clients = targets(command.value("to", "*"));
+        for (const auto& client : clients) {
+            if (name == "push")
+                client->send(message(command.value("type", 0), command.value("subType", 0),
+                                     command.value("data", "")));
+            else if (name == "send")
+                client->send(command.value("text", ""));
+            else if (name == "drop")
+                client->drop();
+            else
+                client->close(command.value("code", 1000), command.value("reason", ""));
+        }
+        return {{"ok", true}, {"count", clients.size()}};
+    } else if (name == "records") {
+        return {{"ok", true}, {"records", m_records}};
+    } else if (name == "clear") {
+        m_records = json::array();
+    } else if (name == "peers") {
+        json sessions = json::array();
+        for (const auto& client : m_peers) sessions.push_back(client->session_id);
+        return {{"ok", true}, {"sessions", sessions}};
+    } else {
+        return {{"ok", false}, {"error", "unknown command"}};
+    }
+    return {{"ok", true}};
+}
+
+}  // namespace velorin_tools

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velorin_tools {
+
+class peer;
+
+// What a test has asked the stand-in to answer on one HTTP path instead of the default.
+struct http_override {
+    std::optional<std::string> body;
+    int delay_ms = 0;
+};
+
+// The local stand-in of the meeting service: the "/websocket" endpoint and the REST calls of the
+// board server, on one port, optionally behind TLS. Everything runs on the io_context's thread;
+// `control` is the one entry from outside and must be posted there.
+class stand_in_server {
+public:
+    stand_in_server(boost::asio::io_context& io, std::shared_ptr<boost::asio::ssl::context> tls);
+
+    unsigned short listen(unsigned short port);
+    // Runs one control command (a JSON object) and answers it.
+    nlohmann::json control(const nlohmann::json& command);
+
+    // Called by the peers.
+    void opened(const std::shared_ptr<peer>& client);
+    void closed(const std::shared_ptr<peer>& client);
+    void received(const std::shared_ptr<peer>& client, const std::string& text);
+    void record(nlohmann::json entry);
+    bool withhold_handshake() const { return m_withholdHandshake; }
+    // Keeps a WebSocket upgrade unanswered until the handshake is released.
+    void hold(std::function<void()> upgrade);
+    // The HTTP reply to one request: status, body and the delay to wait before sending.
+    struct http_reply {
+        int status = 200;
+        std::string body;
+        int delay_ms = 0;
+    };
+    http_reply serve(const std::string& method, const std::string& target,
+                     const std::string& body);
+
+private:
+    void accept();
+    void on_register(const std::shared_ptr<peer>& client, const nlohmann::json& params);
+    void relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type,
+               int subType, const std::string& data);
+    std::vector<std::shared_ptr<peer>> targets(const std::string& to) const;
+
+    boost::asio::io_context& m_io;
+    std::shared_ptr<boost::asio::ssl::context> m_tls;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    std::set<std::shared_ptr<peer>> m_peers;
+    // The register reply's sub-type; none: no reply at all.
+    std::optional<int> m_registerReply = 3;
+    bool m_withholdHandshake = false;
+    std::vector<std::function<void()>> m_heldHandshakes;
+    std::map<std::string, http_override> m_overrides;
+    // Session id to joined topic and chat room.
+    std::map<std::string, std::string> m_topics;
+    std::map<std::string, std::string> m_chatRooms;
+    nlohmann::json m_records = nlohmann::json::array();
+};
+
+// One WebSocket peer as the server sees it.
+class peer {
+public:
+    virtual ~peer() = default;
+    virtual void send(const std::string& text) = 0;
+    virtual void close(int code, const std::string& reason) = 0;
+    // Ends the TCP connection without a close frame.
+    virtual void drop() = 0;
+
+    int id = 0;
+    std::string session_id;
+};
+
+}  // namespace velorin_tools

@@ -18,6 +18,7 @@
 #include "support/action_json.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
+#include "support/ink_view_fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,16 +46,6 @@ public:
 private:
     std::shared_ptr<VLRender::View::MarkableView> m_view;
 };
-
-// A fresh page's ink view, as the page view binds it.
-std::shared_ptr<VLRender::View::MarkableView> inkView(const std::shared_ptr<DataModel::Page>& page) {
-    auto view =
-        std::make_shared<VLRender::View::MarkableView>(std::make_shared<VLRender::Context>());
-    view->setBounds(Rect(0, 0, 2048, 1280));
-    view->setMarkableLayer(page->getMarkableLayer());
-    view->setOwnerId(page->getId());
-    return view;
-}
 
 // Whole strokes of one sender, each in one message, all samples at the same time.
 std::vector<std::string> strokeMessages() {
@@ -94,7 +85,7 @@ void ReplayReceivedStrokes(benchmark::State& state) {
         state.PauseTiming();
         auto fresh = std::make_shared<DataModel::Page>();
         fresh->fromJson(JsonData(VLTest::pageJson(VLTest::idText(1))));
-        target->setView(inkView(fresh));
+        target->setView(VLTest::inkView(fresh, std::make_shared<VLRender::Context>()));
         state.ResumeTiming();
         for (const std::string& text : messages) {
             StringData data(text.c_str());

@@ -3,6 +3,8 @@
 shapes and text, and the same page with a document script that runs when it opens."""
 import os
 
+from fixture_files import pdf_document, write_files
+
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "media")
 
 CONTENT = (b"1 0 0 rg 72 560 200 160 re f\n"
@@ -22,27 +24,14 @@ def pdf(open_action=None):
     ]
     if open_action:
         objects.append(b"<< /S /JavaScript /JS (" + open_action + b") >>")
-    out = b"%PDF-1.4\n"
-    offsets = []
-    for number, body in enumerate(objects, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
+    return pdf_document(objects)
 
 
 def main():
-    os.makedirs(HERE, exist_ok=True)
-    files = {
+    write_files(HERE, {
         "letter.pdf": pdf(),
         "opening_script.pdf": pdf(b"app.alert\\('opened'\\); this.closeDoc\\(true\\);"),
-    }
-    for name, data in files.items():
-        with open(os.path.join(HERE, name), "wb") as out:
-            out.write(data)
+    })
 
 
 if __name__ == "__main__":

@@ -25,7 +25,6 @@ namespace {
 namespace networking = mardusk::whiteboard::networking;
 
 constexpr const char* kIncompleteSuffix = ".incomplete";
-constexpr const char* kDefaultImageExtension = ".jpg";
 
 std::string fileServerUrl(const char* path) {
     const VLIO::ServerInfo& server = VLIO::VelorinService::instance().getFileServer();
@@ -71,6 +70,9 @@ void ResourceTransferService::start(const std::string& baseUrl, const std::strin
     // The identifier goes into the URL as it is: only an identifier's own text may.
     const VLCore::Guid id(resourceId);
     if (cacheName.empty() || !id.isValid()) return;
+    // Outside a meeting there is no file server to ask; the record stays ready and is asked for
+    // again once it is.
+    if (VLIO::VelorinService::instance().getFileServer().host.empty()) return;
     const auto board = VLCore::getChannelBoard();
     const std::string fileGroupId = board ? board->getFileGroupId().str() : VLCore::Guid().str();
     const std::string url =
@@ -125,16 +127,11 @@ networking::transfer_client* ResourceTransferService::imageDownloader() {
     return &client;
 }
 
-std::string ResourceTransferService::imageFileName(const std::string& url) {
-    const std::string extension = LocalResourceCache::safeExtension(url);
-    return VLCore::textMd5(url) + (extension.empty() ? kDefaultImageExtension : extension);
-}
-
 void ResourceTransferService::downloadImage(const std::string& accountId, const std::string& url) {
     if (url.empty()) return;
     const std::string cacheDir = VLIO::VelorinService::instance().getConfig("CacheDir");
     auto* task = new TransferTask{
-        accountId, VLCore::joinPath(cacheDir, imageFileName(url)) + kIncompleteSuffix,
+        accountId, VLCore::joinPath(cacheDir, LocalResourceCache::avatarFileName(url)) + kIncompleteSuffix,
         VLCore::textMd5(url), url};
     imageDownloader()->download_file_async(url, task->tempPath, nullptr, task);
 }

@@ -29,17 +29,15 @@ public:
     ResourceTransferService& operator=(const ResourceTransferService&) = delete;
 
     // A request for a download still running is ignored. A record whose MD5 or identifier is
-    // not well formed starts nothing.
+    // not well formed starts nothing, nor does any request while no file server is known.
     void downloadResource(const std::string& md5, const std::string& fileName,
                           const std::string& resourceId);
     void downloadConvertedPdf(const std::string& md5, const std::string& name,
                               const std::string& resourceId);
 
     static mardusk::whiteboard::networking::transfer_client* imageDownloader();
-    // Stored as md5(URL) plus the URL's extension (".jpg" without a usable one); an empty URL
-    // fetches nothing.
+    // Stored under LocalResourceCache::avatarFileName; an empty URL fetches nothing.
     static void downloadImage(const std::string& accountId, const std::string& url);
-    static std::string imageFileName(const std::string& url);
 
     void onTransferComplete(const mardusk::whiteboard::networking::xfer_result& result);
     static void finishDownload(const mardusk::whiteboard::networking::xfer_result& result);

@@ -3,10 +3,15 @@
 #include "cache/resource_convert_info.h"
 #include "cache/resource_info.h"
 #include "cache/resource_listener.h"
+#include "core/hub/channel_board.h"
 #include "core/json_data.h"
+#include "core/md5.h"
 #include "io/velorin_service.h"
 #include "support/board_json.h"
+#include "support/app_notify_recorder.h"
 #include "support/engine_fixture.h"
+#include "support/eventually.h"
+#include "support/resource_recorder.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_dir.h"
 
@@ -147,37 +152,78 @@ TEST_F(Resources, GroupCopyPostsResourceSessionAndGroupAndAnswersTheState) {
     engine.setServer("file", VLIO::ServerInfo());
 }
 
-// The transfers are reached through the service bridge, which records each request in the log.
+// Downloads go through the service bridge to the transfers, against a scripted file server.
 class ResourceDownloads : public VLTest::EngineFixture {
 protected:
-    int logCount(const std::string& fragment) const {
-        int count = 0;
-        for (const auto& line : m_messages.messages())
-            count += line.find(fragment) != std::string::npos;
-        return count;
+    void SetUp() override {
+        EngineFixture::SetUp();
+        VLTest::clearAppNotifications();
+        auto& engine = VLIO::VelorinService::instance();
+        engine.setSessionId(VLTest::idText(9).c_str());
+        engine.getChannelBoard()->setFileGroupId(VLCore::Guid(VLTest::idText(8)));
+        VLIO::ServerInfo file;
+        file.set("127.0.0.1", m_server.port().c_str(), "http");
+        engine.setServer("file", file);
     }
+    void TearDown() override {
+        VLIO::VelorinService::instance().setServer("file", VLIO::ServerInfo());
+        ResourceService::instance().clear();
+    }
+
+    // The request line of every request the server saw, without the query.
+    std::vector<std::string> paths() const {
+        std::vector<std::string> result;
+        for (const auto& request : m_server.requests())
+            result.push_back(request.substr(0, request.find('?')));
+        return result;
+    }
+    static bool ended(const std::string& id) {
+        return VLTest::eventually([&] {
+            for (const auto& line : VLTest::appNotifications())
+                if (line.rfind("notify_transfer_error(" + id, 0) == 0) return true;
+            return false;
+        });
+    }
+
+    const std::string m_picture = "picture bytes";
+    const std::string m_pdf = "%PDF-1.4 converted";
+    VLTest::ScriptedHttpServer m_server{[this](const std::string& request) {
+        const bool pdf = request.find("getOfficeOfPdf") != std::string::npos;
+        return VLTest::httpResponse(200, pdf ? m_pdf : m_picture, "application/octet-stream");
+    }};
 };
 
-TEST_F(ResourceDownloads, OnlyAResourceReadyOnTheServerIsFetched) {
-    auto picture = std::make_shared<ResourceInfo>(VLTest::idText(7), "a", "a.png", kMd5, false);
+TEST_F(ResourceDownloads, OnlyAResourceReadyOnTheServerIsFetchedIntoTheCache) {
+    const std::string md5 = VLCore::textMd5(m_picture);
+    auto picture = std::make_shared<ResourceInfo>(VLTest::idText(7), "a", "a.png", md5, false);
+    auto recorder = std::make_shared<VLTest::ResourceRecorder>();
+    picture->addListener(recorder);
+    ResourceService::instance().addResource(picture);
     for (int status : {kStatusLocal, kStatusFail, kStatusUploading, kStatusAwaitingConversion}) {
         picture->setStatus(status);
         ResourceService::instance().requestDownload(picture);
     }
-    EXPECT_EQ(logCount("download requested:"), 0);
     picture->setStatus(kStatusSuccess);
     ResourceService::instance().requestDownload(picture);
-    EXPECT_EQ(logCount("resource download requested:" + std::string(kMd5) + " a.png " +
-                       VLTest::idText(7)),
-              1);
+    ASSERT_TRUE(ended(VLTest::idText(7)));
+    EXPECT_EQ(recorder->reports().back(), "2,0,0,0");
+    EXPECT_EQ(VLTest::readFile(m_dir.file(md5 + ".png")), m_picture);
 
-    auto word = std::make_shared<ResourceInfo>(VLTest::idText(8), "w", "w.docx", kMd5, false);
+    // A converted office document fetches its PDF, stored under the PDF's MD5.
+    const std::string pdfMd5 = VLCore::textMd5(m_pdf);
+    auto word = std::make_shared<ResourceInfo>(VLTest::idText(6), "w", "w.docx", kMd5, false);
     auto converted = std::make_shared<ResourceConvertInfo>();
     converted->name = "w.pdf";
-    converted->md5 = "fedcba9876543210fedcba9876543210";
+    converted->md5 = pdfMd5;
     word->setConvertInfo(converted);
+    ResourceService::instance().addResource(word);
     ResourceService::instance().requestDownload(word);
-    EXPECT_EQ(logCount("converted pdf download requested:fedcba9876543210fedcba9876543210 w.pdf " +
-                       VLTest::idText(8)),
-              1);
+    ASSERT_TRUE(ended(VLTest::idText(6)));
+    EXPECT_EQ(word->getStatus(), kStatusLocal);
+    EXPECT_EQ(VLTest::readFile(m_dir.file(pdfMd5 + ".pdf")), m_pdf);
+    EXPECT_EQ(ResourceService::instance().getLocalPath(word->getResourceId()),
+              m_dir.file(pdfMd5 + ".pdf"));
+
+    EXPECT_EQ(paths(), (std::vector<std::string>{"GET /FileServer/resource/download",
+                                                 "GET /FileServer/resource/getOfficeOfPdf"}));
 }

@@ -1,5 +1,6 @@
 #include "cache/resource_transfer_service.h"
 
+#include "cache/local_resource_cache.h"
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
 #include "core/hub/channel_board.h"
@@ -8,6 +9,7 @@
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
+#include "support/eventually.h"
 #include "support/resource_recorder.h"
 #include "support/scripted_http_server.h"
 
@@ -16,11 +18,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <functional>
 #include <future>
 #include <thread>
 
 using VLCache::ResourceTransferService;
+using VLTest::eventually;
 using VLTest::httpResponse;
 using VLTest::idText;
 
@@ -31,15 +33,6 @@ const std::string kContent = "the picture's bytes";
 bool exists(const std::string& path) {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0;
-}
-
-// Polls until the condition holds; false after a generous limit for loaded machines.
-bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
 }
 
 bool notified(const std::string& call) {
@@ -204,7 +197,7 @@ TEST_F(ResourceTransfers, HeadPicturesAreNamedByTheirAddress) {
     };
     for (const auto& c : cases) {
         const std::string name = VLCore::textMd5(c.url) + c.extension;
-        EXPECT_EQ(ResourceTransferService::imageFileName(c.url), name);
+        EXPECT_EQ(VLCache::LocalResourceCache::avatarFileName(c.url), name);
         ResourceTransferService::downloadImage(idText(4), c.url);
         const std::string path = m_dir.file(name);
         if (c.stored) {

@@ -1,5 +1,6 @@
 #include "core/hub/service_bridge.h"
 
+#include "cache/resource_transfer_service.h"
 #include "io/velorin_service.h"
 #include "session/session.h"
 
@@ -12,7 +13,7 @@ bool ServiceBridge::sendAction(const char* text) {
 
 namespace {
 
-// Until the transfer service is connected, a requested download is only recorded in the log.
+// Each request is logged, so a file that never shows up can be traced to its download.
 void logDownload(const char* kind, const std::string& what) {
     const auto logService = VLIO::VelorinService::instance().getLogService();
     if (const auto logger = logService ? logService->getLogger("default") : nullptr)
@@ -23,14 +24,18 @@ void logDownload(const char* kind, const std::string& what) {
 
 void ServiceBridge::downloadResource(std::string a, std::string b, std::string c) {
     logDownload("resource", c + " " + b + " " + a);
+    VLCache::ResourceTransferService::instance()->downloadResource(c, b, a);
 }
 
 void ServiceBridge::downloadOfficePdf(std::string a, std::string b, std::string c, std::string) {
     logDownload("converted pdf", c + " " + b + " " + a);
+    VLCache::ResourceTransferService::instance()->downloadConvertedPdf(c, b, a);
 }
 
 void ServiceBridge::downloadAvatar(const std::string& accountId, std::string pictureAddress) {
-    logDownload("avatar", accountId + " " + pictureAddress);
+    // The address may carry a signed query: only the account is logged.
+    logDownload("avatar", accountId);
+    VLCache::ResourceTransferService::downloadImage(accountId, pictureAddress);
 }
 
 }  // namespace VLCore

@@ -4,12 +4,15 @@
 #include "core/md5.h"
 #include "support/app_notify_recorder.h"
 #include "support/engine_fixture.h"
+#include "support/eventually.h"
+#include "support/scripted_http_server.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -122,8 +125,16 @@ TEST_F(ParticipantRegistryTest, EventsChangeTheStateAndReachTheListener) {
 }
 
 TEST_F(ParticipantRegistryTest, PicturesAreNamedByTheirAddressAndFetchedWhenMissing) {
-    const std::string withExtension = "http://h/a/b.png";
-    const std::string withoutExtension = "http://h/a/b";
+    // The picture server answers once the test lets it, so no download lands early.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    VLTest::ScriptedHttpServer server([released](const std::string&) {
+        released.wait();
+        return VLTest::httpResponse(200, "picture", "image/jpeg");
+    });
+    const std::string base = "http://127.0.0.1:" + server.port();
+    const std::string withExtension = base + "/a/b.png";
+    const std::string withoutExtension = base + "/a/b";
     const std::string png = m_dir.file(textMd5(withExtension) + ".png");
     const std::string jpg = m_dir.file(textMd5(withoutExtension) + ".jpg");
     VLTest::writeFile(png, "picture");
@@ -134,7 +145,7 @@ TEST_F(ParticipantRegistryTest, PicturesAreNamedByTheirAddressAndFetchedWhenMiss
     EXPECT_EQ(registry().getAvatarFile(""), "");
     // A name whose size cannot be read nor the entry deleted (a folder with content) answers
     // empty instead of throwing.
-    const std::string blocked = "http://h/blocked.gif";
+    const std::string blocked = base + "/blocked.gif";
     std::filesystem::create_directories(m_dir.file(textMd5(blocked) + ".gif/inside"));
     EXPECT_EQ(registry().getAvatarFile(blocked), "");
 
@@ -147,10 +158,13 @@ TEST_F(ParticipantRegistryTest, PicturesAreNamedByTheirAddressAndFetchedWhenMiss
     EXPECT_EQ(logCount("avatar download requested"), 1);
     EXPECT_EQ(registry().getAvatarPath(account), "");
     EXPECT_EQ(logCount("avatar download requested"), 2);
-    VLTest::writeFile(jpg, "picture");
-    EXPECT_EQ(registry().getAvatarPath(account), jpg);
     EXPECT_EQ(registry().getAvatarPath(newGuid().str()), "");
     EXPECT_EQ(logCount("avatar download requested"), 2);
+    release.set_value();
+    ASSERT_TRUE(VLTest::eventually([&] { return std::filesystem::exists(jpg); }));
+    EXPECT_EQ(registry().getAvatarPath(account), jpg);
+    EXPECT_EQ(VLTest::readFile(jpg), "picture");
+    EXPECT_TRUE(VLTest::eventually([&] { return server.requests().size() == 2; }));
 }
 
 TEST_F(ParticipantRegistryTest, ConcurrencyEventsFromSeveralThreadsWhileTheListenerChanges) {

@@ -13,6 +13,7 @@
 #include "render/view/markable_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
+#include "support/eventually.h"
 #include "support/gl_test_context.h"
 #include "support/recording_session.h"
 #include "support/source_path.h"
@@ -21,10 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 
 using VLIO::VelorinMenuInterface;
 using VLIO::VelorinRenderInterface;
@@ -163,13 +162,10 @@ protected:
     }
     // Frames until the executor thread, replaying at the recorded pace, got there.
     bool renderUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+        return VLTest::eventually([&] {
             VelorinRenderInterface::render(kScreen);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+            return done();
+        });
     }
 
     VLTest::GLTestContext m_gl{true, kWidth, kHeight};

@@ -4,6 +4,7 @@
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
 #include "core/json_data.h"
+#include "core/number_text.h"
 #include "io/velorin_initialize_interface.h"
 #include "io/velorin_menu_interface.h"
 #include "io/velorin_render_interface.h"
@@ -22,7 +23,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <functional>
 
 using VLIO::VelorinMenuInterface;
@@ -177,9 +177,8 @@ std::vector<std::string> pointTexts(VLCore::DataModel::Stroke& stroke) {
     std::vector<std::string> texts;
     stroke.lock();
     for (const auto& point : stroke.getPoints()) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%f,%f,%f", point.x(), point.y(), point.getPressure());
-        texts.push_back(text);
+        texts.push_back(
+            VLCore::formatText("%f,%f,%f", point.x(), point.y(), point.getPressure()));
     }
     stroke.unlock();
     return texts;

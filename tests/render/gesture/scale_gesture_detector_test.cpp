@@ -1,5 +1,6 @@
 #include "render/gesture/scale_gesture_detector.h"
 
+#include "core/number_text.h"
 #include "render/gesture/gesture.h"
 #include "render/gesture/manipulation_info.h"
 #include "render/gesture/zoom_gesture_model.h"
@@ -30,9 +31,7 @@ std::string run(const std::vector<Record>& records, bool scaleAnswer) {
         return true;
     };
     detector.onScale = [&](ScaleGestureDetector& d) {
-        char step[16];
-        std::snprintf(step, sizeof step, "s%.2f ", d.getScaleFactor());
-        calls += step;
+        calls += VLCore::formatText("s%.2f ", d.getScaleFactor());  // '.' under any locale
         return scaleAnswer;
     };
     detector.onScaleEnd = [&](ScaleGestureDetector&) { calls += "e "; };

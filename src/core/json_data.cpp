@@ -17,9 +17,18 @@ void requireObjectOrNull(const json& value) {
 
 }  // namespace
 
-void throwNotNumber(const json& value) {
+void throwWrongType(const char* expected, const json& value) {
     throw json::type_error::create(
-        302, std::string("type must be number, but is ") + value.type_name(), &value);
+        302, std::string("type must be ") + expected + ", but is " + value.type_name(), &value);
+}
+
+void throwNotNumber(const json& value) {
+    throwWrongType("number", value);
+}
+
+const std::string& jsonToString(const json& value) {
+    if (!value.is_string()) throwWrongType("string", value);
+    return value.get_ref<const std::string&>();
 }
 
 int jsonToInt(const json& value) {

@@ -53,5 +53,10 @@ const nlohmann::json& jsonMember(const nlohmann::json& object, const std::string
 int jsonToInt(const nlohmann::json& value);
 [[noreturn]] void throwNotNumber(const nlohmann::json& value);
 float jsonToFloat(const nlohmann::json& value);
+// The text of a string value; type error 302 ("type must be string, but is ...") otherwise.
+const std::string& jsonToString(const nlohmann::json& value);
+// Type error 302 ("type must be <expected>, but is <the value's type>"), as the JSON library's
+// own getters raise it.
+[[noreturn]] void throwWrongType(const char* expected, const nlohmann::json& value);
 
 }  // namespace VLCore

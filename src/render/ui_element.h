@@ -4,6 +4,7 @@
 #include "core/rect.h"
 #include "render/transform.h"
 
+#include <atomic>
 #include <memory>
 
 namespace VLCore {
@@ -71,7 +72,8 @@ protected:
     VLCore::Rect m_bounds;
     bool m_visible = true;
     std::shared_ptr<Animation::AnimationExecutor> m_animationExecutor;
-    int m_state = kLive;
+    // Read by the executor thread, which replays remote ink onto live views only.
+    std::atomic<int> m_state{kLive};
     std::shared_ptr<Context> m_context;
 
 private:

@@ -4,6 +4,8 @@ shapes and text, the same page with a document script that runs when it opens, a
 of three pages whose second is one blue square."""
 import os
 
+from fixture_files import pdf_document, write_files
+
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "media")
 
 CONTENT = (b"1 0 0 rg 72 560 200 160 re f\n"
@@ -30,31 +32,18 @@ def pdf(open_action=None, pages=(CONTENT,)):
         objects[number] = (b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R"
                            b" /Resources << /Font << /F1 5 0 R >> >> >>" % (number + 1))
         objects[number + 1] = b"<< /Length %d >>\nstream\n" % len(content) + content + b"endstream"
-    out = b"%PDF-1.4\n"
-    offsets = []
-    for number in range(1, len(objects) + 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
+    return pdf_document([objects[number] for number in range(1, len(objects) + 1)])
 
 
 def main():
-    os.makedirs(HERE, exist_ok=True)
-    files = {
+    write_files(HERE, {
         "letter.pdf": pdf(),
         "opening_script.pdf": pdf(b"app.alert\\('opened'\\); this.closeDoc\\(true\\);"),
         # Page 1 white, page 2 a blue square over the whole page, page 3 white again.
         "three_pages.pdf": pdf(pages=(b"BT /F1 48 Tf 0 g 72 460 Td (1) Tj ET\n",
                                       b"0 0 1 rg 0 0 612 792 re f\n",
                                       b"BT /F1 48 Tf 0 g 72 460 Td (3) Tj ET\n")),
-    }
-    for name, data in files.items():
-        with open(os.path.join(HERE, name), "wb") as out:
-            out.write(data)
+    })
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@ import os
 import struct
 import zlib
 
+from fixture_files import pdf_document, write_files
+
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "probe")
 
 
@@ -51,21 +53,11 @@ def pdf(width, height):
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %s %s] >>" % (width.encode(), height.encode()),
     ]
-    out = b"%PDF-1.4\n"
-    offsets = []
-    for number, body in enumerate(objects, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
+    return pdf_document(objects)
 
 
 def main():
-    os.makedirs(HERE, exist_ok=True)
-    files = {
+    write_files(HERE, {
         "picture_5x3.png": png(5, 3),
         "picture_16x8.jpg": jpeg(16, 8),
         "png_named.jpg": png(5, 3),
@@ -77,10 +69,7 @@ def main():
         "huge_header.jpg": jpeg(60000, 8)[:200],
         "a4.pdf": pdf("595.28", "841.89"),
         "truncated.pdf": pdf("595.28", "841.89")[:40],
-    }
-    for name, content in files.items():
-        with open(os.path.join(HERE, name), "wb") as f:
-            f.write(content)
+    })
 
 
 if __name__ == "__main__":

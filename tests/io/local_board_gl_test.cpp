@@ -1,13 +1,20 @@
 #include "core/datamodel/page.h"
+#include "core/datamodel/stroke.h"
+#include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
 #include "core/json_data.h"
+#include "core/number_text.h"
 #include "io/velorin_initialize_interface.h"
 #include "io/velorin_menu_interface.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
+#include "render/gesture/grid_model.h"
+#include "render/scene/main_screen.h"
+#include "render/view/markable_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
+#include "support/eventually.h"
 #include "support/gl_test_context.h"
 #include "support/recording_session.h"
 #include "support/source_path.h"
@@ -15,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <functional>
 
 using VLIO::VelorinMenuInterface;
 using VLIO::VelorinRenderInterface;
@@ -39,9 +48,12 @@ struct Rgb {
 class LocalBoard : public VLTest::SessionFixture {
 protected:
     void SetUp() override {
+        auto& service = VLIO::VelorinService::instance();
+        // Received actions take the shipped chain, as in the program.
+        service.setConfig("RemoteInputChain",
+                          VLTest::sourcePath("config/remoteInputChain.json").c_str());
         SessionFixture::SetUp();
         ASSERT_TRUE(m_gl.isValid());
-        auto& service = VLIO::VelorinService::instance();
         service.setConfig("LocalInputChain",
                           VLTest::sourcePath("config/localInputChain.json").c_str());
         VLIO::VelorinInitializeInterface::setSessionId(kSessionId);
@@ -56,6 +68,7 @@ protected:
         VLCore::DataHub::instance()->closeTopic();
         VelorinRenderInterface::releaseRenderer();
         SessionFixture::TearDown();
+        VLIO::VelorinService::instance().setConfig("RemoteInputChain", "");
     }
 
     void showPage(const std::string& background) {
@@ -135,9 +148,41 @@ protected:
         });
     }
 
+    // The ink of the page view the main screen shows.
+    std::shared_ptr<VLRender::View::MarkableView> shownInk() {
+        const auto screen = VLCore::getChannelBoard()->getMainScreen();
+        const auto view = screen ? screen->findViewById(VLCore::Guid(VLTest::idText(1))) : nullptr;
+        return view ? view->getMarkableView() : nullptr;
+    }
+    std::shared_ptr<VLCore::DataModel::Stroke> shownStroke(const std::string& id) {
+        const auto ink = shownInk();
+        const auto strokes = ink ? ink->getStrokes() : VLCore::DataModel::MarkableLayer::StrokeMap();
+        const auto found = strokes.find(VLCore::Guid(id));
+        return found == strokes.end() ? nullptr : found->second;
+    }
+    // Frames until the executor thread, replaying at the recorded pace, got there.
+    bool renderUntil(const std::function<bool()>& done) {
+        return VLTest::eventually([&] {
+            VelorinRenderInterface::render(kScreen);
+            return done();
+        });
+    }
+
     VLTest::GLTestContext m_gl{true, kWidth, kHeight};
     int m_time = 1000;
 };
+
+// A stroke's points as the wire prints them.
+std::vector<std::string> pointTexts(VLCore::DataModel::Stroke& stroke) {
+    std::vector<std::string> texts;
+    stroke.lock();
+    for (const auto& point : stroke.getPoints()) {
+        texts.push_back(
+            VLCore::formatText("%f,%f,%f", point.x(), point.y(), point.getPressure()));
+    }
+    stroke.unlock();
+    return texts;
+}
 
 }  // namespace
 
@@ -208,4 +253,60 @@ TEST_F(LocalBoard, PageWithoutItsOwnBackgroundShowsTheBoardStylesLightGrey) {
     expectPixel(500, 300, Rgb{0xf2, 0xf2, 0xf2}, "not opaque black");
     EXPECT_EQ(VLTest::appNotifications().front(),
               "notify_background_color_changed(0xfff2f2f2)") << "told the stored text";
+}
+
+TEST_F(LocalBoard, WhatAStrokeAndAnEraserSendReplaysThemOnAnotherBoard) {
+    showPage("#ff00ff00");
+    stroke(200, 800, 300, 25);
+    ASSERT_TRUE(waitForLast(1));
+    const std::string id = sent(1)[0]["_id"];
+    const auto drawn = shownStroke(id);
+    ASSERT_NE(drawn, nullptr);
+    VelorinMenuInterface::setEditMode(5, kEraser);
+    input(0, 500, 100);
+    for (float y = 140; y <= 500; y += 20) input(1, 500, y);
+    input(2, 500, 500);
+    ASSERT_TRUE(waitForLast(15));
+    ASSERT_EQ(shownStroke(id), nullptr);
+    const std::vector<std::string> sentTexts = session().actions();
+
+    // Another board: the same page, fresh from its JSON, no ink yet.
+    VelorinRenderInterface::releaseScreen(kScreen);
+    VelorinMenuInterface::setEditMode(0, 0);
+    showPage("#ff00ff00");
+    ASSERT_NE(shownInk(), nullptr);
+    ASSERT_EQ(shownStroke(id), nullptr);
+    const auto dispatch = [&](int packetType) {
+        for (const auto& text : sentTexts)
+            if (json::parse(text)["packetType"] == packetType) {
+                EXPECT_TRUE(VelorinRenderInterface::dispatchRemoteAction(text.c_str())) << text;
+            }
+    };
+
+    dispatch(1);
+    std::shared_ptr<VLCore::DataModel::Stroke> replayed;
+    ASSERT_TRUE(renderUntil([&] {
+        replayed = shownStroke(id);
+        return replayed && replayed->isFinished();
+    }));
+    // The sender's own stroke starts at its first move; the replay also keeps the pen-down
+    // sample's point in front of the same points.
+    std::vector<std::string> points = pointTexts(*replayed);
+    ASSERT_FALSE(points.empty());
+    const json penDown = json::parse(sent(1)[0]["data"][0].get<std::string>());
+    EXPECT_EQ(points.front(), penDown["data"]);
+    points.erase(points.begin());
+    EXPECT_EQ(points, pointTexts(*drawn));
+    const auto& pen = replayed->getPenStyle();
+    EXPECT_EQ(pen.getStrokeColor(), drawn->getPenStyle().getStrokeColor());
+    EXPECT_EQ(pen.getStrokeThickness(), drawn->getPenStyle().getStrokeThickness());
+    EXPECT_EQ(pen.getPenType(), VLCore::DataModel::PenStyle::kWrittenPenType) << "as peers write it";
+    EXPECT_TRUE(shownInk()->getGridModel()->isIndexed(VLCore::Guid(id))) << "an eraser finds it";
+    settle();
+    expectPixel(500, 300, Rgb{0, 0, 0}, "the replayed ink");
+
+    dispatch(15);
+    ASSERT_TRUE(renderUntil([&] { return shownStroke(id) == nullptr; }));
+    settle();
+    expectPixel(500, 300, Rgb{0, 255, 0}, "erased on this board too");
 }

@@ -3,40 +3,30 @@
 #include "core/action/selection_result_action.h"
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
+#include "core/json_data.h"
 #include "core/json_parse.h"
 #include "core/point.h"
 
 namespace VLCore {
-namespace {
 
 using nlohmann::json;
-
-const std::string& requireString(const json& value) {
-    if (!value.is_string()) {
-        throw json::type_error::create(
-            302, std::string("type must be string, but is ") + value.type_name(), &value);
-    }
-    return value.get_ref<const std::string&>();
-}
-
-}  // namespace
 
 template <typename T>
 bool ActionFragment<T>::fromJson(const JsonData& data) {
     BaseAction::fromJson(data);
     const json& value = data.value();
     if (value.contains("groupId")) {
-        const std::string& groupId = requireString(value["groupId"]);
+        const std::string& groupId = jsonToString(value["groupId"]);
         if (!groupId.empty()) m_groupId = Guid(groupId);
     }
     for (const json& element : value.at("data")) {
         SequenceData<T> sample;
-        sample.fromString(requireString(element));
+        sample.fromString(jsonToString(element));
         m_samples.push_back(sample);
     }
     if (value.contains("erasingResult")) {
         for (const json& element : value["erasingResult"])
-            m_erasingResult.emplace_back(requireString(element));
+            m_erasingResult.emplace_back(jsonToString(element));
     }
     if (value.contains("selectionResult") && !value["selectionResult"].is_null()) {
         m_selectionResult = std::make_shared<SelectionResultAction>();

@@ -1,9 +1,11 @@
 #include "core/action/drawing_executor.h"
 
 #include "core/action/drawing_action.h"
+#include "core/command/action_status_command.h"
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
 #include "core/log/logger.h"
+#include "render/view/action_status_view.h"
 #include "render/view/markable_view.h"
 
 namespace VLCore {
@@ -35,6 +37,23 @@ void DrawingExecutor::cancel() {
     setState(kExecutorCancelled);
 }
 
+void DrawingExecutor::postStatus(int phase, const DataModel::StylusPoint& at) {
+    const auto view = getMarkableTarget();
+    const auto board = getChannelBoard();
+    if (!view || view->getState() != VLRender::UIElement::kLive || !board) return;
+    if (phase == m_statusPhase && at.x() == m_statusPoint.x() && at.y() == m_statusPoint.y())
+        return;
+    m_statusPhase = phase;
+    m_statusPoint = at;
+    auto command = std::make_shared<Command::ActionStatusCommand>();
+    command->setView(view);
+    command->setKind(VLRender::View::kBadgePen);
+    command->setPhase(phase);
+    command->setUser(getAction()->getSenderId());
+    command->setPoint(at);
+    board->postUICommand(std::move(command));
+}
+
 void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) {
     auto* action = static_cast<DrawingAction*>(getAction());
     m_stroke = std::make_shared<DataModel::Stroke>();
@@ -44,6 +63,7 @@ void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) 
     if (const auto view = getMarkableTarget()) {
         view->addStroke(m_stroke);
         logInfo("\n drawing action  start    actionId     %s", action->getId().str().c_str());
+        postStatus(VLRender::View::kBadgeShow, sample.getData());
     }
     m_stroke->addPoint(sample.getData(), false);
     countApplied();
@@ -56,6 +76,8 @@ bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
             begin(sample);
             return true;
         case kSampleMove:
+            // The badge goes ahead to the point the pen reaches next.
+            postStatus(VLRender::View::kBadgeMove, sample.getData());
             if (isPacing() && !isDue(sample.getOccurTime())) return false;
             // A move before any begin belongs to no stroke: consumed without effect.
             if (m_stroke) m_stroke->addPoint(sample.getData(), false);
@@ -70,6 +92,7 @@ bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
                             getAction()->getId().str().c_str());
                 }
             }
+            postStatus(VLRender::View::kBadgeEnd, sample.getData());
             countApplied();
             setState(kExecutorFinished);
             finish();
@@ -78,6 +101,7 @@ bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
             countApplied();
             setState(kExecutorCancelled);
             cancel();
+            postStatus(VLRender::View::kBadgeCancel, sample.getData());
             return true;
         default:
             countApplied();

@@ -13,7 +13,7 @@ namespace VLCore {
 
 // Replays a received stroke at the pace it was drawn: the begin sample makes a stroke with the
 // action's id, pen style and page number, moves are appended as they fall due, the end finishes
-// it and a cancel takes it away again.
+// it and a cancel takes it away again. A badge with the sender's picture follows the pen.
 class DrawingExecutor : public SequencedExecutor<DataModel::StylusPoint> {
 public:
     // The ink view of the target's view on the main screen; pacing on.
@@ -28,8 +28,14 @@ protected:
 
 private:
     void begin(const SequenceData<DataModel::StylusPoint>& sample);
+    // Shows, moves or removes the sender's badge on a live target, through the render thread.
+    // Posted only when the badge would change: a replay waiting for its next sample looks at it
+    // on every pass of the pool.
+    void postStatus(int phase, const DataModel::StylusPoint& at);
 
     std::shared_ptr<DataModel::Stroke> m_stroke;
+    int m_statusPhase = -1;
+    DataModel::StylusPoint m_statusPoint;
 };
 
 }  // namespace VLCore

@@ -3,6 +3,7 @@
 #include "core/action/action_fragment.h"
 #include "core/action/eraser_executor.h"
 #include "core/action/sequence_action_sender.h"
+#include "core/json_data.h"
 #include "render/gesture/single_touch_info.h"
 
 #include <cmath>
@@ -32,14 +33,8 @@ bool EraserAction::fromJson(const JsonData& data) {
     if (value.contains("erasingType")) m_erasingType = data.getInt("erasingType");
     if (value.contains("erasingResult")) {
         std::lock_guard<std::mutex> lock(samplesLock());
-        for (const json& element : value["erasingResult"]) {
-            if (!element.is_string()) {
-                throw json::type_error::create(
-                    302, std::string("type must be string, but is ") + element.type_name(),
-                    &element);
-            }
-            m_erasingResult.emplace_back(element.get<std::string>());
-        }
+        for (const json& element : value["erasingResult"])
+            m_erasingResult.emplace_back(jsonToString(element));
     }
     return true;
 }

@@ -1,21 +1,11 @@
 #include "core/action/selection_result_action.h"
 
+#include "core/json_data.h"
 #include "core/number_text.h"
 
 namespace VLCore {
-namespace {
 
 using nlohmann::json;
-
-const std::string& requireString(const json& value) {
-    if (!value.is_string()) {
-        throw json::type_error::create(
-            302, std::string("type must be string, but is ") + value.type_name(), &value);
-    }
-    return value.get_ref<const std::string&>();
-}
-
-}  // namespace
 
 bool SelectionResultAction::fromJson(const JsonData& data) {
     BaseAction::fromJson(data);
@@ -26,7 +16,7 @@ bool SelectionResultAction::fromJson(const JsonData& data) {
 
     const json& value = data.value();
     if (value.contains("strokes")) {
-        for (const json& element : value["strokes"]) m_strokes.emplace_back(requireString(element));
+        for (const json& element : value["strokes"]) m_strokes.emplace_back(jsonToString(element));
     }
     if (value.contains("x0")) {
         const float x0 = data.getFloat("x0"), y0 = data.getFloat("y0");

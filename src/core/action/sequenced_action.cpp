@@ -4,6 +4,7 @@
 #include "core/action/base_executor.h"
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
+#include "core/json_data.h"
 #include "core/point.h"
 
 #include <cmath>
@@ -29,12 +30,8 @@ bool SequencedAction<T>::fromJson(const JsonData& data) {
     BaseAction::fromJson(data);
     const json& samples = data.value().at("data");
     for (const json& element : samples) {
-        if (!element.is_string()) {
-            throw json::type_error::create(
-                302, std::string("type must be string, but is ") + element.type_name(), &element);
-        }
         SequenceData<T> sample;
-        sample.fromString(element.get<std::string>());
+        sample.fromString(jsonToString(element));
         appendSample(sample);
     }
     return true;

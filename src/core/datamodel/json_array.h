@@ -1,8 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "core/json_data.h"
 
-#include <string>
+#include <nlohmann/json.hpp>
 
 namespace VLCore::DataModel {
 
@@ -11,10 +11,7 @@ namespace VLCore::DataModel {
 inline const nlohmann::json& arrayElements(const nlohmann::json& value) {
     static const nlohmann::json kNone = nlohmann::json::array();
     if (value.is_null()) return kNone;
-    if (!value.is_array()) {
-        throw nlohmann::json::type_error::create(
-            302, std::string("type must be array, but is ") + value.type_name(), &value);
-    }
+    if (!value.is_array()) throwWrongType("array", value);
     return value;
 }
 

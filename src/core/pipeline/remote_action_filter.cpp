@@ -41,10 +41,7 @@ int readPacketType(const json& value) {
 }
 
 bool readFragmentFlag(const json& value) {
-    if (!value.is_boolean()) {
-        throw json::type_error::create(
-            302, std::string("type must be boolean, but is ") + value.type_name(), &value);
-    }
+    if (!value.is_boolean()) throwWrongType("boolean", value);
     return value.get<bool>();
 }
 

@@ -4,6 +4,13 @@
 
 namespace VLRender::View {
 
+// Badge kinds: the pen and the eraser.
+constexpr int kBadgePen = 1;
+constexpr int kBadgeEraser = 6;
+
+// What `updateActionStatus` does with a participant's badge.
+enum BadgePhase { kBadgeShow = 0, kBadgeEnd = 1, kBadgeCancel = 2, kBadgeMove = 3 };
+
 // The badge that follows a participant's pen or eraser while they act on a view. Never hit.
 class ActionStatusView : public BaseView {
 public:

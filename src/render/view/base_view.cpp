@@ -15,13 +15,9 @@ namespace VLRender::View {
 
 namespace {
 
-// Badge kinds: the pen sits above the point so that the tip stays visible; the eraser on it.
-constexpr int kBadgePen = 1;
-constexpr int kBadgeEraser = 6;
+// The pen's badge sits above the point so that the tip stays visible; the eraser's on it.
 constexpr float kPenBadgeLift = 35.0f;
 constexpr float kBadgeSize = 64.0f;
-
-enum BadgePhase { kBadgeShow = 0, kBadgeEnd = 1, kBadgeCancel = 2, kBadgeMove = 3 };
 
 float attributeOf(const VLCore::Rect& r, int attribute, bool& known) {
     known = true;

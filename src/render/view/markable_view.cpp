@@ -11,6 +11,7 @@
 #include "render/gesture/grid_model.h"
 #include "render/gesture/single_touch_info.h"
 #include "render/model_layer.h"
+#include "render/view/action_status_view.h"
 #include "render/visual_element.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@ namespace VLRender::View {
 namespace {
 
 enum State { kBegin = 0, kMove = 1, kEnd = 2, kCancel = 3 };
-enum BadgePhase { kBadgeShow = 0, kBadgeEnd = 1, kBadgeCancel = 2, kBadgeMove = 3 };
-constexpr int kEraserBadge = 6;
 
 int editMode() {
     const auto board = VLCore::getChannelBoard();
@@ -154,7 +153,7 @@ void MarkableView::handleEraser(Gesture::SingleTouchInfo& info) {
     const VLCore::Guid user = VLIO::VelorinService::instance().getSender();
     switch (info.state) {
         case kBegin: {
-            updateActionStatus(kEraserBadge, kBadgeShow, user, info.point, false);
+            updateActionStatus(kBadgeEraser, kBadgeShow, user, info.point, false);
             auto model = std::make_shared<Gesture::EraseGestureModel>();
             m_gestureModel = model;
             model->setTarget(sharedView());
@@ -163,15 +162,15 @@ void MarkableView::handleEraser(Gesture::SingleTouchInfo& info) {
             break;
         }
         case kMove:
-            updateActionStatus(kEraserBadge, kBadgeMove, user, info.point, false);
+            updateActionStatus(kBadgeEraser, kBadgeMove, user, info.point, false);
             updateTravel(info);
             break;
         case kEnd:
-            updateActionStatus(kEraserBadge, kBadgeEnd, user, info.point, false);
+            updateActionStatus(kBadgeEraser, kBadgeEnd, user, info.point, false);
             endTouch();
             break;
         case kCancel:
-            updateActionStatus(kEraserBadge, kBadgeCancel, user, info.point, false);
+            updateActionStatus(kBadgeEraser, kBadgeCancel, user, info.point, false);
             endTouch();
             break;
         default:

@@ -1,15 +1,14 @@
 #include "core/action/drawing_executor.h"
 #include "core/action/drawing_action.h"
-#include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
-#include "core/json_data.h"
-#include "render/context.h"
+#include "core/hub/channel_board.h"
 #include "render/gesture/grid_model.h"
 #include "render/model_layer.h"
 #include "render/transform.h"
+#include "render/view/action_status_view.h"
 #include "render/view/markable_view.h"
 #include "support/board_json.h"
-#include "support/engine_fixture.h"
+#include "support/ink_view_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,30 +23,29 @@ struct Sample {
     int64_t time;
 };
 
+// Where a badge stands: its translation.
+std::pair<float, float> at(const VLRender::View::ActionStatusView& badge) {
+    const auto& matrix = badge.getLocalTransform().getMatrix();
+    return {matrix[12], matrix[13]};
+}
+
 }  // namespace
 
 // Replays onto the ink view of a page.
-class DrawingReplays : public VLTest::EngineFixture {
+class DrawingReplays : public VLTest::InkViewFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        m_page->fromJson(JsonData(VLTest::pageJson(VLTest::idText(1))));
-        m_view->setBounds(Rect(0, 0, 2048, 1280));
-        m_view->setMarkableLayer(m_page->getMarkableLayer());
-        m_view->setOwnerId(m_page->getId());
-    }
-
     // A received stroke of the given samples, its executor bound and on the test's clock.
     std::shared_ptr<DrawingAction> received(std::initializer_list<Sample> samples, bool paced) {
         auto action = std::make_shared<DrawingAction>();
         action->setId(Guid(VLTest::idText(77)));
+        action->setSenderId(kSender);
         action->setPageNo(3);
         action->getPenStyle().setStrokeColor("#ffff0000");
         action->setLocal(false);
         for (const auto& s : samples)
             action->appendSample(SequenceData<StylusPoint>(s.type, StylusPoint(s.x, s.x, 0.5f), s.time));
         m_executor = std::static_pointer_cast<DrawingExecutor>(action->getExecutor());
-        m_executor->setClock([this] { return m_now * kTicksPerMillisecond; });
+        m_executor->setClock(clock());
         m_executor->setTarget(m_view);
         EXPECT_TRUE(action->prepareExecutor());
         if (paced) m_executor->enablePacing();
@@ -62,12 +60,17 @@ protected:
         return copy;
     }
 
-    int64_t m_now = 1000000;
+    // The sender's badge on the view once the posted status commands have run.
+    std::shared_ptr<VLRender::View::ActionStatusView> badge() {
+        getChannelBoard()->executeUICommands();
+        return std::dynamic_pointer_cast<VLRender::View::ActionStatusView>(
+            m_view->getNamedSubview(kSender));
+    }
+
+    const Guid kSender{VLTest::idText(5)};
     std::shared_ptr<DrawingExecutor> m_executor;
-    std::shared_ptr<DataModel::Page> m_page = std::make_shared<DataModel::Page>();
-    std::shared_ptr<VLRender::View::MarkableView> m_view =
-        std::make_shared<VLRender::View::MarkableView>(std::make_shared<VLRender::Context>());
 };
+
 
 TEST_F(DrawingReplays, MovesWaitUntilTheyAreDueBeginAndEndDoNot) {
     const auto action = received({{0, 10, 1000}, {1, 20, 1100}, {2, 30, 1150}}, true);
@@ -95,6 +98,29 @@ TEST_F(DrawingReplays, MovesWaitUntilTheyAreDueBeginAndEndDoNot) {
     EXPECT_TRUE(action->isExecuted());
 }
 
+TEST_F(DrawingReplays, TheSendersBadgeFollowsThePenAndIsPostedOnlyWhenItChanges) {
+    const auto action = received({{0, 10, 1000}, {1, 20, 1100}, {2, 30, 1150}}, true);
+    action->execute();
+    const auto shown = badge();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getKind(), VLRender::View::kBadgePen);
+    EXPECT_EQ(shown->getUserId(), kSender) << "with the sender's picture";
+    EXPECT_EQ(at(*shown), std::make_pair(20.0f, -15.0f))
+        << "already at the move that is not due, lifted above the pen";
+
+    // Passes that find the same sample not yet due post nothing: the badge is left alone.
+    shown->moveTo(0, 0);
+    m_now += 50;
+    action->execute();
+    EXPECT_EQ(badge(), shown);
+    EXPECT_EQ(at(*shown), std::make_pair(0.0f, 0.0f));
+
+    m_now += 34;
+    action->execute();
+    EXPECT_TRUE(action->isExecuted());
+    EXPECT_EQ(badge()->getState(), VLRender::UIElement::kRemoved) << "the end takes it away";
+}
+
 TEST_F(DrawingReplays, WithoutPacingEverySamplePresentIsApplied) {
     const auto action = received({{0, 10, 1000}, {1, 20, 1500}, {1, 21, 1600}}, false);
     action->execute();
@@ -113,6 +139,7 @@ TEST_F(DrawingReplays, ACancelTakesTheLiveStrokeAway) {
     m_view->getLiveLayer()->render(VLRender::Transform());
     EXPECT_EQ(m_view->getLiveLayer()->elementCount(), 0u);
     EXPECT_FALSE(m_view->getGridModel()->isIndexed(action->getId()));
+    EXPECT_EQ(badge()->getState(), VLRender::UIElement::kRemoved);
 }
 
 TEST_F(DrawingReplays, SamplesOutsideAGestureAreConsumedWithoutEffect) {

@@ -1,29 +1,19 @@
 #include "core/action/action_fragment.h"
 #include "core/action/eraser_action.h"
 #include "core/action/eraser_executor.h"
-#include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
-#include "render/context.h"
 #include "render/view/markable_view.h"
 #include "support/action_json.h"
 #include "support/board_json.h"
-#include "support/engine_fixture.h"
+#include "support/ink_view_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace VLCore;
 using nlohmann::json;
 
-class EraserReplays : public VLTest::EngineFixture {
+class EraserReplays : public VLTest::InkViewFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        m_page->fromJson(JsonData(VLTest::pageJson(VLTest::idText(1))));
-        m_view->setBounds(Rect(0, 0, 2048, 1280));
-        m_view->setMarkableLayer(m_page->getMarkableLayer());
-        m_view->setOwnerId(m_page->getId());
-    }
-
     std::shared_ptr<DataModel::Stroke> shownStroke(int id) {
         auto stroke = std::make_shared<DataModel::Stroke>();
         stroke->setId(Guid(VLTest::idText(id)));
@@ -40,7 +30,7 @@ protected:
         message["data"] = {VLTest::sampleText(0, "1.000000,1.000000", 1000)};
         auto action = std::make_shared<EraserAction>();
         action->fromJson(JsonData(message));
-        action->getExecutor()->setClock([this] { return m_now * kTicksPerMillisecond; });
+        action->getExecutor()->setClock(clock());
         if (withView) action->getExecutor()->setTarget(m_view);
         EXPECT_TRUE(action->prepareExecutor()) << "a pass whose view is gone still runs";
         return action;
@@ -54,11 +44,6 @@ protected:
         piece->fromJson(JsonData(message));
         return piece;
     }
-
-    int64_t m_now = 2000000;
-    std::shared_ptr<DataModel::Page> m_page = std::make_shared<DataModel::Page>();
-    std::shared_ptr<VLRender::View::MarkableView> m_view =
-        std::make_shared<VLRender::View::MarkableView>(std::make_shared<VLRender::Context>());
 };
 
 TEST_F(EraserReplays, RemovesTheErasedStrokesInTheOrderTheyWereHit) {

@@ -1,5 +1,6 @@
 #include "core/hub/action_executor_pool.h"
 #include "core/action/base_executor.h"
+#include "core/action/drawing_action.h"
 #include "core/action/eraser_action.h"
 #include "core/action/page_action.h"
 #include "core/action/selection_action.h"
@@ -9,6 +10,7 @@
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
+#include "render/scene/main_screen.h"
 #include "support/action_json.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
@@ -147,6 +149,27 @@ TEST_F(ExecutorPools, APageActionRunsWithoutAPageWhileOtherActionsWait) {
     EXPECT_EQ(getChannelBoard()->getCurrentPage(), pageAction->getPage());
     EXPECT_EQ(drawing->executor->calls, 1) << "runs once the page is shown";
     EXPECT_EQ(waiting(0), 0u);
+}
+
+TEST_F(ExecutorPools, AReplayForATargetNoViewCarriesIsDroppedInThePassThatBindsIt) {
+    const auto screen = getChannelBoard()->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    ASSERT_NE(screen->findViewById(m_page->getId()), nullptr) << "the page view";
+    const auto route = [this](int id, int sender, const char* target) {
+        json message = VLTest::drawingJson(VLTest::idText(id), VLTest::idText(sender), true);
+        message["targetId"] = target;
+        auto drawing = std::make_shared<DrawingAction>();
+        drawing->fromJson(JsonData(message));
+        EXPECT_TRUE(m_hub->route(drawing));
+    };
+    route(11, 1, VLTest::kTargetIdText);
+    route(21, 2, VLTest::kPageIdText);
+
+    m_pool.pass();
+    EXPECT_TRUE(logged("\nbase eccutor   bind action   fail target is null \n"));
+    EXPECT_EQ(waiting(1), 0u) << "gone in the same pass";
+    EXPECT_EQ(m_pool.executing().size(), 1u);
+    EXPECT_EQ(m_pool.executing().count(VLTest::idText(2)), 1u) << "bound to the page's ink";
+    getChannelBoard()->releaseScreen("PRIMARY");
 }
 
 TEST_F(ExecutorPools, NoticesOfOneShotActionsReachTheApplication) {

@@ -8,8 +8,10 @@
 #include "core/pipeline/base_filter.h"
 #include "core/pipeline/touch_input_data.h"
 #include "io/velorin_service.h"
+#include "render/camera.h"
 #include "render/scene/assistant_screen.h"
 #include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
@@ -176,6 +178,21 @@ TEST_F(ChannelBoardTest, APageSetWithoutMainScreenIsShownByTheNextOne) {
     EXPECT_EQ(VLTest::appNotifications(),
               std::vector<std::string>{"notify_background_color_changed(#ffffffff)"})
         << "the pending change was shown once";
+}
+
+TEST_F(ChannelBoardTest, ResizingAScreenToTheSizeItHasLaysNothingOut) {
+    setTopicPage(VLTest::numberedPage(1, 1));
+    const auto screen = m_board->createMainScreen(0, "PRIMARY", 1600, 900, nullptr);
+    ASSERT_NE(screen->getPageScene(), nullptr);
+    auto& camera = screen->getPageScene()->getCamera();
+    ASSERT_EQ(camera.getWidth(), 2275) << "fitted to the screen";
+    camera.setViewport(100, 100);  // stands for any later change of the camera
+
+    m_board->resizeScreen("PRIMARY", 1600, 900);
+    EXPECT_EQ(camera.getWidth(), 100) << "the same size: no layout";
+    m_board->resizeScreen("PRIMARY", 1280, 1024);
+    EXPECT_EQ(camera.getWidth(), 2048) << "another size: fitted again";
+    DataHub::instance()->closeTopic();
 }
 
 TEST_F(ChannelBoardTest, ClosingTheTopicEmptiesTheCurrentPage) {

@@ -201,6 +201,12 @@ TEST_F(RemoteActionFilters, LogsTheJsonWithSessionIdsMasked) {
     shown["groupId"] = Log::maskSecret(VLTest::kSessionIdText);
     EXPECT_TRUE(logged("\n json    to    action.......   " + shown.dump() + "\n"));
     EXPECT_FALSE(logged(VLTest::kSessionIdText));
+
+    // Text that is not UTF-8 (a peer's meeting name, say) still makes its log line.
+    json odd = VLTest::drawingJson(VLTest::idText(43), kSender, false);
+    odd["meetingId"] = "\xff\xfe";
+    EXPECT_TRUE(process(odd));
+    EXPECT_TRUE(logged("\"meetingId\":\"\xEF\xBF\xBD\xEF\xBF\xBD\""));
 }
 
 TEST_F(RemoteActionFilters, RefusesDataThatIsNotJson) {

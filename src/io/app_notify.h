@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/command/page_nav_state.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // How the engine tells the application about board events: plain functions the engine declares
 // and calls, and the application defines (engine tests link a recording definition).
@@ -16,6 +19,11 @@ void notify_board_size_changed(int width, int height);
 void notify_document_pages(std::string pageSummariesJson);
 void notify_filepath_ready(std::string path, std::string resourceId, std::string name);
 void notify_leave_single_view_mode();
+// A widget is shown alone: its kind (0 office, 1 image, 3 video, 4 text), id text, title, the
+// single-view tool bar's action codes and its document position.
+void notify_enter_single_view_mode(int widgetKind, std::string widgetId, std::string title,
+                                   std::vector<int> barActions,
+                                   VLCore::Command::PageNavState pageState);
 void notify_page_number_changed(int current, int total, bool flag);
 // A short notice for the user.
 void notify_toast(std::string text);

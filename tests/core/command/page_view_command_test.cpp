@@ -1,6 +1,9 @@
+#include "cache/resource_info.h"
+#include "cache/resource_service.h"
 #include "core/command/action_status_command.h"
 #include "core/command/live_command.h"
 #include "core/command/ui_command.h"
+#include "core/datamodel/office_widget.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
@@ -11,12 +14,16 @@
 #include "render/scene/page_scene.h"
 #include "render/view/action_status_view.h"
 #include "render/view/markable_view.h"
+#include "render/view/office_view.h"
 #include "render/view/single_page_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/recording_session.h"
+#include "support/source_path.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace VLCore;
 using nlohmann::json;
@@ -150,4 +157,46 @@ TEST_F(PageViewCommands, ActionStatusCommandMovesTheRemoteParticipantsBadge) {
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->getUserId(), user) << "with the participant";
     EXPECT_EQ(badge->getLocalTransform().getMatrix()[13], 165.0f);
+}
+
+TEST_F(PageViewCommands, AReceivedGoToPageTurnsTheDocumentItNames) {
+    const std::string md5 = "00112233445566778899aabbccddeeff";
+    auto resource = std::make_shared<VLCache::ResourceInfo>(newGuid().str(), "pages.pdf",
+                                                            "pages.pdf", md5, false);
+    VLCache::ResourceService::instance().addResource(resource);
+    std::filesystem::copy_file(VLTest::sourcePath("tests/data/media/three_pages.pdf"),
+                               m_dir.file(md5 + ".pdf"));
+    auto widget = std::make_shared<DataModel::OfficeWidget>();
+    widget->setId(Guid(VLTest::idText(60)));
+    widget->setBounds(Rect(0, 80, 60, 100));
+    widget->getResourceId() = resource->getResourceId();
+    m_board->getCurrentPage()->addWidget(widget);
+    m_view->addWidgetView(widget);
+    const auto office = std::dynamic_pointer_cast<VLRender::View::OfficeView>(
+        m_board->getMainScreen()->findViewById(widget->getId()));
+    ASSERT_NE(office, nullptr);
+    ASSERT_EQ(office->getCurrentPage(), 1);
+
+    const struct {
+        bool broadcast;
+        Guid target;
+        int page;
+        int shown;
+    } cases[] = {
+        {false, widget->getId(), 3, 3},
+        {false, Guid(), 2, 3},          // no target: nothing
+        {true, widget->getId(), 2, 3},  // made here it asks for a board page
+        {false, widget->getId(), 2, 2},
+    };
+    for (const auto& c : cases) {
+        auto turn = command(Command::kGoToPage);
+        turn->setBroadcast(c.broadcast);
+        turn->setTargetId(c.target);
+        turn->setIntParameter(c.page);
+        const auto sent = sentBefore([&] { turn->execute(); }, session());
+        EXPECT_EQ(office->getCurrentPage(), c.shown) << c.page;
+        EXPECT_EQ(widget->getPageNumber(), c.shown) << c.page;
+        EXPECT_EQ(sent.size(), c.broadcast ? 1u : 0u) << c.page;
+    }
+    VLCache::ResourceService::instance().clear();
 }

@@ -110,6 +110,8 @@ void UICommand::turnDocumentPage() {
     if (const auto office =
             std::dynamic_pointer_cast<VLRender::View::OfficeView>(screen->findViewById(m_targetId)))
         office->goToPage(m_intParameter);
+    const auto alone = screen->getStandaloneWidgetView();
+    if (alone && alone->getId() == m_targetId) notify_doc_page_number_changed(alone->getMenuInfo());
 }
 
 std::shared_ptr<VLRender::View::SinglePageView> UICommand::pageView() {

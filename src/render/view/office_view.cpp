@@ -71,7 +71,8 @@ void OfficeView::draw(const Transform& world) {
             break;
         case Media::BaseSource::kFailed:
             // A download that fails after binding shows the failure, not endless loading.
-            if (const auto loading = getLoadingView()) loading->setState(LoadingAnimationView::kFailed);
+            if (const auto loading = getLoadingView())
+                loading->setState(LoadingAnimationView::kFailed);
             break;
         default:
             break;

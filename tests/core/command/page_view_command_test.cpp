@@ -5,8 +5,8 @@
 #include "core/command/ui_command.h"
 #include "core/datamodel/office_widget.h"
 #include "core/datamodel/page.h"
-#include "core/datamodel/text_widget.h"
 #include "core/datamodel/stroke.h"
+#include "core/datamodel/text_widget.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
@@ -193,7 +193,8 @@ protected:
         PageViewCommands::TearDown();
     }
 
-    std::shared_ptr<DataModel::OfficeWidget> m_document = std::make_shared<DataModel::OfficeWidget>();
+    std::shared_ptr<DataModel::OfficeWidget> m_document =
+        std::make_shared<DataModel::OfficeWidget>();
     std::shared_ptr<DataModel::TextWidget> m_text = std::make_shared<DataModel::TextWidget>();
     std::shared_ptr<VLRender::View::OfficeView> m_office;
 };
@@ -207,8 +208,8 @@ TEST_F(WidgetCommands, AReceivedGoToPageTurnsTheDocumentItNames) {
         int shown;
     } cases[] = {
         {false, m_document->getId(), 3, 3},
-        {false, Guid(), 2, 3},               // no target: nothing
-        {true, m_document->getId(), 2, 3},   // made here it asks for a board page
+        {false, Guid(), 2, 3},              // no target: nothing
+        {true, m_document->getId(), 2, 3},  // made here it asks for a board page
         {false, m_document->getId(), 2, 2},
     };
     for (const auto& c : cases) {
@@ -228,10 +229,10 @@ TEST_F(WidgetCommands, OnAMenuScreenTextOpensTheEditorAndDocumentsOpenAlone) {
     const auto screen = m_board->getMainScreen();
     screen->openWidgetMenu(m_text->getId());
     m_board->executeUICommands();
-    EXPECT_EQ(VLTest::appNotifications(),
-              std::vector<std::string>{"notify_text_block_event(" + VLTest::idText(61) +
-                                       ",hello,#ff000000,#00ffffff,18,0," + VLTest::idText(1) +
-                                       ")"});
+    EXPECT_EQ(
+        VLTest::appNotifications(),
+        std::vector<std::string>{"notify_text_block_event(" + VLTest::idText(61) +
+                                 ",hello,#ff000000,#00ffffff,18,0," + VLTest::idText(1) + ")"});
     EXPECT_EQ(screen->getStandaloneWidgetView(), nullptr) << "text never opens alone";
 
     VLTest::clearAppNotifications();

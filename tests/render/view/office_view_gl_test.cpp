@@ -29,8 +29,8 @@
 #include <filesystem>
 
 using namespace VLRender;
-using VLCore::Rect;
 using View::OfficeView;
+using VLCore::Rect;
 
 namespace {
 
@@ -206,7 +206,8 @@ TEST_F(OfficeViews, AConvertedDocumentTakesItsConversionSize) {
 }
 
 TEST_F(OfficeViews, APinchEndingPastFiveTimesRendersThePageAtTheCappedSize) {
-    const auto view = bound(widget(document(VLCache::kStatusSuccess, true), Rect(0, 80, 200, 280), 1));
+    const auto view =
+        bound(widget(document(VLCache::kStatusSuccess, true), Rect(0, 80, 200, 280), 1));
     EXPECT_EQ(frameSize(*view), std::make_pair(200, 200));
     const auto pinch = [&](int state, float spread) {
         Gesture::ManipulationInfo info;

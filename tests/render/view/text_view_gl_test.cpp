@@ -77,9 +77,9 @@ TEST_F(TextViewGL, ABlockShowsItsPictureOnceTheFileExists) {
     picture.height = 4;
     picture.colorType = kPngRgb;
     for (int i = 0; i < 16; ++i) picture.rows.insert(picture.rows.end(), {255, 0, 0});
-    VLTest::writePng(m_dir.file(View::TextContentView::pictureName("abc", "#ff000000",
-                                                                   "#fff2f2f2", 20)),
-                     picture);
+    VLTest::writePng(
+        m_dir.file(View::TextContentView::pictureName("abc", "#ff000000", "#fff2f2f2", 20)),
+        picture);
     drawTwice(*view);
     const auto shown = m_gl.pixel(60, 30);
     EXPECT_NEAR(shown[0], 255, 3);

@@ -149,13 +149,13 @@ TEST_F(TextViews, ADragMovesTheBlockByThePointersDisplacementAsOneManipulation) 
         SingleTouchInfo info;
         float x, y;  // the block's translation afterwards
     } steps[] = {
-        {touch(0, 100, 100, 1), 0, 0},
-        {touch(1, 130, 90, 1), 30, -10},
+        {touch(0, 100, 100, 1), 0, 0},     // pointer 1 grabs the block
+        {touch(1, 130, 90, 1), 30, -10},   // and moves it by its own displacement
         {touch(0, 500, 500, 2), 30, -10},  // a second pointer neither takes over
         {touch(1, 520, 530, 2), 30, -10},  // nor moves the block
         {touch(1, 150, 120.5f, 1), 50, 20.5f},
-        {touch(2, 150, 120.5f, 1), 50, 20.5f},
-        {touch(1, 300, 300, 1), 50, 20.5f},  // after the end nothing drags
+        {touch(2, 150, 120.5f, 1), 50, 20.5f},  // released where it was
+        {touch(1, 300, 300, 1), 50, 20.5f},     // after the end nothing drags
     };
     for (const auto& step : steps) {
         SingleTouchInfo info = step.info;

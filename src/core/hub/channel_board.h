@@ -14,10 +14,15 @@
 #include <thread>
 #include <utility>
 
+namespace VLCache {
+class ResourceInfo;
+}
+
 namespace VLRender {
 namespace View {
+class SceneZoomView;
 class SinglePageView;
-}
+}  // namespace View
 class AssistantScreen;
 class BaseScreen;
 class Context;
@@ -73,7 +78,13 @@ public:
     // Stores the size; the screens lay out again on the render thread.
     void setBoardSize(int width, int height);
     float getZoomScale() const { return m_zoomScale; }
+    // Stores the scale and resizes the zoom rectangle shown on the main screen.
     void setZoomScale(float scale);
+    // The zoom rectangle of the main screen's current scene steps back, to the next row or on;
+    // without one nothing happens.
+    void moveToPreviousArea();
+    void moveToNextRow();
+    void moveToNextArea();
     float getScrollMargin() const { return m_scrollMargin; }
     // The margin in screen pixels, kept in board units (board height / main screen height);
     // without a main screen the value itself.
@@ -97,7 +108,8 @@ public:
     std::shared_ptr<VLRender::MainScreen> createMainScreen(
         int mode, const std::string& name, int width, int height,
         std::shared_ptr<VLRender::Context> context);
-    // Needs the main screen: without one nothing is made and the result is empty.
+    // Needs the main screen: without one nothing is made and the result is empty. The screen's
+    // zoom scene looks at the main screen's current scene.
     std::shared_ptr<VLRender::AssistantScreen> createAssistantScreen(
         int mode, const std::string& name, int width, int height,
         std::shared_ptr<VLRender::Context> context);
@@ -134,6 +146,18 @@ public:
     // Finds the widget's video view on the main screen and its source; the five numbers change
     // nothing (no caller gives them a meaning). False without such a view.
     bool updateVideoView(const Guid& widgetId, int, int, int, int, int);
+    // A file chosen on this machine: filed in the resource table, placed on the current page
+    // (`at` takes the file's proportions) with its view, and sent to the others. False without a
+    // current page, widget, main screen or page view, or when the action cannot be made.
+    bool insertLocalResource(std::shared_ptr<VLCache::ResourceInfo> resource, Rect& at);
+    // A file from the cloud disk: copied into the board's file group (a failed copy does not stop
+    // it), filed, and sent to the others as a widget; the current page is not changed here.
+    // False without a current page or widget, or when the action cannot be made.
+    bool insertCloudResource(std::shared_ptr<VLCache::ResourceInfo> resource, const Rect& at);
+    // A text block on the shown page, sent to the others; false without a current page, main
+    // screen or page view. While a widget is shown alone the block is not placed (false).
+    bool insertTextWidget(const Guid& id, std::string text, std::string textColor,
+                          std::string bgColor, int fontSize, const Rect& bounds);
 
     // Queues the command for the next frame and asks for one; from any thread.
     void postUICommand(std::shared_ptr<Command::BaseCommand> command);
@@ -146,6 +170,7 @@ private:
     // Shows the current page on the main screen and tells the application its number.
     void showCurrentPage();
     std::shared_ptr<VLRender::View::SinglePageView> currentPageView() const;
+    std::shared_ptr<VLRender::View::SceneZoomView> mainZoomView() const;
     // Runs the step now when called on the render thread, otherwise before the next frame.
     void onRenderThread(std::function<void()> step);
 

@@ -24,6 +24,8 @@ void notify_leave_single_view_mode();
 void notify_enter_single_view_mode(int widgetKind, std::string widgetId, std::string title,
                                    std::vector<int> barActions,
                                    VLCore::Command::PageNavState pageState);
+// A document shown alone turned its page; the application takes its current page and count.
+void notify_doc_page_number_changed(VLCore::Command::PageNavState pageState);
 void notify_page_number_changed(int current, int total, bool flag);
 // A short notice for the user.
 void notify_toast(std::string text);

@@ -88,6 +88,12 @@ void notify_enter_single_view_mode(int widgetKind, std::string widgetId, std::st
            "," + pageState.text + "})");
 }
 
+void notify_doc_page_number_changed(VLCore::Command::PageNavState pageState) {
+    record("notify_doc_page_number_changed(" + std::to_string(pageState.currentPage) + "," +
+           std::to_string(pageState.pageCount) + "," + (pageState.isDocument ? "true" : "false") +
+           "," + pageState.text + ")");
+}
+
 void notify_page_number_changed(int current, int total, bool flag) {
     record("notify_page_number_changed(" + std::to_string(current) + "," + std::to_string(total) +
            "," + (flag ? "true" : "false") + ")");

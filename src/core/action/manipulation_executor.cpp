@@ -6,7 +6,7 @@
 #include "core/hub/channel_board.h"
 #include "core/matrix4.h"
 #include "render/scene/main_screen.h"
-#include "render/view/base_view.h"
+#include "render/view/office_view.h"
 
 namespace VLCore {
 namespace {
@@ -84,6 +84,10 @@ void ManipulationExecutor::apply(const DataModel::MatrixData& segment) {
     const Matrix4 transform = placement(view->getBounds(), segment);
     view->setTransform(transform);
     if (const auto model = findTarget(view->getId())) model->setTransform(transform);
+    // A document that ended its move renders its page at the size it now has on the board.
+    if (getState() == kExecutorFinished || getState() == kExecutorCancelled)
+        if (auto* office = dynamic_cast<VLRender::View::OfficeView*>(view.get()))
+            office->requestRenderCurrentPage();
 }
 
 void ManipulationExecutor::applyToChildModel(const DataModel::MatrixData& segment) {

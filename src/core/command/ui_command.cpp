@@ -8,6 +8,7 @@
 #include "io/app_notify.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
+#include "render/view/office_view.h"
 #include "render/view/single_page_view.h"
 
 namespace VLCore::Command {
@@ -24,12 +25,13 @@ void UICommand::execute() {
             requestBoardPage();
             break;
         case kGoToPage:
-            // Made here it asks the others for a board page; received, it is a document page turn,
-            // which is the office view's.
+            // Made here it asks the others for a board page; received, it is a document page turn.
             if (m_broadcast) {
                 const auto action = newCommandAction(kCommandPageChange);
                 action->setCommandParameter(m_intParameter);
                 action->sync();
+            } else {
+                turnDocumentPage();
             }
             break;
         case kShowCurrentPage:
@@ -99,6 +101,17 @@ void UICommand::requestBoardPage() {
     }
     action->setCommandParameter(requested);
     action->sync();
+}
+
+void UICommand::turnDocumentPage() {
+    const auto board = getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    if (!m_targetId.isValid() || !screen) return;
+    if (const auto office =
+            std::dynamic_pointer_cast<VLRender::View::OfficeView>(screen->findViewById(m_targetId)))
+        office->goToPage(m_intParameter);
+    const auto alone = screen->getStandaloneWidgetView();
+    if (alone && alone->getId() == m_targetId) notify_doc_page_number_changed(alone->getMenuInfo());
 }
 
 std::shared_ptr<VLRender::View::SinglePageView> UICommand::pageView() {

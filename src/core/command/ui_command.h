@@ -58,6 +58,9 @@ private:
     // Asks the others for the next, previous or a new page; the shown page changes only when a
     // page action sets the topic's page. Next past the last or previous before the first: nothing.
     void requestBoardPage();
+    // Kind 8 received: the document widget named by the target id shows that page; shown alone,
+    // the application is told its new page.
+    void turnDocumentPage();
     // Kind 11 while the page scene is shown: the widget's view and model go from the page.
     void deleteWidget();
     static std::shared_ptr<VLRender::View::SinglePageView> pageView();

@@ -13,6 +13,8 @@
 #include "core/hub/topic.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
+#include "render/view/text_content_view.h"
+#include "render/view/text_view.h"
 #include "render/view/widget_view.h"
 #include "support/action_json.h"
 #include "support/board_json.h"
@@ -189,4 +191,31 @@ TEST_F(WidgetActions, ReceivedWidgetsReachTheViewsOfTheShownPage) {
     }
     board->releaseScreen("PRIMARY");
     board->setCurrentPage(nullptr);
+}
+
+TEST_F(WidgetActions, TextForAShownBlockUpdatesItsView) {
+    const auto shown = std::make_shared<DataModel::TextWidget>();
+    shown->fromJson(JsonData(VLTest::widgetJson("TextWidget", VLTest::idText(51), 9)));
+    shown->setParentId(m_pageA->getId());
+    m_pageA->addWidget(shown);
+    const auto board = getChannelBoard();
+    board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    const auto view = std::dynamic_pointer_cast<VLRender::View::TextView>(
+        board->getMainScreen()->findViewById(shown->getId()));
+    ASSERT_NE(view, nullptr);
+
+    json message = textMessage(51, 1, 1);
+    message["width"] = 420;
+    message["fontSize"] = 30;
+    const auto text = received<TextAction>(message);
+    ASSERT_TRUE(text->prepareExecutor());
+    EXPECT_TRUE(text->execute());
+    EXPECT_TRUE(text->isExecuted());
+    EXPECT_EQ(view->getBounds(), text->getTextWidget()->getBounds());
+    EXPECT_FLOAT_EQ(view->getBounds().width(), 420);
+    EXPECT_EQ(view->getTextWidget(), shown) << "the page keeps its own widget object";
+    EXPECT_EQ(shown->getText(), "new text");
+    EXPECT_EQ(shown->getFontSize(), 30);
+    EXPECT_FALSE(view->getContentView()->isPictureReady()) << "the next draw finds the new picture";
+    board->releaseScreen("PRIMARY");
 }

@@ -1,22 +1,31 @@
+#include "cache/resource_info.h"
+#include "cache/resource_service.h"
 #include "core/command/action_status_command.h"
 #include "core/command/live_command.h"
 #include "core/command/ui_command.h"
+#include "core/datamodel/office_widget.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
+#include "core/datamodel/text_widget.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
+#include "core/json_data.h"
 #include "render/color_element.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/view/action_status_view.h"
 #include "render/view/markable_view.h"
+#include "render/view/office_view.h"
 #include "render/view/single_page_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/recording_session.h"
+#include "support/source_path.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace VLCore;
 using nlohmann::json;
@@ -150,4 +159,97 @@ TEST_F(PageViewCommands, ActionStatusCommandMovesTheRemoteParticipantsBadge) {
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->getUserId(), user) << "with the participant";
     EXPECT_EQ(badge->getLocalTransform().getMatrix()[13], 165.0f);
+}
+
+// The page also shows a three-page document and a text block.
+class WidgetCommands : public PageViewCommands {
+protected:
+    void SetUp() override {
+        PageViewCommands::SetUp();
+        const std::string md5 = "00112233445566778899aabbccddeeff";
+        auto resource = std::make_shared<VLCache::ResourceInfo>(newGuid().str(), "pages.pdf",
+                                                                "pages.pdf", md5, false);
+        VLCache::ResourceService::instance().addResource(resource);
+        std::filesystem::copy_file(VLTest::sourcePath("tests/data/media/three_pages.pdf"),
+                                   m_dir.file(md5 + ".pdf"));
+        m_document->setId(Guid(VLTest::idText(60)));
+        m_document->setBounds(Rect(0, 80, 60, 100));
+        m_document->getResourceId() = resource->getResourceId();
+        m_text->fromJson(JsonData(VLTest::widgetJson("TextWidget", VLTest::idText(61), 9)));
+        m_text->setParentId(m_view->getId());
+        const auto place = [this](const std::shared_ptr<DataModel::BaseWidget>& widget) {
+            m_board->getCurrentPage()->addWidget(widget);
+            m_view->addWidgetView(widget);
+        };
+        place(m_document);
+        place(m_text);
+        m_office = std::dynamic_pointer_cast<VLRender::View::OfficeView>(
+            m_board->getMainScreen()->findViewById(m_document->getId()));
+        ASSERT_NE(m_office, nullptr);
+        VLTest::clearAppNotifications();
+    }
+    void TearDown() override {
+        VLCache::ResourceService::instance().clear();
+        PageViewCommands::TearDown();
+    }
+
+    std::shared_ptr<DataModel::OfficeWidget> m_document =
+        std::make_shared<DataModel::OfficeWidget>();
+    std::shared_ptr<DataModel::TextWidget> m_text = std::make_shared<DataModel::TextWidget>();
+    std::shared_ptr<VLRender::View::OfficeView> m_office;
+};
+
+TEST_F(WidgetCommands, AReceivedGoToPageTurnsTheDocumentItNames) {
+    ASSERT_EQ(m_office->getCurrentPage(), 1);
+    const struct {
+        bool broadcast;
+        Guid target;
+        int page;
+        int shown;
+    } cases[] = {
+        {false, m_document->getId(), 3, 3},
+        {false, Guid(), 2, 3},              // no target: nothing
+        {true, m_document->getId(), 2, 3},  // made here it asks for a board page
+        {false, m_document->getId(), 2, 2},
+    };
+    for (const auto& c : cases) {
+        auto turn = command(Command::kGoToPage);
+        turn->setBroadcast(c.broadcast);
+        turn->setTargetId(c.target);
+        turn->setIntParameter(c.page);
+        const auto sent = sentBefore([&] { turn->execute(); }, session());
+        EXPECT_EQ(m_office->getCurrentPage(), c.shown) << c.page;
+        EXPECT_EQ(m_document->getPageNumber(), c.shown) << c.page;
+        EXPECT_EQ(sent.size(), c.broadcast ? 1u : 0u) << c.page;
+    }
+    EXPECT_TRUE(VLTest::appNotifications().empty()) << "not shown alone: nothing to tell";
+}
+
+TEST_F(WidgetCommands, OnAMenuScreenTextOpensTheEditorAndDocumentsOpenAlone) {
+    const auto screen = m_board->getMainScreen();
+    screen->openWidgetMenu(m_text->getId());
+    m_board->executeUICommands();
+    EXPECT_EQ(
+        VLTest::appNotifications(),
+        std::vector<std::string>{"notify_text_block_event(" + VLTest::idText(61) +
+                                 ",hello,#ff000000,#00ffffff,18,0," + VLTest::idText(1) + ")"});
+    EXPECT_EQ(screen->getStandaloneWidgetView(), nullptr) << "text never opens alone";
+
+    VLTest::clearAppNotifications();
+    screen->openWidgetMenu(m_document->getId());
+    m_board->executeUICommands();
+    EXPECT_EQ(screen->getStandaloneWidgetView(), m_office);
+    EXPECT_EQ(VLTest::appNotifications(),
+              std::vector<std::string>{"notify_enter_single_view_mode(0," + VLTest::idText(60) +
+                                       ",pages.pdf,{0 1 10 9 11 5 16},{1,3,true,pages.pdf})"});
+
+    // A page turn received for the document shown alone is told to the application.
+    VLTest::clearAppNotifications();
+    auto turn = command(Command::kGoToPage);
+    turn->setBroadcast(false);
+    turn->setTargetId(m_document->getId());
+    turn->setIntParameter(2);
+    turn->execute();
+    EXPECT_EQ(VLTest::appNotifications(),
+              std::vector<std::string>{"notify_doc_page_number_changed(2,3,true,pages.pdf)"});
 }

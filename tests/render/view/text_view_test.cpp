@@ -1,17 +1,26 @@
-#include "render/view/text_content_view.h"
+#include "render/view/text_view.h"
 
 #include "core/datamodel/office_widget.h"
+#include "core/datamodel/page.h"
 #include "core/datamodel/text_widget.h"
+#include "core/hub/channel_board.h"
+#include "render/gesture/gesture_kind.h"
+#include "render/gesture/single_touch_info.h"
+#include "render/view/text_content_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
-#include "support/engine_fixture.h"
 #include "support/image_writer.h"
+#include "support/recording_session.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
+using nlohmann::json;
+using VLRender::Gesture::SingleTouchInfo;
 using VLRender::View::TextContentView;
+using VLRender::View::TextView;
 
 namespace {
 
@@ -24,6 +33,14 @@ int pictureRequests() {
     }));
 }
 
+SingleTouchInfo touch(int state, float x, float y, int pointerId) {
+    SingleTouchInfo info;
+    info.state = state;
+    info.point = VLCore::Point(x, y, 0.5f);
+    info.pointerId = pointerId;
+    return info;
+}
+
 void writePicture(const std::string& path) {
     VLTest::PngPicture picture;
     picture.width = 2;
@@ -33,10 +50,10 @@ void writePicture(const std::string& path) {
     VLTest::writePng(path, picture);
 }
 
-class TextViews : public VLTest::EngineFixture {
+class TextViews : public VLTest::SessionFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
+        SessionFixture::SetUp();
         VLTest::clearAppNotifications();
         m_widget->setId(VLCore::Guid(VLTest::idText(7)));
         m_widget->setParentId(VLCore::Guid(VLTest::idText(1)));
@@ -115,4 +132,63 @@ TEST_F(TextViews, TheBlockFollowsTheContentViewsBounds) {
     EXPECT_EQ(view->getTextWidget(), nullptr);
     view->refreshPicture();
     EXPECT_EQ(pictureRequests(), 0);
+}
+
+TEST_F(TextViews, ADragMovesTheBlockByThePointersDisplacementAsOneManipulation) {
+    auto page = VLTest::numberedPage(1, 1);
+    page->addWidget(m_widget);
+    VLCore::getChannelBoard()->setCurrentPage(page);
+    auto view = std::make_shared<TextView>(nullptr);
+    ASSERT_TRUE(view->bindWidget(m_widget));
+    EXPECT_EQ(view->getWidgetKind(), 4);
+    EXPECT_TRUE(view->isGestureRegistered(VLCore::kEditInk, VLRender::kGestureSingleTouch));
+    EXPECT_FALSE(view->isGestureRegistered(VLCore::kEditInk, VLRender::kGestureManipulation))
+        << "text blocks move by the drag only";
+
+    const struct {
+        SingleTouchInfo info;
+        float x, y;  // the block's translation afterwards
+    } steps[] = {
+        {touch(0, 100, 100, 1), 0, 0},     // pointer 1 grabs the block
+        {touch(1, 130, 90, 1), 30, -10},   // and moves it by its own displacement
+        {touch(0, 500, 500, 2), 30, -10},  // a second pointer neither takes over
+        {touch(1, 520, 530, 2), 30, -10},  // nor moves the block
+        {touch(1, 150, 120.5f, 1), 50, 20.5f},
+        {touch(2, 150, 120.5f, 1), 50, 20.5f},  // released where it was
+        {touch(1, 300, 300, 1), 50, 20.5f},     // after the end nothing drags
+    };
+    for (const auto& step : steps) {
+        SingleTouchInfo info = step.info;
+        view->onSingleTouch(info);
+        const auto& m = view->getLocalTransform().getMatrix();
+        EXPECT_FLOAT_EQ(m[12], step.x) << step.info.state << "," << step.info.pointerId;
+        EXPECT_FLOAT_EQ(m[13], step.y) << step.info.state << "," << step.info.pointerId;
+        EXPECT_FLOAT_EQ(m[0], 1.0f);
+        EXPECT_FLOAT_EQ(m[5], 1.0f);
+    }
+
+    ASSERT_TRUE(session().waitForActions([](const std::vector<std::string>& texts) {
+        for (const auto& text : texts) {
+            const json message = json::parse(text);
+            if (message.value("packetType", 0) == 3 && !message.value("hasMoreData", true))
+                return true;
+        }
+        return false;
+    }));
+    std::vector<int> types;
+    std::set<std::string> ids;
+    for (const auto& text : session().actions()) {
+        const json message = json::parse(text);
+        if (message.value("packetType", 0) != 3) continue;
+        ids.insert(message["_id"].get<std::string>());
+        if (!message.value("isFragment", false)) {
+            EXPECT_TRUE(message["isWidget"]);
+            EXPECT_EQ(message["targetId"], VLTest::idText(7));
+        }
+        for (const auto& sample : message["data"])
+            types.push_back(json::parse(sample.get<std::string>())["type"]);
+    }
+    EXPECT_EQ(ids.size(), 1u) << "one manipulation action";
+    EXPECT_EQ(types, (std::vector<int>{0, 1, 1, 2}));
+    VLCore::getChannelBoard()->setCurrentPage(nullptr);
 }

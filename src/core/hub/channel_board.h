@@ -147,6 +147,9 @@ public:
     // screen or page view. While a widget is shown alone the block is not placed (false).
     bool insertTextWidget(const Guid& id, std::string text, std::string textColor,
                           std::string bgColor, int fontSize, const Rect& bounds);
+    // Finds the widget's video view on the main screen and its source; the five numbers change
+    // nothing (no caller gives them a meaning). False without such a view.
+    bool updateVideoView(const Guid& widgetId, int, int, int, int, int);
 
     // Queues the command for the next frame and asks for one; from any thread.
     void postUICommand(std::shared_ptr<Command::BaseCommand> command);

@@ -337,6 +337,13 @@ void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText,
     view->addWidgetView(widget);
 }
 
+bool ChannelBoard::updateVideoView(const Guid& widgetId, int, int, int, int, int) {
+    const auto screen = getMainScreen();
+    const auto view = std::dynamic_pointer_cast<VLRender::View::VideoView>(
+        screen ? screen->findViewById(widgetId) : nullptr);
+    return view && view->getVideoSource();
+}
+
 namespace {
 
 // Tells the others of a widget placed here; false when the action could not be made.
@@ -389,13 +396,6 @@ bool ChannelBoard::insertTextWidget(const Guid& id, std::string text, std::strin
     view->addWidgetView(widget);
     syncWidget(widget);
     return true;
-}
-
-bool ChannelBoard::updateVideoView(const Guid& widgetId, int, int, int, int, int) {
-    const auto screen = getMainScreen();
-    const auto view = std::dynamic_pointer_cast<VLRender::View::VideoView>(
-        screen ? screen->findViewById(widgetId) : nullptr);
-    return view && view->getVideoSource();
 }
 
 void ChannelBoard::postUICommand(std::shared_ptr<Command::BaseCommand> command) {

@@ -135,6 +135,9 @@ public:
 
     void insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
                            int streamHeight, const Rect& bounds);
+    // Finds the widget's video view on the main screen and its source; the five numbers change
+    // nothing (no caller gives them a meaning). False without such a view.
+    bool updateVideoView(const Guid& widgetId, int, int, int, int, int);
     // A file chosen on this machine: filed in the resource table, placed on the current page
     // (`at` takes the file's proportions) with its view, and sent to the others. False without a
     // current page, widget, main screen or page view, or when the action cannot be made.
@@ -147,9 +150,6 @@ public:
     // screen or page view. While a widget is shown alone the block is not placed (false).
     bool insertTextWidget(const Guid& id, std::string text, std::string textColor,
                           std::string bgColor, int fontSize, const Rect& bounds);
-    // Finds the widget's video view on the main screen and its source; the five numbers change
-    // nothing (no caller gives them a meaning). False without such a view.
-    bool updateVideoView(const Guid& widgetId, int, int, int, int, int);
 
     // Queues the command for the next frame and asks for one; from any thread.
     void postUICommand(std::shared_ptr<Command::BaseCommand> command);

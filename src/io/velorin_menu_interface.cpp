@@ -50,4 +50,16 @@ void VelorinMenuInterface::setZoomLevel(float scale) {
     if (const auto board = VLCore::getChannelBoard()) board->setZoomScale(scale);
 }
 
+void VelorinMenuInterface::moveToPreviousArea() {
+    if (const auto board = VLCore::getChannelBoard()) board->moveToPreviousArea();
+}
+
+void VelorinMenuInterface::moveToNextRow() {
+    if (const auto board = VLCore::getChannelBoard()) board->moveToNextRow();
+}
+
+void VelorinMenuInterface::moveToNextArea() {
+    if (const auto board = VLCore::getChannelBoard()) board->moveToNextArea();
+}
+
 }  // namespace VLIO

@@ -21,6 +21,10 @@ public:
     static void setBackgroundColor(std::string colour);
     static float getZoomScale();
     static void setZoomLevel(float scale);
+    // The zoom rectangle steps like a reading frame: back, to the next row, on.
+    static void moveToPreviousArea();
+    static void moveToNextRow();
+    static void moveToNextArea();
 };
 
 }  // namespace VLIO

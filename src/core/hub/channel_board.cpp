@@ -21,6 +21,7 @@
 #include "render/scene/main_screen.h"
 #include "render/scene/base_scene.h"
 #include "render/scene/page_scene.h"
+#include "render/view/scene_zoom_view.h"
 #include "render/view/single_page_view.h"
 #include "render/view/video_view.h"
 
@@ -177,6 +178,25 @@ void ChannelBoard::setBoardSize(int width, int height) {
 
 void ChannelBoard::setZoomScale(float scale) {
     m_zoomScale = scale;
+    if (const auto zoom = mainZoomView()) zoom->reset(scale);
+}
+
+std::shared_ptr<VLRender::View::SceneZoomView> ChannelBoard::mainZoomView() const {
+    const auto screen = getMainScreen();
+    const auto scene = screen ? screen->getCurrentScene() : nullptr;
+    return scene ? scene->getZoomView() : nullptr;
+}
+
+void ChannelBoard::moveToPreviousArea() {
+    if (const auto zoom = mainZoomView()) zoom->moveBackward();
+}
+
+void ChannelBoard::moveToNextRow() {
+    if (const auto zoom = mainZoomView()) zoom->moveToNextLine();
+}
+
+void ChannelBoard::moveToNextArea() {
+    if (const auto zoom = mainZoomView()) zoom->moveForward();
 }
 
 void ChannelBoard::setScrollMargin(float margin) {
@@ -260,6 +280,7 @@ std::shared_ptr<VLRender::AssistantScreen> ChannelBoard::createAssistantScreen(
     }
     screen->setContext(std::move(context));
     screen->setClearColor(kScreenClearColor);
+    screen->createZoomScene();
     return screen;
 }
 

@@ -20,8 +20,9 @@ class ResourceInfo;
 
 namespace VLRender {
 namespace View {
+class SceneZoomView;
 class SinglePageView;
-}
+}  // namespace View
 class AssistantScreen;
 class BaseScreen;
 class Context;
@@ -77,7 +78,13 @@ public:
     // Stores the size; the screens lay out again on the render thread.
     void setBoardSize(int width, int height);
     float getZoomScale() const { return m_zoomScale; }
+    // Stores the scale and resizes the zoom rectangle shown on the main screen.
     void setZoomScale(float scale);
+    // The zoom rectangle of the main screen's current scene steps back, to the next row or on;
+    // without one nothing happens.
+    void moveToPreviousArea();
+    void moveToNextRow();
+    void moveToNextArea();
     float getScrollMargin() const { return m_scrollMargin; }
     // The margin in screen pixels, kept in board units (board height / main screen height);
     // without a main screen the value itself.
@@ -101,7 +108,8 @@ public:
     std::shared_ptr<VLRender::MainScreen> createMainScreen(
         int mode, const std::string& name, int width, int height,
         std::shared_ptr<VLRender::Context> context);
-    // Needs the main screen: without one nothing is made and the result is empty.
+    // Needs the main screen: without one nothing is made and the result is empty. The screen's
+    // zoom scene looks at the main screen's current scene.
     std::shared_ptr<VLRender::AssistantScreen> createAssistantScreen(
         int mode, const std::string& name, int width, int height,
         std::shared_ptr<VLRender::Context> context);
@@ -162,6 +170,7 @@ private:
     // Shows the current page on the main screen and tells the application its number.
     void showCurrentPage();
     std::shared_ptr<VLRender::View::SinglePageView> currentPageView() const;
+    std::shared_ptr<VLRender::View::SceneZoomView> mainZoomView() const;
     // Runs the step now when called on the render thread, otherwise before the next frame.
     void onRenderThread(std::function<void()> step);
 

@@ -2,6 +2,7 @@
 
 #include "core/hub/channel_board.h"
 #include "core/point.h"
+#include "render/view/scene_zoom_view.h"
 
 namespace VLRender::Scene {
 
@@ -25,6 +26,32 @@ std::pair<int, int> BaseScene::getBoardSize() const {
     return board ? board->getBoardSize()
                  : std::make_pair(VLCore::ChannelBoard::kDefaultBoardWidth,
                                   VLCore::ChannelBoard::kDefaultBoardHeight);
+}
+
+void BaseScene::showZoomView() {
+    const auto board = VLCore::getChannelBoard();
+    if (!board || !board->getAssistantScreen()) return;
+    std::lock_guard<std::mutex> guard(m_sceneMutex);
+    if (m_zoomView) return;
+    const auto [width, height] = getBoardSize();
+    m_zoomView = std::make_shared<View::SceneZoomView>(m_context);
+    m_zoomView->setBoardRect(
+        VLCore::Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    m_zoomView->setScene(this);
+    m_zoomView->invalidate(true);
+}
+
+void BaseScene::hideZoomView() {
+    std::lock_guard<std::mutex> guard(m_sceneMutex);
+    if (!m_zoomView) return;
+    m_zoomView->remove();
+    m_zoomTransform = Transform();
+}
+
+void BaseScene::renderZoomView(const Transform& parent) {
+    if (!m_zoomView) return;
+    m_zoomView->render(parent);
+    if (m_zoomView->getState() == UIElement::kRemoved) m_zoomView.reset();
 }
 
 }  // namespace VLRender::Scene

@@ -18,7 +18,8 @@ class Context;
 
 namespace View {
 class BaseView;
-}
+class SceneZoomView;
+}  // namespace View
 
 namespace Scene {
 
@@ -49,12 +50,26 @@ public:
     Transform& getZoomTransform() { return m_zoomTransform; }
     std::pair<int, int> getBoardSize() const;
 
+    // The zoom rectangle over the scene while the board drives an assistant screen; empty
+    // otherwise. GUI thread only.
+    std::shared_ptr<View::SceneZoomView> getZoomView() const { return m_zoomView; }
+    // Only with an assistant screen and no zoom view yet: a zoom view over the whole board.
+    void showZoomView();
+    // Marks the zoom view removed (the scene drops it at its next render) and resets the zoom
+    // transform.
+    void hideZoomView();
+
 protected:
     explicit BaseScene(int sceneType) : m_sceneType(sceneType) {}
+
+    // Draws the zoom view with the parent transform and drops it once it is marked removed;
+    // with the scene mutex held.
+    void renderZoomView(const Transform& parent);
 
     Camera m_camera;
     int m_sceneType;
     Transform m_zoomTransform;
+    std::shared_ptr<View::SceneZoomView> m_zoomView;
     std::shared_ptr<Context> m_context;
     std::mutex m_sceneMutex;
 };

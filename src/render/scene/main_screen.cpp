@@ -67,7 +67,8 @@ void MainScreen::bringViewToFront(std::shared_ptr<View::BaseView> view, bool sel
     if (!m_pageScene) return;
     const auto page = m_pageScene->getPageView();
     if (!page) return;
-    if (const auto videos = page->getVideoContainerView()) videos->bringSubviewToFront(view, select);
+    if (const auto videos = page->getVideoContainerView())
+        videos->bringSubviewToFront(view, select);
     page->bringSubviewToFront(view, select);
 }
 
@@ -98,11 +99,17 @@ bool MainScreen::setPage(std::shared_ptr<VLCore::DataModel::Page> page) {
 
 void MainScreen::enterZoomMode() {
     m_zoomMode = true;
+    if (const auto scene = getCurrentScene()) scene->showZoomView();
 }
 
 void MainScreen::exitZoomMode() {
     m_zoomMode = false;
+    if (const auto scene = getCurrentScene()) scene->hideZoomView();
     layout();
+}
+
+bool MainScreen::isZoomViewShown() const {
+    return m_pageScene && m_pageScene->getZoomView();
 }
 
 }  // namespace VLRender

@@ -52,9 +52,12 @@ public:
     // A tap on a widget of a menu screen: the widget view's menu button.
     void openWidgetMenu(const VLCore::Guid& id);
 
+    // The current scene shows its zoom view (only while the board has an assistant screen).
     void enterZoomMode();
+    // The current scene hides its zoom view; the scenes lay out again.
     void exitZoomMode();
     bool isZoomMode() const { return m_zoomMode; }
+    bool isZoomViewShown() const;
 
     // Drawing models flip their projection vertically while the screen is mirrored; hit testing
     // is not flipped.

@@ -5,6 +5,7 @@
 #include "render/animation/animation_factory.h"
 #include "render/scene/fit_viewport.h"
 #include "render/scene/main_screen.h"
+#include "render/view/scene_zoom_view.h"
 #include "render/view/single_page_view.h"
 #include "render/view/video_container_view.h"
 
@@ -51,6 +52,7 @@ void PageScene::render(const Transform& parent) {
     }
     if (m_videoContainer) m_videoContainer->render(world);
     for (const auto& view : finished) m_pageViews.remove(view);
+    renderZoomView(parent);
 }
 
 void PageScene::clear() {
@@ -60,6 +62,8 @@ void PageScene::clear() {
 
 std::shared_ptr<View::BaseView> PageScene::hitTest(const VLCore::Point& point, int gestureKind,
                                                    int editMode) {
+    // While shown, the zoom rectangle takes every touch on the board.
+    if (const auto zoom = getZoomView()) return zoom;
     if (m_videoContainer)
         if (auto hit = m_videoContainer->hitTest(point, gestureKind, editMode)) return hit;
     const auto page = getPageView();

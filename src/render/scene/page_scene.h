@@ -32,6 +32,7 @@ public:
     // Makes the video container over the whole board; always true.
     bool initialize() override;
     // Page views in list order, then the video container; views whose exit slide ended go.
+    // The zoom view comes last, without the zoom transform.
     void render(const Transform& parent) override;
     // Nothing is drawn any more; the current page view is still answered.
     void clear() override;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/command/page_nav_state.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // How the engine tells the application about board events: plain functions the engine declares
 // and calls, and the application defines (engine tests link a recording definition).
@@ -16,6 +19,11 @@ void notify_board_size_changed(int width, int height);
 void notify_document_pages(std::string pageSummariesJson);
 void notify_filepath_ready(std::string path, std::string resourceId, std::string name);
 void notify_leave_single_view_mode();
+// A widget is shown alone: its kind (0 office, 1 image, 3 video, 4 text), id text, title, the
+// single-view tool bar's action codes and its document position.
+void notify_enter_single_view_mode(int widgetKind, std::string widgetId, std::string title,
+                                   std::vector<int> barActions,
+                                   VLCore::Command::PageNavState pageState);
 void notify_page_number_changed(int current, int total, bool flag);
 // A short notice for the user.
 void notify_toast(std::string text);
@@ -27,4 +35,9 @@ void notify_transfer_progress(std::string resourceId, uint64_t received, uint64_
 void notify_transfer_failed(std::string resourceId, std::string reason);
 // A resource download ended and its file was checked; the path is the temporary file's.
 void notify_transfer_error(std::string resourceId, std::string path);
+// A text block's event: kind 0 opens the editor on it, 1 asks for its picture file (named by
+// the MD5 of its content, in "CacheDir"), 2 hands over a new font size.
+void notify_text_block_event(std::string widgetId, const std::string& text,
+                             const std::string& textColor, const std::string& bgColor,
+                             int fontSize, int kind, std::string parentId);
 }

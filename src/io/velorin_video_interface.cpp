@@ -47,6 +47,13 @@ void VelorinVideoInterface::insertVideoWidget(const char* widgetId, const char* 
                      static_cast<float>(width), static_cast<float>(height)));
 }
 
+void VelorinVideoInterface::updateVideoView(const char* viewId, int first, int second, int third,
+                                            int fourth, int fifth) {
+    const auto board = VLCore::getChannelBoard();
+    if (!board || !viewId) return;
+    board->updateVideoView(VLCore::Guid(viewId), first, second, third, fourth, fifth);
+}
+
 void VelorinVideoInterface::pushVideoFrame(const char* streamName, const uint8_t* yPlane,
                                            const uint8_t* uPlane, const uint8_t* vPlane, int width,
                                            int height, int rotation, bool mirror) {

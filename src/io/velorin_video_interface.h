@@ -25,6 +25,9 @@ public:
     // widgetId's text; placed no higher than kVideoTop.
     static void insertVideoWidget(const char* widgetId, const char* streamName, int sourceWidth,
                                   int sourceHeight, int x, int y, int width, int height);
+    // The video view of the widget whose identifier the text gives; nothing about it changes.
+    static void updateVideoView(const char* viewId, int first, int second, int third, int fourth,
+                                int fifth);
     // An I420 picture (default strides) for the stream's video source, through the board's
     // video hub; any thread may call it.
     static void pushVideoFrame(const char* streamName, const uint8_t* yPlane, const uint8_t* uPlane,

@@ -77,6 +77,17 @@ void notify_leave_single_view_mode() {
     record("notify_leave_single_view_mode()");
 }
 
+void notify_enter_single_view_mode(int widgetKind, std::string widgetId, std::string title,
+                                   std::vector<int> barActions,
+                                   VLCore::Command::PageNavState pageState) {
+    std::string actions;
+    for (const int code : barActions) actions += (actions.empty() ? "" : " ") + std::to_string(code);
+    record("notify_enter_single_view_mode(" + std::to_string(widgetKind) + "," + widgetId + "," +
+           title + ",{" + actions + "},{" + std::to_string(pageState.currentPage) + "," +
+           std::to_string(pageState.pageCount) + "," + (pageState.isDocument ? "true" : "false") +
+           "," + pageState.text + "})");
+}
+
 void notify_page_number_changed(int current, int total, bool flag) {
     record("notify_page_number_changed(" + std::to_string(current) + "," + std::to_string(total) +
            "," + (flag ? "true" : "false") + ")");
@@ -101,4 +112,11 @@ void notify_transfer_failed(std::string resourceId, std::string reason) {
 
 void notify_transfer_error(std::string resourceId, std::string path) {
     record("notify_transfer_error(" + resourceId + "," + path + ")");
+}
+
+void notify_text_block_event(std::string widgetId, const std::string& text,
+                             const std::string& textColor, const std::string& bgColor,
+                             int fontSize, int kind, std::string parentId) {
+    record("notify_text_block_event(" + widgetId + "," + text + "," + textColor + "," + bgColor +
+           "," + std::to_string(fontSize) + "," + std::to_string(kind) + "," + parentId + ")");
 }

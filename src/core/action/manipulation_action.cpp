@@ -2,6 +2,9 @@
 
 #include "core/action/manipulation_executor.h"
 #include "core/action/sequence_action_sender.h"
+#include "core/datamodel/base_widget.h"
+#include "core/matrix4.h"
+#include "render/view/widget_view.h"
 
 namespace VLCore {
 namespace {
@@ -47,6 +50,30 @@ bool ManipulationAction::writeHeader(JsonData& message) {
     message.value()["packetType"] = kPacketManipulation;
     message.value()["isWidget"] = true;
     return true;
+}
+
+void ManipulationAction::begin(VLRender::UIElement& view, const Matrix4& transform) {
+    record(kSampleBegin, view, transform);
+}
+
+void ManipulationAction::move(VLRender::UIElement& view, const Matrix4& transform) {
+    record(kSampleMove, view, transform);
+}
+
+void ManipulationAction::end(VLRender::UIElement& view, const Matrix4& transform) {
+    record(kSampleEnd, view, transform);
+}
+
+void ManipulationAction::record(int phase, VLRender::UIElement& view, const Matrix4& transform) {
+    if (const auto* widgetView = dynamic_cast<VLRender::View::WidgetView*>(&view))
+        if (const auto widget = widgetView->getWidget()) setParentId(widget->getParentId());
+    const Rect& bounds = view.getBounds();
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    transform.map(bounds.x(), bounds.y(), x0, y0);
+    transform.map(bounds.x() + bounds.width(), bounds.y() + bounds.height(), x1, y1);
+    DataModel::MatrixData segment;
+    segment.set(x0, y0, x1, y1);
+    appendSample(SequenceData<DataModel::MatrixData>(phase, segment));
 }
 
 }  // namespace VLCore

@@ -3,7 +3,13 @@
 #include "core/action/sequenced_action.h"
 #include "core/datamodel/matrix_data.h"
 
+namespace VLRender {
+class UIElement;
+}
+
 namespace VLCore {
+
+class Matrix4;
 
 // One move, scale or turn of a widget, grab to release. Each sample is the segment from the
 // widget's top-left to its bottom-right corner after the step: the receiver rebuilds the
@@ -27,6 +33,15 @@ public:
     void stamp(Guid targetId) override;
     bool writeFragmentHeader(JsonData& message) override;
     bool writeHeader(JsonData& message) override;
+
+    // Samples of the view's placement under the transform it now has (begin, move, end). A
+    // widget view's widget names the parent that holds it.
+    void begin(VLRender::UIElement& view, const Matrix4& transform);
+    void move(VLRender::UIElement& view, const Matrix4& transform);
+    void end(VLRender::UIElement& view, const Matrix4& transform);
+
+private:
+    void record(int phase, VLRender::UIElement& view, const Matrix4& transform);
 };
 
 }  // namespace VLCore

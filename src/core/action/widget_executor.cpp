@@ -3,6 +3,7 @@
 #include "core/action/widget_action.h"
 #include "core/datamodel/base_widget.h"
 #include "core/datamodel/page.h"
+#include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
 
@@ -31,7 +32,14 @@ bool WidgetExecutor::apply(WidgetAction& action, const std::shared_ptr<DataModel
     const auto widget = action.getWidget();
     if (!widget) return false;
     widget->setParentId(action.getTargetId());
+    const auto board = getChannelBoard();
+    if (widget->getModelType() == DataModel::kModelTextWidget) {
+        // The board updates the block of that id or places it, on the page or on its widget.
+        if (board) board->applyTextWidget(widget);
+        return true;
+    }
     page->addWidget(widget);
+    if (board) board->addWidgetView(page->getId(), widget);
     return true;
 }
 

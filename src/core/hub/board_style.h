@@ -10,6 +10,8 @@ enum EditMode : int {
     kEditInk = 0,
     kEditEraser = 1,
     kEditSelection = 2,
+    // Set by no tool: registered only by views of a widget shown alone and by the zoom view.
+    kEditWidgetScene = 3,
 };
 
 // The board's tool settings that views and gestures read, copied whole by its readers.

@@ -19,6 +19,7 @@
 #include "render/scene/page_scene.h"
 #include "render/view/scene_zoom_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/video_view.h"
 
 #include <exception>
 
@@ -107,15 +108,18 @@ bool ChannelBoard::addWidgetView(const Guid& pageId, std::shared_ptr<DataModel::
 
 bool ChannelBoard::applyTextWidget(std::shared_ptr<DataModel::BaseWidget> widget) {
     const auto view = currentPageView();
-    if (!std::dynamic_pointer_cast<DataModel::TextWidget>(widget) || !view) return false;
-    if (widget->getParentId() == view->getId()) {
+    if (!std::dynamic_pointer_cast<DataModel::TextWidget>(widget)) return false;
+    const auto page = getCurrentPage();
+    // Without a screen the block still joins the page's model, to be shown with the page.
+    const Guid shownPageId = view ? view->getId() : page ? page->getId() : Guid();
+    if (widget->getParentId() == shownPageId) {
         const DataHub* hub = DataHub::instance();
         const auto topic = hub ? hub->getTopic() : nullptr;
-        if (const auto page = topic ? topic->getPage() : nullptr) page->addWidget(widget);
+        if (const auto topicPage = topic ? topic->getPage() : nullptr) topicPage->addWidget(widget);
+        if (!view) return false;
         view->addWidgetView(widget);
         return true;
     }
-    const auto page = getCurrentPage();
     const auto parent = page ? page->findChild(widget->getParentId()) : nullptr;
     if (parent) parent->addChild(widget);
     // Text on a widget shows only while that widget is open alone.
@@ -348,6 +352,13 @@ void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText,
     if (!view) return;
     widget->setParentId(view->getId());
     view->addWidgetView(widget);
+}
+
+bool ChannelBoard::updateVideoView(const Guid& widgetId, int, int, int, int, int) {
+    const auto screen = getMainScreen();
+    const auto view = std::dynamic_pointer_cast<VLRender::View::VideoView>(
+        screen ? screen->findViewById(widgetId) : nullptr);
+    return view && view->getVideoSource();
 }
 
 void ChannelBoard::postUICommand(std::shared_ptr<Command::BaseCommand> command) {

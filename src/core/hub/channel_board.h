@@ -139,6 +139,9 @@ public:
 
     void insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
                            int streamHeight, const Rect& bounds);
+    // Finds the widget's video view on the main screen and its source; the five numbers change
+    // nothing (no caller gives them a meaning). False without such a view.
+    bool updateVideoView(const Guid& widgetId, int, int, int, int, int);
 
     // Queues the command for the next frame and asks for one; from any thread.
     void postUICommand(std::shared_ptr<Command::BaseCommand> command);

@@ -10,6 +10,7 @@
 #include "render/gesture/input_track.h"
 #include "render/scene/base_scene.h"
 #include "render/scene/base_screen.h"
+#include "render/scene/main_screen.h"
 #include "render/view/markable_view.h"
 #include "render/view/single_page_view.h"
 
@@ -180,7 +181,10 @@ void ActionDetector::dispatchTap(TouchInputData& input, int mode) {
         const auto board = VLCore::getChannelBoard();
         const auto page = board ? board->getCurrentPage() : nullptr;
         const auto layer = page ? page->getMarkableLayer() : nullptr;
-        if (layer && m_target->getId() == layer->getId()) notify_render_hook();
+        if (layer && m_target->getId() == layer->getId())
+            notify_render_hook();
+        else if (page && page->findChild(m_target->getId()))
+            if (const auto main = board->getMainScreen()) main->openWidgetMenu(m_target->getId());
         return;
     }
     if (m_tapEnabled) m_target->onTap(input.getId());

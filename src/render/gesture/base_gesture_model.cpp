@@ -1,5 +1,7 @@
 #include "render/gesture/base_gesture_model.h"
 
+#include "core/datamodel/base_widget.h"
+#include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
 #include "render/scene/main_screen.h"
 
@@ -8,6 +10,14 @@ namespace VLRender::Gesture {
 void BaseGestureModel::begin(const VLCore::Guid&, int, const SingleTouchInfo&) {}
 
 void BaseGestureModel::move(const SingleTouchInfo&) {}
+
+std::shared_ptr<VLCore::DataModel::BaseModel> BaseGestureModel::findModel(const VLCore::Guid& id) {
+    const auto board = VLCore::getChannelBoard();
+    const auto page = board ? board->getCurrentPage() : nullptr;
+    if (!page) return nullptr;
+    if (page->getId() == id) return page;
+    return page->findChild(id);
+}
 
 void BaseGestureModel::bringTargetToFront(const VLCore::Guid& targetId) {
     const auto board = VLCore::getChannelBoard();

@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace VLCore::DataModel {
+class BaseModel;
+}
+
 namespace VLRender {
 
 namespace View {
@@ -28,6 +32,10 @@ public:
     virtual void move(const SingleTouchInfo& info);
 
     const VLCore::Guid& getTargetId() const { return m_targetId; }
+
+    // The document model of that id on the board's current page: the page itself or one of its
+    // widgets; empty when there is none.
+    static std::shared_ptr<VLCore::DataModel::BaseModel> findModel(const VLCore::Guid& id);
 
 protected:
     // Raises and selects the page or widget view the gesture acts on.

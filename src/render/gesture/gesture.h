@@ -32,4 +32,23 @@ private:
     VLCore::Matrix4 m_transform;
 };
 
+// One step of a two-finger zoom: how far the focus moved since the previous step and the
+// scale factor of the step (1 for a pan).
+class ZoomGesture : public BaseGesture {
+public:
+    ZoomGesture() : BaseGesture(kZoom) {}
+
+    float getDeltaX() const { return m_deltaX; }
+    float getDeltaY() const { return m_deltaY; }
+    float getScale() const { return m_scale; }
+    void setDeltaX(float deltaX) { m_deltaX = deltaX; }
+    void setDeltaY(float deltaY) { m_deltaY = deltaY; }
+    void setScale(float scale) { m_scale = scale; }
+
+private:
+    float m_deltaX = 0.0f;
+    float m_deltaY = 0.0f;
+    float m_scale = 1.0f;
+};
+
 }  // namespace VLRender::Gesture

@@ -6,6 +6,10 @@
 
 namespace VLRender::Media {
 
+ImageSource::ImageSource() {
+    setState(kWaiting);
+}
+
 ImageSource::~ImageSource() {
     postFrameRelease(std::move(m_frame));
 }

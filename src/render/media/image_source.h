@@ -9,6 +9,8 @@ class GLRGBAFrame;
 // One decoded image file. Used on the render thread.
 class ImageSource : public BaseSource {
 public:
+    // Waiting until bound: a view shows its loading animation for an image it cannot find yet.
+    ImageSource();
     // Hands the frame's GL objects to the GL thread.
     ~ImageSource() override;
 

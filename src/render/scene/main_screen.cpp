@@ -6,6 +6,7 @@
 #include "render/scene/page_scene.h"
 #include "render/view/single_page_view.h"
 #include "render/view/video_container_view.h"
+#include "render/view/widget_view.h"
 
 namespace VLRender {
 
@@ -46,6 +47,7 @@ bool MainScreen::resize(int width, int height) {
 bool MainScreen::release() {
     if (m_pageScene) m_pageScene->clear();
     m_pageScene.reset();
+    m_standaloneView.reset();
     return true;
 }
 
@@ -68,6 +70,19 @@ void MainScreen::bringViewToFront(std::shared_ptr<View::BaseView> view, bool sel
     if (const auto videos = page->getVideoContainerView())
         videos->bringSubviewToFront(view, select);
     page->bringSubviewToFront(view, select);
+}
+
+void MainScreen::openWidgetScene(std::shared_ptr<View::WidgetView> widgetView) {
+    m_standaloneView = std::move(widgetView);
+}
+
+void MainScreen::closeWidgetScene() {
+    m_standaloneView.reset();
+}
+
+void MainScreen::openWidgetMenu(const VLCore::Guid& id) {
+    if (const auto widgetView = std::dynamic_pointer_cast<View::WidgetView>(findViewById(id)))
+        widgetView->onMenuButton();
 }
 
 bool MainScreen::setPage(std::shared_ptr<VLCore::DataModel::Page> page) {

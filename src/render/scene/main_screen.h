@@ -13,6 +13,9 @@ namespace VLRender {
 namespace Scene {
 class PageScene;
 }
+namespace View {
+class WidgetView;
+}
 
 // The screen that shows the board's current page through its page scene.
 class MainScreen : public BaseScreen {
@@ -40,6 +43,15 @@ public:
     bool setPage(std::shared_ptr<VLCore::DataModel::Page> page);
     std::shared_ptr<Scene::PageScene> getPageScene() const { return m_pageScene; }
 
+    // The widget shown alone in place of the page. The widget scene that frames it is not built
+    // yet: the screen keeps the view, and the page scene goes on drawing.
+    void openWidgetScene(std::shared_ptr<View::WidgetView> widgetView);
+    // Nothing happens when no widget is shown alone.
+    void closeWidgetScene();
+    std::shared_ptr<View::WidgetView> getStandaloneWidgetView() const { return m_standaloneView; }
+    // A tap on a widget of a menu screen: the widget view's menu button.
+    void openWidgetMenu(const VLCore::Guid& id);
+
     // The current scene shows its zoom view (only while the board has an assistant screen).
     void enterZoomMode();
     // The current scene hides its zoom view; the scenes lay out again.
@@ -54,6 +66,7 @@ public:
 
 private:
     std::shared_ptr<Scene::PageScene> m_pageScene;
+    std::shared_ptr<View::WidgetView> m_standaloneView;
     bool m_zoomMode = false;
     bool m_mirrored = false;
 };

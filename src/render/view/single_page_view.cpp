@@ -7,6 +7,8 @@
 #include "render/gesture/gesture_kind.h"
 #include "render/view/markable_view.h"
 #include "render/view/video_container_view.h"
+#include "render/view/video_view.h"
+#include "render/view/widget_view_factory.h"
 
 namespace VLRender::View {
 
@@ -52,9 +54,17 @@ bool SinglePageView::bindPage(const std::shared_ptr<VLCore::DataModel::Page>& pa
     return true;
 }
 
-void SinglePageView::addWidgetView(const std::shared_ptr<VLCore::DataModel::BaseWidget>&) {
-    // Image, document, text and live-video widgets get their views here once those views exist;
-    // until then a widget is only a model on the page.
+void SinglePageView::addWidgetView(const std::shared_ptr<VLCore::DataModel::BaseWidget>& widget) {
+    if (widget && widget->getModelType() == VLCore::DataModel::kModelLiveVideoWidget) {
+        // A live video keeps one view across page turns, in the scene's video container.
+        if (m_videoContainer && !m_videoContainer->hasVideoView(widget->getId().str())) {
+            const auto view = std::make_shared<VideoView>(m_context);
+            if (view->bindWidget(widget)) m_videoContainer->addVideoView(view);
+        }
+    } else if (widget) {
+        const auto view = makePageWidgetView(widget->getModelType(), m_context);
+        if (view && view->bindWidget(widget)) addSubview(view);
+    }
     invalidate(true);
 }
 

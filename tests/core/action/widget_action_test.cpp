@@ -11,6 +11,9 @@
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
+#include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/view/widget_view.h"
 #include "support/action_json.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
@@ -168,4 +171,22 @@ TEST_F(WidgetActions, TextForABlockWithoutAViewFinishesWithoutEffect) {
     EXPECT_TRUE(text->execute());
     EXPECT_TRUE(text->isExecuted());
     EXPECT_TRUE(m_pageA->getWidgets().empty());
+}
+
+TEST_F(WidgetActions, ReceivedWidgetsReachTheViewsOfTheShownPage) {
+    const auto board = getChannelBoard();
+    board->setCurrentPage(m_pageA);
+    board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    const std::pair<const char*, int> widgets[] = {{"ImageWidget", 30}, {"LiveVideoWidget", 31}};
+    for (const auto& [type, id] : widgets) {
+        const auto action = received<WidgetAction>(widgetMessage(type, id, 1));
+        ASSERT_TRUE(action->prepareExecutor());
+        EXPECT_TRUE(action->execute());
+        const auto view = std::dynamic_pointer_cast<VLRender::View::WidgetView>(
+            board->getMainScreen()->findViewById(action->getWidget()->getId()));
+        ASSERT_TRUE(view) << type;
+        EXPECT_EQ(view->getWidget(), action->getWidget()) << type;
+    }
+    board->releaseScreen("PRIMARY");
+    board->setCurrentPage(nullptr);
 }

@@ -123,7 +123,7 @@ TEST_F(MediaSourceTest, BindingLoadingAndStatusReports) {
     auto unbound = std::make_shared<ImageSource>();
     EXPECT_FALSE(unbound->bindResource(VLCore::newGuid()));
     EXPECT_FALSE(unbound->load());
-    EXPECT_EQ(unbound->getState(), BaseSource::kNew);
+    EXPECT_EQ(unbound->getState(), BaseSource::kWaiting) << "an image waits until it is bound";
     EXPECT_EQ(unbound->getResourceId(), "");
 }
 

@@ -1,0 +1,51 @@
+#include "render/gesture/manipulation_gesture_model.h"
+
+#include "core/action/manipulation_action.h"
+#include "core/datamodel/base_model.h"
+#include "core/rect.h"
+#include "render/gesture/manipulation_info.h"
+#include "render/view/base_view.h"
+
+namespace VLRender::Gesture {
+namespace {
+
+constexpr int kMove = 1;
+constexpr int kEnd = 2;
+constexpr int kCancel = 3;
+
+}  // namespace
+
+void ManipulationGestureModel::beginManipulation(const VLCore::Guid& targetId, float,
+                                                 const ManipulationInfo& info) {
+    if (!m_target) return;
+    const VLCore::Matrix4 atBegin = m_target->getWorldTransform().getMatrix();
+    for (const auto& point : info.points) m_beginPoints.push_back(point);
+    m_targetId = targetId;
+    m_action = std::make_shared<VLCore::ManipulationAction>();
+    m_action->stamp(targetId);
+    m_action->begin(*m_target, atBegin);
+    m_action->sync();
+}
+
+void ManipulationGestureModel::updateManipulation(const ManipulationInfo& info) {
+    if (!m_target || !m_action) return;
+    if (info.state == kEnd || info.state == kCancel) {
+        m_action->end(*m_target, m_target->getLocalTransform().getMatrix());
+        return;
+    }
+    if (info.state != kMove || m_beginPoints.empty() || info.points.empty()) return;
+    const VLCore::Point& from0 = m_beginPoints.front();
+    const VLCore::Point& from1 = m_beginPoints.back();
+    const VLCore::Point& to0 = info.points.front();
+    const VLCore::Point& to1 = info.points.back();
+    VLCore::Matrix4 transform;
+    // Coinciding begin points have no segment to carry: the transform stays the identity.
+    transform.setFromSegments(VLCore::Rect(from0.getX(), from0.getY(), from1.getX(), from1.getY()),
+                              VLCore::Rect(to0.getX(), to0.getY(), to1.getX(), to1.getY()));
+    m_gesture.setTransform(transform);
+    if (const auto model = findModel(m_target->getId())) model->setTransform(transform);
+    m_target->onGesture(m_gesture);
+    m_action->move(*m_target, transform);
+}
+
+}  // namespace VLRender::Gesture

@@ -1,0 +1,90 @@
+#include "render/view/image_view.h"
+
+#include "cache/resource_info.h"
+#include "core/datamodel/base_widget.h"
+#include "core/hub/board_style.h"
+#include "render/element_kind.h"
+#include "render/gesture/gesture_kind.h"
+#include "render/image_element.h"
+#include "render/media/image_source.h"
+#include "render/model_layer.h"
+#include "render/view/loading_view.h"
+
+namespace VLRender::View {
+
+ImageView::ImageView(std::shared_ptr<Context> context) : WidgetView(std::move(context)) {
+    registerGesture(VLCore::kEditInk, kGestureManipulation);
+    registerGesture(VLCore::kEditEraser, kGestureManipulation);
+}
+
+ImageView::~ImageView() = default;
+
+bool ImageView::bindWidget(std::shared_ptr<VLCore::DataModel::BaseWidget> widget) {
+    if (!WidgetView::bindWidget(widget)) return false;
+    m_widget = widget;
+    m_source = std::make_shared<Media::ImageSource>();
+    // The source settles its own state: present, waiting for the download, or failed.
+    m_source->bindResource(widget->getResourceId());
+    createMarkableView();
+    attachMarkableLayer(widget->getMarkableLayer());
+    createLoadingView();
+    if (m_source->getState() == Media::BaseSource::kFailed)
+        getLoadingView()->setState(LoadingAnimationView::kFailed);
+    return true;
+}
+
+std::string ImageView::getResourcePath() const {
+    return m_source ? m_source->getLocalPath() : std::string();
+}
+
+std::string ImageView::getResourceId() const {
+    return m_source ? m_source->getResourceId() : std::string();
+}
+
+std::string ImageView::getResourceName() const {
+    const auto resource = m_source ? m_source->getResource() : nullptr;
+    return resource ? resource->getName() : std::string();
+}
+
+void ImageView::setBounds(const VLCore::Rect& bounds) {
+    WidgetView::setBounds(bounds);
+    if (m_imageElement) m_imageElement->setBounds(bounds);
+}
+
+void ImageView::draw(const Transform& world) {
+    if (m_source) {
+        switch (m_source->getState()) {
+            case Media::BaseSource::kPresent:
+                // Decoded here, on the render thread; a failure shows from the next frame. A
+                // file that does not open fails the source itself, an element that cannot be
+                // made fails it here.
+                if (m_source->load() && !createImageElement())
+                    m_source->onResourceStatus(VLCache::kStatusFail, 0, 0.0f, 0);
+                break;
+            case Media::BaseSource::kFailed:
+                if (const auto loading = getLoadingView())
+                    loading->setState(LoadingAnimationView::kFailed);
+                break;
+            case Media::BaseSource::kReady:
+                removeLoadingView();
+                break;
+            default:
+                break;
+        }
+    }
+    WidgetView::draw(world);
+}
+
+bool ImageView::createImageElement() {
+    const auto layer = getModelLayer();
+    auto element = std::dynamic_pointer_cast<ImageElement>(
+        layer->createElement(static_cast<int>(ElementKind::Image), m_context));
+    if (!element || !element->bindModel(m_widget)) return false;
+    m_imageElement = element;
+    layer->addElement(element);
+    element->setFrame(m_source->getFrame());
+    element->setBounds(getBounds());
+    return true;
+}
+
+}  // namespace VLRender::View

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "render/view/widget_view.h"
+
+namespace VLRender {
+
+class ImageElement;
+
+namespace Media {
+class ImageSource;
+}
+
+namespace View {
+
+// The view of an image widget: its picture, decoded on the render thread in the first frame
+// after the file is there, under the widget's annotation view. The loading view shows until
+// then, or the failure picture when the file cannot be had.
+class ImageView : public WidgetView {
+public:
+    explicit ImageView(std::shared_ptr<Context> context);
+    ~ImageView() override;
+
+    // Binds the image source to the widget's resource; false only when the widget is missing.
+    bool bindWidget(std::shared_ptr<VLCore::DataModel::BaseWidget> widget) override;
+    std::shared_ptr<VLCore::DataModel::BaseWidget> getWidget() const override { return m_widget; }
+    int getWidgetKind() const override { return kWidgetImage; }
+    std::string getResourcePath() const override;
+    std::string getResourceId() const override;
+    std::string getResourceName() const override;
+    void setBounds(const VLCore::Rect& bounds) override;
+    // Opens a file that became present, or shows the failure, then draws.
+    void draw(const Transform& world) override;
+
+    std::shared_ptr<Media::ImageSource> getSource() const { return m_source; }
+    std::shared_ptr<ImageElement> getImageElement() const { return m_imageElement; }
+
+private:
+    bool createImageElement();
+
+    std::shared_ptr<VLCore::DataModel::BaseWidget> m_widget;
+    std::shared_ptr<Media::ImageSource> m_source;
+    std::shared_ptr<ImageElement> m_imageElement;
+};
+
+}  // namespace View
+}  // namespace VLRender

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "render/view/widget_view.h"
+
+#include <string>
+
+namespace VLCore::DataModel {
+class LiveVideoWidget;
+}
+
+namespace VLRender {
+
+class VideoElement;
+
+namespace Media {
+class VideoSource;
+}
+
+namespace View {
+
+// The view of a live-video widget: its source is registered with the board's video hub under
+// the widget's id text, whoever decodes the stream pushes pictures there (from any thread), and
+// the view shows the newest one over its green background. Nothing of its own is drawn before
+// the first picture. Pinches scale and move it.
+class VideoView : public WidgetView {
+public:
+    explicit VideoView(std::shared_ptr<Context> context);
+    // Leaves the hub first and closes the source, so pictures arriving meanwhile go nowhere.
+    ~VideoView() override;
+
+    bool bindWidget(std::shared_ptr<VLCore::DataModel::BaseWidget> widget) override;
+    std::shared_ptr<VLCore::DataModel::BaseWidget> getWidget() const override;
+    int getWidgetKind() const override { return kWidgetVideo; }
+    // Two fingers pinch: handed to the scale detector.
+    void onManipulation(Gesture::ManipulationInfo& info) override;
+    void setBounds(const VLCore::Rect& bounds) override;
+    // The layer (background and picture) only once there is a picture; the annotation always.
+    void draw(const Transform& world) override;
+
+    std::shared_ptr<Media::VideoSource> getVideoSource() const { return m_source; }
+    const std::string& getVideoId() const { return m_videoId; }
+
+private:
+    std::shared_ptr<Media::VideoSource> m_source;
+    std::shared_ptr<VideoElement> m_videoElement;
+    std::string m_videoId;
+    std::shared_ptr<VLCore::DataModel::LiveVideoWidget> m_widget;
+};
+
+}  // namespace View
+}  // namespace VLRender

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,9 +33,11 @@ std::string run(const std::vector<Record>& records, bool scaleAnswer) {
         return true;
     };
     detector.onScale = [&](ScaleGestureDetector& d) {
-        char step[16];
-        std::snprintf(step, sizeof step, "s%.2f ", d.getScaleFactor());
-        calls += step;
+        // The C locale's decimal point, whatever the test's locale.
+        std::ostringstream step;
+        step.imbue(std::locale::classic());
+        step << "s" << std::fixed << std::setprecision(2) << d.getScaleFactor() << " ";
+        calls += step.str();
         return scaleAnswer;
     };
     detector.onScaleEnd = [&](ScaleGestureDetector&) { calls += "e "; };

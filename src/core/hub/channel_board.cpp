@@ -1,7 +1,10 @@
 #include "core/hub/channel_board.h"
 
+#include "cache/resource_info.h"
+#include "cache/resource_service.h"
 #include "core/clock.h"
 #include "core/action/command_action.h"
+#include "core/action/widget_action.h"
 #include "core/command/base_command.h"
 #include "core/datamodel/live_video_widget.h"
 #include "core/datamodel/page.h"
@@ -16,6 +19,7 @@
 #include "render/gesture/action_detector.h"
 #include "render/scene/assistant_screen.h"
 #include "render/scene/main_screen.h"
+#include "render/scene/base_scene.h"
 #include "render/scene/page_scene.h"
 #include "render/view/scene_zoom_view.h"
 #include "render/view/single_page_view.h"
@@ -359,6 +363,60 @@ bool ChannelBoard::updateVideoView(const Guid& widgetId, int, int, int, int, int
     const auto view = std::dynamic_pointer_cast<VLRender::View::VideoView>(
         screen ? screen->findViewById(widgetId) : nullptr);
     return view && view->getVideoSource();
+}
+
+namespace {
+
+// Tells the others of a widget placed here; false when the action could not be made.
+bool syncWidget(const std::shared_ptr<DataModel::BaseWidget>& widget) {
+    const auto action = std::make_shared<WidgetAction>();
+    if (!action->initLocal(widget)) return false;
+    action->sync();
+    return true;
+}
+
+}  // namespace
+
+bool ChannelBoard::insertLocalResource(std::shared_ptr<VLCache::ResourceInfo> resource, Rect& at) {
+    const auto page = getCurrentPage();
+    if (!page || !resource) return false;
+    VLCache::ResourceService::instance().addResource(resource);
+    const auto widget = page->addResourceWidget(resource, at);
+    const auto view = currentPageView();
+    if (!widget || !view) return false;
+    widget->setParentId(view->getId());
+    view->addWidgetView(widget);
+    return syncWidget(widget);
+}
+
+bool ChannelBoard::insertCloudResource(std::shared_ptr<VLCache::ResourceInfo> resource,
+                                       const Rect& at) {
+    const auto page = getCurrentPage();
+    if (!page || !resource) return false;
+    auto& resources = VLCache::ResourceService::instance();
+    resources.copyGroupResource(resource->getResourceId(), m_fileGroupId);
+    resources.addResource(resource);
+    const auto widget = page->createResourceWidget(resource, at);
+    return widget && syncWidget(widget);
+}
+
+bool ChannelBoard::insertTextWidget(const Guid& id, std::string text, std::string textColor,
+                                    std::string bgColor, int fontSize, const Rect& bounds) {
+    const auto page = getCurrentPage();
+    const auto screen = getMainScreen();
+    if (!page || !screen) return false;
+    const auto scene = screen->getCurrentScene();
+    // Text on a widget shown alone comes with the widget scene.
+    if (scene && scene->getSceneType() == VLRender::Scene::BaseScene::kWidgetScene) return false;
+    const auto view = currentPageView();
+    if (!view) return false;
+    const auto widget = page->createTextWidget(id, std::move(text), fontSize, std::move(textColor),
+                                               std::move(bgColor), bounds, view->getId());
+    if (!widget) return false;
+    page->addWidget(widget);
+    view->addWidgetView(widget);
+    syncWidget(widget);
+    return true;
 }
 
 void ChannelBoard::postUICommand(std::shared_ptr<Command::BaseCommand> command) {

@@ -14,6 +14,10 @@
 #include <thread>
 #include <utility>
 
+namespace VLCache {
+class ResourceInfo;
+}
+
 namespace VLRender {
 namespace View {
 class SceneZoomView;
@@ -142,6 +146,18 @@ public:
     // Finds the widget's video view on the main screen and its source; the five numbers change
     // nothing (no caller gives them a meaning). False without such a view.
     bool updateVideoView(const Guid& widgetId, int, int, int, int, int);
+    // A file chosen on this machine: filed in the resource table, placed on the current page
+    // (`at` takes the file's proportions) with its view, and sent to the others. False without a
+    // current page, widget, main screen or page view, or when the action cannot be made.
+    bool insertLocalResource(std::shared_ptr<VLCache::ResourceInfo> resource, Rect& at);
+    // A file from the cloud disk: copied into the board's file group (a failed copy does not stop
+    // it), filed, and sent to the others as a widget; the current page is not changed here.
+    // False without a current page or widget, or when the action cannot be made.
+    bool insertCloudResource(std::shared_ptr<VLCache::ResourceInfo> resource, const Rect& at);
+    // A text block on the shown page, sent to the others; false without a current page, main
+    // screen or page view. While a widget is shown alone the block is not placed (false).
+    bool insertTextWidget(const Guid& id, std::string text, std::string textColor,
+                          std::string bgColor, int fontSize, const Rect& bounds);
 
     // Queues the command for the next frame and asks for one; from any thread.
     void postUICommand(std::shared_ptr<Command::BaseCommand> command);

@@ -33,15 +33,19 @@ void ManipulationGestureModel::updateManipulation(const ManipulationInfo& info) 
         m_action->end(*m_target, m_target->getLocalTransform().getMatrix());
         return;
     }
-    if (info.state != kMove || m_beginPoints.empty() || info.points.empty()) return;
+    // One finger, or two on one spot, would place the widget at no size (or, without a begin
+    // segment, at the identity): such a move leaves the widget where it is.
+    if (info.state != kMove || m_beginPoints.size() < 2 || info.points.size() < 2) return;
     const VLCore::Point& from0 = m_beginPoints.front();
     const VLCore::Point& from1 = m_beginPoints.back();
     const VLCore::Point& to0 = info.points.front();
     const VLCore::Point& to1 = info.points.back();
+    if (to0.getX() == to1.getX() && to0.getY() == to1.getY()) return;
     VLCore::Matrix4 transform;
-    // Coinciding begin points have no segment to carry: the transform stays the identity.
-    transform.setFromSegments(VLCore::Rect(from0.getX(), from0.getY(), from1.getX(), from1.getY()),
-                              VLCore::Rect(to0.getX(), to0.getY(), to1.getX(), to1.getY()));
+    if (!transform.setFromSegments(
+            VLCore::Rect(from0.getX(), from0.getY(), from1.getX(), from1.getY()),
+            VLCore::Rect(to0.getX(), to0.getY(), to1.getX(), to1.getY())))
+        return;
     m_gesture.setTransform(transform);
     if (const auto model = findModel(m_target->getId())) model->setTransform(transform);
     m_target->onGesture(m_gesture);

@@ -1,6 +1,8 @@
 #include "render/gesture/action_detector.h"
 
+#include "core/datamodel/image_widget.h"
 #include "core/datamodel/page.h"
+#include "core/datamodel/text_widget.h"
 #include "core/hub/channel_board.h"
 #include "core/json_data.h"
 #include "core/pipeline/touch_input_data.h"
@@ -12,6 +14,8 @@
 #include "render/scene/page_scene.h"
 #include "render/view/markable_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/widget_view.h"
+#include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
 #include "support/source_path.h"
@@ -38,6 +42,21 @@ public:
     std::vector<Gesture::SingleTouchInfo> touches;
     std::vector<Gesture::ManipulationInfo> manipulations;
     int taps = 0;
+};
+
+// A text block's view as the base sees it: kind 4 with its widget.
+class TextBlockView : public View::WidgetView {
+public:
+    TextBlockView(std::shared_ptr<Context> context,
+                  std::shared_ptr<VLCore::DataModel::TextWidget> widget)
+        : WidgetView(std::move(context)), m_widget(std::move(widget)) {
+        bindWidget(m_widget);
+    }
+    int getWidgetKind() const override { return View::kWidgetText; }
+    std::shared_ptr<VLCore::DataModel::BaseWidget> getWidget() const override { return m_widget; }
+
+private:
+    std::shared_ptr<VLCore::DataModel::TextWidget> m_widget;
 };
 
 // A board showing a page on its main screen; inputs arrive in scene units, already mapped.
@@ -210,4 +229,39 @@ TEST(InputTrack, ElapsedTimeIsA32BitDifference) {
     EXPECT_EQ(track.elapsedSince(0x100000000LL + 5010), 5000);
     EXPECT_EQ(track.elapsedSince(5), -5);
     EXPECT_EQ(track.getId(), 3);
+}
+
+TEST_F(DetectorTest, TapOnAMenuScreenOpensTheWidgetsMenuATextBlockOnlyItsEditor) {
+    m_screen = board().createMainScreen(1, "PRIMARY", 2048, 1280, m_context);
+    m_detector = m_screen->getActionDetector();
+    m_pageView = m_screen->getPageScene()->getPageView();
+    const auto page = board().getCurrentPage();
+    const auto text = page->createTextWidget(VLCore::Guid(VLTest::idText(60)), "abc", 20,
+                                             "#ff000000", "#fff2f2f2",
+                                             VLCore::Rect(100, 100, 200, 100), page->getId());
+    page->addWidget(text);
+    m_pageView->addSubview(std::make_shared<TextBlockView>(m_context, text));
+    auto image = std::make_shared<VLCore::DataModel::ImageWidget>();
+    image->setId(VLCore::Guid(VLTest::idText(61)));
+    image->setBounds(VLCore::Rect(1000, 500, 200, 100));
+    page->addWidget(image);
+    m_pageView->addWidgetView(image);
+    m_pageView->render(Transform());
+    VLTest::clearAppNotifications();
+
+    send(1, 0, 150, 150);
+    send(1, 2, 150, 150);
+    const std::vector<std::string> editor = {"notify_text_block_event(" + VLTest::idText(60) +
+                                             ",abc,#ff000000,#fff2f2f2,20,0," +
+                                             page->getId().str() + ")"};
+    EXPECT_EQ(VLTest::appNotifications(), editor) << "never standalone";
+
+    VLTest::clearAppNotifications();
+    send(1, 0, 1100, 550, 2000);
+    send(1, 2, 1100, 550, 2000);
+    const auto calls = VLTest::appNotifications();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("notify_enter_single_view_mode(1," + VLTest::idText(61), 0), 0u)
+        << calls[0];
+    board().clearUICommands();
 }

@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <iomanip>
-#include <locale>
-#include <sstream>
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -24,7 +23,7 @@ struct Record {
     std::vector<float> xs;
 };
 
-// What the handlers saw, as "b" (begin), "s<factor>" (scale step) and "e" (end).
+// What the handlers saw, as "b" (begin), "s<factor in percent>" (scale step) and "e" (end).
 std::string run(const std::vector<Record>& records, bool scaleAnswer) {
     ScaleGestureDetector detector;
     std::string calls;
@@ -33,11 +32,7 @@ std::string run(const std::vector<Record>& records, bool scaleAnswer) {
         return true;
     };
     detector.onScale = [&](ScaleGestureDetector& d) {
-        // The C locale's decimal point, whatever the test's locale.
-        std::ostringstream step;
-        step.imbue(std::locale::classic());
-        step << "s" << std::fixed << std::setprecision(2) << d.getScaleFactor() << " ";
-        calls += step.str();
+        calls += "s" + std::to_string(std::lround(d.getScaleFactor() * 100)) + " ";
         return scaleAnswer;
     };
     detector.onScaleEnd = [&](ScaleGestureDetector&) { calls += "e "; };
@@ -66,24 +61,24 @@ TEST(ScaleGestureDetector, BeginsStepsAndEndsAsTheSpansSay) {
         {"begins on the first span >= 22 more than 8 from the rebase",
          {{0, {0, 30}}, {1, {0, 36}}, {1, {0, 38}}, {1, {0, 39}}, {1, {0, 78}}},
          true,
-         "b s1.00 s2.00 "},
+         "b s100 s200 "},
         {"onScale answering false keeps the old base",
          {{0, {0, 30}}, {1, {0, 40}}, {1, {0, 50}}, {1, {0, 60}}},
          false,
-         "b s1.00 s1.25 s1.50 "},
+         "b s100 s125 s150 "},
         {"answering true rebases every step",
          {{0, {0, 30}}, {1, {0, 40}}, {1, {0, 50}}, {1, {0, 60}}},
          true,
-         "b s1.00 s1.25 s1.20 "},
+         "b s100 s125 s120 "},
         {"a one-point end ends a running scale once",
          {{0, {0, 30}}, {1, {0, 40}}, {2, {0}}, {2, {0}}},
          true,
-         "b s1.00 e "},
-        {"a span below 22 ends it", {{0, {0, 30}}, {1, {0, 40}}, {1, {0, 20}}}, true, "b s1.00 e "},
+         "b s100 e "},
+        {"a span below 22 ends it", {{0, {0, 30}}, {1, {0, 40}}, {1, {0, 20}}}, true, "b s100 e "},
         {"a two-point end ends it and cannot begin one",
          {{0, {0, 30}}, {1, {0, 40}}, {2, {0, 90}}},
          true,
-         "b s1.00 e "},
+         "b s100 e "},
         {"a record without points changes nothing",
          {{0, {0, 30}}, {1, {}}, {1, {0, 36}}},
          true,

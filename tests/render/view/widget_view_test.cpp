@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace VLRender;
@@ -255,9 +256,51 @@ TEST_F(WidgetGestureTest, FingersMovedByOneOffsetOnlyTranslate) {
     manipulate(*m_image, 0, {10, 10}, {110, 10});
     manipulate(*m_image, 1, {40, 30}, {140, 30});
     expectMatrix(m_image->getLocalTransform().getMatrix(), 1, 0, 0, 1, 30, 20, "view");
+    manipulate(*m_image, 1, {70, 70}, {70, 70});
+    expectMatrix(m_image->getLocalTransform().getMatrix(), 1, 0, 0, 1, 30, 20,
+                 "fingers on one spot would shrink the widget to nothing: ignored");
     manipulate(*m_image, 3, {40, 30}, {140, 30});
     expectMatrix(m_image->getLocalTransform().getMatrix(), 1, 0, 0, 1, 30, 20,
                  "a cancel keeps the place, unfitted");
+
+    manipulate(*m_image, 0, {5, 5}, {5, 5});
+    manipulate(*m_image, 1, {60, 60}, {90, 60});
+    expectMatrix(m_image->getLocalTransform().getMatrix(), 1, 0, 0, 1, 30, 20,
+                 "begin points on one spot give no segment: the widget stays, not the identity");
+    manipulate(*m_image, 3, {60, 60}, {90, 60});
+}
+
+TEST_F(WidgetGestureTest, APinchOnAVideoScalesAboutTheFocusAndEndsCappedAtFiveTimes) {
+    const auto video =
+        addWidget(VLTest::widgetJson("LiveVideoWidget", "0a1b2c3d-0000-4000-8000-00000000abcd", 2));
+    ASSERT_TRUE(video);
+    manipulate(*video, 0, {100, 100}, {130, 100});
+    manipulate(*video, 1, {100, 100}, {160, 100});
+    const VLCore::Matrix4 before = video->getLocalTransform().getMatrix();
+    manipulate(*video, 1, {70, 100}, {190, 100});
+    const VLCore::Matrix4& m = video->getLocalTransform().getMatrix();
+    EXPECT_FLOAT_EQ(m[0], before[0] * 2) << "the span doubled";
+    float x = 0, y = 0;
+    VLCore::Matrix4 inverse = before;
+    inverse.invert();
+    inverse.map(130, 100, x, y);
+    float fx = 0, fy = 0;
+    m.map(x, y, fx, fy);
+    EXPECT_NEAR(fx, 130, 1e-3) << "the focus stays put";
+    EXPECT_NEAR(fy, 100, 1e-3);
+    for (float right : {400.0f, 900.0f}) manipulate(*video, 1, {70, 100}, {right, 100});
+    manipulate(*video, 2, {70, 100}, {900, 100});
+    EXPECT_FLOAT_EQ(video->getLocalTransform().getMatrix()[0], 5.0f);
+    EXPECT_FLOAT_EQ(video->getLocalTransform().getMatrix()[5], 5.0f);
+
+    std::vector<int> types;
+    for (const auto& message : manipulationMessages())
+        for (const auto& sample : message["data"])
+            types.push_back(json::parse(sample.get<std::string>())["type"]);
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ(types.front(), 0);
+    EXPECT_EQ(types.back(), 2);
+    EXPECT_EQ(std::count(types.begin(), types.end(), 0), 1) << "one action from begin to end";
 }
 
 TEST_F(WidgetGestureTest, StandaloneTellsTheApplicationAndTheMenuButtonTogglesIt) {

@@ -1,0 +1,215 @@
+#include "io/velorin_file_interface.h"
+
+#include "cache/resource_info.h"
+#include "cache/resource_service.h"
+#include "core/action/base_action.h"
+#include "core/datamodel/base_widget.h"
+#include "core/datamodel/page.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
+#include "core/md5.h"
+#include "io/velorin_service.h"
+#include "support/board_json.h"
+#include "support/eventually.h"
+#include "support/image_writer.h"
+#include "support/recording_session.h"
+#include "support/scripted_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+
+using nlohmann::json;
+using VLCore::Guid;
+using VLIO::VelorinFileInterface;
+using VLTest::idText;
+
+namespace {
+
+constexpr const char* kMd5 = "0123456789abcdef0123456789abcdef";
+
+// A shown page and a file server that answers every call with success and records it.
+class FileFacade : public VLTest::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        VLCache::ResourceService::instance().clear();
+        auto& engine = VLIO::VelorinService::instance();
+        engine.setSessionId(idText(9).c_str());
+        m_board = engine.getChannelBoard();
+        m_board->setFileGroupId(Guid(idText(8)));
+        VLIO::ServerInfo file;
+        file.set("127.0.0.1", m_server.port().c_str(), "http");
+        engine.setServer("file", file);
+    }
+    void TearDown() override {
+        VLIO::VelorinService::instance().setServer("file", VLIO::ServerInfo());
+        VLCache::ResourceService::instance().clear();
+        SessionFixture::TearDown();
+    }
+
+    void showPage() {
+        m_board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+        auto* hub = VLCore::DataHub::instance();
+        if (!hub->getTopic()) hub->createTopic("room");
+        hub->getTopic()->setPage(VLTest::numberedPage(1, 1));
+    }
+
+    // The widget messages sent so far.
+    std::vector<json> sentWidgets(size_t count) {
+        EXPECT_TRUE(session().waitForActions(
+            [count](const std::vector<std::string>& actions) { return actions.size() >= count; }));
+        std::vector<json> widgets;
+        for (const auto& text : session().actions()) {
+            const json message = json::parse(text);
+            if (message["packetType"] == VLCore::kPacketWidget) widgets.push_back(message);
+        }
+        return widgets;
+    }
+
+    std::vector<std::string> requestLines() const {
+        std::vector<std::string> lines;
+        for (const auto& request : m_server.requests())
+            lines.push_back(request.substr(0, request.find_first_of("? ", request.find(' ') + 1)));
+        return lines;
+    }
+
+    std::shared_ptr<VLCore::ChannelBoard> m_board;
+    VLTest::ScriptedHttpServer m_server{[](const std::string& request) {
+        if (request.find("/file/upload") != std::string::npos)
+            return VLTest::httpResponse(
+                200, R"({"state":true,"result":{"fileId":")" + idText(5) + R"("}})");
+        return VLTest::httpResponse(200, R"({"state":true,"result":""})");
+    }};
+};
+
+}  // namespace
+
+TEST_F(FileFacade, CloudFilesArePlacedBelowTheToolbarAndCopiedIntoTheGroup) {
+    showPage();
+    const struct {
+        int y;
+        float placedY;
+    } cases[] = {{20, 80}, {80, 80}, {81, 81}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        VelorinFileInterface::insertCloudFile(idText(10 + i).c_str(), "a.png", kMd5, 10, cases[i].y,
+                                              200, 100);
+    // A drop at the very top lands below the toolbar whatever the board's height.
+    m_board->setBoardSize(1000, 500);
+    VelorinFileInterface::dropResource(idText(20).c_str(), "a.png", kMd5, 0.5f, 0.0f, 0.2f, 0.1f);
+
+    const auto widgets = sentWidgets(4);
+    ASSERT_EQ(widgets.size(), 4u);
+    // Where the others place them: the widget's rectangle moved by its transform.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(widgets[i]["matrixData"], (json{{"x0", 10.0},
+                                                  {"x1", 210.0},
+                                                  {"y0", cases[i].placedY},
+                                                  {"y1", cases[i].placedY + 100}}))
+            << cases[i].y;
+    }
+    EXPECT_EQ(widgets[3]["matrixData"],
+              (json{{"x0", 500.0}, {"x1", 700.0}, {"y0", 80.0}, {"y1", 130.0}}));
+    EXPECT_TRUE(m_board->getCurrentPage()->getWidgets().empty());
+
+    const auto requests = m_server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].rfind("POST /FileServer/group/copy ", 0), 0u);
+    EXPECT_EQ(requests[0].substr(requests[0].find("\r\n\r\n") + 4),
+              "resourceId=" + idText(10) + "&sessionId=" + idText(9) + "&fileGroupId=" + idText(8));
+    const auto record = VLCache::ResourceService::instance().findResource(Guid(idText(10)));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->getStatus(), VLCache::kStatusSuccess);
+}
+
+TEST_F(FileFacade, CloudRecordsAreReusedAndOfficeDocumentsAwaitTheirConversion) {
+    showPage();
+    auto known =
+        std::make_shared<VLCache::ResourceInfo>(idText(11), "known.png", "known.png", kMd5, false);
+    known->setStatus(VLCache::kStatusUploading);
+    VLCache::ResourceService::instance().addResource(known);
+    VelorinFileInterface::insertCloudFile(idText(11).c_str(), "other.pdf", kMd5, 0, 0, 10, 10);
+    EXPECT_EQ(known->getStatus(), VLCache::kStatusSuccess);
+    EXPECT_EQ(VLCache::ResourceService::instance().findResource(Guid(idText(11))), known);
+
+    VelorinFileInterface::insertCloudFile(idText(12).c_str(), "report.final.docx", kMd5, 0, 0, 10,
+                                          10);
+    const auto word = VLCache::ResourceService::instance().findResource(Guid(idText(12)));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->getStatus(), VLCache::kStatusAwaitingConversion);
+    EXPECT_TRUE(word->isUploaded());
+}
+
+TEST_F(FileFacade, LocalPicturesAreUploadedAndShownAtOnce) {
+    VLTest::PngPicture picture;
+    picture.width = 40;
+    picture.height = 20;
+    picture.colorType = PNG_COLOR_TYPE_RGB;
+    picture.rows.assign(40 * 20 * 3, 90);
+    const std::string path = m_dir.file("chosen.png");
+    VLTest::writePng(path, picture);
+    const std::string md5 = VLCore::fileMd5(path);
+
+    // Without a page nothing is shown, yet the upload still goes.
+    VelorinFileInterface::insertLocalFile(idText(30).c_str(), "chosen.png", md5.c_str(),
+                                          path.c_str(), 0, 0, 100, 100);
+    ASSERT_TRUE(VLTest::eventually([&] { return m_server.requests().size() == 3; }));
+
+    showPage();
+    VelorinFileInterface::insertLocalFile(idText(31).c_str(), "chosen.png", md5.c_str(),
+                                          path.c_str(), 10, 20, 100, 100);
+    const auto widgets = m_board->getCurrentPage()->getWidgets();
+    ASSERT_EQ(widgets.size(), 1u);
+    EXPECT_EQ(sentWidgets(1).at(0)["_id"], widgets[0]->getId().str());
+    EXPECT_EQ(widgets[0]->getParentId().str(), idText(1));
+    // The width is kept and the height follows the picture.
+    EXPECT_EQ(widgets[0]->getBounds().width(), 100.0f);
+    EXPECT_EQ(widgets[0]->getBounds().height(), 50.0f);
+    EXPECT_EQ(widgets[0]->getBounds().y(), VLCore::DataModel::Page::kPlacedBoundsTop);
+    const auto record = VLCache::ResourceService::instance().findResource(Guid(idText(31)));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->isDirectPath());
+
+    ASSERT_TRUE(VLTest::eventually([&] { return m_server.requests().size() == 6; }));
+    const auto lines = requestLines();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "GET /FileServer/group/exist", "POST /FileServer/file/upload",
+                         "POST /FileServer/group/addResource", "GET /FileServer/group/exist",
+                         "POST /FileServer/file/upload", "POST /FileServer/group/addResource"}));
+    EXPECT_NE(m_server.requests()[5].find("resourceId=" + idText(31)), std::string::npos);
+    EXPECT_NE(m_server.requests()[5].find("fileGroupId=" + idText(8)), std::string::npos);
+}
+
+TEST_F(FileFacade, TextBlocksArePlacedAndDeletedByCommand) {
+    const std::string block = idText(40);
+    EXPECT_FALSE(VelorinFileInterface::insertText(block.c_str(), "hello", "#FF212121", "#00000000",
+                                                  24, 0, 0, 300, 60));
+    showPage();
+    EXPECT_TRUE(VelorinFileInterface::insertText(block.c_str(), "hello", "#FF212121", "#00000000",
+                                                 24, 5, 10, 300, 60));
+    ASSERT_EQ(m_board->getCurrentPage()->getWidgets().size(), 1u);
+    const auto placed = m_board->getCurrentPage()->getWidgets()[0];
+    EXPECT_EQ(placed->getBounds().y(), 80.0f);
+    EXPECT_EQ(placed->getParentId().str(), idText(1));
+    ASSERT_EQ(sentWidgets(1).size(), 1u);
+
+    std::string upper = block;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    VelorinFileInterface::sendWidgetCommand(11, upper, idText(1));
+    EXPECT_EQ(m_board->getCurrentPage()->getWidgets().size(), 1u) << "runs at the next paint";
+    m_board->executeUICommands();
+    EXPECT_TRUE(m_board->getCurrentPage()->getWidgets().empty());
+
+    ASSERT_TRUE(session().waitForActions(
+        [](const std::vector<std::string>& actions) { return actions.size() == 2; }));
+    const json deleted = json::parse(session().actions()[1]);
+    EXPECT_EQ(deleted["packetType"], VLCore::kPacketCommand);
+    EXPECT_EQ(deleted["CommandCode"], 1);
+    EXPECT_EQ(deleted["CommandParameter"], block);
+    EXPECT_EQ(deleted["targetId"], idText(1));
+}

@@ -62,7 +62,8 @@ struct GLSurface {
 };
 
 // One repaint of the conference window: nine participants, each with a new picture pushed since
-// the last frame, uploaded and drawn.
+// the last frame, uploaded and drawn (new_pictures:0 draws the pictures already uploaded, which
+// leaves the drawing alone).
 void BM_ConferenceFrameOfNineNewPictures(benchmark::State& state) {
     GLSurface surface;
     const Pictures pictures;
@@ -80,8 +81,10 @@ void BM_ConferenceFrameOfNineNewPictures(benchmark::State& state) {
         for (int i = 0; i < kPeople; ++i) sources[i]->pushFrame(pictures.of(i, frame));
         screen.render();
     }
+    const bool newPictures = state.range(0) != 0;
     for (auto _ : state) {
-        for (int i = 0; i < kPeople; ++i) sources[i]->pushFrame(pictures.of(i, frame));
+        if (newPictures)
+            for (int i = 0; i < kPeople; ++i) sources[i]->pushFrame(pictures.of(i, frame));
         screen.render();
         surface.finish();
         ++frame;
@@ -90,7 +93,11 @@ void BM_ConferenceFrameOfNineNewPictures(benchmark::State& state) {
     screen.resize(kScreenWidth, kScreenHeight);
     surface.service().runPendingMissions();
 }
-BENCHMARK(BM_ConferenceFrameOfNineNewPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConferenceFrameOfNineNewPictures)
+    ->ArgName("new_pictures")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
 
 // The floor under that frame: the same nine pictures copied into frames and uploaded, nothing
 // drawn.

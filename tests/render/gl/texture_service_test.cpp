@@ -187,5 +187,14 @@ TEST_F(TextureServiceTest, TheShippedLoadingAnimationLoadsWhenTheRendererStarts)
     for (int i = 1; i <= 12; ++i)
         EXPECT_NE(shipped->getTexture(std::to_string(i) + ".png"), nullptr) << i;
     EXPECT_NE(shipped->getTexture("imageFail.png"), nullptr);
+    // The pictures of the views around the widgets share the sheet.
+    for (const char* name :
+         {"A+.png",       "A-.png",     "preview.png",  "delete.png",     "edit.png",
+          "reset.png",    "upPage.png", "downPage.png", "handleAdd.png",  "handleReduce.png",
+          "save.png",     "pen.png",    "eraser.png",   "zoom.png",       "move.png",
+          "more.png",     "left.png",   "right.png",    "background.png", "scaleReduce.png",
+          "scaleAdd.png", "pop.png"}) {
+        EXPECT_NE(shipped->getTexture(name), nullptr) << name;
+    }
     root.releaseRenderer();
 }

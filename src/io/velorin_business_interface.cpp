@@ -1,5 +1,6 @@
 #include "io/velorin_business_interface.h"
 
+#include "core/datamodel/document_info.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "io/velorin_service.h"
@@ -67,6 +68,10 @@ int VelorinBusinessInterface::sendChatMessage(const std::string& sessionId,
 int VelorinBusinessInterface::sendSignal(const std::string& message) {
     const auto session = VelorinService::instance().getSession();
     return session ? session->send_signal(message) : 0;
+}
+
+std::string VelorinBusinessInterface::getPageSummaries() {
+    return VLCore::DocumentInfo::instance().toString();
 }
 
 void VelorinBusinessInterface::setChatMessageCallback(MessageCallback callback) {

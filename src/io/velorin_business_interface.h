@@ -28,6 +28,8 @@ public:
                                    const std::string& messageId);
     static int sendChatMessage(const std::string& sessionId, const std::string& message);
     static int sendSignal(const std::string& message);
+    // The page summaries the session last received, as JSON text; "" before any.
+    static std::string getPageSummaries();
     // Each registration adds a connection: a callback registered twice is called twice.
     static void setChatMessageCallback(MessageCallback callback);
     static void setChatMessageAckCallback(MessageCallback callback);

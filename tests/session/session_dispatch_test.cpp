@@ -157,6 +157,16 @@ TEST_F(SessionDispatch, EveryRowOfTheTableReachesItsEffect) {
     EXPECT_TRUE(logged("session receive type:0 , subType:3\ndata:\n"));
 }
 
+TEST_F(SessionDispatch, PageSummariesAreTheLastListReceived) {
+    const std::string list =
+        R"([{"pageNo":1,"pageId":"cccccccc-0000-4000-8000-000000000001","documentId":"d","title":"t"}])";
+    m_server.push(3, 49, R"({"fileGroupId":"g1","width":800,"height":600,"pageSummariesVOList":)" +
+                             list + "}");
+    m_server.push(11, 43, "{\"after\":1}");
+    ASSERT_TRUE(m_signals->waitFor("chat:{\"after\":1}"));
+    EXPECT_EQ(VLIO::VelorinBusinessInterface::getPageSummaries(), nlohmann::json::parse(list).dump());
+}
+
 TEST_F(SessionDispatch, MalformedMessagesAreLoggedAndDropped) {
     const char* const malformed[] = {
         "not json",

@@ -236,7 +236,7 @@ private:
 }  // namespace
 
 stand_in_server::stand_in_server(asio::io_context& io, std::shared_ptr<asio::ssl::context> tls)
-    : m_io(io), m_tls(std::move(tls)), m_acceptor(io) {}
+    : m_tls(std::move(tls)), m_acceptor(io) {}
 
 unsigned short stand_in_server::listen(unsigned short port) {
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);

@@ -58,7 +58,6 @@ private:
                int subType, const std::string& data);
     std::vector<std::shared_ptr<peer>> targets(const std::string& to) const;
 
-    boost::asio::io_context& m_io;
     std::shared_ptr<boost::asio::ssl::context> m_tls;
     boost::asio::ip::tcp::acceptor m_acceptor;
     std::set<std::shared_ptr<peer>> m_peers;

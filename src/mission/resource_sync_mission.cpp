@@ -1,6 +1,7 @@
 #include "mission/resource_sync_mission.h"
 
 #include "core/file_path.h"
+#include "core/json_parse.h"
 #include "io/velorin_file_interface.h"
 #include "io/velorin_service.h"
 #include "networking/http_request.h"
@@ -109,7 +110,7 @@ bool resource_sync_mission::upload() {
     std::string replyText;
     if (m_client.upload_string(url, parts, progress, replyText) != 0) return false;
     try {
-        const nlohmann::json reply = nlohmann::json::parse(replyText);
+        const nlohmann::json reply = VLCore::parseJson(replyText);
         if (!reply.at("state").get<bool>()) return false;
         m_fileId = VLCore::Guid(reply.at("result").at("fileId").get<std::string>());
         return m_fileId.isValid();

@@ -4,6 +4,7 @@
 #include "core/datamodel/document_info.h"
 #include "core/hub/participant_registry.h"
 #include "core/json_data.h"
+#include "core/json_parse.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
 #include "session/message_codec.h"
@@ -55,7 +56,7 @@ enum message_type : int {
 enum class rest_state { accepted, refused, unreadable };
 
 rest_state readState(const std::string& reply) {
-    const nlohmann::json document = nlohmann::json::parse(reply);
+    const nlohmann::json document = VLCore::parseJson(reply);
     if (!document.is_object() || !document.contains("state") || !document["state"].is_boolean())
         return rest_state::unreadable;
     return document["state"].get<bool>() ? rest_state::accepted : rest_state::refused;
@@ -202,7 +203,7 @@ void session::queue_frame(const std::string& frame) { m_connection->send(frame);
 void session::receive(const std::string& text) {
     // Nothing received may end the handler's thread: a malformed message is dropped.
     try {
-        const nlohmann::json message = nlohmann::json::parse(text);
+        const nlohmann::json message = VLCore::parseJson(text);
         const nlohmann::json& header = message.at("messageDefine");
         const nlohmann::json& typeValue = header.at("type");
         const nlohmann::json& subTypeValue = header.at("subType");
@@ -215,7 +216,8 @@ void session::receive(const std::string& text) {
             const nlohmann::json& packed = message.at("data");
             if (!packed.is_string()) throw std::invalid_argument("data must be a string");
             data = decompress_message(packed.get<std::string>());
-            const auto document = nlohmann::json::parse(data, nullptr, false);
+            // Nesting too deep raises even here, and the message is dropped.
+            const auto document = nlohmann::json::parse(data, VLCore::jsonDepthLimit(), false);
             if (!document.is_discarded()) m_mask.learn_from(document);
         }
         if (m_logger) {
@@ -233,7 +235,7 @@ void session::dispatch(int type, int subType, const std::string& data) {
     if (type == kRegisterReply) {
         register_reply(subType);
     } else if (key == std::make_pair(int(kMeeting), 10)) {
-        nlohmann::json document = nlohmann::json::parse(data);
+        nlohmann::json document = VLCore::parseJson(data);
         // The roster first: the document's notices may name its people.
         VLCore::ParticipantRegistry::instance().mergeAttendees(VLCore::JsonData(document));
         const auto pages = document.find("documentVO");
@@ -242,7 +244,7 @@ void session::dispatch(int type, int subType, const std::string& data) {
         VLCore::DocumentInfo::instance().load((*pages)[0]);
     } else if (key == std::make_pair(int(kMeeting), 16) ||
                key == std::make_pair(int(kMeeting), 18)) {
-        const nlohmann::json document = nlohmann::json::parse(data);
+        const nlohmann::json document = VLCore::parseJson(data);
         const std::string attenderId = document.at("attenderId").get<std::string>();
         const std::string sessionId = document.at("sessionId").get<std::string>();
         const bool joined = subType == 16;
@@ -253,14 +255,14 @@ void session::dispatch(int type, int subType, const std::string& data) {
             sessionId);
     } else if (key == std::make_pair(int(kMeeting), 20)) {
         VLCore::ParticipantRegistry::instance().mergeInvitees(
-            VLCore::JsonData(nlohmann::json::parse(data)));
+            VLCore::JsonData(VLCore::parseJson(data)));
     } else if (key == std::make_pair(int(kMeeting), 22)) {
         VLCore::ParticipantRegistry::instance().mergeAttenders(
-            VLCore::JsonData(nlohmann::json::parse(data)));
+            VLCore::JsonData(VLCore::parseJson(data)));
     } else if (key == std::make_pair(int(kBoardSync), 3)) {
         VLIO::VelorinRenderInterface::dispatchRemoteAction(data.c_str());
     } else if (key == std::make_pair(int(kBoardSync), 49)) {
-        nlohmann::json document = nlohmann::json::parse(data);
+        nlohmann::json document = VLCore::parseJson(data);
         VLCore::DocumentInfo::instance().load(document);
     } else if (key == std::make_pair(int(kChat), 43)) {
         on_chat_message(data.c_str());

@@ -179,6 +179,10 @@ TEST_F(SessionDispatch, MalformedMessagesAreLoggedAndDropped) {
         R"({"messageDefine":{"type":11,"subType":43},"data":"bm90IGd6aXA="})",
     };
     for (const char* text : malformed) m_server.sendRaw(text);
+    // Nesting deeper than any board value is refused before it reaches the dispatch.
+    const std::string packed = mardusk::whiteboard::service::compress_message("{\"deep\":1}");
+    m_server.sendRaw(R"({"messageDefine":{"type":11,"subType":43},"data":")" + packed +
+                     R"(","deep":)" + std::string(200, '[') + std::string(200, ']') + "}");
     m_server.push(2, 10, R"({"attendees":[]})");
     m_server.push(2, 10, R"({"documentVO":[]})");
     m_server.push(2, 16, R"({"attenderId":7,"sessionId":"s"})");
@@ -189,7 +193,7 @@ TEST_F(SessionDispatch, MalformedMessagesAreLoggedAndDropped) {
     size_t dropped = 0;
     for (const auto& line : m_messages.messages())
         dropped += line.find("session dropped a malformed message") != std::string::npos;
-    EXPECT_EQ(dropped, std::size(malformed) + 4);
+    EXPECT_EQ(dropped, std::size(malformed) + 5);
 }
 
 TEST_F(SessionDispatch, LogsShowOnlyTheTailOfSessionIds) {

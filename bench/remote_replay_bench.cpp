@@ -93,11 +93,11 @@ void ReplayReceivedStrokes(benchmark::State& state) {
         }
         while (pipe->size() > 0) pool.pass();
     }
-    state.counters["messages_per_s"] =
-        benchmark::Counter(double(state.iterations()) * kStrokesPerBatch, benchmark::Counter::kIsRate);
-    state.counters["samples_per_s"] = benchmark::Counter(
-        double(state.iterations()) * kStrokesPerBatch * kSamplesPerStroke,
-        benchmark::Counter::kIsRate);
+    state.counters["messages_per_s"] = benchmark::Counter(
+        double(state.iterations()) * kStrokesPerBatch, benchmark::Counter::kIsRate);
+    state.counters["samples_per_s"] =
+        benchmark::Counter(double(state.iterations()) * kStrokesPerBatch * kSamplesPerStroke,
+                           benchmark::Counter::kIsRate);
     getChannelBoard()->setCurrentPage(nullptr);
 }
 BENCHMARK(ReplayReceivedStrokes)->Unit(benchmark::kMillisecond);

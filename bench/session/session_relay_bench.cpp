@@ -17,16 +17,20 @@ using mardusk::whiteboard::service::session;
 
 std::string drawingMessage() {
     std::ostringstream text;
-    text << R"({"_id":"0f3c2a9e-6b1d-4c8e-9a57-2d4e6f8a1b3c","packetType":11,"actionType":1,)"
-         << R"("meetingId":"7a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d","pageId":"5e6f7a8b-9c0d-4e1f-a2b3-c4d5e6f7a8b9",)"
-         << R"("senderId":"aaaaaaaa-0000-0000-0000-000000000001",)"
-         << R"("sessionId":"bbbbbbbb-0000-0000-0000-000000000001","hasMoreData":false,)"
-         << R"("penStyle":{"color":"#ff2060c0","width":4.000000},"samples":[)";
+    text
+        << R"({"_id":"0f3c2a9e-6b1d-4c8e-9a57-2d4e6f8a1b3c","packetType":11,"actionType":1,)"
+        << R"("meetingId":"7a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d","pageId":"5e6f7a8b-9c0d-4e1f-a2b3-c4d5e6f7a8b9",)"
+        << R"("senderId":"aaaaaaaa-0000-0000-0000-000000000001",)"
+        << R"("sessionId":"bbbbbbbb-0000-0000-0000-000000000001","hasMoreData":false,)"
+        << R"("penStyle":{"color":"#ff2060c0","width":4.000000},"samples":[)";
     for (int i = 0; i < 10; ++i) {
         if (i) text << ",";
-        text << R"({"type":)" << (i == 0 ? 0 : i == 9 ? 2 : 1) << R"(,"x":)" << 100.5 + i * 3.25
-             << R"(,"y":)" << 200.25 + i * 1.5 << R"(,"pressure":0.500000,"time":)" << i * 16
-             << "}";
+        text << R"({"type":)"
+             << (i == 0   ? 0
+                 : i == 9 ? 2
+                          : 1)
+             << R"(,"x":)" << 100.5 + i * 3.25 << R"(,"y":)" << 200.25 + i * 1.5
+             << R"(,"pressure":0.500000,"time":)" << i * 16 << "}";
     }
     text << "]}";
     return text.str();

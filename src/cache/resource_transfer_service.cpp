@@ -131,7 +131,8 @@ void ResourceTransferService::downloadImage(const std::string& accountId, const 
     if (url.empty()) return;
     const std::string cacheDir = VLIO::VelorinService::instance().getConfig("CacheDir");
     auto* task = new TransferTask{
-        accountId, VLCore::joinPath(cacheDir, LocalResourceCache::avatarFileName(url)) + kIncompleteSuffix,
+        accountId,
+        VLCore::joinPath(cacheDir, LocalResourceCache::avatarFileName(url)) + kIncompleteSuffix,
         VLCore::textMd5(url), url};
     imageDownloader()->download_file_async(url, task->tempPath, nullptr, task);
 }

@@ -14,7 +14,7 @@ class BaseModel;
 namespace VLRender::View {
 class BaseView;
 class MarkableView;
-}
+}  // namespace VLRender::View
 
 namespace VLCore {
 

@@ -1,9 +1,9 @@
 #include "core/action/drawing_action.h"
 
-#include "core/hub/channel_board.h"
-#include "core/datamodel/base_model.h"
 #include "core/action/drawing_executor.h"
 #include "core/action/sequence_action_sender.h"
+#include "core/datamodel/base_model.h"
+#include "core/hub/channel_board.h"
 #include "core/log/logger.h"
 #include "render/gesture/single_touch_info.h"
 

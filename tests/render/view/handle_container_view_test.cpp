@@ -1,11 +1,7 @@
 #include "render/view/handle_container_view.h"
 
-#include "core/datamodel/base_widget.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
-#include "core/hub/data_hub.h"
-#include "core/hub/topic.h"
-#include "core/json_data.h"
 #include "core/matrix4.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/gesture/single_touch_info.h"
@@ -23,7 +19,7 @@
 #include "render/view/widget_scale_button.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
-#include "support/recording_session.h"
+#include "support/page_handles_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -274,55 +270,9 @@ TEST(HandlePopup, RowsByWidgetKindAndTheTextDeleteMovesDownAtTheFirstFrame) {
 
 namespace {
 
-// The board's main screen (no GL) shows a page with one image widget; what the board sends is
-// recorded.
-class PageHandles : public VLTest::SessionFixture {
+class PageHandles : public VLTest::PageHandlesFixture {
 protected:
-    void SetUp() override {
-        SessionFixture::SetUp();
-        VLCore::DataHub::instance()->createTopic("room");
-        m_page = VLTest::numberedPage(1, 3);
-        VLCore::DataHub::instance()->getTopic()->setPage(m_page);
-        m_board = VLCore::getChannelBoard();
-        m_board->createMainScreen(0, "PRIMARY", 2048, 1280, nullptr);
-        m_image = addWidget(VLTest::imageWidgetJson(VLTest::idText(40), 1));
-        ASSERT_TRUE(m_image);
-        m_handles = scene()->getHandleContainerView();
-        ASSERT_TRUE(m_handles);
-        VLTest::clearAppNotifications();
-    }
-    void TearDown() override {
-        m_board->clearUICommands();
-        m_board->releaseScreen("PRIMARY");
-        VLCore::DataHub::instance()->closeTopic();
-        SessionFixture::TearDown();
-    }
-
-    std::shared_ptr<Scene::PageScene> scene() { return m_board->getMainScreen()->getPageScene(); }
-    std::shared_ptr<View::WidgetView> addWidget(const json& widgetJson) {
-        json pageText = VLTest::pageJson(VLTest::idText(1));
-        pageText["widgets"] = json::array({widgetJson});
-        VLCore::DataModel::Page reader;
-        reader.fromJson(VLCore::JsonData(pageText));
-        const auto widget = reader.getWidgets().at(0);
-        widget->setParentId(m_page->getId());
-        m_page->addWidget(widget);
-        m_board->addWidgetView(m_page->getId(), widget);
-        return std::dynamic_pointer_cast<View::WidgetView>(
-            m_board->getMainScreen()->findViewById(widget->getId()));
-    }
-    // Selects the image placed at the rectangle and lays the handles out.
-    void selectImageAt(const Rect& bounds) {
-        m_image->setBounds(bounds);
-        m_image->setTransform(VLCore::Matrix4());
-        m_handles->select(m_image);
-        layout(*m_handles);
-    }
-
-    std::shared_ptr<VLCore::DataModel::Page> m_page;
-    std::shared_ptr<VLCore::ChannelBoard> m_board;
-    std::shared_ptr<View::WidgetView> m_image;
-    std::shared_ptr<HandleContainerView> m_handles;
+    void selectImageAt(const Rect& bounds) { selectAt(m_image, bounds); }
 };
 
 }  // namespace

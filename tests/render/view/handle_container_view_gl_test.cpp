@@ -12,13 +12,17 @@
 #include "render/context.h"
 #include "render/gesture/single_touch_info.h"
 #include "render/gl/gl_render_service.h"
+#include "render/media/frame.h"
 #include "render/render_parameters.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/transform.h"
+#include "render/view/office_page_view.h"
 #include "render/view/office_view.h"
+#include "render/view/rectangle_handle_view.h"
 #include "render/view/second_handle_view.h"
 #include "render/view/widget_handle_button.h"
+#include "render/view/widget_scale_button.h"
 #include "render/view/widget_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
@@ -29,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 using namespace VLRender;
 using VLCore::Rect;
@@ -161,4 +166,26 @@ TEST_F(HandlesGL, ADocumentPopupHoldsThePageButtonsAndNextOnTheLastPageStillAnno
     EXPECT_EQ(commandsWith(VLCore::kCommandDocumentPage, 2).at(1)["CommandParameter"], "2");
     EXPECT_EQ(VLTest::appNotifications(),
               (std::vector<std::string>{"notify_doc_page_number_changed(2,3,true,)"}));
+}
+
+TEST_F(HandlesGL, ReleasingTheScaleCornerRendersTheDocumentPageForItsNewSize) {
+    const auto office = document(1);
+    ASSERT_TRUE(office);
+    selectAt(office, Rect(0, 80, 300, 400));
+    const auto pageWidth = [&] { return office->getPageView()->getFrame()->getWidth(); };
+    const int before = pageWidth();
+    const auto corner = m_handles->getRectangleHandleView()->getScaleButton();
+    for (auto [state, x, y] :
+         {std::make_tuple(0, 300.0f, 400.0f), std::make_tuple(1, 300.0f, 400.0f),
+          std::make_tuple(1, 600.0f, 800.0f)}) {
+        Gesture::SingleTouchInfo info;
+        info.state = state;
+        info.point = VLCore::Point(x, y);
+        corner->onSingleTouch(info);
+    }
+    EXPECT_EQ(pageWidth(), before) << "rendered again only at the release";
+    Gesture::SingleTouchInfo end;
+    end.state = 2;
+    corner->onSingleTouch(end);
+    EXPECT_NEAR(pageWidth(), 2 * before, 2);
 }

@@ -10,6 +10,7 @@
 #include "render/transform.h"
 #include "render/view/handle_subview.h"
 #include "render/view/image_view.h"
+#include "render/view/office_view.h"
 #include "render/view/rectangle_handle_view.h"
 #include "render/view/second_handle_view.h"
 #include "render/view/single_page_view.h"
@@ -47,6 +48,16 @@ std::shared_ptr<View::ImageView> imageAt(const Rect& bounds,
     view->setTransform(transform);
     return view;
 }
+
+// A document view whose page count the test sets; no document is opened.
+class PagedDocumentView : public View::OfficeView {
+public:
+    explicit PagedDocumentView(int pageCount) : OfficeView(nullptr), pageCount(pageCount) {}
+    VLCore::Command::PageNavState getMenuInfo() const override {
+        return {1, pageCount, true, std::string()};
+    }
+    int pageCount;
+};
 
 // A frame of the container: the handles are laid out, nothing is drawn without GL.
 void layout(HandleContainerView& container) {
@@ -236,10 +247,9 @@ TEST(HandlePopup, RowsByWidgetKindAndTheTextDeleteMovesDownAtTheFirstFrame) {
     for (const auto& c : cases) {
         EXPECT_EQ(View::SecondHandleView::rowOf(c.widgetKind, c.pageCount), c.buttons)
             << c.widgetKind;
-        if (c.widgetKind == View::kWidgetOffice) continue;  // needs a document: see below
         View::SecondHandleView popup(nullptr, c.widgetKind);
         popup.setBounds({40, 60, 100, 325});
-        popup.buildButtons(imageAt({0, 0, 10, 10}));
+        popup.buildButtons(std::make_shared<PagedDocumentView>(c.pageCount));
         EXPECT_EQ(popup.getBounds().height(), c.height) << c.widgetKind;
         const auto buttons = popup.getSubviews();
         ASSERT_EQ(buttons.size(), c.buttons.size()) << c.widgetKind;
@@ -260,6 +270,17 @@ TEST(HandlePopup, RowsByWidgetKindAndTheTextDeleteMovesDownAtTheFirstFrame) {
     text.setBounds(text.getBounds());
     EXPECT_EQ(text.getButton(View::kButtonDelete)->getBounds().y(), 340);
     EXPECT_EQ(text.getButton(View::kButtonReset)->getBounds().y(), 420);
+
+    // The places follow the document's page count of the moment; buttons missing from the
+    // shorter row keep theirs.
+    const auto document = std::make_shared<PagedDocumentView>(12);
+    View::SecondHandleView office(nullptr, View::kWidgetOffice);
+    office.buildButtons(document);
+    document->pageCount = 1;
+    office.setBounds({0, 0, 100, 720});
+    EXPECT_EQ(office.getButton(View::kButtonDelete)->getBounds().y(), 120);
+    EXPECT_EQ(office.getButton(View::kButtonSave)->getBounds().y(), 420);
+    EXPECT_EQ(office.getButton(View::kButtonNextPage)->getBounds().y(), 220) << "as built";
 
     View::SecondHandleView notADocument(nullptr, View::kWidgetOffice);
     notADocument.setBounds({0, 0, 100, 325});

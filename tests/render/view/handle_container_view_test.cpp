@@ -1,7 +1,9 @@
 #include "render/view/handle_container_view.h"
 
+#include "core/command/live_command.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
+#include "core/hub/topic_monitor.h"
 #include "core/matrix4.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/gesture/single_touch_info.h"
@@ -419,4 +421,23 @@ TEST_F(PageHandles, BringingToFrontWithSelectionSelectsAndClosesThePopup) {
     EXPECT_FALSE(m_handles->isPopupShown());
     scene()->getPageView()->bringSubviewToFront(m_image, false);
     EXPECT_EQ(m_handles->getSelectedView(), other);
+}
+
+TEST_F(PageHandles, ATopicChangeOrTheCloseOfTheSelectedLiveVideoDropsTheSelection) {
+    selectImageAt({100, 300, 400, 200});
+    m_handles->showPopup();
+    m_board->onTopicChanged(VLCore::TopicMonitor::kClosing);
+    EXPECT_FALSE(m_handles->getSelectedView());
+    EXPECT_FALSE(m_handles->isPopupShown());
+
+    const std::string stream = "0a1b2c3d-0000-4000-8000-00000000abcd";
+    const auto video = addWidget(VLTest::widgetJson("LiveVideoWidget", stream, 2));
+    ASSERT_TRUE(video);
+    m_handles->select(video);
+    const auto close = VLCore::makeLiveCommand();
+    close->setType(VLCore::Command::LiveCommand::kClose);
+    close->setStreamName(stream);
+    close->execute();
+    EXPECT_FALSE(m_handles->getSelectedView());
+    EXPECT_EQ(video->getState(), UIElement::kRemoved);
 }

@@ -429,6 +429,7 @@ TEST_F(PageHandles, ATopicChangeOrTheCloseOfTheSelectedLiveVideoDropsTheSelectio
     selectImageAt({100, 300, 400, 200});
     m_handles->showPopup();
     m_board->onTopicChanged(VLCore::TopicMonitor::kClosing);
+    m_board->executeUICommands();  // when this is not the render thread
     EXPECT_FALSE(m_handles->getSelectedView());
     EXPECT_FALSE(m_handles->isPopupShown());
 

@@ -13,6 +13,7 @@
 #include "render/scene/main_screen.h"
 #include "render/view/markable_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/widget_container_view.h"
 
 #include <cmath>
 
@@ -25,6 +26,7 @@ using VLCore::TouchInputData;
 // Sources the detector tells apart; touch (2) and the left button (4) take the ordinary paths.
 constexpr int kSourceStylus = VLCore::kSourceStylus;
 constexpr int kSourceCtrlLeftMouse = 20;
+constexpr int kSourceWheel = 48;
 // The canvas's event for a touch handed on without the idle sweep.
 constexpr int kEventUnswept = 5;
 // A screen of this mode opens a widget's menu on a tap instead of tapping it.
@@ -55,9 +57,11 @@ bool ActionDetector::process(VLCore::BaseData* data) {
             onTouch(input);
             return true;
         case VLCore::kTouchHover:
+            // Hover reaches the selection handles, which this board does not show yet; it makes
+            // no tracks.
+            return true;
         case VLCore::kTouchWheel:
-            // Hover and wheel reach the selection handles and the standalone widget's zoom,
-            // which this board does not show yet; they make no tracks.
+            onWheel(input);
             return true;
         default:
             break;
@@ -122,6 +126,20 @@ void ActionDetector::onTouch(TouchInputData& input) {
     }
 }
 
+void ActionDetector::onWheel(TouchInputData& input) {
+    if (input.getSource() != kSourceWheel) return;
+    const auto scene = m_screen ? m_screen->getCurrentScene() : nullptr;
+    if (!scene) return;
+    if (!input.isConsumed()) {
+        scene->mapFromScreen(input.getPoint());
+        input.markConsumed();
+    }
+    // Ctrl + wheel zooms a widget shown alone; nothing on the page takes the wheel.
+    const auto target = scene->hitTest(input.getPoint(), kGestureHoverWheel, editMode());
+    if (const auto container = std::dynamic_pointer_cast<View::WidgetContainerView>(target))
+        container->onWheel(static_cast<float>(input.getDelta()), input.getPoint());
+}
+
 int ActionDetector::classifyInput(const TouchInputData& input) {
     if (m_tracks.empty()) return kNoTrack;
     if (m_tracks.size() > 1) return kMulti;
@@ -151,6 +169,8 @@ void ActionDetector::dispatchSingle(TouchInputData& input, int mode) {
     if (input.getSource() == kSourceCtrlLeftMouse) {
         // Ctrl-dragging pans a widget shown alone; the page has nothing that takes it.
         m_target = scene->hitTest(at, kGestureCtrlDrag, mode);
+        if (const auto container = std::dynamic_pointer_cast<View::WidgetContainerView>(m_target))
+            container->onCtrlDrag(at, input.getEvent());
         return;
     }
     if (!m_target) m_target = scene->hitTest(at, kGestureSingleTouch, mode);

@@ -1,6 +1,5 @@
 #include "session/wire_escape.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace mardusk::whiteboard::service {
@@ -33,7 +32,11 @@ std::string percent_encode(const std::string& text) {
     out.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+        // ASCII ranges, not isalnum: under a single-byte locale that takes letters like 0xE4.
+        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                                (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
             out += c;
         } else {
             char escaped[4];

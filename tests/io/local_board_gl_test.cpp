@@ -52,7 +52,9 @@ protected:
         // Received actions take the shipped chain, as in the program.
         service.setConfig("RemoteInputChain",
                           VLTest::sourcePath("config/remoteInputChain.json").c_str());
+        ::testing::internal::CaptureStdout();  // the chain numbers its elements there
         SessionFixture::SetUp();
+        ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(m_gl.isValid());
         service.setConfig("LocalInputChain",
                           VLTest::sourcePath("config/localInputChain.json").c_str());

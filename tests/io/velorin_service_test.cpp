@@ -90,7 +90,9 @@ TEST_F(VelorinServiceTest, AnUnbuildableRemoteChainFailsInitWithWorkingLoggers) 
     VLTest::writeFile(chain, R"([{"filterName":"jsonFilter","FilterContent":{"name":"a"}},)"
                              R"({"filterName":"jsonFilter","FilterContent":{"name":"b"}}])");
     service.setConfig("RemoteInputChain", chain.c_str());
+    ::testing::internal::CaptureStdout();  // the chain numbers its elements there
     const bool initialised = service.init();
+    ::testing::internal::GetCapturedStdout();
     service.setConfig("RemoteInputChain", "");
     EXPECT_FALSE(initialised);
     EXPECT_TRUE(logged("DataHub init Failed"));

@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include "core/command/base_command.h"
+#include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_service.h"
@@ -61,11 +63,37 @@ TEST_F(SessionRest, JoinAndLeaveReadABooleanState) {
                                  kSessionId + "&topicId=t1 HTTP/1.1";
     EXPECT_EQ(requestLines().front(), joinLine);
 
-    // A refused leave clears the topic all the same.
-    session().set_topic_id("t1");
-    m_server.overrideHttp("/Velorin/meeting/leave", R"({"state":false})");
-    EXPECT_EQ(session().leave_room(), 8);
-    EXPECT_EQ(session().topic_id(), "");
+    // A reply that was read clears the topic, refused or not; an unreadable one keeps it.
+    const struct {
+        const char* reply;
+        int result;
+        const char* topicAfter;
+    } leaves[] = {
+        {nullptr, 0, ""},
+        {R"({"state":false})", 8, ""},
+        {R"({"state":"true"})", 5, ""},
+        {"", 5, "t1"},
+    };
+    for (const auto& c : leaves) {
+        session().set_topic_id("t1");
+        m_server.overrideHttp("/Velorin/meeting/leave",
+                              c.reply ? std::optional<std::string>(c.reply) : std::nullopt);
+        EXPECT_EQ(session().leave_room(), c.result) << (c.reply ? c.reply : "default");
+        EXPECT_EQ(session().topic_id(), c.topicAfter);
+    }
+    EXPECT_TRUE(logged("session failed:leave_room failed\n"));
+}
+
+TEST_F(SessionRest, IdsFromTheHostLinkArePercentEncodedIntoUrls) {
+    session().set_session_id("s&topicId=x");
+    EXPECT_EQ(session().join_room("t 1/\xC3\xA4"), 0);
+    EXPECT_EQ(session().leave_room(), 0);
+    EXPECT_EQ(requestLines(),
+              (std::vector<std::string>{
+                  "GET /Velorin/meeting/join?sessionId=s%26topicId%3Dx&topicId=t%201%2F%C3%A4 "
+                  "HTTP/1.1",
+                  "GET /Velorin/meeting/leave?sessionId=s%26topicId%3Dx&topicId=t%201%2F%C3%A4 "
+                  "HTTP/1.1"}));
 }
 
 TEST_F(SessionRest, TheFacadeEntersOnlyTopicsTheServerAccepted) {
@@ -77,7 +105,18 @@ TEST_F(SessionRest, TheFacadeEntersOnlyTopicsTheServerAccepted) {
     EXPECT_TRUE(VLIO::VelorinBusinessInterface::joinTopic("t1"));
     ASSERT_TRUE(hub->getTopic());
 
+    // Leaving drops the UI commands still queued for the board that goes.
+    struct CountingCommand : VLCore::Command::BaseCommand {
+        explicit CountingCommand(int& runs) : runs(runs) {}
+        void execute() override { ++runs; }
+        int& runs;
+    };
+    int runs = 0;
+    const auto board = VLIO::VelorinService::instance().getChannelBoard();
+    board->postUICommand(std::make_shared<CountingCommand>(runs));
     EXPECT_TRUE(VLIO::VelorinBusinessInterface::leaveTopic("t1"));
+    board->executeUICommands();
+    EXPECT_EQ(runs, 0);
     EXPECT_FALSE(VLIO::VelorinBusinessInterface::leaveTopic("t1"));
     size_t leaves = 0;
     for (const auto& line : requestLines()) leaves += line.find("/Velorin/meeting/leave") != std::string::npos;

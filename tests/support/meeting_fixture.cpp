@@ -68,7 +68,10 @@ mardusk::whiteboard::service::session_limits ampleLimits() {
 void MeetingFixture::SetUp() {
     VLIO::VelorinService::instance().setConfig(
         "RemoteInputChain", sourcePath("config/remoteInputChain.json").c_str());
+    // Building the chain numbers its elements on stdout, which would only clutter test output.
+    ::testing::internal::CaptureStdout();
     EngineFixture::SetUp();
+    ::testing::internal::GetCapturedStdout();
     useStandIn(m_server);
     m_session = VLIO::VelorinService::instance().getSession();
     m_session->set_limits(ampleLimits());
@@ -80,6 +83,8 @@ void MeetingFixture::TearDown() {
         std::make_shared<mardusk::whiteboard::service::session>());
     m_session.reset();
     m_signals.reset();
+    // Later tests of the same process start their engines without a remote chain.
+    VLIO::VelorinService::instance().setConfig("RemoteInputChain", "");
 }
 
 void MeetingFixture::loginAs(const std::string& sender, const std::string& sessionId) {

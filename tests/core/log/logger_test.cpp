@@ -11,11 +11,16 @@ TEST(Logger, DefaultSetupWarnsOnTheConsoleOnly) {
     logger.configureDefault();
     EXPECT_EQ(logger.level(), 2);
     EXPECT_EQ(logger.streamCount(), 3u);
-    EXPECT_FALSE(logger.info("%s", "dropped"));
+    EXPECT_FALSE(logger.info("%s", "default-logger-dropped"));
     // The path-less file stream answers false after the console wrote.
-    EXPECT_FALSE(logger.warning("%s", "shown"));
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_NE(messages.messages()[0].find(": shown"), std::string::npos);
+    EXPECT_FALSE(logger.warning("%s", "default-logger-shown"));
+    // Workers of engines that earlier tests started may still write to the console meanwhile:
+    // only this logger's lines count.
+    std::vector<std::string> own;
+    for (const auto& line : messages.messages())
+        if (line.find("default-logger-") != std::string::npos) own.push_back(line);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(own[0].find(": default-logger-shown"), std::string::npos);
 }
 
 TEST(Logger, WithoutStreamsEverythingPassingTheThresholdSucceeds) {

@@ -13,6 +13,7 @@
 #include "support/eventually.h"
 #include "support/resource_recorder.h"
 #include "support/scripted_http_server.h"
+#include "support/stand_in.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST_F(Resources, GroupCopyPostsResourceSessionAndGroupAndAnswersTheState) {
     engine.setServer("file", VLIO::ServerInfo());
 }
 
-// Downloads go through the service bridge to the transfers, against a scripted file server.
+// Downloads go through the service bridge to the transfers, against the stand-in's file server.
 class ResourceDownloads : public VLTest::EngineFixture {
 protected:
     void SetUp() override {
@@ -161,8 +162,12 @@ protected:
         auto& engine = VLIO::VelorinService::instance();
         engine.setSessionId(VLTest::idText(9).c_str());
         engine.getChannelBoard()->setFileGroupId(VLCore::Guid(VLTest::idText(8)));
+        VLTest::writeFile(m_served.file("picture"), m_picture);
+        VLTest::writeFile(m_served.file("converted.pdf"), m_pdf);
+        m_server.serveFile(VLTest::idText(7), m_served.file("picture"));
+        m_server.serveFile(VLTest::idText(6), m_served.file("converted.pdf"), true);
         VLIO::ServerInfo file;
-        file.set("127.0.0.1", m_server.port().c_str(), "http");
+        file.set("127.0.0.1", m_server.portText().c_str(), "http");
         engine.setServer("file", file);
     }
     void TearDown() override {
@@ -170,11 +175,12 @@ protected:
         ResourceService::instance().clear();
     }
 
-    // The request line of every request the server saw, without the query.
-    std::vector<std::string> paths() const {
+    // The method and path of every request the file server saw.
+    std::vector<std::string> paths() {
         std::vector<std::string> result;
-        for (const auto& request : m_server.requests())
-            result.push_back(request.substr(0, request.find('?')));
+        for (const auto& request : m_server.fileRequests())
+            result.push_back(request["method"].get<std::string>() + " " +
+                             request["path"].get<std::string>());
         return result;
     }
     static bool ended(const std::string& id) {
@@ -187,10 +193,8 @@ protected:
 
     const std::string m_picture = "picture bytes";
     const std::string m_pdf = "%PDF-1.4 converted";
-    VLTest::ScriptedHttpServer m_server{[this](const std::string& request) {
-        const bool pdf = request.find("getOfficeOfPdf") != std::string::npos;
-        return VLTest::httpResponse(200, pdf ? m_pdf : m_picture, "application/octet-stream");
-    }};
+    VLTest::TempDir m_served;
+    VLTest::StandIn m_server;
 };
 
 TEST_F(ResourceDownloads, OnlyAResourceReadyOnTheServerIsFetchedIntoTheCache) {

@@ -12,6 +12,8 @@
 #include "support/eventually.h"
 #include "support/resource_recorder.h"
 #include "support/scripted_http_server.h"
+#include "support/stand_in.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +58,10 @@ protected:
         VLCache::ResourceService::instance().clear();
     }
 
-    static void useServer(const VLTest::ScriptedHttpServer& server) {
+    static void useServer(const VLTest::ScriptedHttpServer& server) { usePort(server.port()); }
+    static void usePort(const std::string& port) {
         VLIO::ServerInfo file;
-        file.set("127.0.0.1", server.port().c_str(), "http");
+        file.set("127.0.0.1", port.c_str(), "http");
         VLIO::VelorinService::instance().setServer("file", file);
     }
 
@@ -164,6 +167,63 @@ TEST_F(ResourceTransfers, FailuresReportFiveAndTellTheApplication) {
     ASSERT_TRUE(ended(2));
     EXPECT_EQ(redirected->reports().back(), "5,0,0,0");
     EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST_F(ResourceTransfers, FileServerFaultsEndInTheirReports) {
+    VLTest::StandIn server;
+    usePort(server.portText());
+    VLTest::TempDir served;
+    const std::string content(300000, 'p');
+    const std::string source = served.file("picture.png");
+    VLTest::writeFile(source, content);
+    const std::string md5 = VLCore::textMd5(content);
+    const std::string cached = m_dir.file(md5 + ".png");
+    const std::string partial = cached + ".incomplete";
+    const struct {
+        const char* fault;
+        const char* lastReport;
+        bool failedHook;
+        // Bytes left in the ".incomplete" file; -1: no such file; -2: not examined.
+        long partialSize;
+        bool cached;
+    } cases[] = {
+        // A drop midway keeps what arrived.
+        {"drop", "5,0,0,0", true, 150000, false},
+        {"wrongBytes", "5,0,0,0", false, 300000, false},
+        {"500", "5,0,0,0", true, -2, false},
+        {"redirectFile", "5,0,0,0", true, -2, false},
+        {"noLength", "2,0,0,0", false, -1, true},
+        {"", "2,0,0,0", false, -1, true},
+    };
+    int id = 20;
+    for (const auto& c : cases) {
+        ++id;
+        std::remove(cached.c_str());
+        std::remove(partial.c_str());
+        server.serveFile(idText(id), source);
+        server.fileFault("/FileServer/resource/download", c.fault);
+        const auto recorder = watch(id);
+        ResourceTransferService::instance()->downloadResource(md5, "picture.png", idText(id));
+        ASSERT_TRUE(ended(id)) << c.fault;
+        ASSERT_FALSE(recorder->reports().empty());
+        EXPECT_EQ(recorder->reports().back(), c.lastReport) << c.fault;
+        EXPECT_EQ(notified("notify_transfer_failed(" + idText(id) + ",404)"), c.failedHook)
+            << c.fault;
+        // Without a length there is no percentage to report.
+        if (std::string(c.fault) == "noLength") {
+            EXPECT_EQ(recorder->reports().size(), 1u);
+        }
+        if (c.partialSize >= 0) {
+            EXPECT_EQ(VLTest::readFile(partial).size(), static_cast<size_t>(c.partialSize))
+                << c.fault;
+        } else if (c.partialSize == -1) {
+            EXPECT_FALSE(exists(partial)) << c.fault;
+        }
+        EXPECT_EQ(exists(cached), c.cached) << c.fault;
+        if (c.cached) {
+            EXPECT_EQ(VLCore::fileMd5(cached), md5);
+        }
+    }
 }
 
 TEST_F(ResourceTransfers, HostileRecordsStartNothing) {

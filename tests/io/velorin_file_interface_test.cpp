@@ -1,5 +1,6 @@
 #include "io/velorin_file_interface.h"
 
+#include "cache/local_resource_cache.h"
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
 #include "core/action/base_action.h"
@@ -12,6 +13,7 @@
 #include "core/hub/topic.h"
 #include "core/md5.h"
 #include "io/velorin_service.h"
+#include "render/media/image_source.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/widget_scene.h"
 #include "render/view/office_view.h"
@@ -22,8 +24,9 @@
 #include "support/eventually.h"
 #include "support/image_writer.h"
 #include "support/recording_session.h"
-#include "support/scripted_http_server.h"
 #include "support/source_path.h"
+#include "support/stand_in.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +45,7 @@ namespace {
 
 constexpr const char* kMd5 = "0123456789abcdef0123456789abcdef";
 
-// A shown page and a file server that answers every call with success and records it.
+// A shown page and the stand-in as the meeting's file server.
 class FileFacade : public VLTest::SessionFixture {
 protected:
     void SetUp() override {
@@ -53,7 +56,7 @@ protected:
         m_board = engine.getChannelBoard();
         m_board->setFileGroupId(Guid(idText(8)));
         VLIO::ServerInfo file;
-        file.set("127.0.0.1", m_server.port().c_str(), "http");
+        file.set("127.0.0.1", m_server.portText().c_str(), "http");
         engine.setServer("file", file);
     }
     void TearDown() override {
@@ -81,20 +84,17 @@ protected:
         return widgets;
     }
 
-    std::vector<std::string> requestLines() const {
+    // The method and path of every request the file server saw.
+    std::vector<std::string> requestLines() {
         std::vector<std::string> lines;
-        for (const auto& request : m_server.requests())
-            lines.push_back(request.substr(0, request.find_first_of("? ", request.find(' ') + 1)));
+        for (const auto& request : m_server.fileRequests())
+            lines.push_back(request["method"].get<std::string>() + " " +
+                            request["path"].get<std::string>());
         return lines;
     }
 
     std::shared_ptr<VLCore::ChannelBoard> m_board;
-    VLTest::ScriptedHttpServer m_server{[](const std::string& request) {
-        if (request.find("/file/upload") != std::string::npos)
-            return VLTest::httpResponse(
-                200, R"({"state":true,"result":{"fileId":")" + idText(5) + R"("}})");
-        return VLTest::httpResponse(200, R"({"state":true,"result":""})");
-    }};
+    VLTest::StandIn m_server;
 };
 
 }  // namespace
@@ -126,10 +126,10 @@ TEST_F(FileFacade, CloudFilesArePlacedBelowTheToolbarAndCopiedIntoTheGroup) {
               (json{{"x0", 500.0}, {"x1", 700.0}, {"y0", 80.0}, {"y1", 130.0}}));
     EXPECT_TRUE(m_board->getCurrentPage()->getWidgets().empty());
 
-    const auto requests = m_server.requests();
+    const auto requests = m_server.fileRequests();
     ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[0].rfind("POST /FileServer/group/copy ", 0), 0u);
-    EXPECT_EQ(requests[0].substr(requests[0].find("\r\n\r\n") + 4),
+    EXPECT_EQ(requestLines().at(0), "POST /FileServer/group/copy");
+    EXPECT_EQ(requests[0]["form"],
               "resourceId=" + idText(10) + "&sessionId=" + idText(9) + "&fileGroupId=" + idText(8));
     const auto record = VLCache::ResourceService::instance().findResource(Guid(idText(10)));
     ASSERT_NE(record, nullptr);
@@ -167,7 +167,7 @@ TEST_F(FileFacade, LocalPicturesAreUploadedAndShownAtOnce) {
     // Without a page nothing is shown, yet the upload still goes.
     VelorinFileInterface::insertLocalFile(idText(30).c_str(), "chosen.png", md5.c_str(),
                                           path.c_str(), 0, 0, 100, 100);
-    ASSERT_TRUE(VLTest::eventually([&] { return m_server.requests().size() == 3; }));
+    ASSERT_TRUE(VLTest::eventually([&] { return m_server.fileRequests().size() == 3; }));
 
     showPage();
     VelorinFileInterface::insertLocalFile(idText(31).c_str(), "chosen.png", md5.c_str(),
@@ -184,14 +184,72 @@ TEST_F(FileFacade, LocalPicturesAreUploadedAndShownAtOnce) {
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->isDirectPath());
 
-    ASSERT_TRUE(VLTest::eventually([&] { return m_server.requests().size() == 6; }));
+    // The group holds the file by now: the second insertion is not uploaded again.
+    ASSERT_TRUE(VLTest::eventually([&] { return m_server.fileRequests().size() == 5; }));
     const auto lines = requestLines();
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "GET /FileServer/group/exist", "POST /FileServer/file/upload",
                          "POST /FileServer/group/addResource", "GET /FileServer/group/exist",
-                         "POST /FileServer/file/upload", "POST /FileServer/group/addResource"}));
-    EXPECT_NE(m_server.requests()[5].find("resourceId=" + idText(31)), std::string::npos);
-    EXPECT_NE(m_server.requests()[5].find("fileGroupId=" + idText(8)), std::string::npos);
+                         "POST /FileServer/group/addResource"}));
+    const std::string form = m_server.fileRequests()[4]["form"];
+    EXPECT_NE(form.find("resourceId=" + idText(31)), std::string::npos);
+    EXPECT_NE(form.find("fileGroupId=" + idText(8)), std::string::npos);
+}
+
+TEST_F(FileFacade, InsertedPictureIsUploadedThenFetchedIntoAnEmptyCache) {
+    showPage();
+    VLTest::PngPicture picture;
+    picture.width = 8;
+    picture.height = 8;
+    picture.colorType = PNG_COLOR_TYPE_RGB;
+    picture.rows.assign(8 * 8 * 3, 120);
+    VLTest::TempDir chosen;
+    const std::string path = chosen.file("holiday.png");
+    VLTest::writePng(path, picture);
+    const std::string md5 = VLCore::fileMd5(path);
+    const std::string resourceId = idText(2);
+
+    VelorinFileInterface::insertLocalFile(resourceId.c_str(), "holiday.png", md5.c_str(),
+                                          path.c_str(), 0, 0, 80, 80);
+    ASSERT_TRUE(VLTest::eventually([&] { return m_server.fileRequests().size() == 3; }));
+    const json requests = m_server.fileRequests();
+    EXPECT_EQ(requests[0]["path"], "/FileServer/group/exist");
+    EXPECT_EQ(requests[0]["query"], "name=holiday.png&md5=" + md5 + "&fileGroupId=" + idText(8) +
+                                        "&sessionId=" + idText(9));
+    EXPECT_EQ(requests[1]["path"], "/FileServer/file/upload");
+    const json& parts = requests[1]["parts"];
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]["name"], "sessionId");
+    EXPECT_EQ(parts[0]["value"], idText(9));
+    EXPECT_EQ(parts[1]["name"], "file");
+    EXPECT_EQ(parts[1]["filename"], "holiday.png");
+    EXPECT_EQ(parts[1]["md5"], md5);
+    EXPECT_EQ(requests[2]["path"], "/FileServer/group/addResource");
+    const std::string form = requests[2]["form"];
+    EXPECT_EQ(form.rfind("sessionId=" + idText(9) + "&fileGroupId=" + idText(8) +
+                             "&resourceId=" + resourceId + "&catalogId=0&resourceName=holiday.png"
+                             "&fileId=",
+                         0),
+              0u)
+        << form;
+
+    // Another participant's view: the board names the resource, the cache is empty.
+    VLCache::ResourceService::instance().clear();
+    auto record =
+        std::make_shared<VLCache::ResourceInfo>(resourceId, "holiday.png", "holiday.png", md5, false);
+    ASSERT_FALSE(VLCache::LocalResourceCache::instance()->isCached(record));
+    VLCache::ResourceService::instance().addResource(record);
+    auto source = std::make_shared<VLRender::Media::ImageSource>();
+    ASSERT_TRUE(source->bindResource(record->getResourceId()));
+    ASSERT_TRUE(VLTest::eventually(
+        [&] { return source->getState() == VLRender::Media::BaseSource::kPresent; }));
+    const json download = m_server.fileRequests().at(3);
+    EXPECT_EQ(download["path"], "/FileServer/resource/download");
+    EXPECT_EQ(download["query"], "sessionId=" + idText(9) + "&resourceId=" + resourceId +
+                                     "&fileGroupId=" + idText(8));
+    EXPECT_EQ(VLCore::fileMd5(m_dir.file(md5 + ".png")), md5);
+    EXPECT_TRUE(source->load());
+    EXPECT_EQ(source->getState(), VLRender::Media::BaseSource::kReady);
 }
 
 TEST_F(FileFacade, TextBlocksArePlacedAndDeletedByCommand) {

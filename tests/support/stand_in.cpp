@@ -97,6 +97,21 @@ void StandIn::overrideHttp(const std::string& path, std::optional<std::string> b
              {"delayMs", delayMs}});
 }
 
+void StandIn::fileFault(const std::string& path, const std::string& fault) {
+    command({{"cmd", "fileFault"}, {"path", path}, {"fault", fault}});
+}
+
+void StandIn::serveFile(const std::string& resourceId, const std::string& path, bool pdf) {
+    command({{"cmd", "fileResource"}, {"resourceId", resourceId}, {"source", path}, {"pdf", pdf}});
+}
+
+nlohmann::json StandIn::fileRequests() {
+    nlohmann::json found = nlohmann::json::array();
+    for (const auto& entry : records())
+        if (entry["kind"] == "file") found.push_back(entry);
+    return found;
+}
+
 nlohmann::json StandIn::records() { return command({{"cmd", "records"}})["records"]; }
 
 std::vector<std::string> StandIn::texts(const std::string& kind) {

@@ -38,8 +38,16 @@ public:
     void holdHandshake(bool hold);
     // Replaces (a body) and/or delays the reply on a path; no body keeps the default reply.
     void overrideHttp(const std::string& path, std::optional<std::string> body, int delayMs = 0);
+    // The file server's fault on a path: "drop" (half the file, then the connection ends),
+    // "stall", "404", "500", "wrongBytes", "noLength", "redirectFile"; "" ends it.
+    void fileFault(const std::string& path, const std::string& fault);
+    // Serves the file on disk as that resource's download, or as its converted PDF.
+    void serveFile(const std::string& resourceId, const std::string& path, bool pdf = false);
+    // The file server's records in arrival order: method, path, raw query, and the raw form
+    // or the upload's parts (name, size, and value or filename and md5).
+    nlohmann::json fileRequests();
 
-    // Everything recorded: {"kind": "open"|"text"|"ping"|"close"|"end"|"request", ...}.
+    // Everything recorded: {"kind": "open"|"text"|"ping"|"close"|"end"|"request"|"file", ...}.
     nlohmann::json records();
     std::vector<std::string> texts(const std::string& kind);
     std::vector<std::string> requests() { return texts("request"); }

@@ -1,6 +1,7 @@
-// A local stand-in of the meeting service for tests and demo runs: the "/websocket" endpoint and
-// the board server's REST calls on 127.0.0.1. Prints "port N" once it listens, then takes one
-// JSON control command per line on stdin and answers each with one JSON line on stdout.
+// A local stand-in of the meeting service for tests and demo runs: the "/websocket" endpoint, the
+// board server's REST calls and the file server on 127.0.0.1. Prints "port N" once it listens,
+// then takes one JSON control command per line on stdin and answers each with one JSON line on
+// stdout.
 //
 //   meeting_stand_in [--port N] [--cert chain.pem --key key.pem]
 #include "stand_in_server.h"

@@ -1,5 +1,7 @@
 #include "stand_in_server.h"
 
+#include "form_fields.h"
+
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
@@ -12,6 +14,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <limits>
 
 namespace velorin_tools {
 
@@ -31,36 +35,6 @@ constexpr int kChat = 11;
 constexpr int kChatToRoom = 43;
 constexpr int kChatAck = 45;
 constexpr int kSignal = 16;
-
-std::string percentDecode(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(text[i + 1]) &&
-            std::isxdigit(text[i + 2])) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i] == '+' ? ' ' : text[i];
-        }
-    }
-    return out;
-}
-
-// Pairs joined by '&' (the session doubles some: empty pieces are skipped).
-std::map<std::string, std::string> parseForm(const std::string& text) {
-    std::map<std::string, std::string> values;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('&', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string pair = text.substr(start, end - start);
-        const auto equals = pair.find('=');
-        if (!pair.empty() && equals != std::string::npos)
-            values[percentDecode(pair.substr(0, equals))] = percentDecode(pair.substr(equals + 1));
-        start = end + 1;
-    }
-    return values;
-}
 
 std::string message(int type, int subType, const std::string& data) {
     return json{{"messageDefine", {{"type", type}, {"subType", subType}}}, {"data", data}}.dump();
@@ -169,30 +143,59 @@ private:
             asio::buffer(m_chunk), [self = this->shared_from_this()](
                                        const beast::error_code& error, size_t size) {
                 if (error) return;
-                self->m_raw.append(self->m_chunk.data(), size);
-                if (!self->complete()) return self->readMore();
+                if (self->m_spool.is_open()) {
+                    self->m_spool.write(self->m_chunk.data(), static_cast<std::streamsize>(size));
+                    self->m_spooled += size;
+                } else {
+                    self->m_raw.append(self->m_chunk.data(), size);
+                }
+                if (!self->complete()) {
+                    if (self->m_continuePending) return self->sendContinue();
+                    return self->readMore();
+                }
+                self->m_spool.close();
                 self->handle();
             });
     }
 
-    // The request head is in, and as many body bytes as it announced.
+    // The request head is in, and as many body bytes as it announced. The body of a file
+    // upload goes to disk as it arrives.
     bool complete() {
+        if (m_spool.is_open()) return m_spooled >= m_length;
         const auto headEnd = m_raw.find("\r\n\r\n");
         if (headEnd == std::string::npos) return false;
-        size_t length = 0;
         std::string head = m_raw.substr(0, headEnd);
         for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!m_headSeen) {
+            m_headSeen = true;
+            m_continuePending = head.find("\r\nexpect: 100-continue") != std::string::npos;
+        }
         const auto field = head.find("\r\ncontent-length:");
-        if (field != std::string::npos) length = std::strtoul(head.c_str() + field + 17, nullptr, 10);
-        return m_raw.size() >= headEnd + 4 + length;
+        if (field != std::string::npos) m_length = std::strtoull(head.c_str() + field + 17, nullptr, 10);
+        const auto targetStart = m_raw.find(' ') + 1;
+        const auto target = m_raw.substr(targetStart, m_raw.find(' ', targetStart) - targetStart);
+        if (file_server::serves(target) && head.find("multipart/form-data") != std::string::npos) {
+            m_spoolPath = m_server.files().spool_path();
+            m_spool.open(m_spoolPath, std::ios::binary);
+            m_spool.write(m_raw.data() + headEnd + 4,
+                          static_cast<std::streamsize>(m_raw.size() - headEnd - 4));
+            m_spooled = m_raw.size() - headEnd - 4;
+            m_raw.resize(headEnd + 4);
+            return m_spooled >= m_length;
+        }
+        return m_raw.size() >= headEnd + 4 + m_length;
     }
 
     void handle() {
-        m_server.record({{"kind", "request"}, {"text", m_raw}});
+        // An upload is recorded by its parts, not its bytes.
+        if (m_spoolPath.empty()) m_server.record({{"kind", "request"}, {"text", m_raw}});
         http::request_parser<http::string_body> parser;
         parser.eager(true);
+        // A spooled upload's body is on disk: the parser sees its head only.
+        parser.body_limit(std::numeric_limits<std::uint64_t>::max());
         beast::error_code error;
         parser.put(asio::buffer(m_raw), error);
+        if (error == http::error::need_more && !m_spoolPath.empty()) error = {};
         if (error) return;
         auto request = parser.release();
         const std::string target(request.target());
@@ -206,6 +209,7 @@ private:
             if (m_server.withhold_handshake()) return m_server.hold(std::move(upgrade));
             return upgrade();
         }
+        if (file_server::serves(target)) return serveFile(request, target);
         const auto reply = m_server.serve(std::string(request.method_string()), target,
                                           request.body());
         m_response = "HTTP/1.1 " + std::to_string(reply.status) +
@@ -220,6 +224,59 @@ private:
         });
     }
 
+    // A client that asks before sending a large body is told to go on.
+    void sendContinue() {
+        m_continuePending = false;
+        static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        asio::async_write(m_stream, asio::buffer(kContinue),
+                          [self = this->shared_from_this()](const beast::error_code& error,
+                                                            size_t) {
+                              if (!error) self->readMore();
+                          });
+    }
+
+    // A file server request: the reply's head, then its body or file in blocks, as scripted.
+    void serveFile(const http::request<http::string_body>& request, const std::string& target) {
+        json record{{"kind", "file"}};
+        m_file = m_server.files().handle(std::string(request.method_string()), target,
+                                         std::string(request[http::field::content_type]),
+                                         request.body(), m_spoolPath, record);
+        m_server.record(std::move(record));
+        if (m_file.stall) return m_server.stall(this->shared_from_this());
+        m_response = m_file.head + m_file.body;
+        if (!m_file.file.empty()) m_source.open(m_file.file, std::ios::binary);
+        asio::async_write(m_stream, asio::buffer(m_response),
+                          [self = this->shared_from_this()](const beast::error_code& error,
+                                                            size_t) {
+                              if (!error) self->sendBlock();
+                          });
+    }
+
+    void sendBlock() {
+        const uint64_t left = std::min<uint64_t>(m_file.file_size, m_file.drop_after) - m_sent;
+        if (!m_source.is_open() || left == 0) {
+            if (m_sent < m_file.file_size) return dropConnection();
+            return finish();
+        }
+        m_source.read(m_block.data(), static_cast<std::streamsize>(
+                                          std::min<uint64_t>(left, m_block.size())));
+        const auto size = static_cast<size_t>(m_source.gcount());
+        if (size == 0) return finish();
+        if (m_sent == 0 && m_file.corrupt) m_block[0] = static_cast<char>(~m_block[0]);
+        m_sent += size;
+        asio::async_write(m_stream, asio::buffer(m_block.data(), size),
+                          [self = this->shared_from_this()](const beast::error_code& error,
+                                                            size_t) {
+                              if (!error) self->sendBlock();
+                          });
+    }
+
+    void dropConnection() {
+        beast::error_code ignored;
+        beast::get_lowest_layer(m_stream).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(m_stream).socket().close(ignored);
+    }
+
     void finish() {
         beast::error_code ignored;
         beast::get_lowest_layer(m_stream).socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -228,9 +285,21 @@ private:
     stand_in_server& m_server;
     Stream m_stream;
     asio::steady_timer m_timer;
-    std::array<char, 4096> m_chunk{};
+    std::array<char, 64 * 1024> m_chunk{};
     std::string m_raw;
     std::string m_response;
+    uint64_t m_length = 0;
+    bool m_headSeen = false;
+    bool m_continuePending = false;
+    // A file upload's body, written as it arrives.
+    std::string m_spoolPath;
+    std::ofstream m_spool;
+    uint64_t m_spooled = 0;
+    // A file server reply and the file it sends.
+    file_server::reply m_file;
+    std::ifstream m_source;
+    uint64_t m_sent = 0;
+    std::vector<char> m_block = std::vector<char>(64 * 1024);
 };
 
 }  // namespace
@@ -273,6 +342,10 @@ void stand_in_server::opened(const std::shared_ptr<peer>& client) {
 void stand_in_server::closed(const std::shared_ptr<peer>& client) {
     m_peers.erase(client);
     record({{"kind", "end"}, {"conn", client->id}});
+}
+
+void stand_in_server::stall(std::shared_ptr<void> connection) {
+    m_stalled.push_back(std::move(connection));
 }
 
 void stand_in_server::hold(std::function<void()> upgrade) {
@@ -331,7 +404,7 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
                                                    const std::string& body) {
     const auto queryStart = target.find('?');
     const std::string path = target.substr(0, queryStart);
-    const auto values = parseForm(method == "GET" && queryStart != std::string::npos
+    const auto values = parse_form(method == "GET" && queryStart != std::string::npos
                                       ? target.substr(queryStart + 1)
                                       : body);
     auto value = [&](const char* key) {
@@ -371,6 +444,7 @@ std::vector<std::shared_ptr<peer>> stand_in_server::targets(const std::string& t
 
 json stand_in_server::control(const json& command) {
     const std::string name = command.value("cmd", "");
+    if (json answer = m_files.control(command); !answer.is_null()) return answer;
     if (name == "register") {
         m_registerReply = command["subType"].is_number_integer()
                               ? std::optional<int>(command["subType"].get<int>())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_server.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -23,9 +25,10 @@ struct http_override {
     int delay_ms = 0;
 };
 
-// The local stand-in of the meeting service: the "/websocket" endpoint and the REST calls of the
-// board server, on one port, optionally behind TLS. Everything runs on the io_context's thread;
-// `control` is the one entry from outside and must be posted there.
+// The local stand-in of the meeting service: the "/websocket" endpoint, the REST calls of the
+// board server and the file server ("/FileServer/..."), on one port, optionally behind TLS.
+// Everything runs on the io_context's thread; `control` is the one entry from outside and must be
+// posted there.
 class stand_in_server {
 public:
     stand_in_server(boost::asio::io_context& io, std::shared_ptr<boost::asio::ssl::context> tls);
@@ -42,6 +45,9 @@ public:
     bool withhold_handshake() const { return m_withholdHandshake; }
     // Keeps a WebSocket upgrade unanswered until the handshake is released.
     void hold(std::function<void()> upgrade);
+    file_server& files() { return m_files; }
+    // Keeps a connection open without a byte until the stand-in stops.
+    void stall(std::shared_ptr<void> connection);
     // The HTTP reply to one request: status, body and the delay to wait before sending.
     struct http_reply {
         int status = 200;
@@ -70,6 +76,8 @@ private:
     std::map<std::string, std::string> m_topics;
     std::map<std::string, std::string> m_chatRooms;
     nlohmann::json m_records = nlohmann::json::array();
+    file_server m_files;
+    std::vector<std::shared_ptr<void>> m_stalled;
 };
 
 // One WebSocket peer as the server sees it.

@@ -93,6 +93,8 @@ void MainScreen::openWidgetScene(std::shared_ptr<View::WidgetView> widgetView) {
     if (!scene->initialize()) return;
     m_standaloneParent = widgetView->getParent();
     scene->setWidgetView(widgetView);
+    if (m_pageScene) scene->setHandleContainer(m_pageScene->getHandleContainerView());
+    scene->setWidgetSceneOpen(true);
     widgetView->invalidate(true);
     std::atomic_store(&m_widgetScene, scene);
 }
@@ -104,6 +106,7 @@ void MainScreen::closeWidgetScene() {
         page->invalidate(true);
     const auto widgetView = scene->getWidgetView();
     // Back to the page (or the video container) it was drawn in before.
+    scene->setWidgetSceneOpen(false);
     if (widgetView) widgetView->setParent(m_standaloneParent);
     scene->dismiss();
     scene->clear();

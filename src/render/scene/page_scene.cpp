@@ -5,9 +5,12 @@
 #include "render/animation/animation_factory.h"
 #include "render/scene/fit_viewport.h"
 #include "render/scene/main_screen.h"
+#include "render/view/handle_container_view.h"
+#include "render/view/handle_subview.h"
 #include "render/view/scene_zoom_view.h"
 #include "render/view/single_page_view.h"
 #include "render/view/video_container_view.h"
+#include "render/view/widget_handle_button.h"
 
 namespace VLRender::Scene {
 
@@ -17,13 +20,24 @@ PageScene::PageScene() : BaseScene(kPageScene) {
     layout();
 }
 
-PageScene::~PageScene() = default;
+PageScene::~PageScene() {
+    dropSelection();
+}
+
+void PageScene::dropSelection() {
+    // A selected page view holds the container that holds it.
+    if (!m_handleContainer) return;
+    m_handleContainer->clearSelection();
+    m_handleContainer->hidePopup();
+}
 
 bool PageScene::initialize() {
     const auto [width, height] = getBoardSize();
+    const VLCore::Rect board(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     m_videoContainer = std::make_shared<View::VideoContainerView>(m_context);
-    m_videoContainer->setBounds(
-        VLCore::Rect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    m_videoContainer->setBounds(board);
+    m_handleContainer = std::make_shared<View::HandleContainerView>(m_context);
+    m_handleContainer->setBounds(board);
     return true;
 }
 
@@ -51,11 +65,13 @@ void PageScene::render(const Transform& parent) {
         if (view->getState() == UIElement::kRemoved) finished.push_back(view);
     }
     if (m_videoContainer) m_videoContainer->render(world);
+    if (m_handleContainer) m_handleContainer->render(world);
     for (const auto& view : finished) m_pageViews.remove(view);
     renderZoomView(parent);
 }
 
 void PageScene::clear() {
+    dropSelection();
     std::lock_guard<std::mutex> guard(m_sceneMutex);
     m_pageViews.clear();
 }
@@ -64,8 +80,22 @@ std::shared_ptr<View::BaseView> PageScene::hitTest(const VLCore::Point& point, i
                                                    int editMode) {
     // While shown, the zoom rectangle takes every touch on the board.
     if (const auto zoom = getZoomView()) return zoom;
+    // A touch anywhere but on the handle bar or a pop-up button closes the pop-up.
+    const auto closePopup = [this] {
+        if (m_handleContainer && m_handleContainer->isPopupShown()) m_handleContainer->hidePopup();
+    };
+    if (m_handleContainer)
+        if (auto hit = m_handleContainer->hitTest(point, gestureKind, editMode)) {
+            if (!std::dynamic_pointer_cast<View::WidgetHandleButton>(hit) &&
+                !std::dynamic_pointer_cast<View::HandleSubview>(hit))
+                closePopup();
+            return hit;
+        }
     if (m_videoContainer)
-        if (auto hit = m_videoContainer->hitTest(point, gestureKind, editMode)) return hit;
+        if (auto hit = m_videoContainer->hitTest(point, gestureKind, editMode)) {
+            closePopup();
+            return hit;
+        }
     const auto page = getPageView();
     return page ? page->hitTest(point, gestureKind, editMode) : nullptr;
 }
@@ -83,6 +113,7 @@ bool PageScene::setPage(const std::shared_ptr<VLCore::DataModel::Page>& page) {
     auto view = std::make_shared<View::SinglePageView>(m_context);
     view->setAnimationClock(m_animationClock);
     view->setVideoContainerView(m_videoContainer);
+    view->setHandleContainerView(m_handleContainer);
     if (!view->bindPage(page)) return false;
     const AnimationFactory& factory = AnimationFactory::instance();
     {

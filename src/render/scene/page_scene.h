@@ -15,6 +15,7 @@ class Page;
 namespace VLRender {
 
 namespace View {
+class HandleContainerView;
 class SinglePageView;
 class VideoContainerView;
 }  // namespace View
@@ -29,12 +30,13 @@ public:
     PageScene();
     ~PageScene() override;
 
-    // Makes the video container over the whole board; always true.
+    // Makes the video container and the handle container over the whole board; always true.
     bool initialize() override;
-    // Page views in list order, then the video container; views whose exit slide ended go.
+    // Page views in list order, then the video container and the handles; views whose exit
+    // slide ended go.
     // The zoom view comes last, without the zoom transform.
     void render(const Transform& parent) override;
-    // Nothing is drawn any more; the current page view is still answered.
+    // Nothing is drawn or selected any more; the current page view is still answered.
     void clear() override;
     std::shared_ptr<View::BaseView> hitTest(const VLCore::Point& point, int gestureKind,
                                             int editMode) override;
@@ -53,6 +55,9 @@ public:
     std::shared_ptr<View::VideoContainerView> getVideoContainerView() const {
         return m_videoContainer;
     }
+    std::shared_ptr<View::HandleContainerView> getHandleContainerView() const {
+        return m_handleContainer;
+    }
     std::shared_ptr<View::BaseView> findViewById(const VLCore::Guid& id);
     bool removeWidgetView(const VLCore::Guid& id);
     // The clock of the page-turn slides of the views made from now on.
@@ -60,9 +65,12 @@ public:
     size_t pageViewCount();
 
 private:
+    void dropSelection();
+
     std::shared_ptr<View::SinglePageView> m_currentPageView;
     std::list<std::shared_ptr<View::SinglePageView>> m_pageViews;
     std::shared_ptr<View::VideoContainerView> m_videoContainer;
+    std::shared_ptr<View::HandleContainerView> m_handleContainer;
     std::mutex m_lookupMutex;
     mutable std::mutex m_currentMutex;
     VLCore::TickClock m_animationClock = VLCore::nowTicks;

@@ -4,7 +4,9 @@
 #include "render/scene/fit_viewport.h"
 #include "io/app_notify.h"
 #include "render/scene/main_screen.h"
+#include "render/view/handle_container_view.h"
 #include "render/view/widget_container_view.h"
+#include "render/view/widget_handle_button.h"
 #include "render/view/widget_view.h"
 
 namespace VLRender::Scene {
@@ -33,6 +35,7 @@ bool WidgetScene::initialize() {
 void WidgetScene::render(const Transform& parent) {
     std::lock_guard<std::mutex> guard(m_sceneMutex);
     if (m_containerView) m_containerView->render(parent);
+    if (m_handleContainer) m_handleContainer->render(parent);
     renderZoomView(parent);
 }
 
@@ -43,7 +46,20 @@ void WidgetScene::dismiss() {
 
 std::shared_ptr<View::BaseView> WidgetScene::hitTest(const VLCore::Point& point, int gestureKind,
                                                      int editMode) {
+    if (m_handleContainer)
+        if (auto hit = m_handleContainer->hitTest(point, gestureKind, editMode)) {
+            if (std::dynamic_pointer_cast<View::WidgetHandleButton>(hit)) return hit;
+            const auto pageHandles = View::HandleContainerView::ofCurrentPage();
+            if (pageHandles && pageHandles->isPopupShown()) pageHandles->hidePopup();
+            return hit;
+        }
     return m_containerView ? m_containerView->hitTest(point, gestureKind, editMode) : nullptr;
+}
+
+void WidgetScene::setWidgetSceneOpen(bool open) {
+    if (!m_handleContainer) return;
+    m_handleContainer->setTextViewsOnly(open);
+    m_handleContainer->clearSelection();
 }
 
 std::shared_ptr<View::BaseView> WidgetScene::getRootView() {

@@ -8,6 +8,7 @@
 #include "render/gesture/gesture.h"
 #include "render/gl/gl_model_layer.h"
 #include "render/view/action_status_view.h"
+#include "render/view/handle_container_view.h"
 
 #include <algorithm>
 
@@ -134,13 +135,20 @@ const std::list<int>* BaseView::getGestureKinds(int editMode) const {
     return found == m_gestureKinds.end() ? nullptr : &found->second;
 }
 
-void BaseView::bringSubviewToFront(const std::shared_ptr<BaseView>& view, bool) {
-    // Selecting the view is the page's selection handles' business, which this board does not
-    // show yet.
-    std::lock_guard<std::mutex> guard(m_subviewMutex);
-    if (std::find(m_subviews.begin(), m_subviews.end(), view) == m_subviews.end()) return;
-    m_subviews.remove(view);
-    m_subviews.push_back(view);
+void BaseView::bringSubviewToFront(const std::shared_ptr<BaseView>& view, bool select) {
+    {
+        std::lock_guard<std::mutex> guard(m_subviewMutex);
+        if (std::find(m_subviews.begin(), m_subviews.end(), view) != m_subviews.end()) {
+            m_subviews.remove(view);
+            m_subviews.push_back(view);
+        }
+    }
+    if (!select) return;
+    // Selected even when it is not one of this view's subviews.
+    if (const auto handles = HandleContainerView::ofCurrentPage()) {
+        handles->select(view);
+        if (handles->isPopupShown()) handles->hidePopup();
+    }
 }
 
 void BaseView::onElementInvalidated(VisualElement*, bool quiet) {

@@ -89,7 +89,8 @@ public:
     virtual void onExitStandalone() {}
     // The kinds registered for the edit mode; null when none.
     virtual const std::list<int>* getGestureKinds(int editMode) const;
-    // Moves the subview to the front; select is for the page's selection handles.
+    // Moves the subview to the front; with select the page's handles select the view (even one
+    // that is not a subview) and a shown pop-up closes.
     virtual void bringSubviewToFront(const std::shared_ptr<BaseView>& view, bool select);
     // Called by the view's layer when one of its elements changed; quiet ones ask for nothing.
     virtual void onElementInvalidated(VisualElement* element, bool quiet);

@@ -10,7 +10,7 @@ ButtonBackgroundView::ButtonBackgroundView(std::shared_ptr<Context> context,
                                            WidgetContainerView* container)
     : BaseView(std::move(context)), m_container(container) {
     m_touchEnabled = true;
-    m_image = addSpritePicture(*this, "background.png");
+    m_image = addPictureElement(*this, "background.png");
 }
 
 ButtonBackgroundView::~ButtonBackgroundView() = default;

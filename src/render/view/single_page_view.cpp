@@ -5,6 +5,7 @@
 #include "core/hub/channel_board.h"
 #include "io/app_notify.h"
 #include "render/gesture/gesture_kind.h"
+#include "render/view/handle_container_view.h"
 #include "render/view/markable_view.h"
 #include "render/view/video_container_view.h"
 #include "render/view/video_view.h"
@@ -72,11 +73,17 @@ bool SinglePageView::removeWidgetView(const VLCore::Guid& widgetId) {
     for (const auto& view : getSubviews())
         if (view->getId() == widgetId && view != m_markableView) {
             view->remove();
+            unselect(view);
             break;
         }
     const auto board = VLCore::getChannelBoard();
     const auto page = board ? board->getCurrentPage() : nullptr;
     return page && page->removeWidget(widgetId);
+}
+
+void SinglePageView::unselect(const std::shared_ptr<BaseView>& view) {
+    if (m_handleContainer && m_handleContainer->getSelectedView() == view)
+        m_handleContainer->clearSelection();
 }
 
 void SinglePageView::clear() {
@@ -88,6 +95,7 @@ void SinglePageView::clear() {
     for (const auto& view : getSubviews()) {
         if (view == m_markableView) continue;
         view->remove();
+        unselect(view);
         if (page) page->removeWidget(view->getId());
     }
 }

@@ -12,6 +12,7 @@ class Page;
 
 namespace VLRender::View {
 
+class HandleContainerView;
 class VideoContainerView;
 
 // The view of one board page: its background, its ink (the markable view, at the back) and the
@@ -28,6 +29,13 @@ public:
         m_videoContainer = std::move(container);
     }
     std::shared_ptr<VideoContainerView> getVideoContainerView() const { return m_videoContainer; }
+    // The scene's selection handles, shared by every page view of the scene.
+    void setHandleContainerView(std::shared_ptr<HandleContainerView> container) {
+        m_handleContainer = std::move(container);
+    }
+    std::shared_ptr<HandleContainerView> getHandleContainerView() const {
+        return m_handleContainer;
+    }
     int getPageNumber() const { return m_pageNumber; }
     const Color& getBackgroundColour() const { return m_backgroundColour; }
 
@@ -35,9 +43,10 @@ public:
     // through; always true.
     bool bindPage(const std::shared_ptr<VLCore::DataModel::Page>& page);
     void addWidgetView(const std::shared_ptr<VLCore::DataModel::BaseWidget>& widget);
-    // Marks the widget's view removed; the answer is whether the current page had the widget.
+    // Marks the widget's view removed (and unselected); the answer is whether the current page
+    // had the widget.
     bool removeWidgetView(const VLCore::Guid& widgetId);
-    // Every stroke and every widget view of the page go; live videos stay.
+    // Every stroke and every widget view of the page go, with their selection; live videos stay.
     void clear();
 
     // The board style's text has the form "0xAARRGGBB", which the colour reader does not take:
@@ -46,10 +55,14 @@ public:
     static Color parseBackground(const std::string& text, const Color& fallback);
 
 private:
+    // A view leaving the page takes its handles with it.
+    void unselect(const std::shared_ptr<BaseView>& view);
+
     std::shared_ptr<MarkableView> m_markableView;
     int m_pageNumber = 0;
     Color m_backgroundColour;
     std::shared_ptr<VideoContainerView> m_videoContainer;
+    std::shared_ptr<HandleContainerView> m_handleContainer;
 };
 
 }  // namespace VLRender::View

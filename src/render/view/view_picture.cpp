@@ -10,19 +10,19 @@
 
 namespace VLRender::View {
 
-std::shared_ptr<ImageElement> addSpritePicture(BaseView& view, const std::string& name) {
+std::shared_ptr<ImageElement> addPictureElement(BaseView& view, const std::string& name) {
     const auto context = view.getContext();
-    auto image = std::dynamic_pointer_cast<ImageElement>(
-        view.getModelLayer()->createElement(static_cast<int>(ElementKind::Image), context));
-    if (!image) return nullptr;
-    const VLCore::Rect& bounds = view.getBounds();
-    image->setBounds(VLCore::Rect(0.0f, 0.0f, bounds.width(), bounds.height()));
-    view.getModelLayer()->addElement(image);
+    const auto layer = view.getModelLayer();
+    auto picture = std::dynamic_pointer_cast<ImageElement>(
+        layer->createElement(static_cast<int>(ElementKind::Image), context));
+    if (!picture) return nullptr;
+    picture->setBounds(view.getBounds());
+    layer->addElement(picture);
     const auto service = std::dynamic_pointer_cast<GL::GLRenderService>(
         context ? context->getRenderService() : nullptr);
     const auto textures = service ? service->getTextureService() : nullptr;
-    image->setFrame(textures ? textures->getTexture(name) : nullptr);
-    return image;
+    picture->setFrame(textures ? textures->getTexture(name) : nullptr);
+    return picture;
 }
 
 }  // namespace VLRender::View

@@ -11,10 +11,10 @@ namespace View {
 
 class BaseView;
 
-// Adds to the view's layer an image element showing the board sprite sheet's picture of that
-// file name, sized to the view's bounds (and to them again at every layout). A name the sheet
-// lacks, or a context without a GL render service, leaves the element without a picture.
-std::shared_ptr<ImageElement> addSpritePicture(BaseView& view, const std::string& name);
+// An image element appended to the view's layer showing the texture of that name from the
+// render service's registry (the board's sprite sheet). A name the registry lacks gives an
+// element without a picture, which draws nothing; empty when the layer cannot make one.
+std::shared_ptr<ImageElement> addPictureElement(BaseView& view, const std::string& name);
 
 }  // namespace View
 }  // namespace VLRender

@@ -17,7 +17,7 @@ WidgetContainerScaleButton::WidgetContainerScaleButton(std::shared_ptr<Context> 
     registerGesture(VLCore::kEditEraser, kGestureTap);
     const char* picture = kind == kZoomOut ? "scaleReduce.png" : kind == kZoomIn ? "scaleAdd.png"
                                                                                  : "";
-    m_image = addSpritePicture(*this, picture);
+    m_image = addPictureElement(*this, picture);
 }
 
 WidgetContainerScaleButton::~WidgetContainerScaleButton() = default;

@@ -10,6 +10,7 @@
 #include "render/gesture/manipulation_info.h"
 #include "render/gesture/zoom_gesture_model.h"
 #include "render/view/button_background_view.h"
+#include "render/view/handle_container_view.h"
 #include "render/view/markable_view.h"
 #include "render/view/office_view.h"
 #include "render/view/text_view.h"
@@ -158,8 +159,16 @@ void WidgetContainerView::giveBackWidgetView() {
                              view->getAnimationTransform().getMatrix(),
                              view->getLocalTransform().getMatrix(), kGlideMilliseconds),
                          1, true);
+    releasePageSelection();
     if (const auto office = std::dynamic_pointer_cast<OfficeView>(view)) office->renderCurrentPage();
     view->invalidate(true);
+}
+
+void WidgetContainerView::releasePageSelection() {
+    const auto handles = HandleContainerView::ofCurrentPage();
+    if (!handles) return;
+    handles->clearSelection();
+    if (handles->isPopupShown()) handles->hidePopup();
 }
 
 void WidgetContainerView::storeTextPlaces(bool removeViews) {
@@ -206,18 +215,20 @@ void WidgetContainerView::drawOverlay(const Transform& world) {
 
 void WidgetContainerView::showPageTextViews(int page) {
     const auto view = getWidgetView();
-    if (!view) return;
-    if (m_drawingSubviews) {
+    if (view && m_drawingSubviews) {
         m_pendingTextPage = page;
         invalidate(true);
         return;
     }
-    storeTextPlaces(true);
-    if (const auto widget = view->getWidget())
-        for (const auto& child : widget->getChildren()) {
-            const auto text = asText(child);
-            if (text && text->getCurrentPageNumber() == page) addTextView(text);
-        }
+    if (view) {
+        storeTextPlaces(true);
+        if (const auto widget = view->getWidget())
+            for (const auto& child : widget->getChildren()) {
+                const auto text = asText(child);
+                if (text && text->getCurrentPageNumber() == page) addTextView(text);
+            }
+    }
+    releasePageSelection();
 }
 
 void WidgetContainerView::onManipulation(Gesture::ManipulationInfo& info) {

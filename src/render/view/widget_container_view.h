@@ -100,6 +100,8 @@ private:
     void shiftAnnotations(float dy);
     // Every text view under the container hands its place to its text block's model.
     void storeTextPlaces(bool removeViews);
+    // The page's handles let go of their selection and close their pop-up.
+    static void releasePageSelection();
 
     std::shared_ptr<WidgetView> m_widgetView;
     std::shared_ptr<Gesture::ZoomGestureModel> m_zoomModel;

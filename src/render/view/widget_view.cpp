@@ -12,6 +12,7 @@
 #include "render/gesture/manipulation_gesture_model.h"
 #include "render/gesture/manipulation_info.h"
 #include "render/scene/main_screen.h"
+#include "render/view/handle_container_view.h"
 #include "render/view/loading_view.h"
 #include "render/view/markable_view.h"
 
@@ -104,6 +105,11 @@ void WidgetView::onManipulation(Gesture::ManipulationInfo& info) {
             m_manipulationModel->setTarget(sharedView());
             for (auto& point : info.points) mapFromScene(point);
             m_manipulationModel->beginManipulation(getId(), 0.0f, info);
+            // No handles show while the widget moves.
+            if (const auto handles = HandleContainerView::ofCurrentPage()) {
+                handles->clearSelection();
+                handles->hidePopup();
+            }
             break;
         case kMove:
             if (m_manipulationModel) m_manipulationModel->updateManipulation(info);
@@ -143,6 +149,26 @@ void WidgetView::syncTransform(int phase) {
     }
     m_transformAction->end(*this, world);
     m_transformAction.reset();
+}
+
+void WidgetView::scaleStep(double factor) {
+    VLCore::Matrix4& local = m_localTransform.getMatrix();
+    const float oldScale = local[0];
+    local[0] = static_cast<float>(local[0] * factor);
+    local[5] = static_cast<float>(local[5] * factor);
+    const float lift = static_cast<float>((local[0] - oldScale) * double(kTopMargin));
+    local[13] -= lift;
+    VLCore::Matrix4& world = m_worldTransform.getMatrix();
+    world[0] = static_cast<float>(world[0] * factor);
+    world[5] = static_cast<float>(world[5] * factor);
+    world[13] -= lift;
+    invalidate(true);
+}
+
+void WidgetView::resetTransform() {
+    m_localTransform.setIdentity();
+    m_worldTransform.setIdentity();
+    invalidate(true);
 }
 
 void WidgetView::fitToBoard(VLCore::Matrix4& m, const VLCore::Rect& bounds, int boardWidth,

@@ -80,6 +80,12 @@ public:
     // Reports a transform change the view made itself: 0 begin, 1 move, 2 (and 3) end of one
     // manipulation action carrying the world transform of the last render.
     void syncTransform(int phase);
+    // One button step of scaling: x and y scale by the factor and the widget moves up by the bar
+    // height times the change of its x scale, in the local transform and in the world transform
+    // of the last render alike, so that the synchronisation that follows carries the step.
+    void scaleStep(double factor);
+    // The local and the last world transform become the identity.
+    void resetTransform();
 
     // Keeps a released widget's size sane and its drawn area on the board: under kMinExtent
     // on either side it drops to half scale; with capScale (pinch end of documents and video)

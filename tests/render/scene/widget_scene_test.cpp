@@ -15,6 +15,7 @@
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/view/button_background_view.h"
+#include "render/view/handle_container_view.h"
 #include "render/view/markable_view.h"
 #include "render/view/office_view.h"
 #include "render/view/single_page_view.h"
@@ -405,4 +406,29 @@ TEST_F(StandaloneWidget, SaveHandsTheFileOfTheWidgetShownAloneToTheApplication) 
               std::vector<std::string>{"notify_filepath_ready(" + m_image->getResourcePath() + "," +
                                        m_image->getResourceId() + "," +
                                        m_image->getResourceName() + ")"});
+}
+
+TEST_F(StandaloneWidget, OnlyTheTextBlocksOnItCanBeSelectedWhileAWidgetIsShownAlone) {
+    const auto handles = screen().getPageScene()->getHandleContainerView();
+    ASSERT_TRUE(handles);
+    handles->select(m_image);
+    ASSERT_EQ(handles->getSelectedView(), m_image);
+    WidgetContainerView& container = open();
+    EXPECT_TRUE(handles->isTextViewsOnly());
+    EXPECT_FALSE(handles->getSelectedView()) << "opening drops the selection";
+    handles->select(m_image);
+    EXPECT_FALSE(handles->getSelectedView());
+
+    container.addTextView(textBlock(60, 0));
+    const auto text = subviewsOf<View::TextView>(container).at(0);
+    handles->select(text);
+    EXPECT_EQ(handles->getSelectedView(), text);
+    handles->showPopup();
+    ASSERT_TRUE(handles->isPopupShown());
+
+    m_image->exitStandalone();
+    m_board->executeUICommands();
+    EXPECT_FALSE(handles->isTextViewsOnly());
+    EXPECT_FALSE(handles->getSelectedView());
+    EXPECT_FALSE(handles->isPopupShown()) << "the widget went home without its handles";
 }

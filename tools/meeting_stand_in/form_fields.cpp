@@ -1,0 +1,40 @@
+#include "form_fields.h"
+
+#include <cctype>
+
+namespace velorin_tools {
+namespace {
+
+std::string percent_decode(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> parse_form(const std::string& text) {
+    std::map<std::string, std::string> values;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        const auto equals = pair.find('=');
+        if (!pair.empty() && equals != std::string::npos)
+            values[percent_decode(pair.substr(0, equals))] = percent_decode(pair.substr(equals + 1));
+        start = end + 1;
+    }
+    return values;
+}
+
+}  // namespace velorin_tools

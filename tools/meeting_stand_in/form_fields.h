@@ -1,0 +1,12 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace velorin_tools {
+
+// "k=v&k2=v2" with percent and '+' decoding. Empty pieces are skipped: the session doubles some
+// ampersands.
+std::map<std::string, std::string> parse_form(const std::string& text);
+
+}  // namespace velorin_tools

@@ -1,12 +1,19 @@
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
+#include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
 #include "core/json_data.h"
 #include "core/point.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
+#include "render/model_layer.h"
+#include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/transform.h"
+#include "render/view/markable_view.h"
+#include "render/view/single_page_view.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
 #include "support/gl_test_context.h"
@@ -18,6 +25,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -65,53 +73,11 @@ std::shared_ptr<VLCore::DataModel::Page> emptyPage() {
     return page;
 }
 
-// Sample i of a long serpentine stroke over the board: 2.2 board units apart, so every sample
-// adds a point.
-VLCore::Point serpentine(int i) {
-    constexpr int kPerRow = 800;
-    const int row = i / kPerRow;
-    const int column = row % 2 ? kPerRow - 1 - i % kPerRow : i % kPerRow;
-    return VLCore::Point(100.0f + 2.2f * static_cast<float>(column),
-                         100.0f + 10.0f * static_cast<float>(row));
-}
-
-using Clock = std::chrono::steady_clock;
-
-// One sample from handleInput to its vertices in the GL buffer at the next render, over a
-// 10,000-sample stroke: the first and the last 100 samples must cost the same.
-void BM_InputSampleToNextFrame(benchmark::State& state) {
-    constexpr int kSamples = 10000;
-    constexpr int kWindow = 100;
-    double first = 0, last = 0;
-    Board board(emptyPage());
-    auto& gl = *board.gl.context().functions();
-    for (auto _ : state) {
-        for (int i = 0; i < kSamples; ++i) {
-            const VLCore::Point p = serpentine(i);
-            const int event = i == 0 ? 0 : i + 1 == kSamples ? 2 : 1;
-            const auto start = Clock::now();
-            VelorinRenderInterface::handleInput(kScreen, kMouse, event, 1, p.getX() / 2048.0f,
-                                                p.getY() / 1280.0f, 0.5f, 1000 + i, 0.0);
-            VelorinRenderInterface::render(kScreen);
-            gl.glFinish();
-            const std::chrono::duration<double, std::micro> spent = Clock::now() - start;
-            if (i < kWindow) first += spent.count();
-            if (i >= kSamples - kWindow) last += spent.count();
-        }
-    }
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["first100_us"] = first / runs;
-    state.counters["last100_us"] = last / runs;
-    state.counters["last_over_first"] = last / first;
-}
-BENCHMARK(BM_InputSampleToNextFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// One frame of the main screen showing a page that holds 1,000 finished strokes of 50 points.
-void BM_RenderPageOfThousandStrokes(benchmark::State& state) {
-    constexpr int kStrokes = 1000;
+// A page holding `count` finished strokes of 50 points in rows over the board.
+std::shared_ptr<VLCore::DataModel::Page> pageOfStrokes(int count) {
     constexpr int kPoints = 50;
     auto page = emptyPage();
-    for (int s = 0; s < kStrokes; ++s) {
+    for (int s = 0; s < count; ++s) {
         auto stroke = std::make_shared<VLCore::DataModel::Stroke>();
         stroke->setId(VLCore::newGuid());
         for (int i = 0; i < kPoints; ++i)
@@ -124,7 +90,110 @@ void BM_RenderPageOfThousandStrokes(benchmark::State& state) {
         stroke->finish();
         page->getMarkableLayer()->addStroke(stroke);
     }
-    Board board(page);
+    return page;
+}
+
+// Sample i of a long serpentine stroke over the board: 2.2 board units apart, so every sample
+// adds a point.
+VLCore::Point serpentine(int i) {
+    constexpr int kPerRow = 800;
+    const int row = i / kPerRow;
+    const int column = row % 2 ? kPerRow - 1 - i % kPerRow : i % kPerRow;
+    return VLCore::Point(100.0f + 2.2f * static_cast<float>(column),
+                         100.0f + 10.0f * static_cast<float>(row));
+}
+
+using Clock = std::chrono::steady_clock;
+using Micros = std::chrono::duration<double, std::micro>;
+
+// The layer where the main screen's page shows the stroke being drawn.
+std::shared_ptr<VLRender::ModelLayer> liveInkLayer() {
+    return VLCore::getChannelBoard()
+        ->getMainScreen()
+        ->getPageScene()
+        ->getPageView()
+        ->getMarkableView()
+        ->getLiveLayer();
+}
+
+// Mean microseconds per sample over the first, the middle and the last 100 moves of a stroke
+// (the end sample, which also files the finished stroke for the eraser, is left out).
+class SampleWindows {
+public:
+    static constexpr int kWidth = 100;
+
+    explicit SampleWindows(int samples)
+        : m_starts{0, samples / 2 - kWidth / 2, samples - 1 - kWidth} {}
+
+    void add(int sample, Micros spent) {
+        for (size_t w = 0; w < kWindows; ++w)
+            if (sample >= m_starts[w] && sample < m_starts[w] + kWidth) m_total[w] += spent.count();
+    }
+    void report(benchmark::State& state, const std::string& name) const {
+        const double runs = static_cast<double>(state.iterations());
+        const char* const labels[kWindows] = {"_first100", "_mid100", "_last100"};
+        for (size_t w = 0; w < kWindows; ++w)
+            state.counters[name + labels[w]] = m_total[w] / runs / kWidth;
+        state.counters[name + "_last_over_first"] = m_total[2] / m_total[0];
+    }
+
+private:
+    static constexpr size_t kWindows = 3;
+    int m_starts[kWindows];
+    double m_total[kWindows] = {};
+};
+
+// One input sample of a stroke, per sample at the stroke's start, middle and end:
+// - buffer_us: from handleInput until the sample's vertices are in the stroke's GL buffer. That
+//   is the step the next render takes first for the live stroke (tessellating the new samples,
+//   uploading their vertices), run here just before it so that it is timed apart from drawing.
+// - frame_us: that render, drawing the whole frame, until glFinish returns.
+// Arguments: samples in the stroke, finished strokes already on the page, whether a frame is
+// drawn after every sample (else only the first frames, which make the GL buffer).
+// With a software rasteriser on the same cores, each frame costs in proportion to the ink shown
+// and evicts the caches the next sample's code and data live in: buffer_us is then set by the
+// frame's size. {10000, 0, 0} shows the samples' own cost over the stroke; {400, 1000, 1} puts a
+// short stroke over a full page, whose samples cost what the long stroke's last ones do.
+void BM_InputSampleToNextFrame(benchmark::State& state) {
+    const int samples = static_cast<int>(state.range(0));
+    const bool framePerSample = state.range(2) != 0;
+    SampleWindows buffer(samples), frame(samples);
+    Board board(pageOfStrokes(static_cast<int>(state.range(1))));
+    auto& gl = *board.gl.context().functions();
+    const auto liveLayer = liveInkLayer();
+    // No camera: the stroke's element tessellates and uploads, its drawing model draws nothing.
+    const VLRender::Transform noCamera;
+    for (auto _ : state) {
+        for (int i = 0; i < samples; ++i) {
+            const VLCore::Point p = serpentine(i);
+            const int event = i == 0 ? 0 : i + 1 == samples ? 2 : 1;
+            const auto start = Clock::now();
+            VelorinRenderInterface::handleInput(kScreen, kMouse, event, 1, p.getX() / 2048.0f,
+                                                p.getY() / 1280.0f, 0.5f, 1000 + i, 0.0);
+            liveLayer->render(noCamera);
+            const auto uploaded = Clock::now();
+            buffer.add(i, uploaded - start);
+            if (!framePerSample && i > 1) continue;
+            VelorinRenderInterface::render(kScreen);
+            gl.glFinish();
+            frame.add(i, Clock::now() - uploaded);
+        }
+    }
+    buffer.report(state, "buffer_us");
+    if (framePerSample) frame.report(state, "frame_us");
+}
+BENCHMARK(BM_InputSampleToNextFrame)
+    ->ArgNames({"samples", "strokes", "frames"})
+    ->Args({10000, 0, 1})
+    ->Args({10000, 0, 0})
+    ->Args({400, 1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// One frame of the main screen showing a page that holds 1,000 finished strokes of 50 points.
+void BM_RenderPageOfThousandStrokes(benchmark::State& state) {
+    constexpr int kStrokes = 1000;
+    Board board(pageOfStrokes(kStrokes));
     VelorinRenderInterface::setRenderMode(0);  // every render draws
     auto& gl = *board.gl.context().functions();
     for (auto _ : state) {

@@ -64,4 +64,12 @@ std::array<uint8_t, 4> GLTestContext::pixel(int x, int y) {
     return rgba;
 }
 
+std::vector<uint8_t> GLTestContext::pixels() {
+    std::vector<uint8_t> rgba(static_cast<size_t>(m_width * m_height * 4));
+    QOpenGLFunctions* gl = m_context.functions();
+    gl->glFinish();
+    gl->glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
 }  // namespace VLTest

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace VLTest {
 
@@ -26,6 +27,8 @@ public:
     void doneCurrent();
     // RGBA bytes of the pixel at (x, y) from the top-left.
     std::array<uint8_t, 4> pixel(int x, int y);
+    // RGBA bytes of every pixel, bottom row first.
+    std::vector<uint8_t> pixels();
 
 private:
     QOffscreenSurface m_surface;

@@ -4,6 +4,7 @@
 #include "core/hub/channel_board.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
+#include "render/view/handle_container_view.h"
 #include "render/view/single_page_view.h"
 
 namespace VLCore::Command {
@@ -23,6 +24,10 @@ void LiveCommand::close(ChannelBoard& board) {
     const auto scene = screen->getPageScene();
     const auto view = scene ? scene->getPageView() : nullptr;
     if (!view) return;
+    const auto handles = view->getHandleContainerView();
+    if (handles && handles->getSelectedView() &&
+        handles->getSelectedView() == scene->findViewById(widgetId))
+        handles->clearSelection();
     scene->removeWidgetView(widgetId);
     const auto action = makeCommandAction();
     action->initLocal(nullptr);

@@ -19,6 +19,7 @@
 #include "render/gesture/action_detector.h"
 #include "render/scene/assistant_screen.h"
 #include "render/scene/main_screen.h"
+#include "render/view/handle_container_view.h"
 #include "render/scene/base_scene.h"
 #include "render/scene/page_scene.h"
 #include "render/view/scene_zoom_view.h"
@@ -54,6 +55,12 @@ bool ChannelBoard::init() {
 }
 
 void ChannelBoard::onTopicChanged(int event) {
+    // Whatever the change, no widget of the page shown stays selected.
+    if (const auto view = currentPageView())
+        if (const auto handles = view->getHandleContainerView()) {
+            handles->clearSelection();
+            if (handles->isPopupShown()) handles->hidePopup();
+        }
     if (event == kClosing) {
         setCurrentPage(nullptr);
         return;

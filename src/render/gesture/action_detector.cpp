@@ -11,8 +11,13 @@
 #include "render/scene/base_scene.h"
 #include "render/scene/base_screen.h"
 #include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/view/handle_container_view.h"
+#include "render/view/rectangle_handle_view.h"
 #include "render/view/markable_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/widget_handle_view.h"
+#include "render/view/widget_view.h"
 
 #include <cmath>
 
@@ -25,6 +30,7 @@ using VLCore::TouchInputData;
 // Sources the detector tells apart; touch (2) and the left button (4) take the ordinary paths.
 constexpr int kSourceStylus = VLCore::kSourceStylus;
 constexpr int kSourceCtrlLeftMouse = 20;
+constexpr int kSourceRightMouse = 8;
 // The canvas's event for a touch handed on without the idle sweep.
 constexpr int kEventUnswept = 5;
 // A screen of this mode opens a widget's menu on a tap instead of tapping it.
@@ -55,9 +61,11 @@ bool ActionDetector::process(VLCore::BaseData* data) {
             onTouch(input);
             return true;
         case VLCore::kTouchHover:
+            onHover(input);
+            return true;
         case VLCore::kTouchWheel:
-            // Hover and wheel reach the selection handles and the standalone widget's zoom,
-            // which this board does not show yet; they make no tracks.
+            // The wheel reaches the standalone widget's zoom, which this board does not show
+            // yet; like hovering it makes no tracks.
             return true;
         default:
             break;
@@ -187,7 +195,54 @@ void ActionDetector::dispatchTap(TouchInputData& input, int mode) {
             if (const auto main = board->getMainScreen()) main->openWidgetMenu(m_target->getId());
         return;
     }
+    if (input.getSource() == kSourceRightMouse) {
+        // The right button selects a widget and opens its actions where it was pressed.
+        const auto board = VLCore::getChannelBoard();
+        const auto main = board ? board->getMainScreen() : nullptr;
+        if (!main || !std::dynamic_pointer_cast<View::WidgetView>(m_target)) return;
+        main->bringViewToFront(m_target, true);
+        if (const auto handles = View::HandleContainerView::ofCurrentPage()) {
+            handles->select(m_target);
+            handles->showPopupAt(input.getPoint());
+        }
+        return;
+    }
     if (m_tapEnabled) m_target->onTap(input.getId());
+}
+
+void ActionDetector::onHover(TouchInputData& input) {
+    const auto scene = m_screen ? m_screen->getCurrentScene() : nullptr;
+    if (!scene) return;
+    if (!input.isConsumed()) {
+        scene->mapFromScreen(input.getPoint());
+        input.markConsumed();
+    }
+    const auto board = VLCore::getChannelBoard();
+    const auto main = board ? board->getMainScreen() : nullptr;
+    const auto pageScene = main ? main->getPageScene() : nullptr;
+    const auto page = pageScene ? pageScene->getPageView() : nullptr;
+    if (!page) return;
+    const VLCore::Point& at = input.getPoint();
+    const auto handles = page->getHandleContainerView();
+    if (handles) {
+        // Over the handles, or while the pop-up is open, the selection stays so that the
+        // pointer can reach them.
+        if (handles->isPopupShown()) return;
+        const auto inside = [&at](const std::shared_ptr<View::BaseView>& view) {
+            if (!view) return false;
+            const VLCore::Rect& r = view->getBounds();
+            return at.getX() > r.x() && at.getX() < r.x() + r.width() && at.getY() > r.y() &&
+                   at.getY() < r.y() + r.height();
+        };
+        if (inside(handles->getWidgetHandleView()) || inside(handles->getRectangleHandleView()))
+            return;
+    }
+    const auto hit = scene->hitTest(at, kGestureHoverWheel, editMode());
+    if (!handles) return;
+    if (std::dynamic_pointer_cast<View::WidgetView>(hit))
+        handles->select(hit);
+    else
+        handles->clearSelection();
 }
 
 void ActionDetector::dispatchMulti(TouchInputData& input, int mode) {

@@ -64,6 +64,9 @@ private:
     void dispatchSingle(VLCore::TouchInputData& input, int editMode);
     void dispatchTap(VLCore::TouchInputData& input, int editMode);
     void dispatchMulti(VLCore::TouchInputData& input, int editMode);
+    // Hovering over a widget selects it, elsewhere the selection goes; over the handles
+    // nothing changes.
+    void onHover(VLCore::TouchInputData& input);
     // An end record for the view, built from the input itself.
     static Gesture::SingleTouchInfo endRecordOf(const VLCore::TouchInputData& input, int state);
     void forgetTracks();

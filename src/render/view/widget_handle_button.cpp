@@ -10,7 +10,6 @@
 #include "io/app_notify.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/gesture/single_touch_info.h"
-#include "render/image_element.h"
 #include "render/view/handle_container_view.h"
 #include "render/view/office_view.h"
 #include "render/view/text_view.h"
@@ -47,8 +46,6 @@ WidgetHandleButton::WidgetHandleButton(std::shared_ptr<Context> context, int wid
     registerGesture(VLCore::kEditInk, kGestureSingleTouch);
     registerGesture(VLCore::kEditEraser, kGestureSingleTouch);
     m_picture = addPictureElement(*this, pictureName);
-    if (m_picture)
-        m_picture->setBounds(VLCore::Rect(0.0f, 0.0f, m_bounds.width(), m_bounds.height()));
 }
 
 WidgetHandleButton::~WidgetHandleButton() = default;

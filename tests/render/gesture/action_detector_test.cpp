@@ -17,6 +17,8 @@
 #include "render/view/widget_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
+#include "render/view/handle_container_view.h"
+#include "render/view/second_handle_view.h"
 #include "support/engine_fixture.h"
 #include "support/source_path.h"
 
@@ -27,6 +29,8 @@ using VLCore::Point;
 using VLCore::TouchInputData;
 
 namespace {
+
+constexpr int kSourceRightButton = 8;
 
 // A view that records what the detector hands it.
 class ProbeView : public View::BaseView {
@@ -264,4 +268,58 @@ TEST_F(DetectorTest, TapOnAMenuScreenOpensTheWidgetsMenuATextBlockOnlyItsEditor)
     EXPECT_EQ(calls[0].rfind("notify_enter_single_view_mode(1," + VLTest::idText(61), 0), 0u)
         << calls[0];
     board().clearUICommands();
+}
+
+TEST_F(DetectorTest, HoverSelectsTheWidgetUnderThePointerAndKeepsItOverItsHandles) {
+    const auto page = board().getCurrentPage();
+    const auto text = page->createTextWidget(VLCore::Guid(VLTest::idText(60)), "abc", 20,
+                                             "#ff000000", "#fff2f2f2",
+                                             VLCore::Rect(100, 300, 400, 100), page->getId());
+    const auto block = std::make_shared<TextBlockView>(m_context, text);
+    m_pageView->addSubview(block);
+    m_pageView->render(Transform());
+    const auto handles = m_pageView->getHandleContainerView();
+    ASSERT_NE(handles, nullptr);
+
+    EXPECT_TRUE(send(1, 9, 150, 350));
+    EXPECT_EQ(handles->getSelectedView(), block);
+    handles->draw(Transform());  // the bar now lies at (100, 220, 400, 80)
+    send(1, 9, 150, 250);
+    EXPECT_EQ(handles->getSelectedView(), block) << "over the bar";
+    send(1, 9, 1500, 900);
+    EXPECT_EQ(handles->getSelectedView(), nullptr) << "over the page";
+
+    handles->select(block);
+    handles->showPopup();
+    send(1, 9, 1500, 900);
+    EXPECT_EQ(handles->getSelectedView(), block) << "the pop-up keeps the selection";
+    EXPECT_EQ(m_detector->trackCount(), 0u);
+}
+
+TEST_F(DetectorTest, ARightClickSelectsAWidgetAndOpensItsPopupAtThePointer) {
+    const auto page = board().getCurrentPage();
+    const auto text = page->createTextWidget(VLCore::Guid(VLTest::idText(60)), "abc", 20,
+                                             "#ff000000", "#fff2f2f2",
+                                             VLCore::Rect(100, 300, 400, 100), page->getId());
+    const auto block = std::make_shared<TextBlockView>(m_context, text);
+    m_pageView->addSubview(block);
+    m_pageView->render(Transform());
+    const auto handles = m_pageView->getHandleContainerView();
+
+    send(1, 0, 150, 350, 1000, kSourceRightButton);
+    send(1, 2, 150, 350, 1000, kSourceRightButton);
+    EXPECT_EQ(handles->getSelectedView(), block);
+    ASSERT_TRUE(handles->isPopupShown());
+    const auto popup = handles->getPopupView();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isAnchored());
+    EXPECT_EQ(popup->getBounds().x(), 150);
+    EXPECT_EQ(popup->getBounds().y(), 350);
+
+    handles->hidePopup();
+    handles->clearSelection();
+    send(1, 0, 1500, 900, 2000, kSourceRightButton);
+    send(1, 2, 1500, 900, 2000, kSourceRightButton);
+    EXPECT_FALSE(handles->isPopupShown()) << "the page is no widget";
+    EXPECT_EQ(handles->getSelectedView(), m_pageView) << "selected by the ink, its handles hidden";
 }

@@ -304,6 +304,40 @@ TEST_F(GLRenderTest, DrawnStrokeLandsWhereItsSamplesAreInItsColour) {
     expectPixel(10, 50, 0, 0, 0);
 }
 
+TEST_F(GLRenderTest, StrokeGrownFrameByFrameDrawsLikeTheSameStrokeDrawnWhole) {
+    start(Context::kOpenGLES2);
+    // Five rows of 60 samples: the band's vertices outgrow the model's first GL storage twice,
+    // so the growing stroke's frames upload their new tails into storage that grew meanwhile.
+    constexpr int kSamples = 300;
+    auto sample = [](int i) {
+        return VLCore::Point(10.0f + 3.0f * static_cast<float>(i % 60),
+                             10.0f + 16.0f * static_cast<float>(i / 60), 0.5f);
+    };
+    auto draw = [&](bool frameBySample) {
+        auto stroke = std::make_shared<VLCore::DataModel::Stroke>();
+        VLCore::DataModel::PenStyle style;
+        style.setStrokeThickness(4);
+        style.setStrokeColor("#ff0000ff");
+        stroke->setPenStyle(style);
+        auto view = std::make_shared<View::BaseView>(m_context);
+        auto element = view->getModelLayer()->createElement(4, m_context);
+        element->bindModel(stroke);
+        view->getModelLayer()->addElement(element);
+        for (int i = 0; i < kSamples; ++i) {
+            stroke->addPoint(sample(i), i + 1 == kSamples);
+            if (frameBySample) view->render(m_world);
+        }
+        view->render(m_world);
+        service().clear(Color(0, 0, 0, 255));
+        view->render(m_world);
+        return m_gl.pixels();
+    };
+    const std::vector<uint8_t> whole = draw(false);
+    expectPixel(100, 10, 0, 0, 255);
+    expectPixel(100, 74, 0, 0, 255);
+    EXPECT_TRUE(draw(true) == whole);
+}
+
 TEST_F(GLRenderTest, BuffersDroppedOnAnotherThreadAreDeletedOnTheGLThread) {
     start(Context::kOpenGLES2);
     auto stroke = std::make_shared<VLCore::DataModel::Stroke>();

@@ -1,11 +1,9 @@
 #include "render/view/handle_container_view.h"
 
-#include "core/datamodel/base_widget.h"
+#include "core/command/live_command.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
-#include "core/hub/data_hub.h"
-#include "core/hub/topic.h"
-#include "core/json_data.h"
+#include "core/hub/topic_monitor.h"
 #include "core/matrix4.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/gesture/single_touch_info.h"
@@ -14,6 +12,7 @@
 #include "render/transform.h"
 #include "render/view/handle_subview.h"
 #include "render/view/image_view.h"
+#include "render/view/office_view.h"
 #include "render/view/rectangle_handle_view.h"
 #include "render/view/second_handle_view.h"
 #include "render/view/single_page_view.h"
@@ -23,7 +22,7 @@
 #include "render/view/widget_scale_button.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
-#include "support/recording_session.h"
+#include "support/page_handles_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +50,16 @@ std::shared_ptr<View::ImageView> imageAt(const Rect& bounds,
     view->setTransform(transform);
     return view;
 }
+
+// A document view whose page count the test sets; no document is opened.
+class PagedDocumentView : public View::OfficeView {
+public:
+    explicit PagedDocumentView(int pageCount) : OfficeView(nullptr), pageCount(pageCount) {}
+    VLCore::Command::PageNavState getMenuInfo() const override {
+        return {1, pageCount, true, std::string()};
+    }
+    int pageCount;
+};
 
 // A frame of the container: the handles are laid out, nothing is drawn without GL.
 void layout(HandleContainerView& container) {
@@ -240,10 +249,9 @@ TEST(HandlePopup, RowsByWidgetKindAndTheTextDeleteMovesDownAtTheFirstFrame) {
     for (const auto& c : cases) {
         EXPECT_EQ(View::SecondHandleView::rowOf(c.widgetKind, c.pageCount), c.buttons)
             << c.widgetKind;
-        if (c.widgetKind == View::kWidgetOffice) continue;  // needs a document: see below
         View::SecondHandleView popup(nullptr, c.widgetKind);
         popup.setBounds({40, 60, 100, 325});
-        popup.buildButtons(imageAt({0, 0, 10, 10}));
+        popup.buildButtons(std::make_shared<PagedDocumentView>(c.pageCount));
         EXPECT_EQ(popup.getBounds().height(), c.height) << c.widgetKind;
         const auto buttons = popup.getSubviews();
         ASSERT_EQ(buttons.size(), c.buttons.size()) << c.widgetKind;
@@ -265,6 +273,17 @@ TEST(HandlePopup, RowsByWidgetKindAndTheTextDeleteMovesDownAtTheFirstFrame) {
     EXPECT_EQ(text.getButton(View::kButtonDelete)->getBounds().y(), 340);
     EXPECT_EQ(text.getButton(View::kButtonReset)->getBounds().y(), 420);
 
+    // The places follow the document's page count of the moment; buttons missing from the
+    // shorter row keep theirs.
+    const auto document = std::make_shared<PagedDocumentView>(12);
+    View::SecondHandleView office(nullptr, View::kWidgetOffice);
+    office.buildButtons(document);
+    document->pageCount = 1;
+    office.setBounds({0, 0, 100, 720});
+    EXPECT_EQ(office.getButton(View::kButtonDelete)->getBounds().y(), 120);
+    EXPECT_EQ(office.getButton(View::kButtonSave)->getBounds().y(), 420);
+    EXPECT_EQ(office.getButton(View::kButtonNextPage)->getBounds().y(), 220) << "as built";
+
     View::SecondHandleView notADocument(nullptr, View::kWidgetOffice);
     notADocument.setBounds({0, 0, 100, 325});
     notADocument.buildButtons(imageAt({0, 0, 10, 10}));
@@ -274,55 +293,9 @@ TEST(HandlePopup, RowsByWidgetKindAndTheTextDeleteMovesDownAtTheFirstFrame) {
 
 namespace {
 
-// The board's main screen (no GL) shows a page with one image widget; what the board sends is
-// recorded.
-class PageHandles : public VLTest::SessionFixture {
+class PageHandles : public VLTest::PageHandlesFixture {
 protected:
-    void SetUp() override {
-        SessionFixture::SetUp();
-        VLCore::DataHub::instance()->createTopic("room");
-        m_page = VLTest::numberedPage(1, 3);
-        VLCore::DataHub::instance()->getTopic()->setPage(m_page);
-        m_board = VLCore::getChannelBoard();
-        m_board->createMainScreen(0, "PRIMARY", 2048, 1280, nullptr);
-        m_image = addWidget(VLTest::imageWidgetJson(VLTest::idText(40), 1));
-        ASSERT_TRUE(m_image);
-        m_handles = scene()->getHandleContainerView();
-        ASSERT_TRUE(m_handles);
-        VLTest::clearAppNotifications();
-    }
-    void TearDown() override {
-        m_board->clearUICommands();
-        m_board->releaseScreen("PRIMARY");
-        VLCore::DataHub::instance()->closeTopic();
-        SessionFixture::TearDown();
-    }
-
-    std::shared_ptr<Scene::PageScene> scene() { return m_board->getMainScreen()->getPageScene(); }
-    std::shared_ptr<View::WidgetView> addWidget(const json& widgetJson) {
-        json pageText = VLTest::pageJson(VLTest::idText(1));
-        pageText["widgets"] = json::array({widgetJson});
-        VLCore::DataModel::Page reader;
-        reader.fromJson(VLCore::JsonData(pageText));
-        const auto widget = reader.getWidgets().at(0);
-        widget->setParentId(m_page->getId());
-        m_page->addWidget(widget);
-        m_board->addWidgetView(m_page->getId(), widget);
-        return std::dynamic_pointer_cast<View::WidgetView>(
-            m_board->getMainScreen()->findViewById(widget->getId()));
-    }
-    // Selects the image placed at the rectangle and lays the handles out.
-    void selectImageAt(const Rect& bounds) {
-        m_image->setBounds(bounds);
-        m_image->setTransform(VLCore::Matrix4());
-        m_handles->select(m_image);
-        layout(*m_handles);
-    }
-
-    std::shared_ptr<VLCore::DataModel::Page> m_page;
-    std::shared_ptr<VLCore::ChannelBoard> m_board;
-    std::shared_ptr<View::WidgetView> m_image;
-    std::shared_ptr<HandleContainerView> m_handles;
+    void selectImageAt(const Rect& bounds) { selectAt(m_image, bounds); }
 };
 
 }  // namespace
@@ -448,4 +421,23 @@ TEST_F(PageHandles, BringingToFrontWithSelectionSelectsAndClosesThePopup) {
     EXPECT_FALSE(m_handles->isPopupShown());
     scene()->getPageView()->bringSubviewToFront(m_image, false);
     EXPECT_EQ(m_handles->getSelectedView(), other);
+}
+
+TEST_F(PageHandles, ATopicChangeOrTheCloseOfTheSelectedLiveVideoDropsTheSelection) {
+    selectImageAt({100, 300, 400, 200});
+    m_handles->showPopup();
+    m_board->onTopicChanged(VLCore::TopicMonitor::kClosing);
+    EXPECT_FALSE(m_handles->getSelectedView());
+    EXPECT_FALSE(m_handles->isPopupShown());
+
+    const std::string stream = "0a1b2c3d-0000-4000-8000-00000000abcd";
+    const auto video = addWidget(VLTest::widgetJson("LiveVideoWidget", stream, 2));
+    ASSERT_TRUE(video);
+    m_handles->select(video);
+    const auto close = VLCore::makeLiveCommand();
+    close->setType(VLCore::Command::LiveCommand::kClose);
+    close->setStreamName(stream);
+    close->execute();
+    EXPECT_FALSE(m_handles->getSelectedView());
+    EXPECT_EQ(video->getState(), UIElement::kRemoved);
 }

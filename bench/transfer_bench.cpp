@@ -30,7 +30,9 @@ long statusKilobytes(const char* field) {
 }
 
 // Resets the peak resident size to the current one, so the peak measures what follows alone.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // The stand-in serving a 200 MB file of random bytes, written block by block.
 class FileServer {
@@ -75,8 +77,8 @@ void BM_Download200MB(benchmark::State& state) {
     VLTest::TempDir cache;
     transfer_client client;
     const std::string target = cache.file(server.md5() + ".bin.incomplete");
-    const std::string url = server.url(std::string("/FileServer/resource/download?resourceId=") +
-                                       kResourceId);
+    const std::string url =
+        server.url(std::string("/FileServer/resource/download?resourceId=") + kResourceId);
     long peakGrowth = 0;
     for (auto _ : state) {
         resetPeak();

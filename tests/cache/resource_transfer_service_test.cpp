@@ -188,12 +188,9 @@ TEST_F(ResourceTransfers, FileServerFaultsEndInTheirReports) {
         bool cached;
     } cases[] = {
         // A drop midway keeps what arrived.
-        {"drop", "5,0,0,0", true, 150000, false},
-        {"wrongBytes", "5,0,0,0", false, 300000, false},
-        {"500", "5,0,0,0", true, -2, false},
-        {"redirectFile", "5,0,0,0", true, -2, false},
-        {"noLength", "2,0,0,0", false, -1, true},
-        {"", "2,0,0,0", false, -1, true},
+        {"drop", "5,0,0,0", true, 150000, false}, {"wrongBytes", "5,0,0,0", false, 300000, false},
+        {"500", "5,0,0,0", true, -2, false},      {"redirectFile", "5,0,0,0", true, -2, false},
+        {"noLength", "2,0,0,0", false, -1, true}, {"", "2,0,0,0", false, -1, true},
     };
     int id = 20;
     for (const auto& c : cases) {

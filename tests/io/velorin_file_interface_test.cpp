@@ -227,7 +227,8 @@ TEST_F(FileFacade, InsertedPictureIsUploadedThenFetchedIntoAnEmptyCache) {
     EXPECT_EQ(requests[2]["path"], "/FileServer/group/addResource");
     const std::string form = requests[2]["form"];
     EXPECT_EQ(form.rfind("sessionId=" + idText(9) + "&fileGroupId=" + idText(8) +
-                             "&resourceId=" + resourceId + "&catalogId=0&resourceName=holiday.png"
+                             "&resourceId=" + resourceId +
+                             "&catalogId=0&resourceName=holiday.png"
                              "&fileId=",
                          0),
               0u)
@@ -235,8 +236,8 @@ TEST_F(FileFacade, InsertedPictureIsUploadedThenFetchedIntoAnEmptyCache) {
 
     // Another participant's view: the board names the resource, the cache is empty.
     VLCache::ResourceService::instance().clear();
-    auto record =
-        std::make_shared<VLCache::ResourceInfo>(resourceId, "holiday.png", "holiday.png", md5, false);
+    auto record = std::make_shared<VLCache::ResourceInfo>(resourceId, "holiday.png", "holiday.png",
+                                                          md5, false);
     ASSERT_FALSE(VLCache::LocalResourceCache::instance()->isCached(record));
     VLCache::ResourceService::instance().addResource(record);
     auto source = std::make_shared<VLRender::Media::ImageSource>();
@@ -245,8 +246,8 @@ TEST_F(FileFacade, InsertedPictureIsUploadedThenFetchedIntoAnEmptyCache) {
         [&] { return source->getState() == VLRender::Media::BaseSource::kPresent; }));
     const json download = m_server.fileRequests().at(3);
     EXPECT_EQ(download["path"], "/FileServer/resource/download");
-    EXPECT_EQ(download["query"], "sessionId=" + idText(9) + "&resourceId=" + resourceId +
-                                     "&fileGroupId=" + idText(8));
+    EXPECT_EQ(download["query"],
+              "sessionId=" + idText(9) + "&resourceId=" + resourceId + "&fileGroupId=" + idText(8));
     EXPECT_EQ(VLCore::fileMd5(m_dir.file(md5 + ".png")), md5);
     EXPECT_TRUE(source->load());
     EXPECT_EQ(source->getState(), VLRender::Media::BaseSource::kReady);

@@ -4,9 +4,9 @@
 
 #include <openssl/evp.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,10 +38,11 @@ file_server::reply small(int status, const std::string& body) {
 file_server::reply page(int status) {
     file_server::reply answer;
     answer.body = "<html><body><h1>" + std::to_string(status) + "</h1></body></html>";
-    answer.head = "HTTP/1.1 " + std::to_string(status) +
-                  (status == 404 ? " Not Found" : " Internal Server Error") +
-                  "\r\nContent-Type: text/html\r\nContent-Length: " +
-                  std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    answer.head =
+        "HTTP/1.1 " + std::to_string(status) +
+        (status == 404 ? " Not Found" : " Internal Server Error") +
+        "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(answer.body.size()) +
+        "\r\nConnection: close\r\n\r\n";
     return answer;
 }
 
@@ -93,8 +94,8 @@ public:
         if (fd < 0) return;
         struct stat status;
         if (::fstat(fd, &status) == 0 && status.st_size > 0) {
-            void* data = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ,
-                                MAP_PRIVATE, fd, 0);
+            void* data =
+                ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (data != MAP_FAILED) {
                 m_data = static_cast<const char*>(data);
                 m_size = static_cast<size_t>(status.st_size);
@@ -180,8 +181,9 @@ file_server::reply file_server::handle(const std::string& method, const std::str
     if (fault == "500") return page(500);
     if (fault == "redirectFile") {
         reply answer;
-        answer.head = "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
-                      "Content-Length: 0\r\nConnection: close\r\n\r\n";
+        answer.head =
+            "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
+            "Content-Length: 0\r\nConnection: close\r\n\r\n";
         return answer;
     }
     if (fault == "stall") {
@@ -199,9 +201,9 @@ file_server::reply file_server::handle(const std::string& method, const std::str
         answer = download(query, true);
     } else if (path == "/FileServer/group/exist") {
         const auto known = m_byMd5.find(query.count("md5") ? query.at("md5") : "");
-        answer = small(200, json{{"state", true},
-                                 {"result", known == m_byMd5.end() ? "" : known->second}}
-                                .dump());
+        answer = small(
+            200,
+            json{{"state", true}, {"result", known == m_byMd5.end() ? "" : known->second}}.dump());
     } else if (path == "/FileServer/group/addResource" || path == "/FileServer/group/copy") {
         const auto form = parse_form(body);
         record["form"] = body;

@@ -42,8 +42,8 @@ public:
     // One request whose body is in `body`, or spooled to `spool` (a multipart upload). Adds the
     // request's query, form or parts to `record`.
     reply handle(const std::string& method, const std::string& target,
-                 const std::string& contentType, const std::string& body,
-                 const std::string& spool, nlohmann::json& record);
+                 const std::string& contentType, const std::string& body, const std::string& spool,
+                 nlohmann::json& record);
 
     // "fileFault" {path, fault: "" | "drop" | "stall" | "404" | "500" | "wrongBytes" |
     // "noLength" | "redirectFile"}; "fileResource" {resourceId, source, pdf}: a file on disk

@@ -31,7 +31,8 @@ std::map<std::string, std::string> parse_form(const std::string& text) {
         const std::string pair = text.substr(start, end - start);
         const auto equals = pair.find('=');
         if (!pair.empty() && equals != std::string::npos)
-            values[percent_decode(pair.substr(0, equals))] = percent_decode(pair.substr(equals + 1));
+            values[percent_decode(pair.substr(0, equals))] =
+                percent_decode(pair.substr(equals + 1));
         start = end + 1;
     }
     return values;

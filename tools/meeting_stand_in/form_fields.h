@@ -5,7 +5,7 @@
 
 namespace velorin_tools {
 
-// "k=v&k2=v2" with percent and '+' decoding. Empty pieces are skipped: the session doubles some
+// "k=v&k2=v2" with percent and '+' decoding. Empty pairs are skipped: the session doubles some
 // ampersands.
 std::map<std::string, std::string> parse_form(const std::string& text);
 

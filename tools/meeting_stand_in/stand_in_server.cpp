@@ -171,7 +171,8 @@ private:
             m_continuePending = head.find("\r\nexpect: 100-continue") != std::string::npos;
         }
         const auto field = head.find("\r\ncontent-length:");
-        if (field != std::string::npos) m_length = std::strtoull(head.c_str() + field + 17, nullptr, 10);
+        if (field != std::string::npos)
+            m_length = std::strtoull(head.c_str() + field + 17, nullptr, 10);
         const auto targetStart = m_raw.find(' ') + 1;
         const auto target = m_raw.substr(targetStart, m_raw.find(' ', targetStart) - targetStart);
         if (file_server::serves(target) && head.find("multipart/form-data") != std::string::npos) {
@@ -228,11 +229,11 @@ private:
     void sendContinue() {
         m_continuePending = false;
         static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-        asio::async_write(m_stream, asio::buffer(kContinue),
-                          [self = this->shared_from_this()](const beast::error_code& error,
-                                                            size_t) {
-                              if (!error) self->readMore();
-                          });
+        asio::async_write(
+            m_stream, asio::buffer(kContinue),
+            [self = this->shared_from_this()](const beast::error_code& error, size_t) {
+                if (!error) self->readMore();
+            });
     }
 
     // A file server request: the reply's head, then its body or file in blocks, as scripted.
@@ -245,11 +246,11 @@ private:
         if (m_file.stall) return m_server.stall(this->shared_from_this());
         m_response = m_file.head + m_file.body;
         if (!m_file.file.empty()) m_source.open(m_file.file, std::ios::binary);
-        asio::async_write(m_stream, asio::buffer(m_response),
-                          [self = this->shared_from_this()](const beast::error_code& error,
-                                                            size_t) {
-                              if (!error) self->sendBlock();
-                          });
+        asio::async_write(
+            m_stream, asio::buffer(m_response),
+            [self = this->shared_from_this()](const beast::error_code& error, size_t) {
+                if (!error) self->sendBlock();
+            });
     }
 
     void sendBlock() {
@@ -258,17 +259,17 @@ private:
             if (m_sent < m_file.file_size) return dropConnection();
             return finish();
         }
-        m_source.read(m_block.data(), static_cast<std::streamsize>(
-                                          std::min<uint64_t>(left, m_block.size())));
+        m_source.read(m_block.data(),
+                      static_cast<std::streamsize>(std::min<uint64_t>(left, m_block.size())));
         const auto size = static_cast<size_t>(m_source.gcount());
         if (size == 0) return finish();
         if (m_sent == 0 && m_file.corrupt) m_block[0] = static_cast<char>(~m_block[0]);
         m_sent += size;
-        asio::async_write(m_stream, asio::buffer(m_block.data(), size),
-                          [self = this->shared_from_this()](const beast::error_code& error,
-                                                            size_t) {
-                              if (!error) self->sendBlock();
-                          });
+        asio::async_write(
+            m_stream, asio::buffer(m_block.data(), size),
+            [self = this->shared_from_this()](const beast::error_code& error, size_t) {
+                if (!error) self->sendBlock();
+            });
     }
 
     void dropConnection() {
@@ -404,9 +405,8 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
                                                    const std::string& body) {
     const auto queryStart = target.find('?');
     const std::string path = target.substr(0, queryStart);
-    const auto values = parse_form(method == "GET" && queryStart != std::string::npos
-                                      ? target.substr(queryStart + 1)
-                                      : body);
+    const auto values = parse_form(
+        method == "GET" && queryStart != std::string::npos ? target.substr(queryStart + 1) : body);
     auto value = [&](const char* key) {
         const auto found = values.find(key);
         return found == values.end() ? std::string() : found->second;

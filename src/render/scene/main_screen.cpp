@@ -107,7 +107,10 @@ void MainScreen::closeWidgetScene() {
     const auto widgetView = scene->getWidgetView();
     // Back to the page (or the video container) it was drawn in before.
     scene->setWidgetSceneOpen(false);
-    if (widgetView) widgetView->setParent(m_standaloneParent);
+    if (widgetView) {
+        widgetView->setParent(m_standaloneParent);
+        widgetView->standaloneClosed();
+    }
     scene->dismiss();
     scene->clear();
     std::atomic_store(&m_widgetScene, {});

@@ -95,6 +95,9 @@ public:
                            int boardHeight, bool capScale);
 
     bool isStandalone() const { return m_standalone; }
+    // The screen closed the widget scene by another road (page change, delete, live close):
+    // the next menu tap opens it again instead of asking to close a scene that is gone.
+    void standaloneClosed() { m_standalone = false; }
     bool isMenuEnabled() const { return m_menuEnabled; }
     const std::vector<int>& getBarActions() const { return m_barActions; }
     std::shared_ptr<LoadingView> getLoadingView() const { return m_loadingView; }

@@ -4,12 +4,12 @@
 #include "core/datamodel/office_widget.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/text_widget.h"
+#include "core/hub/board_style.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
 #include "core/json_data.h"
 #include "render/context.h"
-#include "core/hub/board_style.h"
 #include "render/gesture/gesture.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/scene/main_screen.h"
@@ -197,8 +197,11 @@ TEST_F(StandaloneWidget, ZoomStepsStayBetweenTheFitAndFiveTimesIt) {
              container.onCtrlDrag({700, 400}, 1);
          },
          1.0f, 256, 0, "narrower than the container: centred, no pan"},
-        {2.0f, [&] { container.onCtrlDrag({700, 100}, 1); }, 2.0f, -512, -576,
-         "a move without a begin pans nothing"},
+        {2.0f,
+         [&] {
+             container.onCtrlDrag({700, 100}, 1);
+         },
+         2.0f, -512, -576, "a move without a begin pans nothing"},
     };
     for (const auto& c : cases) {
         Gesture::ZoomGesture back;
@@ -336,6 +339,7 @@ TEST_F(StandaloneWidget, APageChangeClosesTheWidgetShownAloneAndTellsTheApplicat
     EXPECT_NE(std::find(calls.begin(), calls.end(), "notify_leave_single_view_mode()"),
               calls.end());
     EXPECT_EQ(calls.back(), "notify_page_number_changed(2,3,true)");
+    EXPECT_FALSE(m_image->isStandalone());  // the next menu tap opens it again
 }
 
 TEST_F(StandaloneWidget, DeletingTheWidgetShownAloneClosesItAndTellsTheOthers) {
@@ -350,9 +354,8 @@ TEST_F(StandaloneWidget, DeletingTheWidgetShownAloneClosesItAndTellsTheOthers) {
     EXPECT_EQ(screen().getCurrentScene(), screen().getPageScene());
     EXPECT_EQ(m_image->getState(), UIElement::kRemoved);
     EXPECT_FALSE(m_page->findChild(m_image->getId())) << "gone from the page";
-    ASSERT_TRUE(session().waitForActions([](const std::vector<std::string>& texts) {
-        return !texts.empty();
-    }));
+    ASSERT_TRUE(session().waitForActions(
+        [](const std::vector<std::string>& texts) { return !texts.empty(); }));
     const auto sent = commandActions();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["CommandCode"], 1);
@@ -404,8 +407,8 @@ TEST_F(StandaloneWidget, SaveHandsTheFileOfTheWidgetShownAloneToTheApplication) 
     save->execute();
     EXPECT_EQ(VLTest::appNotifications(),
               std::vector<std::string>{"notify_filepath_ready(" + m_image->getResourcePath() + "," +
-                                       m_image->getResourceId() + "," +
-                                       m_image->getResourceName() + ")"});
+                                       m_image->getResourceId() + "," + m_image->getResourceName() +
+                                       ")"});
 }
 
 TEST_F(StandaloneWidget, OnlyTheTextBlocksOnItCanBeSelectedWhileAWidgetIsShownAlone) {

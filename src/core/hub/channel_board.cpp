@@ -55,12 +55,15 @@ bool ChannelBoard::init() {
 }
 
 void ChannelBoard::onTopicChanged(int event) {
-    // Whatever the change, no widget of the page shown stays selected.
-    if (const auto view = currentPageView())
-        if (const auto handles = view->getHandleContainerView()) {
-            handles->clearSelection();
-            if (handles->isPopupShown()) handles->hidePopup();
-        }
+    // Whatever the change, no widget of the page shown stays selected. The screens are the
+    // render thread's, and this step comes before the new page's.
+    onRenderThread([this] {
+        const auto view = currentPageView();
+        const auto handles = view ? view->getHandleContainerView() : nullptr;
+        if (!handles) return;
+        handles->clearSelection();
+        if (handles->isPopupShown()) handles->hidePopup();
+    });
     if (event == kClosing) {
         setCurrentPage(nullptr);
         return;

@@ -51,20 +51,19 @@ void HandleContainerView::select(std::shared_ptr<BaseView> view) {
 }
 
 void HandleContainerView::clearSelection() {
-    std::lock_guard<std::mutex> guard(m_selectionMutex);
-    m_selected.reset();
-    // Removed views stay in the subview list until the next frame; unbound at once, they no
-    // longer keep a selected page view (which holds this container) alive.
-    if (m_handleView) {
-        m_handleView->bindTarget(nullptr);
-        m_handleView->remove();
+    std::shared_ptr<WidgetHandleView> bar;
+    std::shared_ptr<RectangleHandleView> rectangle;
+    {
+        std::lock_guard<std::mutex> guard(m_selectionMutex);
+        m_selected.reset();
+        bar = std::move(m_handleView);
+        rectangle = std::move(m_rectangleView);
     }
-    if (m_rectangleView) {
-        m_rectangleView->bindTarget(nullptr);
-        m_rectangleView->remove();
-    }
-    m_handleView.reset();
-    m_rectangleView.reset();
+    // Taken out of the subview list at once rather than at the next frame: left there, they
+    // would keep a selected page view (which holds this container) alive without frames.
+    // Removing asks for a frame, so it happens outside the lock.
+    if (bar) removeSubview(bar);
+    if (rectangle) removeSubview(rectangle);
 }
 
 void HandleContainerView::showPopup() {
@@ -76,9 +75,10 @@ void HandleContainerView::showPopupAt(const VLCore::Point& point) {
 }
 
 void HandleContainerView::openPopup(bool anchored, const VLCore::Point& anchor) {
+    if (!getSelectedView()) return;
+    hidePopup();
     std::lock_guard<std::mutex> guard(m_selectionMutex);
     if (!m_selected) return;
-    if (m_popupShown) hidePopupLocked();
     m_popupShown = true;
     const auto widget = std::dynamic_pointer_cast<WidgetView>(m_selected);
     if (!widget) return;
@@ -96,14 +96,13 @@ void HandleContainerView::openPopup(bool anchored, const VLCore::Point& anchor) 
 }
 
 void HandleContainerView::hidePopup() {
-    std::lock_guard<std::mutex> guard(m_selectionMutex);
-    hidePopupLocked();
-}
-
-void HandleContainerView::hidePopupLocked() {
-    m_popupShown = false;
-    if (m_popup) m_popup->remove();
-    m_popup.reset();
+    std::shared_ptr<SecondHandleView> popup;
+    {
+        std::lock_guard<std::mutex> guard(m_selectionMutex);
+        m_popupShown = false;
+        popup = std::move(m_popup);
+    }
+    if (popup) popup->remove();
 }
 
 bool HandleContainerView::isPopupShown() const {

@@ -63,7 +63,6 @@ public:
 
 private:
     void openPopup(bool anchored, const VLCore::Point& anchor);
-    void hidePopupLocked();
     void layoutHandles();
 
     mutable std::mutex m_selectionMutex;

@@ -26,8 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 using namespace VLRender;
 using nlohmann::json;
@@ -184,8 +186,8 @@ TEST(HandleSelection, TextOnlyModeKeepsOtherViewsOutAndClearingDropsTheHandlesBu
     EXPECT_FALSE(container->getSelectedView());
     EXPECT_FALSE(container->getWidgetHandleView());
     EXPECT_FALSE(container->getRectangleHandleView());
-    EXPECT_EQ(bar->getState(), UIElement::kRemoved);
-    EXPECT_EQ(rectangle->getState(), UIElement::kRemoved);
+    EXPECT_FALSE(container->containsSubview(bar));
+    EXPECT_FALSE(container->containsSubview(rectangle));
     EXPECT_TRUE(container->isPopupShown()) << "the pop-up is the callers' to hide";
     ASSERT_TRUE(container->getPopupView());
     layout(*container);  // nothing selected: nothing to lay out
@@ -427,6 +429,7 @@ TEST_F(PageHandles, ATopicChangeOrTheCloseOfTheSelectedLiveVideoDropsTheSelectio
     selectImageAt({100, 300, 400, 200});
     m_handles->showPopup();
     m_board->onTopicChanged(VLCore::TopicMonitor::kClosing);
+    m_board->executeUICommands();  // when this is not the render thread
     EXPECT_FALSE(m_handles->getSelectedView());
     EXPECT_FALSE(m_handles->isPopupShown());
 
@@ -440,4 +443,28 @@ TEST_F(PageHandles, ATopicChangeOrTheCloseOfTheSelectedLiveVideoDropsTheSelectio
     close->execute();
     EXPECT_FALSE(m_handles->getSelectedView());
     EXPECT_EQ(video->getState(), UIElement::kRemoved);
+}
+
+TEST(HandleContainerConcurrency, TheExecutorClearsTheSelectionWhileTheGuiSelectsAndLaysOut) {
+    HandleContainerView container(nullptr);
+    const auto image = imageAt({100, 300, 400, 200});
+    std::atomic<bool> done{false};
+    std::thread executor([&] {
+        while (!done) {
+            container.clearSelection();
+            container.hidePopup();
+        }
+    });
+    for (int frame = 0; frame < 300; ++frame) {
+        container.select(image);
+        container.showPopup();
+        layout(container);
+        container.getSelectedView();
+    }
+    done = true;
+    executor.join();
+    container.clearSelection();
+    container.hidePopup();
+    EXPECT_FALSE(container.getSelectedView());
+    EXPECT_FALSE(container.isPopupShown());
 }

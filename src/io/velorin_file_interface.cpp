@@ -3,11 +3,24 @@
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
 #include "core/action/command_action.h"
+#include "core/action/text_action.h"
 #include "core/command/ui_command.h"
+#include "core/datamodel/order_stamp.h"
+#include "core/datamodel/page.h"
+#include "core/datamodel/text_widget.h"
 #include "core/guid.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/rect.h"
+#include "io/velorin_service.h"
+#include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/scene/widget_scene.h"
+#include "render/view/markable_view.h"
+#include "render/view/single_page_view.h"
+#include "render/view/text_view.h"
+#include "render/view/widget_container_view.h"
+#include "session/session.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,6 +30,9 @@ namespace {
 
 // The application's toolbar covers the board above this line.
 constexpr float kTopMargin = 80.0f;
+// The answer to a back-pass request while no widget is shown alone.
+const char* const kNoFileShownAlone =
+    "\n        {\n            \"state\":0\n        }\n        ";
 
 std::string orEmpty(const char* value) {
     return value ? value : "";
@@ -125,6 +141,68 @@ void VelorinFileInterface::sendWidgetCommand(int kind, std::string widgetId, std
     action->setTargetId(VLCore::Guid(targetId));
     action->setCommandParameter(VLCore::Guid(widgetId).str());
     action->sync();
+}
+
+void VelorinFileInterface::updateText(const char* widgetId, const char* text,
+                                      const char* textColor, const char* bgColor, int fontSize,
+                                      int x, int y, int width, int height, const char* targetId) {
+    const auto board = VLCore::getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    if (!screen) return;
+    const VLCore::Guid id(orEmpty(widgetId));
+    const VLCore::Guid target(orEmpty(targetId));
+    const auto pageScene = screen->getPageScene();
+    const auto pageView = pageScene ? pageScene->getPageView() : nullptr;
+    std::shared_ptr<VLRender::View::TextView> view;
+    // The document page a block on a widget shown alone belongs to; 0 for blocks on the page.
+    int shownPage = 0;
+    if (pageView && target == pageView->getId()) {
+        view = std::dynamic_pointer_cast<VLRender::View::TextView>(screen->findViewById(id));
+    } else {
+        const auto current = screen->getCurrentScene();
+        const auto scene = current && current->getSceneType() ==
+                                          VLRender::Scene::BaseScene::kWidgetScene
+                               ? screen->getWidgetScene()
+                               : nullptr;
+        const auto container =
+            scene ? std::dynamic_pointer_cast<VLRender::View::WidgetContainerView>(
+                        scene->getRootView())
+                  : nullptr;
+        const auto shown = container ? container->getWidgetView() : nullptr;
+        if (!shown || shown->getId() != target) return;
+        view = std::dynamic_pointer_cast<VLRender::View::TextView>(container->findViewById(id));
+        if (const auto annotations = shown->getMarkableView())
+            shownPage = annotations->getPageNumber();
+    }
+    if (!view) return;
+    const VLCore::Rect bounds = placed(x, y, width, height);
+    view->setBounds(bounds);
+    view->updateText(orEmpty(bgColor), orEmpty(textColor), orEmpty(text), fontSize, false);
+    view->invalidate(true);
+
+    const auto page = board->getCurrentPage();
+    if (!page) return;
+    const auto edited = page->createTextWidget(id, orEmpty(text), fontSize, orEmpty(textColor),
+                                               orEmpty(bgColor), bounds, target);
+    if (edited) {
+        edited->setOrder(static_cast<int>(VLCore::DataModel::newOrderStamp()));
+        if (shownPage != 0) edited->setCurrentPageNumber(shownPage);
+        const auto action = std::make_shared<VLCore::TextAction>();
+        if (action->initLocal(edited)) action->sync();
+    }
+    screen->bringViewToFront(view, false);
+}
+
+std::string VelorinFileInterface::backpassCurrentFile() {
+    const auto board = VLCore::getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    const auto current = screen ? screen->getCurrentScene() : nullptr;
+    const auto view = current && current->getSceneType() == VLRender::Scene::BaseScene::kWidgetScene
+                          ? screen->getStandaloneWidgetView()
+                          : nullptr;
+    const auto session = VelorinService::instance().getSession();
+    if (!view || !session) return kNoFileShownAlone;
+    return session->backpass_file(view->getResourceId());
 }
 
 bool VelorinFileInterface::reportResourceProgress(const char* resourceId, int status, int value1,

@@ -28,6 +28,16 @@ public:
     // The board's answer: false when no text block could be placed.
     static bool insertText(const char* widgetId, const char* text, const char* textColor,
                            const char* bgColor, int fontSize, int x, int y, int width, int height);
+    // Edits a text block lying on the shown page (targetId the page view's id) or on the widget
+    // shown alone (targetId that widget's id, the block then stamped with the document page on
+    // screen), and sends the edit as a text action when a page is shown. Anything else: nothing.
+    static void updateText(const char* widgetId, const char* text, const char* textColor,
+                           const char* bgColor, int fontSize, int x, int y, int width, int height,
+                           const char* targetId);
+    // Asks the server to hand the file of the widget shown alone back to the meeting: the reply
+    // text; without a widget shown alone (or without a main screen or session) a reply of
+    // state 0.
+    static std::string backpassCurrentFile();
     // Runs the command at the next paint and tells the others that the widget went (command
     // code 1, whatever the kind).
     static void sendWidgetCommand(int kind, std::string widgetId, std::string targetId);

@@ -71,11 +71,14 @@ void UIElement::updateAnimation() {
     if (m_animationExecutor && m_animationExecutor->step()) invalidate(true);
 }
 
+const Transform& UIElement::getDrawnTransform() const {
+    return isAffineIdentity(m_animationTransform.getMatrix()) ? m_localTransform
+                                                              : m_animationTransform;
+}
+
 void UIElement::render(const Transform& parent) {
     updateAnimation();
-    const Transform& chosen = isAffineIdentity(m_animationTransform.getMatrix())
-                                  ? m_localTransform
-                                  : m_animationTransform;
+    const Transform& chosen = getDrawnTransform();
     Transform world;
     parent.multiply(world.getMatrix(), chosen);
     world.setScale(chosen.getScale() * parent.getScale());

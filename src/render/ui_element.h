@@ -58,6 +58,11 @@ public:
     std::shared_ptr<Context> getContext() const { return m_context; }
     const Transform& getLocalTransform() const { return m_localTransform; }
     const Transform& getAnimationTransform() const { return m_animationTransform; }
+    // Replaces the animation transform (drawn instead of the local one while it is not the
+    // identity) until the running animation writes it again.
+    void setAnimationMatrix(const VLCore::Matrix4& matrix) { m_animationTransform.setMatrix(matrix); }
+    // What the element draws with: the animation transform unless it is the identity.
+    const Transform& getDrawnTransform() const;
     const Transform& getWorldTransform() const { return m_worldTransform; }
     std::shared_ptr<Animation::AnimationExecutor> getAnimationExecutor() const {
         return m_animationExecutor;

@@ -4,18 +4,27 @@
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
 #include "core/action/base_action.h"
+#include "core/command/ui_command.h"
 #include "core/datamodel/base_widget.h"
 #include "core/datamodel/page.h"
+#include "core/datamodel/text_widget.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
 #include "core/md5.h"
 #include "io/velorin_service.h"
 #include "render/media/image_source.h"
+#include "render/scene/main_screen.h"
+#include "render/scene/widget_scene.h"
+#include "render/view/office_view.h"
+#include "render/view/text_view.h"
+#include "render/view/widget_container_view.h"
+#include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/eventually.h"
 #include "support/image_writer.h"
 #include "support/recording_session.h"
+#include "support/source_path.h"
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
 
@@ -25,6 +34,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 using nlohmann::json;
 using VLCore::Guid;
@@ -271,4 +281,132 @@ TEST_F(FileFacade, TextBlocksArePlacedAndDeletedByCommand) {
     EXPECT_EQ(deleted["CommandCode"], 1);
     EXPECT_EQ(deleted["CommandParameter"], block);
     EXPECT_EQ(deleted["targetId"], idText(1));
+}
+
+TEST_F(FileFacade, BackPassWithoutAWidgetShownAloneAnswersStateZero) {
+    showPage();
+    const std::string answer = VelorinFileInterface::backpassCurrentFile();
+    EXPECT_EQ(answer, "\n        {\n            \"state\":0\n        }\n        ");
+    EXPECT_EQ(answer.size(), 51u);
+}
+
+namespace {
+
+constexpr const char* kPdfMd5 = "00112233445566778899aabbccddeeff";
+
+// A three-page document on the shown page, its file in the cache, shown alone on page 2.
+class DocumentShownAlone : public FileFacade {
+protected:
+    void SetUp() override {
+        FileFacade::SetUp();
+        showPage();
+        m_board->executeUICommands();
+        std::filesystem::copy_file(VLTest::sourcePath("tests/data/media/three_pages.pdf"),
+                                   m_dir.file(std::string(kPdfMd5) + ".pdf"));
+        json document = VLTest::widgetJson("OfficeWidget", idText(50), 3);
+        document["resourceInfo"] = VLTest::resourceJson(idText(5003), "PDF", "pages.pdf", kPdfMd5);
+        document["currentPageNumber"] = 2;
+        json pageText = VLTest::pageJson(idText(1));
+        pageText["widgets"] = json::array({document});
+        VLCore::DataModel::Page reader;
+        reader.fromJson(VLCore::JsonData(pageText));
+        const auto widget = reader.getWidgets().at(0);
+        const auto page = m_board->getCurrentPage();
+        widget->setParentId(page->getId());
+        page->addWidget(widget);
+        m_board->addWidgetView(page->getId(), widget);
+        m_office = std::dynamic_pointer_cast<VLRender::View::OfficeView>(
+            m_board->getMainScreen()->findViewById(widget->getId()));
+        ASSERT_TRUE(m_office);
+        ASSERT_TRUE(m_office->getPageView()) << "the page is rendered";
+        m_office->enterStandalone();
+        m_board->executeUICommands();
+        ASSERT_EQ(m_board->getMainScreen()->getStandaloneWidgetView(), m_office);
+    }
+
+    static std::vector<json> sentWith(const std::string& key,
+                                      const std::vector<std::string>& actions) {
+        std::vector<json> found;
+        for (const auto& text : actions) {
+            const json message = json::parse(text);
+            if (message.contains(key)) found.push_back(message);
+        }
+        return found;
+    }
+    VLRender::View::WidgetContainerView& container() {
+        return *m_board->getMainScreen()->getWidgetScene()->getContainerView();
+    }
+    size_t textViews() {
+        size_t count = 0;
+        for (const auto& view : container().getSubviews())
+            if (std::dynamic_pointer_cast<VLRender::View::TextView>(view) &&
+                view->getState() != VLRender::UIElement::kRemoved)
+                ++count;
+        return count;
+    }
+
+    std::shared_ptr<VLRender::View::OfficeView> m_office;
+};
+
+}  // namespace
+
+TEST_F(DocumentShownAlone, UpdatingABlockOnItStampsThePageOnScreen) {
+    const std::string block = idText(60);
+    ASSERT_TRUE(VelorinFileInterface::insertText(block.c_str(), "hello", "#FF212121", "#00000000",
+                                                 24, 5, 10, 300, 60));
+    VelorinFileInterface::updateText(block.c_str(), "edited", "#FF212121", "#00000000", 30, 0, 0,
+                                     320, 70, idText(50).c_str());
+    ASSERT_TRUE(session().waitForActions([](const std::vector<std::string>& actions) {
+        return actions.size() >= 2;
+    }));
+    const auto texts = sentWith("text", session().actions());
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]["currentPageNumber"], 2) << "inserted on the page on screen";
+    EXPECT_EQ(texts[1]["text"], "edited");
+    EXPECT_EQ(texts[1]["fontSize"], 30);
+    EXPECT_EQ(texts[1]["currentPageNumber"], 2);
+    EXPECT_EQ(texts[1]["targetId"], idText(50));
+    const auto view = std::dynamic_pointer_cast<VLRender::View::TextView>(
+        container().findViewById(Guid(block)));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->getTextWidget()->getText(), "edited");
+    EXPECT_EQ(view->getBounds(), VLCore::Rect(0, 80, 320, 70));
+
+    VelorinFileInterface::updateText(block.c_str(), "elsewhere", "#FF212121", "#00000000", 30, 0,
+                                     0, 320, 70, idText(77).c_str());
+    EXPECT_EQ(view->getTextWidget()->getText(), "edited") << "neither the page nor the widget";
+}
+
+TEST_F(DocumentShownAlone, TurnsItsPagesShowingEachPagesTextBlocks) {
+    ASSERT_TRUE(VelorinFileInterface::insertText(idText(60).c_str(), "on two", "#FF212121",
+                                                 "#00000000", 24, 5, 10, 300, 60));
+    EXPECT_EQ(textViews(), 1u);
+    const auto turn = [this](int kind) {
+        auto command = std::make_shared<VLCore::Command::UICommand>();
+        command->setType(kind);
+        m_board->postUICommand(command);
+        m_board->executeUICommands();
+    };
+    VLTest::clearAppNotifications();
+    turn(VLCore::Command::kNextDocumentPage);
+    EXPECT_EQ(m_office->getCurrentPage(), 3);
+    EXPECT_EQ(textViews(), 0u) << "page 3 has no text";
+    turn(VLCore::Command::kNextDocumentPage);
+    EXPECT_EQ(m_office->getCurrentPage(), 3) << "the last page";
+    turn(VLCore::Command::kPreviousDocumentPage);
+    EXPECT_EQ(textViews(), 1u) << "page 2's block again";
+    EXPECT_EQ(VLTest::appNotifications(),
+              (std::vector<std::string>{"notify_doc_page_number_changed(3,3,true,)",
+                                        "notify_doc_page_number_changed(2,3,true,)"}));
+    ASSERT_TRUE(session().waitForActions([](const std::vector<std::string>& actions) {
+        return sentWith("CommandCode", actions).size() >= 2;
+    }));
+    const auto pages = sentWith("CommandCode", session().actions());
+    ASSERT_EQ(pages.size(), 2u);
+    for (const auto& page : pages) {
+        EXPECT_EQ(page["CommandCode"], 5);
+        EXPECT_EQ(page["targetId"], idText(50));
+    }
+    EXPECT_EQ(pages[0]["CommandParameter"], "3");
+    EXPECT_EQ(pages[1]["CommandParameter"], "2");
 }

@@ -6,6 +6,7 @@
 #include "render/scene/page_scene.h"
 #include "render/view/handle_container_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/widget_view.h"
 
 namespace VLCore::Command {
 
@@ -21,6 +22,8 @@ void LiveCommand::close(ChannelBoard& board) {
     const auto screen = board.getMainScreen();
     if (!screen || !screen->getCurrentScene()) return;
     board.setWidgetHandlesEnabled(true);
+    if (const auto alone = screen->getStandaloneWidgetView())
+        if (alone->getId() == widgetId) screen->closeWidgetScene();
     const auto scene = screen->getPageScene();
     const auto view = scene ? scene->getPageView() : nullptr;
     if (!view) return;

@@ -7,11 +7,18 @@
 #include <string>
 
 namespace VLCore {
+class ChannelBoard;
 class CommandAction;
+}  // namespace VLCore
+namespace VLRender {
+class MainScreen;
+namespace Scene {
+class WidgetScene;
 }
-namespace VLRender::View {
+namespace View {
 class SinglePageView;
 }
+}  // namespace VLRender
 
 namespace VLCore::Command {
 
@@ -61,9 +68,23 @@ private:
     // Kind 8 received: the document widget named by the target id shows that page; shown alone,
     // the application is told its new page.
     void turnDocumentPage();
-    // Kind 11 while the page scene is shown: the widget's view and model go from the page.
+    // Kind 5: the application gets the file of the widget shown alone.
+    void handFileToApplication();
+    // Kinds 9 and 10: the document shown alone turns a page; a turn is sent and told.
+    void turnStandaloneDocumentPage();
+    // Kind 11: the widget's view and model go from the page, or a text block from the widget
+    // that holds it.
     void deleteWidget();
+    // Kind 11 made here for the widget shown alone: it is given back, removed and the others
+    // are told.
+    void deleteStandaloneWidget(ChannelBoard& board, VLRender::MainScreen& screen,
+                                VLRender::Scene::WidgetScene& scene);
+    // Kind 11 received while a widget is shown alone: that widget or a block lying on it.
+    void deleteReceivedInStandalone(ChannelBoard& board, VLRender::MainScreen& screen,
+                                    VLRender::Scene::WidgetScene& scene);
     static std::shared_ptr<VLRender::View::SinglePageView> pageView();
+    // The widget scene when it is the main screen's current scene.
+    static std::shared_ptr<VLRender::Scene::WidgetScene> standaloneScene();
     // A local command action with the code, not yet sent.
     static std::shared_ptr<CommandAction> newCommandAction(int code);
 

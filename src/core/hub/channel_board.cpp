@@ -22,9 +22,12 @@
 #include "render/view/handle_container_view.h"
 #include "render/scene/base_scene.h"
 #include "render/scene/page_scene.h"
+#include "render/scene/widget_scene.h"
 #include "render/view/scene_zoom_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/markable_view.h"
 #include "render/view/video_view.h"
+#include "render/view/widget_container_view.h"
 
 #include <exception>
 
@@ -43,6 +46,20 @@ public:
 private:
     std::function<void()> m_step;
 };
+
+bool isWidgetSceneShown(VLRender::MainScreen& screen) {
+    const auto scene = screen.getCurrentScene();
+    return scene && scene->getSceneType() == VLRender::Scene::BaseScene::kWidgetScene;
+}
+
+// The container of the widget scene while it shows the widget of that id.
+std::shared_ptr<VLRender::View::WidgetContainerView> standaloneContainer(
+    VLRender::MainScreen& screen, const Guid& widgetId) {
+    const auto scene = screen.getWidgetScene();
+    const auto view = scene ? scene->getWidgetView() : nullptr;
+    if (!view || view->getId() != widgetId) return nullptr;
+    return std::dynamic_pointer_cast<VLRender::View::WidgetContainerView>(scene->getRootView());
+}
 
 }  // namespace
 
@@ -100,6 +117,11 @@ void ChannelBoard::showCurrentPage() {
     }
     screen->setPage(page);
     m_widgetHandlesEnabled = true;
+    // A widget shown alone belongs to the page that was left.
+    if (isWidgetSceneShown(*screen)) {
+        screen->closeWidgetScene();
+        notify_leave_single_view_mode();
+    }
     notify_page_number_changed(page->getPageNo(), page->getPageSum(), true);
     // A touch that began on the old page must not end on the new one.
     if (const auto detector = screen->getActionDetector()) detector->clearTracks();
@@ -135,9 +157,13 @@ bool ChannelBoard::applyTextWidget(std::shared_ptr<DataModel::BaseWidget> widget
         return true;
     }
     const auto parent = page ? page->findChild(widget->getParentId()) : nullptr;
-    if (parent) parent->addChild(widget);
+    if (!parent) return false;
+    parent->addChild(widget);
     // Text on a widget shows only while that widget is open alone.
-    return false;
+    const auto screen = getMainScreen();
+    const auto container = screen ? standaloneContainer(*screen, widget->getParentId()) : nullptr;
+    return container &&
+           container->addTextView(std::static_pointer_cast<DataModel::TextWidget>(widget));
 }
 
 void ChannelBoard::changeBackground(std::string colour) {
@@ -415,9 +441,10 @@ bool ChannelBoard::insertTextWidget(const Guid& id, std::string text, std::strin
     const auto page = getCurrentPage();
     const auto screen = getMainScreen();
     if (!page || !screen) return false;
-    const auto scene = screen->getCurrentScene();
-    // Text on a widget shown alone comes with the widget scene.
-    if (scene && scene->getSceneType() == VLRender::Scene::BaseScene::kWidgetScene) return false;
+    if (isWidgetSceneShown(*screen))
+        return insertTextOnStandaloneWidget(*screen, *page, id, std::move(text),
+                                            std::move(textColor), std::move(bgColor), fontSize,
+                                            bounds);
     const auto view = currentPageView();
     if (!view) return false;
     const auto widget = page->createTextWidget(id, std::move(text), fontSize, std::move(textColor),
@@ -425,6 +452,28 @@ bool ChannelBoard::insertTextWidget(const Guid& id, std::string text, std::strin
     if (!widget) return false;
     page->addWidget(widget);
     view->addWidgetView(widget);
+    syncWidget(widget);
+    return true;
+}
+
+bool ChannelBoard::insertTextOnStandaloneWidget(VLRender::MainScreen& screen,
+                                                DataModel::Page& page, const Guid& id,
+                                                std::string text, std::string textColor,
+                                                std::string bgColor, int fontSize,
+                                                const Rect& bounds) {
+    const auto scene = screen.getWidgetScene();
+    const auto view = scene ? scene->getWidgetView() : nullptr;
+    if (!view) return false;
+    const auto widget = page.createTextWidget(id, std::move(text), fontSize, std::move(textColor),
+                                              std::move(bgColor), bounds, view->getId());
+    if (!widget) return false;
+    // The text belongs to the document page on screen.
+    if (const auto annotations = view->getMarkableView())
+        widget->setCurrentPageNumber(annotations->getPageNumber());
+    if (const auto parent = page.findChild(view->getId())) parent->addChild(widget);
+    if (const auto container =
+            std::dynamic_pointer_cast<VLRender::View::WidgetContainerView>(scene->getRootView()))
+        container->addTextView(widget);
     syncWidget(widget);
     return true;
 }

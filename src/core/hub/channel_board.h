@@ -135,7 +135,7 @@ public:
     // (or none) is shown. From the executor thread.
     bool addWidgetView(const Guid& pageId, std::shared_ptr<DataModel::BaseWidget> widget);
     // A text widget received from another participant, on the page or on a widget of it; true
-    // when the page view took it.
+    // when the page view, or the container of the widget it lies on shown alone, took it.
     bool applyTextWidget(std::shared_ptr<DataModel::BaseWidget> widget);
     // The page view takes the colour (parsed as the page view reads backgrounds) and the others
     // are told with command code 7.
@@ -155,7 +155,8 @@ public:
     // False without a current page or widget, or when the action cannot be made.
     bool insertCloudResource(std::shared_ptr<VLCache::ResourceInfo> resource, const Rect& at);
     // A text block on the shown page, sent to the others; false without a current page, main
-    // screen or page view. While a widget is shown alone the block is not placed (false).
+    // screen or page view. While a widget is shown alone the block lies on that widget, on the
+    // document page on screen.
     bool insertTextWidget(const Guid& id, std::string text, std::string textColor,
                           std::string bgColor, int fontSize, const Rect& bounds);
 
@@ -169,6 +170,9 @@ public:
 private:
     // Shows the current page on the main screen and tells the application its number.
     void showCurrentPage();
+    bool insertTextOnStandaloneWidget(VLRender::MainScreen& screen, DataModel::Page& page,
+                                      const Guid& id, std::string text, std::string textColor,
+                                      std::string bgColor, int fontSize, const Rect& bounds);
     std::shared_ptr<VLRender::View::SinglePageView> currentPageView() const;
     std::shared_ptr<VLRender::View::SceneZoomView> mainZoomView() const;
     // Runs the step now when called on the render thread, otherwise before the next frame.

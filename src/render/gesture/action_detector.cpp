@@ -16,6 +16,7 @@
 #include "render/view/rectangle_handle_view.h"
 #include "render/view/markable_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/widget_container_view.h"
 #include "render/view/widget_handle_view.h"
 #include "render/view/widget_view.h"
 
@@ -30,6 +31,7 @@ using VLCore::TouchInputData;
 // Sources the detector tells apart; touch (2) and the left button (4) take the ordinary paths.
 constexpr int kSourceStylus = VLCore::kSourceStylus;
 constexpr int kSourceCtrlLeftMouse = 20;
+constexpr int kSourceWheel = 48;
 constexpr int kSourceRightMouse = 8;
 // The canvas's event for a touch handed on without the idle sweep.
 constexpr int kEventUnswept = 5;
@@ -64,8 +66,8 @@ bool ActionDetector::process(VLCore::BaseData* data) {
             onHover(input);
             return true;
         case VLCore::kTouchWheel:
-            // The wheel reaches the standalone widget's zoom, which this board does not show
-            // yet; like hovering it makes no tracks.
+            // Like hovering, the wheel makes no tracks.
+            onWheel(input);
             return true;
         default:
             break;
@@ -130,6 +132,20 @@ void ActionDetector::onTouch(TouchInputData& input) {
     }
 }
 
+void ActionDetector::onWheel(TouchInputData& input) {
+    if (input.getSource() != kSourceWheel) return;
+    const auto scene = m_screen ? m_screen->getCurrentScene() : nullptr;
+    if (!scene) return;
+    if (!input.isConsumed()) {
+        scene->mapFromScreen(input.getPoint());
+        input.markConsumed();
+    }
+    // Ctrl + wheel zooms a widget shown alone; nothing on the page takes the wheel.
+    const auto target = scene->hitTest(input.getPoint(), kGestureHoverWheel, editMode());
+    if (const auto container = std::dynamic_pointer_cast<View::WidgetContainerView>(target))
+        container->onWheel(static_cast<float>(input.getDelta()), input.getPoint());
+}
+
 int ActionDetector::classifyInput(const TouchInputData& input) {
     if (m_tracks.empty()) return kNoTrack;
     if (m_tracks.size() > 1) return kMulti;
@@ -159,6 +175,8 @@ void ActionDetector::dispatchSingle(TouchInputData& input, int mode) {
     if (input.getSource() == kSourceCtrlLeftMouse) {
         // Ctrl-dragging pans a widget shown alone; the page has nothing that takes it.
         m_target = scene->hitTest(at, kGestureCtrlDrag, mode);
+        if (const auto container = std::dynamic_pointer_cast<View::WidgetContainerView>(m_target))
+            container->onCtrlDrag(at, input.getEvent());
         return;
     }
     if (!m_target) m_target = scene->hitTest(at, kGestureSingleTouch, mode);
@@ -241,7 +259,8 @@ void ActionDetector::onHover(TouchInputData& input) {
     if (!handles) return;
     if (std::dynamic_pointer_cast<View::WidgetView>(hit))
         handles->select(hit);
-    else
+    else if (!std::dynamic_pointer_cast<View::WidgetContainerView>(hit))
+        // Over a widget shown alone the selected text block keeps its handles.
         handles->clearSelection();
 }
 

@@ -48,6 +48,8 @@ public:
 
     void setScreen(BaseScreen* screen) { m_screen = screen; }
     void onTouch(VLCore::TouchInputData& input);
+    // Ctrl + wheel (source 48) over a widget shown alone zooms it by the delta.
+    void onWheel(VLCore::TouchInputData& input);
     int classifyInput(const VLCore::TouchInputData& input);
     Gesture::SingleTouchInfo handleSingleTouch(const VLCore::TouchInputData& input, int state);
     Gesture::ManipulationInfo handleMultiTouch(int state);

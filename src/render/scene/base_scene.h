@@ -35,6 +35,8 @@ public:
     virtual bool initialize() = 0;
     virtual void render(const Transform& parent) = 0;
     virtual void clear() = 0;
+    // The screen stops showing the scene; only the widget scene has something to hand back.
+    virtual void dismiss() {}
     virtual std::shared_ptr<View::BaseView> hitTest(const VLCore::Point& point, int gestureKind,
                                                     int editMode) = 0;
     virtual std::shared_ptr<View::BaseView> getRootView() = 0;

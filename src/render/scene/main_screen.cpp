@@ -4,8 +4,11 @@
 #include "render/gesture/action_detector.h"
 #include "render/render_service.h"
 #include "render/scene/page_scene.h"
+#include "render/scene/widget_scene.h"
 #include "render/view/single_page_view.h"
+#include "render/view/text_view.h"
 #include "render/view/video_container_view.h"
+#include "render/view/widget_container_view.h"
 #include "render/view/widget_view.h"
 
 namespace VLRender {
@@ -45,17 +48,20 @@ bool MainScreen::resize(int width, int height) {
 }
 
 bool MainScreen::release() {
+    if (const auto scene = getWidgetScene()) scene->clear();
+    std::atomic_store(&m_widgetScene, {});
     if (m_pageScene) m_pageScene->clear();
     m_pageScene.reset();
-    m_standaloneView.reset();
     return true;
 }
 
 std::shared_ptr<Scene::BaseScene> MainScreen::getCurrentScene() {
+    if (auto scene = getWidgetScene()) return scene;
     return m_pageScene;
 }
 
 void MainScreen::layout() {
+    if (const auto scene = getWidgetScene()) scene->layout();
     if (m_pageScene) m_pageScene->layout();
 }
 
@@ -70,14 +76,51 @@ void MainScreen::bringViewToFront(std::shared_ptr<View::BaseView> view, bool sel
     if (const auto videos = page->getVideoContainerView())
         videos->bringSubviewToFront(view, select);
     page->bringSubviewToFront(view, select);
+    const auto scene = getWidgetScene();
+    if (scene && std::dynamic_pointer_cast<View::TextView>(view))
+        if (const auto container = scene->getContainerView())
+            container->bringSubviewToFront(view, select);
 }
 
 void MainScreen::openWidgetScene(std::shared_ptr<View::WidgetView> widgetView) {
-    m_standaloneView = std::move(widgetView);
+    if (const auto open = getWidgetScene()) {
+        open->clear();
+        std::atomic_store(&m_widgetScene, {});
+    }
+    if (!widgetView) return;
+    auto scene = std::make_shared<Scene::WidgetScene>();
+    scene->setContext(getContext());
+    if (!scene->initialize()) return;
+    m_standaloneParent = widgetView->getParent();
+    scene->setWidgetView(widgetView);
+    if (m_pageScene) scene->setHandleContainer(m_pageScene->getHandleContainerView());
+    scene->setWidgetSceneOpen(true);
+    widgetView->invalidate(true);
+    std::atomic_store(&m_widgetScene, scene);
 }
 
 void MainScreen::closeWidgetScene() {
-    m_standaloneView.reset();
+    const auto scene = getWidgetScene();
+    if (!scene) return;
+    if (const auto page = m_pageScene ? m_pageScene->getRootView() : nullptr)
+        page->invalidate(true);
+    const auto widgetView = scene->getWidgetView();
+    // Back to the page (or the video container) it was drawn in before.
+    scene->setWidgetSceneOpen(false);
+    if (widgetView) widgetView->setParent(m_standaloneParent);
+    scene->dismiss();
+    scene->clear();
+    std::atomic_store(&m_widgetScene, {});
+    m_standaloneParent = nullptr;
+}
+
+std::shared_ptr<Scene::WidgetScene> MainScreen::getWidgetScene() const {
+    return std::atomic_load(&m_widgetScene);
+}
+
+std::shared_ptr<View::WidgetView> MainScreen::getStandaloneWidgetView() const {
+    const auto scene = getWidgetScene();
+    return scene ? scene->getWidgetView() : nullptr;
 }
 
 void MainScreen::openWidgetMenu(const VLCore::Guid& id) {

@@ -12,12 +12,14 @@ namespace VLRender {
 
 namespace Scene {
 class PageScene;
+class WidgetScene;
 }
 namespace View {
 class WidgetView;
 }
 
-// The screen that shows the board's current page through its page scene.
+// The screen that shows the board's current page through its page scene, or one widget alone
+// through a widget scene in its place.
 class MainScreen : public BaseScreen {
 public:
     // Render parameter 0: 1 for the board's own screens (mode 0), 0 for any other mode.
@@ -25,13 +27,13 @@ public:
 
     MainScreen(int mode, std::string name);
 
-    // Draws the page scene; in on-demand render mode only what the frame-skip rule lets
+    // Draws the current scene; in on-demand render mode only what the frame-skip rule lets
     // through. False, after clearing, before the first page.
     bool render() override;
     // Stores the size and starts the frame-skip rule afresh; the scenes fit their cameras in
     // layout.
     bool resize(int width, int height) override;
-    // Clears and drops the page scene.
+    // Clears and drops the widget scene and the page scene.
     bool release() override;
     std::shared_ptr<Scene::BaseScene> getCurrentScene() override;
     void layout() override;
@@ -43,12 +45,16 @@ public:
     bool setPage(std::shared_ptr<VLCore::DataModel::Page> page);
     std::shared_ptr<Scene::PageScene> getPageScene() const { return m_pageScene; }
 
-    // The widget shown alone in place of the page. The widget scene that frames it is not built
-    // yet: the screen keeps the view, and the page scene goes on drawing.
+    // Shows the widget alone in a widget scene, which becomes the current scene; an open one is
+    // dropped first.
     void openWidgetScene(std::shared_ptr<View::WidgetView> widgetView);
-    // Nothing happens when no widget is shown alone.
+    // The widget glides back into its page, the application is told, the page scene is current
+    // again. Nothing happens when no widget is shown alone.
     void closeWidgetScene();
-    std::shared_ptr<View::WidgetView> getStandaloneWidgetView() const { return m_standaloneView; }
+    // Read by the board's executor thread as well.
+    std::shared_ptr<Scene::WidgetScene> getWidgetScene() const;
+    // Empty unless a widget scene is open.
+    std::shared_ptr<View::WidgetView> getStandaloneWidgetView() const;
     // A tap on a widget of a menu screen: the widget view's menu button.
     void openWidgetMenu(const VLCore::Guid& id);
 
@@ -66,7 +72,9 @@ public:
 
 private:
     std::shared_ptr<Scene::PageScene> m_pageScene;
-    std::shared_ptr<View::WidgetView> m_standaloneView;
+    std::shared_ptr<Scene::WidgetScene> m_widgetScene;
+    // The parent the standalone view had in the page, given back when the scene closes.
+    View::BaseView* m_standaloneParent = nullptr;
     bool m_zoomMode = false;
     bool m_mirrored = false;
 };

@@ -3,12 +3,16 @@
 #include "cache/resource_info.h"
 #include "core/datamodel/office_widget.h"
 #include "core/hub/board_style.h"
+#include "core/hub/channel_board.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/gesture/manipulation_info.h"
 #include "render/media/frame.h"
 #include "render/media/pdf_source.h"
+#include "render/scene/main_screen.h"
+#include "render/scene/widget_scene.h"
 #include "render/view/loading_view.h"
 #include "render/view/office_page_view.h"
+#include "render/view/widget_container_view.h"
 
 namespace VLRender::View {
 
@@ -160,7 +164,19 @@ bool OfficeView::goToPage(int page) {
     pageView->createMarkableView();
     pageView->bindLayer(m_widget->getMarkableLayer());
     insertSubviewAtBack(pageView);
+    showStandaloneTextBlocks();
     return true;
+}
+
+void OfficeView::showStandaloneTextBlocks() {
+    const auto board = VLCore::getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    const auto scene = screen ? screen->getWidgetScene() : nullptr;
+    const auto shown = scene ? scene->getWidgetView() : nullptr;
+    if (!shown || shown->getId() != getId()) return;
+    if (const auto container =
+            std::dynamic_pointer_cast<WidgetContainerView>(scene->getRootView()))
+        container->showPageTextViews(m_currentPage);
 }
 
 bool OfficeView::nextPage() {

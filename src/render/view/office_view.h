@@ -65,6 +65,8 @@ protected:
     void onPinchFinished() override { renderCurrentPage(); }
 
 private:
+    // While this document is shown alone, the widget scene shows the text blocks of the page.
+    void showStandaloneTextBlocks();
     // The widget's size on the board: the extents of its bounds under the local transform
     // (the point (w, h), not (x + w, y + h), as the far corner).
     void boardExtents(float& width, float& height) const;

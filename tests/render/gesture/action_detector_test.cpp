@@ -12,6 +12,8 @@
 #include "render/gesture/input_track.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
+#include "render/scene/widget_scene.h"
+#include "render/view/widget_container_view.h"
 #include "render/view/markable_view.h"
 #include "render/view/single_page_view.h"
 #include "render/view/widget_view.h"
@@ -268,6 +270,36 @@ TEST_F(DetectorTest, TapOnAMenuScreenOpensTheWidgetsMenuATextBlockOnlyItsEditor)
     EXPECT_EQ(calls[0].rfind("notify_enter_single_view_mode(1," + VLTest::idText(61), 0), 0u)
         << calls[0];
     board().clearUICommands();
+}
+
+TEST_F(DetectorTest, CtrlWheelAndCtrlDragZoomAndPanTheWidgetShownAlone) {
+    auto block = std::make_shared<VLCore::DataModel::TextWidget>();
+    block->setBounds(VLCore::Rect(0, 80, 1024, 640));
+    const auto view = std::make_shared<TextBlockView>(m_context, block);
+    m_screen->openWidgetScene(view);
+    ASSERT_TRUE(m_screen->getWidgetScene());
+    const auto& container = *m_screen->getWidgetScene()->getContainerView();
+    ASSERT_FLOAT_EQ(container.getFitScale(), 2.0f);
+
+    const auto wheel = [this](int source, double delta) {
+        TouchInputData input;
+        input.setEvent(VLCore::kTouchWheel);
+        input.setSource(source);
+        input.setDelta(delta);
+        input.setPoint(1024, 640, 0.5f);
+        input.markConsumed();
+        m_detector->process(&input);
+    };
+    wheel(4, 1.5);
+    EXPECT_FLOAT_EQ(container.getZoomLevel(), 1.0f) << "only the wheel's own source zooms";
+    wheel(48, 1.5);
+    EXPECT_FLOAT_EQ(container.getZoomLevel(), 1.5f);
+
+    send(1, 0, 100, 100, 1000, 20);
+    send(1, 1, 300, 100, 1000, 20);
+    send(1, 2, 300, 100, 1000, 20);
+    EXPECT_FLOAT_EQ(container.getPanX(), 200.0f);
+    EXPECT_EQ(m_detector->trackCount(), 0u);
 }
 
 TEST_F(DetectorTest, HoverSelectsTheWidgetUnderThePointerAndKeepsItOverItsHandles) {

@@ -323,7 +323,9 @@ TEST_F(WidgetGestureTest, StandaloneTellsTheApplicationAndTheMenuButtonTogglesIt
     EXPECT_FALSE(m_image->isStandalone());
     m_board->executeUICommands();
     EXPECT_FALSE(m_board->getMainScreen()->getStandaloneWidgetView()) << "entered, then left";
-    EXPECT_EQ(VLTest::appNotifications().size(), 1u) << "leaving is told by the widget scene";
+    EXPECT_EQ(VLTest::appNotifications().size(), 2u);
+    EXPECT_EQ(VLTest::appNotifications().back(), "notify_leave_single_view_mode()")
+        << "leaving is told by the widget scene";
 
     const auto video =
         addWidget(VLTest::widgetJson("LiveVideoWidget", "0a1b2c3d-0000-4000-8000-00000000abcd", 2));

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 namespace VLCache {
 namespace {
@@ -30,6 +31,29 @@ std::string fileServerUrl(const char* path) {
     const VLIO::ServerInfo& server = VLIO::VelorinService::instance().getFileServer();
     return (boost::format("%1%://%2%:%3%%4%") % server.scheme % server.host % server.port % path)
         .str();
+}
+
+// Head pictures on their way, by file: two downloads into one ".incomplete" file would empty
+// each other's bytes.
+class PicturesInFlight {
+public:
+    bool add(const std::string& tempPath) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_paths.insert(tempPath).second;
+    }
+    void remove(const std::string& tempPath) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_paths.erase(tempPath);
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<std::string> m_paths;
+};
+
+PicturesInFlight& picturesInFlight() {
+    static PicturesInFlight pictures;
+    return pictures;
 }
 
 std::string finalPath(const std::string& tempPath) {
@@ -134,18 +158,24 @@ void ResourceTransferService::downloadImage(const std::string& accountId, const 
         accountId,
         VLCore::joinPath(cacheDir, LocalResourceCache::avatarFileName(url)) + kIncompleteSuffix,
         VLCore::textMd5(url), url};
+    if (!picturesInFlight().add(task->tempPath)) {
+        delete task;
+        return;
+    }
     imageDownloader()->download_file_async(url, task->tempPath, nullptr, task);
 }
 
 void ResourceTransferService::finishDownload(const networking::xfer_result& result) {
     const std::unique_ptr<TransferTask> task(static_cast<TransferTask*>(result.tag));
-    if (result.code != 0) return;
-    struct stat status;
-    if (::stat(task->tempPath.c_str(), &status) == 0 && status.st_size > 0) {
-        std::rename(task->tempPath.c_str(), finalPath(task->tempPath).c_str());
-    } else {
-        std::remove(task->tempPath.c_str());
+    if (result.code == 0) {
+        struct stat status;
+        if (::stat(task->tempPath.c_str(), &status) == 0 && status.st_size > 0) {
+            std::rename(task->tempPath.c_str(), finalPath(task->tempPath).c_str());
+        } else {
+            std::remove(task->tempPath.c_str());
+        }
     }
+    picturesInFlight().remove(task->tempPath);
 }
 
 }  // namespace VLCache

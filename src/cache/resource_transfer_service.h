@@ -36,7 +36,8 @@ public:
                               const std::string& resourceId);
 
     static mardusk::whiteboard::networking::transfer_client* imageDownloader();
-    // Stored under LocalResourceCache::avatarFileName; an empty URL fetches nothing.
+    // Stored under LocalResourceCache::avatarFileName; an empty URL fetches nothing, nor does a
+    // request for a picture still on its way.
     static void downloadImage(const std::string& accountId, const std::string& url);
 
     void onTransferComplete(const mardusk::whiteboard::networking::xfer_result& result);

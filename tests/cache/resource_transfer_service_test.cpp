@@ -103,8 +103,8 @@ TEST_F(ResourceTransfers, OneDownloadAtATimePerResource) {
 
     const std::string request = server.requests()[0];
     EXPECT_EQ(request.substr(0, request.find("\r\n")),
-              "GET /FileServer/resource/download?sessionId=" + idText(9) + "&resourceId=" +
-                  idText(1) + "&fileGroupId=" + idText(8) + " HTTP/1.1");
+              "GET /FileServer/resource/download?sessionId=" + idText(9) +
+                  "&resourceId=" + idText(1) + "&fileGroupId=" + idText(8) + " HTTP/1.1");
     EXPECT_TRUE(ended(1));
 }
 
@@ -150,8 +150,9 @@ TEST_F(ResourceTransfers, FinishedFileIsCheckedRenamedAndReported) {
 TEST_F(ResourceTransfers, FailuresReportFiveAndTellTheApplication) {
     VLTest::ScriptedHttpServer server([](const std::string& request) {
         if (request.find("getOfficeOfPdf") != std::string::npos)
-            return std::string("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
-                               "Content-Length: 0\r\n\r\n");
+            return std::string(
+                "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
+                "Content-Length: 0\r\n\r\n");
         return httpResponse(404, "<html>gone</html>", "text/html");
     });
     useServer(server);
@@ -265,6 +266,25 @@ TEST_F(ResourceTransfers, HeadPicturesAreNamedByTheirAddress) {
             EXPECT_FALSE(exists(path)) << c.url;
         }
     }
+}
+
+TEST_F(ResourceTransfers, AHeadPictureAskedForAgainWhileOnItsWayIsFetchedOnce) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    VLTest::ScriptedHttpServer server([released](const std::string&) {
+        released.wait();
+        return httpResponse(200, kContent, "image/png");
+    });
+    const std::string url = "http://127.0.0.1:" + server.port() + "/avatar/face.png";
+    ResourceTransferService::downloadImage(idText(5), url);
+    EXPECT_TRUE(eventually([&] { return server.requests().size() == 1; }));
+    ResourceTransferService::downloadImage(idText(5), url);
+    release.set_value();
+    const std::string path = m_dir.file(VLCache::LocalResourceCache::avatarFileName(url));
+    ASSERT_TRUE(eventually([&] { return exists(path); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(VLCore::fileMd5(path), VLCore::textMd5(kContent));
 }
 
 }  // namespace

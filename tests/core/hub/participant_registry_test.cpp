@@ -164,7 +164,8 @@ TEST_F(ParticipantRegistryTest, PicturesAreNamedByTheirAddressAndFetchedWhenMiss
     ASSERT_TRUE(VLTest::eventually([&] { return std::filesystem::exists(jpg); }));
     EXPECT_EQ(registry().getAvatarPath(account), jpg);
     EXPECT_EQ(VLTest::readFile(jpg), "picture");
-    EXPECT_TRUE(VLTest::eventually([&] { return server.requests().size() == 2; }));
+    // Asked for twice while on its way, the picture was fetched once.
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(ParticipantRegistryTest, ConcurrencyEventsFromSeveralThreadsWhileTheListenerChanges) {

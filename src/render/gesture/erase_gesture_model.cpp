@@ -2,6 +2,7 @@
 
 #include "core/action/eraser_action.h"
 #include "core/datamodel/stroke.h"
+#include "render/gesture/gesture_phase.h"
 #include "render/gesture/single_touch_info.h"
 #include "render/view/markable_view.h"
 
@@ -11,12 +12,10 @@ namespace VLRender::Gesture {
 
 namespace {
 
-enum State { kBegin = 0, kMove = 1, kEnd = 2, kCancel = 3 };
-
 // Left and top edges belong to the square, right and bottom ones don't.
 bool inSquare(const VLCore::Rect& square, const VLCore::DataModel::StylusPoint& point) {
-    return point.x() >= square.left() && point.x() < square.right() &&
-           point.y() >= square.top() && point.y() < square.bottom();
+    return point.x() >= square.left() && point.x() < square.right() && point.y() >= square.top() &&
+           point.y() < square.bottom();
 }
 
 }  // namespace

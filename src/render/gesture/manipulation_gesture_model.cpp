@@ -3,17 +3,11 @@
 #include "core/action/manipulation_action.h"
 #include "core/datamodel/base_model.h"
 #include "core/rect.h"
+#include "render/gesture/gesture_phase.h"
 #include "render/gesture/manipulation_info.h"
 #include "render/view/base_view.h"
 
 namespace VLRender::Gesture {
-namespace {
-
-constexpr int kMove = 1;
-constexpr int kEnd = 2;
-constexpr int kCancel = 3;
-
-}  // namespace
 
 void ManipulationGestureModel::beginManipulation(const VLCore::Guid& targetId, float,
                                                  const ManipulationInfo& info) {

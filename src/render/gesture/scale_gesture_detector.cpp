@@ -1,18 +1,11 @@
 #include "render/gesture/scale_gesture_detector.h"
 
+#include "render/gesture/gesture_phase.h"
 #include "render/gesture/manipulation_info.h"
 
 #include <cmath>
 
 namespace VLRender {
-namespace {
-
-constexpr int kBegin = 0;
-constexpr int kMove = 1;
-constexpr int kEnd = 2;
-constexpr int kCancel = 3;
-
-}  // namespace
 
 ScaleGestureDetector::ScaleGestureDetector()
     : onScaleBegin([](ScaleGestureDetector&) { return true; }),

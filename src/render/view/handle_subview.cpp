@@ -5,6 +5,7 @@
 #include "render/color.h"
 #include "render/element_kind.h"
 #include "render/gesture/gesture_kind.h"
+#include "render/gesture/gesture_phase.h"
 #include "render/gesture/single_touch_info.h"
 #include "render/gl/gl_rectangle_element.h"
 #include "render/image_element.h"
@@ -16,11 +17,6 @@
 namespace VLRender::View {
 
 namespace {
-
-constexpr int kBegin = 0;
-constexpr int kMove = 1;
-constexpr int kEnd = 2;
-constexpr int kCancel = 3;
 
 const char* pictureOf(int kind) {
     switch (kind) {

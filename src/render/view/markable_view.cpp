@@ -8,6 +8,7 @@
 #include "render/gesture/drawing_gesture_model.h"
 #include "render/gesture/erase_gesture_model.h"
 #include "render/gesture/gesture_kind.h"
+#include "render/gesture/gesture_phase.h"
 #include "render/gesture/grid_model.h"
 #include "render/gesture/single_touch_info.h"
 #include "render/model_layer.h"
@@ -21,8 +22,6 @@
 namespace VLRender::View {
 
 namespace {
-
-enum State { kBegin = 0, kMove = 1, kEnd = 2, kCancel = 3 };
 
 int editMode() {
     const auto board = VLCore::getChannelBoard();
@@ -57,9 +56,8 @@ bool MarkableView::setMarkableLayer(std::shared_ptr<VLCore::DataModel::MarkableL
     if (!m_markableLayer) return true;
     std::vector<std::shared_ptr<VLCore::DataModel::Stroke>> strokes;
     for (const auto& entry : m_markableLayer->getStrokes()) strokes.push_back(entry.second);
-    std::stable_sort(strokes.begin(), strokes.end(), [](const auto& a, const auto& b) {
-        return a->getOrder() < b->getOrder();
-    });
+    std::stable_sort(strokes.begin(), strokes.end(),
+                     [](const auto& a, const auto& b) { return a->getOrder() < b->getOrder(); });
     for (const auto& stroke : strokes)
         if (m_pageNumber == kAnyPage || stroke->getPageNumber() == m_pageNumber) addStroke(stroke);
     return true;
@@ -68,9 +66,9 @@ bool MarkableView::setMarkableLayer(std::shared_ptr<VLCore::DataModel::MarkableL
 void MarkableView::addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stroke) {
     if (!stroke) return;
     std::shared_ptr<VisualElement> element =
-        m_committedLayer ? m_committedLayer->createElement(static_cast<int>(ElementKind::Stroke),
-                                                           m_context)
-                         : nullptr;
+        m_committedLayer
+            ? m_committedLayer->createElement(static_cast<int>(ElementKind::Stroke), m_context)
+            : nullptr;
     const bool shown = element &&
                        (m_pageNumber == kAnyPage || stroke->getPageNumber() == m_pageNumber) &&
                        element->bindModel(stroke);

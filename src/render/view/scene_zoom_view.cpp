@@ -3,6 +3,7 @@
 #include "core/hub/channel_board.h"
 #include "render/color.h"
 #include "render/element_kind.h"
+#include "render/gesture/gesture_phase.h"
 #include "render/gesture/single_touch_info.h"
 #include "render/model_layer.h"
 #include "render/scene/assistant_screen.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kEditModeZoom = 3;
 constexpr int kGestureSingleTouch = 1;
-enum TouchState { kBegin = 0, kMove = 1 };
 
 }  // namespace
 

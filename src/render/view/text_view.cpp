@@ -3,6 +3,7 @@
 #include "core/datamodel/text_widget.h"
 #include "core/hub/board_style.h"
 #include "render/gesture/gesture_kind.h"
+#include "render/gesture/gesture_phase.h"
 #include "render/gesture/single_touch_info.h"
 #include "render/view/markable_view.h"
 #include "render/view/text_content_view.h"
@@ -12,7 +13,6 @@ namespace VLRender::View {
 namespace {
 
 // Touch states, which are also the phases of syncTransform.
-enum TouchState { kBegin = 0, kMove = 1, kEnd = 2, kCancel = 3 };
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "core/matrix4.h"
 #include "io/app_notify.h"
 #include "render/gesture/gesture_kind.h"
+#include "render/gesture/gesture_phase.h"
 #include "render/gesture/single_touch_info.h"
 #include "render/view/handle_container_view.h"
 #include "render/view/office_view.h"
@@ -19,10 +20,6 @@
 namespace VLRender::View {
 
 namespace {
-
-constexpr int kBegin = 0;
-constexpr int kMove = 1;
-constexpr int kEnd = 2;
 
 // A command action of this client for the others; the caller sets the parameter and sends it.
 std::shared_ptr<VLCore::CommandAction> newCommand(int code, const VLCore::Guid& target) {

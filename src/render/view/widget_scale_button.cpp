@@ -4,6 +4,7 @@
 #include "core/matrix4.h"
 #include "io/app_notify.h"
 #include "render/gesture/gesture_kind.h"
+#include "render/gesture/gesture_phase.h"
 #include "render/gesture/single_touch_info.h"
 #include "render/view/office_view.h"
 #include "render/view/view_picture.h"
@@ -14,11 +15,6 @@
 namespace VLRender::View {
 
 namespace {
-
-constexpr int kBegin = 0;
-constexpr int kMove = 1;
-constexpr int kEnd = 2;
-constexpr int kCancel = 3;
 
 const char* const kSmallestNotice = "已经最小了";
 

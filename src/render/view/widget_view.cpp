@@ -9,6 +9,7 @@
 #include "core/log/logger.h"
 #include "io/app_notify.h"
 #include "render/gesture/gesture_kind.h"
+#include "render/gesture/gesture_phase.h"
 #include "render/gesture/manipulation_gesture_model.h"
 #include "render/gesture/manipulation_info.h"
 #include "render/scene/main_screen.h"
@@ -20,12 +21,8 @@
 #include <functional>
 
 namespace VLRender::View {
-namespace {
 
-constexpr int kBegin = 0;
-constexpr int kMove = 1;
-constexpr int kEnd = 2;
-constexpr int kCancel = 3;
+namespace {
 
 std::shared_ptr<MainScreen> mainScreen() {
     const auto board = VLCore::getChannelBoard();

@@ -27,6 +27,7 @@
 #include "support/source_path.h"
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
+#include "support/widget_on_page.h"
 
 #include <gtest/gtest.h>
 
@@ -306,17 +307,8 @@ protected:
         json document = VLTest::widgetJson("OfficeWidget", idText(50), 3);
         document["resourceInfo"] = VLTest::resourceJson(idText(5003), "PDF", "pages.pdf", kPdfMd5);
         document["currentPageNumber"] = 2;
-        json pageText = VLTest::pageJson(idText(1));
-        pageText["widgets"] = json::array({document});
-        VLCore::DataModel::Page reader;
-        reader.fromJson(VLCore::JsonData(pageText));
-        const auto widget = reader.getWidgets().at(0);
-        const auto page = m_board->getCurrentPage();
-        widget->setParentId(page->getId());
-        page->addWidget(widget);
-        m_board->addWidgetView(page->getId(), widget);
         m_office = std::dynamic_pointer_cast<VLRender::View::OfficeView>(
-            m_board->getMainScreen()->findViewById(widget->getId()));
+            VLTest::addWidgetToPage(*m_board, *m_board->getCurrentPage(), document));
         ASSERT_TRUE(m_office);
         ASSERT_TRUE(m_office->getPageView()) << "the page is rendered";
         m_office->enterStandalone();
@@ -356,9 +348,8 @@ TEST_F(DocumentShownAlone, UpdatingABlockOnItStampsThePageOnScreen) {
                                                  24, 5, 10, 300, 60));
     VelorinFileInterface::updateText(block.c_str(), "edited", "#FF212121", "#00000000", 30, 0, 0,
                                      320, 70, idText(50).c_str());
-    ASSERT_TRUE(session().waitForActions([](const std::vector<std::string>& actions) {
-        return actions.size() >= 2;
-    }));
+    ASSERT_TRUE(session().waitForActions(
+        [](const std::vector<std::string>& actions) { return actions.size() >= 2; }));
     const auto texts = sentWith("text", session().actions());
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0]["currentPageNumber"], 2) << "inserted on the page on screen";
@@ -366,14 +357,14 @@ TEST_F(DocumentShownAlone, UpdatingABlockOnItStampsThePageOnScreen) {
     EXPECT_EQ(texts[1]["fontSize"], 30);
     EXPECT_EQ(texts[1]["currentPageNumber"], 2);
     EXPECT_EQ(texts[1]["targetId"], idText(50));
-    const auto view = std::dynamic_pointer_cast<VLRender::View::TextView>(
-        container().findViewById(Guid(block)));
+    const auto view =
+        std::dynamic_pointer_cast<VLRender::View::TextView>(container().findViewById(Guid(block)));
     ASSERT_TRUE(view);
     EXPECT_EQ(view->getTextWidget()->getText(), "edited");
     EXPECT_EQ(view->getBounds(), VLCore::Rect(0, 80, 320, 70));
 
-    VelorinFileInterface::updateText(block.c_str(), "elsewhere", "#FF212121", "#00000000", 30, 0,
-                                     0, 320, 70, idText(77).c_str());
+    VelorinFileInterface::updateText(block.c_str(), "elsewhere", "#FF212121", "#00000000", 30, 0, 0,
+                                     320, 70, idText(77).c_str());
     EXPECT_EQ(view->getTextWidget()->getText(), "edited") << "neither the page nor the widget";
 }
 

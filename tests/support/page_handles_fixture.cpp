@@ -15,6 +15,7 @@
 #include "render/view/widget_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
+#include "support/widget_on_page.h"
 
 using nlohmann::json;
 
@@ -46,16 +47,7 @@ std::shared_ptr<VLRender::Scene::PageScene> PageHandlesFixture::scene() const {
 }
 
 std::shared_ptr<VLRender::View::WidgetView> PageHandlesFixture::addWidget(const json& widgetJson) {
-    json pageText = pageJson(idText(1));
-    pageText["widgets"] = json::array({widgetJson});
-    VLCore::DataModel::Page reader;
-    reader.fromJson(VLCore::JsonData(pageText));
-    const auto widget = reader.getWidgets().at(0);
-    widget->setParentId(m_page->getId());
-    m_page->addWidget(widget);
-    m_board->addWidgetView(m_page->getId(), widget);
-    return std::dynamic_pointer_cast<VLRender::View::WidgetView>(
-        m_board->getMainScreen()->findViewById(widget->getId()));
+    return addWidgetToPage(*m_board, *m_page, widgetJson);
 }
 
 void PageHandlesFixture::selectAt(const std::shared_ptr<VLRender::View::WidgetView>& view,

@@ -26,6 +26,7 @@
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/recording_session.h"
+#include "support/widget_on_page.h"
 
 #include <gtest/gtest.h>
 
@@ -94,15 +95,7 @@ protected:
     }
 
     std::shared_ptr<View::WidgetView> addWidget(const json& widgetJson) {
-        json pageText = VLTest::pageJson(VLTest::idText(1));
-        pageText["widgets"] = json::array({widgetJson});
-        VLCore::DataModel::Page reader;
-        reader.fromJson(VLCore::JsonData(pageText));
-        const auto widget = reader.getWidgets().at(0);
-        widget->setParentId(m_page->getId());
-        m_page->addWidget(widget);
-        m_board->addWidgetView(m_page->getId(), widget);
-        return std::dynamic_pointer_cast<View::WidgetView>(screen().findViewById(widget->getId()));
+        return VLTest::addWidgetToPage(*m_board, *m_page, widgetJson);
     }
     MainScreen& screen() { return *m_board->getMainScreen(); }
     std::shared_ptr<View::SinglePageView> pageView() {

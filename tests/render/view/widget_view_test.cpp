@@ -25,6 +25,7 @@
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
 #include "support/recording_session.h"
+#include "support/widget_on_page.h"
 
 #include <gtest/gtest.h>
 
@@ -176,16 +177,7 @@ protected:
     }
 
     std::shared_ptr<View::WidgetView> addWidget(const json& widgetJson) {
-        json pageText = VLTest::pageJson(VLTest::idText(1));
-        pageText["widgets"] = json::array({widgetJson});
-        VLCore::DataModel::Page reader;
-        reader.fromJson(VLCore::JsonData(pageText));
-        const auto widget = reader.getWidgets().at(0);
-        widget->setParentId(m_page->getId());
-        m_page->addWidget(widget);
-        m_board->addWidgetView(m_page->getId(), widget);
-        return std::dynamic_pointer_cast<View::WidgetView>(
-            m_board->getMainScreen()->findViewById(widget->getId()));
+        return VLTest::addWidgetToPage(*m_board, *m_page, widgetJson);
     }
 
     static Gesture::ManipulationInfo record(int state, VLCore::Point first, VLCore::Point second) {

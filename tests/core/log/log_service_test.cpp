@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <thread>
@@ -45,15 +46,22 @@ TEST(LogService, ThresholdsFollowDebugLevel) {
     ASSERT_TRUE(logs);
     for (const char* name : {"two", "twoPointSeven"}) {
         auto logger = logs->getLogger(name);
-        EXPECT_FALSE(logger->info("%s", "info"));
-        EXPECT_TRUE(logger->warning("%s", "warning"));
-        EXPECT_TRUE(logger->error("%s", "error"));
+        EXPECT_FALSE(logger->info("%s", "threshold-info"));
+        EXPECT_TRUE(logger->warning("%s", "threshold-warning"));
+        EXPECT_TRUE(logger->error("%s", "threshold-error"));
     }
     auto zero = logs->getLogger("zero");
-    EXPECT_TRUE(zero->info("%s", "info"));
-    EXPECT_TRUE(zero->warning("%s", "warning"));
-    EXPECT_TRUE(zero->error("%s", "error"));
-    EXPECT_EQ(messages.messages().size(), 7u);
+    EXPECT_TRUE(zero->info("%s", "threshold-info"));
+    EXPECT_TRUE(zero->warning("%s", "threshold-warning"));
+    EXPECT_TRUE(zero->error("%s", "threshold-error"));
+    // Workers of engines that earlier tests started may still write to the console meanwhile:
+    // only these loggers' lines count.
+    const auto lines = messages.messages();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("threshold-") != std::string::npos;
+                            }),
+              7);
 }
 
 TEST(LogService, UnknownNameFallsBackToDefault) {

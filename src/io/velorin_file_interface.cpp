@@ -31,8 +31,7 @@ namespace {
 // The application's toolbar covers the board above this line.
 constexpr float kTopMargin = 80.0f;
 // The answer to a back-pass request while no widget is shown alone.
-const char* const kNoFileShownAlone =
-    "\n        {\n            \"state\":0\n        }\n        ";
+const char* const kNoFileShownAlone = "\n        {\n            \"state\":0\n        }\n        ";
 
 std::string orEmpty(const char* value) {
     return value ? value : "";
@@ -143,9 +142,9 @@ void VelorinFileInterface::sendWidgetCommand(int kind, std::string widgetId, std
     action->sync();
 }
 
-void VelorinFileInterface::updateText(const char* widgetId, const char* text,
-                                      const char* textColor, const char* bgColor, int fontSize,
-                                      int x, int y, int width, int height, const char* targetId) {
+void VelorinFileInterface::updateText(const char* widgetId, const char* text, const char* textColor,
+                                      const char* bgColor, int fontSize, int x, int y, int width,
+                                      int height, const char* targetId) {
     const auto board = VLCore::getChannelBoard();
     const auto screen = board ? board->getMainScreen() : nullptr;
     if (!screen) return;
@@ -160,14 +159,14 @@ void VelorinFileInterface::updateText(const char* widgetId, const char* text,
         view = std::dynamic_pointer_cast<VLRender::View::TextView>(screen->findViewById(id));
     } else {
         const auto current = screen->getCurrentScene();
-        const auto scene = current && current->getSceneType() ==
-                                          VLRender::Scene::BaseScene::kWidgetScene
-                               ? screen->getWidgetScene()
-                               : nullptr;
-        const auto container =
-            scene ? std::dynamic_pointer_cast<VLRender::View::WidgetContainerView>(
-                        scene->getRootView())
-                  : nullptr;
+        const auto scene =
+            current && current->getSceneType() == VLRender::Scene::BaseScene::kWidgetScene
+                ? screen->getWidgetScene()
+                : nullptr;
+        const auto container = scene
+                                   ? std::dynamic_pointer_cast<VLRender::View::WidgetContainerView>(
+                                         scene->getRootView())
+                                   : nullptr;
         const auto shown = container ? container->getWidgetView() : nullptr;
         if (!shown || shown->getId() != target) return;
         view = std::dynamic_pointer_cast<VLRender::View::TextView>(container->findViewById(id));

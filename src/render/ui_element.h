@@ -60,7 +60,9 @@ public:
     const Transform& getAnimationTransform() const { return m_animationTransform; }
     // Replaces the animation transform (drawn instead of the local one while it is not the
     // identity) until the running animation writes it again.
-    void setAnimationMatrix(const VLCore::Matrix4& matrix) { m_animationTransform.setMatrix(matrix); }
+    void setAnimationMatrix(const VLCore::Matrix4& matrix) {
+        m_animationTransform.setMatrix(matrix);
+    }
     // What the element draws with: the animation transform unless it is the identity.
     const Transform& getDrawnTransform() const;
     const Transform& getWorldTransform() const { return m_worldTransform; }

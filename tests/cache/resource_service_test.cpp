@@ -7,8 +7,8 @@
 #include "core/json_data.h"
 #include "core/md5.h"
 #include "io/velorin_service.h"
-#include "support/board_json.h"
 #include "support/app_notify_recorder.h"
+#include "support/board_json.h"
 #include "support/engine_fixture.h"
 #include "support/eventually.h"
 #include "support/resource_recorder.h"
@@ -130,8 +130,8 @@ TEST_F(Resources, GroupCopyPostsResourceSessionAndGroupAndAnswersTheState) {
     engine.setSessionId(VLTest::idText(9).c_str());
     for (const bool state : {true, false}) {
         VLTest::ScriptedHttpServer server([state](const std::string&) {
-            return VLTest::httpResponse(200, std::string(R"({"state":)") +
-                                                 (state ? "true" : "false") + "}");
+            return VLTest::httpResponse(
+                200, std::string(R"({"state":)") + (state ? "true" : "false") + "}");
         });
         VLIO::ServerInfo file;
         file.set("127.0.0.1", server.port().c_str(), "http");

@@ -25,9 +25,9 @@
 
 #include <functional>
 
+using nlohmann::json;
 using VLIO::VelorinMenuInterface;
 using VLIO::VelorinRenderInterface;
-using nlohmann::json;
 
 namespace {
 
@@ -158,7 +158,8 @@ protected:
     }
     std::shared_ptr<VLCore::DataModel::Stroke> shownStroke(const std::string& id) {
         const auto ink = shownInk();
-        const auto strokes = ink ? ink->getStrokes() : VLCore::DataModel::MarkableLayer::StrokeMap();
+        const auto strokes =
+            ink ? ink->getStrokes() : VLCore::DataModel::MarkableLayer::StrokeMap();
         const auto found = strokes.find(VLCore::Guid(id));
         return found == strokes.end() ? nullptr : found->second;
     }
@@ -179,8 +180,7 @@ std::vector<std::string> pointTexts(VLCore::DataModel::Stroke& stroke) {
     std::vector<std::string> texts;
     stroke.lock();
     for (const auto& point : stroke.getPoints()) {
-        texts.push_back(
-            VLCore::formatText("%f,%f,%f", point.x(), point.y(), point.getPressure()));
+        texts.push_back(VLCore::formatText("%f,%f,%f", point.x(), point.y(), point.getPressure()));
     }
     stroke.unlock();
     return texts;
@@ -253,8 +253,8 @@ TEST_F(LocalBoard, InkAndEraserFromTheMouseAreDrawnAndSent) {
 TEST_F(LocalBoard, PageWithoutItsOwnBackgroundShowsTheBoardStylesLightGrey) {
     showPage("");
     expectPixel(500, 300, Rgb{0xf2, 0xf2, 0xf2}, "not opaque black");
-    EXPECT_EQ(VLTest::appNotifications().front(),
-              "notify_background_color_changed(0xfff2f2f2)") << "told the stored text";
+    EXPECT_EQ(VLTest::appNotifications().front(), "notify_background_color_changed(0xfff2f2f2)")
+        << "told the stored text";
 }
 
 TEST_F(LocalBoard, WhatAStrokeAndAnEraserSendReplaysThemOnAnotherBoard) {
@@ -302,7 +302,8 @@ TEST_F(LocalBoard, WhatAStrokeAndAnEraserSendReplaysThemOnAnotherBoard) {
     const auto& pen = replayed->getPenStyle();
     EXPECT_EQ(pen.getStrokeColor(), drawn->getPenStyle().getStrokeColor());
     EXPECT_EQ(pen.getStrokeThickness(), drawn->getPenStyle().getStrokeThickness());
-    EXPECT_EQ(pen.getPenType(), VLCore::DataModel::PenStyle::kWrittenPenType) << "as peers write it";
+    EXPECT_EQ(pen.getPenType(), VLCore::DataModel::PenStyle::kWrittenPenType)
+        << "as peers write it";
     EXPECT_TRUE(shownInk()->getGridModel()->isIndexed(VLCore::Guid(id))) << "an eraser finds it";
     settle();
     expectPixel(500, 300, Rgb{0, 0, 0}, "the replayed ink");

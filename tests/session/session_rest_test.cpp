@@ -59,8 +59,8 @@ TEST_F(SessionRest, JoinAndLeaveReadABooleanState) {
     }
     EXPECT_TRUE(logged("session failed:join_room failed.\n"));
 
-    const std::string joinLine = std::string("GET /Velorin/meeting/join?sessionId=") +
-                                 kSessionId + "&topicId=t1 HTTP/1.1";
+    const std::string joinLine =
+        std::string("GET /Velorin/meeting/join?sessionId=") + kSessionId + "&topicId=t1 HTTP/1.1";
     EXPECT_EQ(requestLines().front(), joinLine);
 
     // A reply that was read clears the topic, refused or not; an unreadable one keeps it.
@@ -119,7 +119,8 @@ TEST_F(SessionRest, TheFacadeEntersOnlyTopicsTheServerAccepted) {
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(VLIO::VelorinBusinessInterface::leaveTopic("t1"));
     size_t leaves = 0;
-    for (const auto& line : requestLines()) leaves += line.find("/Velorin/meeting/leave") != std::string::npos;
+    for (const auto& line : requestLines())
+        leaves += line.find("/Velorin/meeting/leave") != std::string::npos;
     EXPECT_EQ(leaves, 2u) << "the second leave is still sent";
 }
 
@@ -133,23 +134,26 @@ TEST_F(SessionRest, FormsAreSentAsTheServerExpectsThem) {
     const std::string printed = testing::internal::GetCapturedStdout();
     const std::string base = "http://127.0.0.1:" + m_server.portText();
     EXPECT_EQ(printed, base + "/Velorin/chat/getChatList\n");
-    EXPECT_EQ(requestLines(),
-              (std::vector<std::string>{
-                  std::string("POST /Velorin/backpass/file HTTP/1.1 | sessionId=") + kSessionId +
-                      "&&meetingId=&&resourceId=r1",
-                  "POST /Velorin/chat/joinChatRoom HTTP/1.1 | sessionId=s%201&&chatRoomId=room%261",
-                  "POST /Velorin/chat/leaveChatRoom HTTP/1.1 | sessionId=s1&&chatRoomId=room1",
-                  "POST /Velorin/chat/getChatList HTTP/1.1 | sessionId=s1&&chatRoomId=room1&messageId=m1",
-              }));
+    EXPECT_EQ(
+        requestLines(),
+        (std::vector<std::string>{
+            std::string("POST /Velorin/backpass/file HTTP/1.1 | sessionId=") + kSessionId +
+                "&&meetingId=&&resourceId=r1",
+            "POST /Velorin/chat/joinChatRoom HTTP/1.1 | sessionId=s%201&&chatRoomId=room%261",
+            "POST /Velorin/chat/leaveChatRoom HTTP/1.1 | sessionId=s1&&chatRoomId=room1",
+            "POST /Velorin/chat/getChatList HTTP/1.1 | sessionId=s1&&chatRoomId=room1&messageId=m1",
+        }));
 }
 
 TEST_F(SessionRest, FailuresAnswerWithTheFixedTexts) {
     EXPECT_EQ(std::string(kTransferFailureText).size(), 80u);
-    EXPECT_EQ(std::string(kTransferFailureText),
-              "\n                {\n                    \"state\": 0\n                }\n            ");
+    EXPECT_EQ(
+        std::string(kTransferFailureText),
+        "\n                {\n                    \"state\": 0\n                }\n            ");
     EXPECT_EQ(std::string(kBackpassFailureText).size(), 83u);
     EXPECT_EQ(std::string(kBackpassFailureText),
-              "\n                {\n                    \"state\":0\n                }\n                ");
+              "\n                {\n                    \"state\":0\n                }\n           "
+              "     ");
 
     // A stalled reply ends at the limit instead of blocking the caller.
     auto limits = VLTest::ampleLimits();

@@ -42,7 +42,9 @@ std::vector<std::string> SessionSignals::lines() const {
     return m_lines;
 }
 
-void useStandIn(const StandIn& server, bool secure) { useStandInPort(server.port(), secure); }
+void useStandIn(const StandIn& server, bool secure) {
+    useStandInPort(server.port(), secure);
+}
 
 void useStandInPort(int port, bool secure) {
     auto& service = VLIO::VelorinService::instance();
@@ -66,8 +68,8 @@ mardusk::whiteboard::service::session_limits ampleLimits() {
 }
 
 void MeetingFixture::SetUp() {
-    VLIO::VelorinService::instance().setConfig(
-        "RemoteInputChain", sourcePath("config/remoteInputChain.json").c_str());
+    VLIO::VelorinService::instance().setConfig("RemoteInputChain",
+                                               sourcePath("config/remoteInputChain.json").c_str());
     // Building the chain numbers its elements on stdout, which would only clutter test output.
     ::testing::internal::CaptureStdout();
     EngineFixture::SetUp();

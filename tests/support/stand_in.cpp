@@ -27,7 +27,8 @@ std::string builtProgram(const std::string& relative) {
 
 StandIn::StandIn(const std::string& certificate, const std::string& key) {
     int toChild[2], fromChild[2];
-    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
@@ -36,11 +37,13 @@ StandIn::StandIn(const std::string& certificate, const std::string& key) {
     posix_spawn_file_actions_addclose(&actions, fromChild[0]);
     const std::string program = builtProgram("tools/meeting_stand_in/meeting_stand_in");
     std::vector<std::string> arguments{program};
-    if (!certificate.empty()) arguments.insert(arguments.end(), {"--cert", certificate, "--key", key});
+    if (!certificate.empty())
+        arguments.insert(arguments.end(), {"--cert", certificate, "--key", key});
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);
@@ -61,7 +64,8 @@ nlohmann::json StandIn::command(const nlohmann::json& command) {
     fprintf(m_in, "%s\n", command.dump().c_str());
     fflush(m_in);
     std::string line;
-    for (int c = fgetc(m_out); c != EOF && c != '\n'; c = fgetc(m_out)) line += static_cast<char>(c);
+    for (int c = fgetc(m_out); c != EOF && c != '\n'; c = fgetc(m_out))
+        line += static_cast<char>(c);
     return nlohmann::json::parse(line);
 }
 
@@ -77,7 +81,9 @@ void StandIn::sendRaw(const std::string& text, const std::string& to) {
     command({{"cmd", "send"}, {"to", to}, {"text", text}});
 }
 
-void StandIn::drop(const std::string& to) { command({{"cmd", "drop"}, {"to", to}}); }
+void StandIn::drop(const std::string& to) {
+    command({{"cmd", "drop"}, {"to", to}});
+}
 
 void StandIn::close(int code, const std::string& reason, const std::string& to) {
     command({{"cmd", "close"}, {"to", to}, {"code", code}, {"reason", reason}});
@@ -87,10 +93,11 @@ void StandIn::setRegisterReply(std::optional<int> subType) {
     command({{"cmd", "register"}, {"subType", subType ? nlohmann::json(*subType) : nullptr}});
 }
 
-void StandIn::holdHandshake(bool hold) { command({{"cmd", "handshake"}, {"hold", hold}}); }
+void StandIn::holdHandshake(bool hold) {
+    command({{"cmd", "handshake"}, {"hold", hold}});
+}
 
-void StandIn::overrideHttp(const std::string& path, std::optional<std::string> body,
-                           int delayMs) {
+void StandIn::overrideHttp(const std::string& path, std::optional<std::string> body, int delayMs) {
     command({{"cmd", "http"},
              {"path", path},
              {"body", body ? nlohmann::json(*body) : nullptr},
@@ -112,7 +119,9 @@ nlohmann::json StandIn::fileRequests() {
     return found;
 }
 
-nlohmann::json StandIn::records() { return command({{"cmd", "records"}})["records"]; }
+nlohmann::json StandIn::records() {
+    return command({{"cmd", "records"}})["records"];
+}
 
 std::vector<std::string> StandIn::texts(const std::string& kind) {
     std::vector<std::string> found;

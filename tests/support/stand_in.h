@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/types.h>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace VLTest {
 

@@ -18,9 +18,12 @@ int main(int argc, char** argv) {
     unsigned short port = 0;
     std::string certificate, key;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--port")) port = static_cast<unsigned short>(std::stoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--cert")) certificate = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--key")) key = argv[i + 1];
+        if (!std::strcmp(argv[i], "--port"))
+            port = static_cast<unsigned short>(std::stoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--cert"))
+            certificate = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--key"))
+            key = argv[i + 1];
     }
 
     boost::asio::io_context io;

@@ -91,15 +91,15 @@ public:
 
 private:
     void read() {
-        m_ws.async_read(m_buffer, [self = this->shared_from_this()](const beast::error_code& error,
-                                                                     size_t) {
-            if (error) return self->m_server.closed(self);
-            const std::string text = beast::buffers_to_string(self->m_buffer.data());
-            self->m_buffer.consume(self->m_buffer.size());
-            self->m_server.record({{"kind", "text"}, {"conn", self->id}, {"text", text}});
-            self->m_server.received(self, text);
-            self->read();
-        });
+        m_ws.async_read(
+            m_buffer, [self = this->shared_from_this()](const beast::error_code& error, size_t) {
+                if (error) return self->m_server.closed(self);
+                const std::string text = beast::buffers_to_string(self->m_buffer.data());
+                self->m_buffer.consume(self->m_buffer.size());
+                self->m_server.record({{"kind", "text"}, {"conn", self->id}, {"text", text}});
+                self->m_server.received(self, text);
+                self->read();
+            });
     }
 
     void writeNext() {
@@ -129,19 +129,19 @@ public:
         if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
             readMore();
         } else {
-            m_stream.async_handshake(asio::ssl::stream_base::server,
-                                     [self = this->shared_from_this()](
-                                         const beast::error_code& error) {
-                                         if (!error) self->readMore();
-                                     });
+            m_stream.async_handshake(
+                asio::ssl::stream_base::server,
+                [self = this->shared_from_this()](const beast::error_code& error) {
+                    if (!error) self->readMore();
+                });
         }
     }
 
 private:
     void readMore() {
         m_stream.async_read_some(
-            asio::buffer(m_chunk), [self = this->shared_from_this()](
-                                       const beast::error_code& error, size_t size) {
+            asio::buffer(m_chunk),
+            [self = this->shared_from_this()](const beast::error_code& error, size_t size) {
                 if (error) return;
                 if (self->m_spool.is_open()) {
                     self->m_spool.write(self->m_chunk.data(), static_cast<std::streamsize>(size));
@@ -211,8 +211,8 @@ private:
             return upgrade();
         }
         if (file_server::serves(target)) return serveFile(request, target);
-        const auto reply = m_server.serve(std::string(request.method_string()), target,
-                                          request.body());
+        const auto reply =
+            m_server.serve(std::string(request.method_string()), target, request.body());
         m_response = "HTTP/1.1 " + std::to_string(reply.status) +
                      (reply.status == 200 ? " OK" : " Not Found") +
                      "\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -327,8 +327,8 @@ void stand_in_server::accept() {
                 *this, tls_stream(beast::tcp_stream(std::move(socket)), *m_tls))
                 ->start();
         } else {
-            std::make_shared<http_peer<beast::tcp_stream>>(
-                *this, beast::tcp_stream(std::move(socket)))
+            std::make_shared<http_peer<beast::tcp_stream>>(*this,
+                                                           beast::tcp_stream(std::move(socket)))
                 ->start();
         }
         accept();
@@ -353,7 +353,9 @@ void stand_in_server::hold(std::function<void()> upgrade) {
     m_heldHandshakes.push_back(std::move(upgrade));
 }
 
-void stand_in_server::record(json entry) { m_records.push_back(std::move(entry)); }
+void stand_in_server::record(json entry) {
+    m_records.push_back(std::move(entry));
+}
 
 void stand_in_server::received(const std::shared_ptr<peer>& client, const std::string& text) {
     const json frame = json::parse(text, nullptr, false);
@@ -391,8 +393,8 @@ void stand_in_server::on_register(const std::shared_ptr<peer>& client, const jso
     if (m_registerReply) client->send(message(kRegisterReply, *m_registerReply, ""));
 }
 
-void stand_in_server::relay(const std::shared_ptr<peer>& from, const std::string& topicId,
-                            int type, int subType, const std::string& data) {
+void stand_in_server::relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type,
+                            int subType, const std::string& data) {
     for (const auto& other : m_peers) {
         const auto topic = m_topics.find(other->session_id);
         if (other != from && topic != m_topics.end() && topic->second == topicId)

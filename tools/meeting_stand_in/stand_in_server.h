@@ -54,14 +54,13 @@ public:
         std::string body;
         int delay_ms = 0;
     };
-    http_reply serve(const std::string& method, const std::string& target,
-                     const std::string& body);
+    http_reply serve(const std::string& method, const std::string& target, const std::string& body);
 
 private:
     void accept();
     void on_register(const std::shared_ptr<peer>& client, const nlohmann::json& params);
-    void relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type,
-               int subType, const std::string& data);
+    void relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type, int subType,
+               const std::string& data);
     std::vector<std::shared_ptr<peer>> targets(const std::string& to) const;
 
     std::shared_ptr<boost::asio::ssl::context> m_tls;

@@ -65,7 +65,8 @@ void UICommand::execute() {
             break;
         case kSetBackground:
             if (const auto view = pageView()) {
-                view->setBackgroundColor(VLRender::View::SinglePageView::parseBackground(m_parameter, {}));
+                view->setBackgroundColor(
+                    VLRender::View::SinglePageView::parseBackground(m_parameter, {}));
                 notify_background_color_changed(m_parameter);
             }
             break;
@@ -134,20 +135,22 @@ std::shared_ptr<VLRender::View::SinglePageView> UICommand::pageView() {
 void UICommand::handFileToApplication() {
     const auto scene = standaloneScene();
     const auto view = scene ? scene->getWidgetView() : nullptr;
-    if (view) notify_filepath_ready(view->getResourcePath(), view->getResourceId(), view->getResourceName());
+    if (view)
+        notify_filepath_ready(view->getResourcePath(), view->getResourceId(),
+                              view->getResourceName());
 }
 
 void UICommand::turnStandaloneDocumentPage() {
     const auto scene = standaloneScene();
-    const auto container = scene ? std::dynamic_pointer_cast<VLRender::View::WidgetContainerView>(
-                                       scene->getRootView())
-                                 : nullptr;
-    const auto office = container ? std::dynamic_pointer_cast<VLRender::View::OfficeView>(
-                                        container->getWidgetView())
-                                  : nullptr;
+    const auto container =
+        scene ? std::dynamic_pointer_cast<VLRender::View::WidgetContainerView>(scene->getRootView())
+              : nullptr;
+    const auto office =
+        container
+            ? std::dynamic_pointer_cast<VLRender::View::OfficeView>(container->getWidgetView())
+            : nullptr;
     if (!office) return;
-    const bool turned =
-        m_kind == kNextDocumentPage ? office->nextPage() : office->previousPage();
+    const bool turned = m_kind == kNextDocumentPage ? office->nextPage() : office->previousPage();
     if (!turned) return;
     const auto action = newCommandAction(kCommandDocumentPage);
     action->setCommandParameter(office->getCurrentPage());
@@ -177,8 +180,8 @@ void UICommand::deleteWidget() {
         pageScene->removeWidgetView(widgetId);
         return;
     }
-    if (const auto holder =
-            std::dynamic_pointer_cast<VLRender::View::WidgetView>(pageScene->findViewById(m_targetId)))
+    if (const auto holder = std::dynamic_pointer_cast<VLRender::View::WidgetView>(
+            pageScene->findViewById(m_targetId)))
         if (const auto widget = holder->getWidget()) widget->removeChild(widgetId);
 }
 

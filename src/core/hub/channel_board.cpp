@@ -2,9 +2,9 @@
 
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
-#include "core/clock.h"
 #include "core/action/command_action.h"
 #include "core/action/widget_action.h"
+#include "core/clock.h"
 #include "core/command/base_command.h"
 #include "core/datamodel/live_video_widget.h"
 #include "core/datamodel/page.h"
@@ -18,14 +18,14 @@
 #include "render/context.h"
 #include "render/gesture/action_detector.h"
 #include "render/scene/assistant_screen.h"
-#include "render/scene/main_screen.h"
-#include "render/view/handle_container_view.h"
 #include "render/scene/base_scene.h"
+#include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/scene/widget_scene.h"
+#include "render/view/handle_container_view.h"
+#include "render/view/markable_view.h"
 #include "render/view/scene_zoom_view.h"
 #include "render/view/single_page_view.h"
-#include "render/view/markable_view.h"
 #include "render/view/video_view.h"
 #include "render/view/widget_container_view.h"
 
@@ -135,7 +135,8 @@ std::shared_ptr<VLRender::View::SinglePageView> ChannelBoard::currentPageView() 
     return scene ? scene->getPageView() : nullptr;
 }
 
-bool ChannelBoard::addWidgetView(const Guid& pageId, std::shared_ptr<DataModel::BaseWidget> widget) {
+bool ChannelBoard::addWidgetView(const Guid& pageId,
+                                 std::shared_ptr<DataModel::BaseWidget> widget) {
     const auto view = currentPageView();
     if (!view || view->getId() != pageId) return false;
     view->addWidgetView(widget);
@@ -456,11 +457,10 @@ bool ChannelBoard::insertTextWidget(const Guid& id, std::string text, std::strin
     return true;
 }
 
-bool ChannelBoard::insertTextOnStandaloneWidget(VLRender::MainScreen& screen,
-                                                DataModel::Page& page, const Guid& id,
-                                                std::string text, std::string textColor,
-                                                std::string bgColor, int fontSize,
-                                                const Rect& bounds) {
+bool ChannelBoard::insertTextOnStandaloneWidget(VLRender::MainScreen& screen, DataModel::Page& page,
+                                                const Guid& id, std::string text,
+                                                std::string textColor, std::string bgColor,
+                                                int fontSize, const Rect& bounds) {
     const auto scene = screen.getWidgetScene();
     const auto view = scene ? scene->getWidgetView() : nullptr;
     if (!view) return false;

@@ -39,7 +39,7 @@ class BaseCommand;
 namespace DataModel {
 class BaseWidget;
 class Page;
-}
+}  // namespace DataModel
 namespace Log {
 class Logger;
 }

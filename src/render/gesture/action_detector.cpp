@@ -13,8 +13,8 @@
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/view/handle_container_view.h"
-#include "render/view/rectangle_handle_view.h"
 #include "render/view/markable_view.h"
+#include "render/view/rectangle_handle_view.h"
 #include "render/view/single_page_view.h"
 #include "render/view/widget_container_view.h"
 #include "render/view/widget_handle_view.h"
@@ -116,10 +116,17 @@ void ActionDetector::onTouch(TouchInputData& input) {
     std::lock_guard<std::mutex> guard(m_mutex);
     const int mode = editMode();
     switch (classifyInput(input)) {
-        case kSingle: dispatchSingle(input, mode); break;
-        case kTap: dispatchTap(input, mode); break;
-        case kMulti: dispatchMulti(input, mode); break;
-        default: break;
+        case kSingle:
+            dispatchSingle(input, mode);
+            break;
+        case kTap:
+            dispatchTap(input, mode);
+            break;
+        case kMulti:
+            dispatchMulti(input, mode);
+            break;
+        default:
+            break;
     }
     if (input.getEvent() == VLCore::kTouchEnd || input.getEvent() == VLCore::kTouchCancel) {
         m_startTime = 0;
@@ -273,8 +280,8 @@ void ActionDetector::dispatchMulti(TouchInputData& input, int mode) {
         } else {
             // The single touch absorbs further fingers until its target lets them take over.
             if (!m_target) return;
-            const int state = input.getId() == m_singlePointerId ? input.getEvent()
-                                                                 : VLCore::kTouchMove;
+            const int state =
+                input.getId() == m_singlePointerId ? input.getEvent() : VLCore::kTouchMove;
             Gesture::SingleTouchInfo info = handleSingleTouch(input, state);
             m_target->onSingleTouch(info);
             return;
@@ -321,15 +328,14 @@ Gesture::SingleTouchInfo ActionDetector::endRecordOf(const TouchInputData& input
     return info;
 }
 
-Gesture::SingleTouchInfo ActionDetector::handleSingleTouch(const TouchInputData& input,
-                                                           int state) {
+Gesture::SingleTouchInfo ActionDetector::handleSingleTouch(const TouchInputData& input, int state) {
     if (state == VLCore::kTouchBegin) {
         m_singlePointerId = input.getId();
         return endRecordOf(input, VLCore::kTouchBegin);
     }
     Gesture::SingleTouchInfo info;
-    info.state = state == VLCore::kTouchMove || state == VLCore::kTouchEnd ? state
-                                                                            : VLCore::kTouchCancel;
+    info.state =
+        state == VLCore::kTouchMove || state == VLCore::kTouchEnd ? state : VLCore::kTouchCancel;
     info.pointerId = -1;
     const auto found = m_tracks.find(m_singlePointerId);
     if (found != m_tracks.end()) {

@@ -13,7 +13,7 @@ namespace VLRender {
 namespace Scene {
 class PageScene;
 class WidgetScene;
-}
+}  // namespace Scene
 namespace View {
 class WidgetView;
 }

@@ -1,8 +1,8 @@
 #include "render/scene/widget_scene.h"
 
 #include "core/hub/channel_board.h"
-#include "render/scene/fit_viewport.h"
 #include "io/app_notify.h"
+#include "render/scene/fit_viewport.h"
 #include "render/scene/main_screen.h"
 #include "render/view/handle_container_view.h"
 #include "render/view/widget_container_view.h"

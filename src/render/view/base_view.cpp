@@ -23,15 +23,25 @@ constexpr float kBadgeSize = 64.0f;
 float attributeOf(const VLCore::Rect& r, int attribute, bool& known) {
     known = true;
     switch (attribute) {
-        case LayoutAnchor::kLeft: return r.x();
-        case LayoutAnchor::kRight: return r.x() + r.width();
-        case LayoutAnchor::kTop: return r.y();
-        case LayoutAnchor::kBottom: return r.y() + r.height();
-        case LayoutAnchor::kWidth: return r.width();
-        case LayoutAnchor::kHeight: return r.height();
-        case LayoutAnchor::kCenterX: return r.x() + r.width() * 0.5f;
-        case LayoutAnchor::kCenterY: return r.y() + r.height() * 0.5f;
-        default: known = false; return 0.0f;
+        case LayoutAnchor::kLeft:
+            return r.x();
+        case LayoutAnchor::kRight:
+            return r.x() + r.width();
+        case LayoutAnchor::kTop:
+            return r.y();
+        case LayoutAnchor::kBottom:
+            return r.y() + r.height();
+        case LayoutAnchor::kWidth:
+            return r.width();
+        case LayoutAnchor::kHeight:
+            return r.height();
+        case LayoutAnchor::kCenterX:
+            return r.x() + r.width() * 0.5f;
+        case LayoutAnchor::kCenterY:
+            return r.y() + r.height() * 0.5f;
+        default:
+            known = false;
+            return 0.0f;
     }
 }
 
@@ -163,9 +173,8 @@ void BaseView::onTap(int) {}
 
 void BaseView::setBackgroundColor(const Color& color) {
     if (!m_background) {
-        m_background =
-            std::dynamic_pointer_cast<ColorElement>(m_layer->createElement(
-                static_cast<int>(ElementKind::Color), m_context));
+        m_background = std::dynamic_pointer_cast<ColorElement>(
+            m_layer->createElement(static_cast<int>(ElementKind::Color), m_context));
         if (!m_background) return;
         m_background->setColor(color);
         m_background->setBounds(m_bounds);
@@ -211,15 +220,32 @@ void BaseView::applyAnchor(const LayoutAnchor& anchor) {
     }
     VLCore::Rect& b = m_bounds;
     switch (anchor.target) {
-        case LayoutAnchor::kLeft: b.setX(v); break;
-        case LayoutAnchor::kRight: b.setX(v - b.width()); break;
-        case LayoutAnchor::kTop: b.setY(v); break;
-        case LayoutAnchor::kBottom: b.setY(v - b.height()); break;
-        case LayoutAnchor::kWidth: b.width() = v; break;
-        case LayoutAnchor::kHeight: b.height() = v; break;
-        case LayoutAnchor::kCenterX: b.setX(v - b.width() * 0.5f); break;
-        case LayoutAnchor::kCenterY: b.setY(v - b.height() * 0.5f); break;
-        default: break;
+        case LayoutAnchor::kLeft:
+            b.setX(v);
+            break;
+        case LayoutAnchor::kRight:
+            b.setX(v - b.width());
+            break;
+        case LayoutAnchor::kTop:
+            b.setY(v);
+            break;
+        case LayoutAnchor::kBottom:
+            b.setY(v - b.height());
+            break;
+        case LayoutAnchor::kWidth:
+            b.width() = v;
+            break;
+        case LayoutAnchor::kHeight:
+            b.height() = v;
+            break;
+        case LayoutAnchor::kCenterX:
+            b.setX(v - b.width() * 0.5f);
+            break;
+        case LayoutAnchor::kCenterY:
+            b.setY(v - b.height() * 0.5f);
+            break;
+        default:
+            break;
     }
 }
 
@@ -258,8 +284,7 @@ void BaseView::addLayoutAnchor(int target, UIElement* reference, int referenceAt
     m_anchors.push_back(LayoutAnchor{reference, target, referenceAttribute, op, constant});
 }
 
-std::shared_ptr<ActionStatusView> BaseView::makeActionStatusView(int kind,
-                                                                 const VLCore::Guid& user,
+std::shared_ptr<ActionStatusView> BaseView::makeActionStatusView(int kind, const VLCore::Guid& user,
                                                                  bool withUser) {
     auto badge = std::make_shared<ActionStatusView>(m_context);
     badge->setParent(this);

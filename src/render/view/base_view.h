@@ -127,8 +127,8 @@ public:
     // point), 6 eraser. Phase 0 shows it, 3 moves it, 1 and 2 remove it, others do nothing.
     std::shared_ptr<ActionStatusView> makeActionStatusView(int kind, const VLCore::Guid& user,
                                                            bool withUser);
-    void updateActionStatus(int kind, int phase, const VLCore::Guid& user,
-                            const VLCore::Point& at, bool withUser);
+    void updateActionStatus(int kind, int phase, const VLCore::Guid& user, const VLCore::Point& at,
+                            bool withUser);
 
     std::shared_ptr<ModelLayer> getModelLayer() const { return m_layer; }
     std::shared_ptr<ColorElement> getBackground() const { return m_background; }

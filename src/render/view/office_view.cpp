@@ -174,8 +174,7 @@ void OfficeView::showStandaloneTextBlocks() {
     const auto scene = screen ? screen->getWidgetScene() : nullptr;
     const auto shown = scene ? scene->getWidgetView() : nullptr;
     if (!shown || shown->getId() != getId()) return;
-    if (const auto container =
-            std::dynamic_pointer_cast<WidgetContainerView>(scene->getRootView()))
+    if (const auto container = std::dynamic_pointer_cast<WidgetContainerView>(scene->getRootView()))
         container->showPageTextViews(m_currentPage);
 }
 

@@ -15,8 +15,9 @@ WidgetContainerScaleButton::WidgetContainerScaleButton(std::shared_ptr<Context> 
     m_touchEnabled = true;
     registerGesture(VLCore::kEditInk, kGestureTap);
     registerGesture(VLCore::kEditEraser, kGestureTap);
-    const char* picture = kind == kZoomOut ? "scaleReduce.png" : kind == kZoomIn ? "scaleAdd.png"
-                                                                                 : "";
+    const char* picture = kind == kZoomOut  ? "scaleReduce.png"
+                          : kind == kZoomIn ? "scaleAdd.png"
+                                            : "";
     m_image = addPictureElement(*this, picture);
 }
 

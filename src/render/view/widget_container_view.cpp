@@ -68,8 +68,8 @@ void WidgetContainerView::setBounds(const VLCore::Rect& bounds) {
     if (m_shown && !m_closing) fitWidgetView();
 }
 
-std::shared_ptr<BaseView> WidgetContainerView::hitTest(const VLCore::Point& point,
-                                                       int gestureKind, int editMode) {
+std::shared_ptr<BaseView> WidgetContainerView::hitTest(const VLCore::Point& point, int gestureKind,
+                                                       int editMode) {
     if (!m_touchEnabled) return nullptr;
     auto hit = BaseView::hitTest(point, gestureKind, editMode);
     if (std::dynamic_pointer_cast<TextView>(hit)) return hit;
@@ -160,7 +160,8 @@ void WidgetContainerView::giveBackWidgetView() {
                              view->getLocalTransform().getMatrix(), kGlideMilliseconds),
                          1, true);
     releasePageSelection();
-    if (const auto office = std::dynamic_pointer_cast<OfficeView>(view)) office->renderCurrentPage();
+    if (const auto office = std::dynamic_pointer_cast<OfficeView>(view))
+        office->renderCurrentPage();
     view->invalidate(true);
 }
 
@@ -320,8 +321,8 @@ void WidgetContainerView::onWheel(float factor, VLCore::Point point) {
     const float top = (ch - m_contentHeight) * 0.5f;
     const float x = point.getX();
     const float y = point.getY();
-    const bool onContent = !noPoint && left < x && x < left + m_contentWidth && top < y &&
-                           y < top + m_contentHeight;
+    const bool onContent =
+        !noPoint && left < x && x < left + m_contentWidth && top < y && y < top + m_contentHeight;
     const float focusX = onContent ? x : cw * 0.5f;
     const float focusY = onContent ? y : ch * 0.5f;
     const auto view = getWidgetView();

@@ -13,14 +13,14 @@
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/scene/widget_scene.h"
-#include "render/view/widget_container_view.h"
+#include "render/view/handle_container_view.h"
 #include "render/view/markable_view.h"
+#include "render/view/second_handle_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/widget_container_view.h"
 #include "render/view/widget_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
-#include "render/view/handle_container_view.h"
-#include "render/view/second_handle_view.h"
 #include "support/engine_fixture.h"
 #include "support/source_path.h"
 
@@ -242,9 +242,9 @@ TEST_F(DetectorTest, TapOnAMenuScreenOpensTheWidgetsMenuATextBlockOnlyItsEditor)
     m_detector = m_screen->getActionDetector();
     m_pageView = m_screen->getPageScene()->getPageView();
     const auto page = board().getCurrentPage();
-    const auto text = page->createTextWidget(VLCore::Guid(VLTest::idText(60)), "abc", 20,
-                                             "#ff000000", "#fff2f2f2",
-                                             VLCore::Rect(100, 100, 200, 100), page->getId());
+    const auto text =
+        page->createTextWidget(VLCore::Guid(VLTest::idText(60)), "abc", 20, "#ff000000",
+                               "#fff2f2f2", VLCore::Rect(100, 100, 200, 100), page->getId());
     page->addWidget(text);
     m_pageView->addSubview(std::make_shared<TextBlockView>(m_context, text));
     auto image = std::make_shared<VLCore::DataModel::ImageWidget>();
@@ -304,9 +304,9 @@ TEST_F(DetectorTest, CtrlWheelAndCtrlDragZoomAndPanTheWidgetShownAlone) {
 
 TEST_F(DetectorTest, HoverSelectsTheWidgetUnderThePointerAndKeepsItOverItsHandles) {
     const auto page = board().getCurrentPage();
-    const auto text = page->createTextWidget(VLCore::Guid(VLTest::idText(60)), "abc", 20,
-                                             "#ff000000", "#fff2f2f2",
-                                             VLCore::Rect(100, 300, 400, 100), page->getId());
+    const auto text =
+        page->createTextWidget(VLCore::Guid(VLTest::idText(60)), "abc", 20, "#ff000000",
+                               "#fff2f2f2", VLCore::Rect(100, 300, 400, 100), page->getId());
     const auto block = std::make_shared<TextBlockView>(m_context, text);
     m_pageView->addSubview(block);
     m_pageView->render(Transform());
@@ -330,9 +330,9 @@ TEST_F(DetectorTest, HoverSelectsTheWidgetUnderThePointerAndKeepsItOverItsHandle
 
 TEST_F(DetectorTest, ARightClickSelectsAWidgetAndOpensItsPopupAtThePointer) {
     const auto page = board().getCurrentPage();
-    const auto text = page->createTextWidget(VLCore::Guid(VLTest::idText(60)), "abc", 20,
-                                             "#ff000000", "#fff2f2f2",
-                                             VLCore::Rect(100, 300, 400, 100), page->getId());
+    const auto text =
+        page->createTextWidget(VLCore::Guid(VLTest::idText(60)), "abc", 20, "#ff000000",
+                               "#fff2f2f2", VLCore::Rect(100, 300, 400, 100), page->getId());
     const auto block = std::make_shared<TextBlockView>(m_context, text);
     m_pageView->addSubview(block);
     m_pageView->render(Transform());

@@ -21,8 +21,8 @@
 #include "render/view/base_view.h"
 #include "render/visual_element.h"
 #include "support/engine_fixture.h"
-#include "support/gl_test_context.h"
 #include "support/gl_render_fixture.h"
+#include "support/gl_test_context.h"
 
 #include <gtest/gtest.h>
 

@@ -40,6 +40,6 @@ void notify_transfer_error(std::string resourceId, std::string path);
 // A text block's event: kind 0 opens the editor on it, 1 asks for its picture file (named by
 // the MD5 of its content, in "CacheDir"), 2 hands over a new font size.
 void notify_text_block_event(std::string widgetId, const std::string& text,
-                             const std::string& textColor, const std::string& bgColor,
-                             int fontSize, int kind, std::string parentId);
+                             const std::string& textColor, const std::string& bgColor, int fontSize,
+                             int kind, std::string parentId);
 }

@@ -22,7 +22,9 @@ int VelorinBusinessInterface::login(const std::string& sender, const std::string
     return status;
 }
 
-void VelorinBusinessInterface::logout() { VelorinService::instance().logout(); }
+void VelorinBusinessInterface::logout() {
+    VelorinService::instance().logout();
+}
 
 bool VelorinBusinessInterface::joinTopic(const char* topicId) {
     const auto session = VelorinService::instance().getSession();

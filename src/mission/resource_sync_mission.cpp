@@ -92,8 +92,8 @@ bool resource_sync_mission::check_group() {
 
 bool resource_sync_mission::upload() {
     const VLIO::ServerInfo& server = VLIO::VelorinService::instance().getFileServer();
-    const std::string url = (boost::format("%1%://%2%:%3%/FileServer/file/upload") %
-                             server.scheme % server.host % server.port)
+    const std::string url = (boost::format("%1%://%2%:%3%/FileServer/file/upload") % server.scheme %
+                             server.host % server.port)
                                 .str();
     std::vector<networking::http_mime_part> parts(2);
     parts[0].name = "sessionId";

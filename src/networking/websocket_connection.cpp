@@ -5,6 +5,7 @@
 #include "io/velorin_service.h"
 #include "sync/handler.h"
 
+#include <concurrentqueue/concurrentqueue.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
@@ -13,13 +14,12 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <concurrentqueue/concurrentqueue.h>
 
 #include <atomic>
 #include <cstdarg>
 #include <deque>
-#include <shared_mutex>
 #include <optional>
+#include <shared_mutex>
 #include <thread>
 
 namespace mardusk::whiteboard::networking {
@@ -54,7 +54,8 @@ bool parseUrl(const std::string& url, parsed_url& out) {
     out.target = pathStart == std::string::npos ? "/" : url.substr(pathStart);
     const auto colon = authority.rfind(':');
     out.host = authority.substr(0, colon);
-    out.port = colon == std::string::npos ? (out.secure ? "443" : "80") : authority.substr(colon + 1);
+    out.port =
+        colon == std::string::npos ? (out.secure ? "443" : "80") : authority.substr(colon + 1);
     return !out.host.empty();
 }
 
@@ -139,8 +140,8 @@ protected:
         opened = true;
         self->log_info("websocket onConnected\n");
         std::weak_ptr<websocket_connection> owner = self;
-        handler = std::make_unique<VLSync::SingleHandler<std::string>>(
-            [owner](std::string& message) {
+        handler =
+            std::make_unique<VLSync::SingleHandler<std::string>>([owner](std::string& message) {
                 const auto connection = owner.lock();
                 if (!connection) return;
                 const auto begin = std::chrono::steady_clock::now();
@@ -219,9 +220,7 @@ template <class Stream>
 class client final : public client_state {
 public:
     client(std::shared_ptr<websocket_connection> owner, websocket_limits limits)
-        : client_state(std::move(owner), limits),
-          resolver(io),
-          ws(makeStream()) {}
+        : client_state(std::move(owner), limits), resolver(io), ws(makeStream()) {}
 
     void start(const parsed_url& url, const std::string& caFile) override {
         connectTimer.expires_after(limits.connect);
@@ -239,8 +238,8 @@ public:
         const std::string hostHeader = url.host + ":" + url.port;
         resolver.async_resolve(
             url.host, url.port,
-            [this, hostHeader, target = url.target](
-                const beast::error_code& error, asio::ip::tcp::resolver::results_type results) {
+            [this, hostHeader, target = url.target](const beast::error_code& error,
+                                                    asio::ip::tcp::resolver::results_type results) {
                 if (error) return failed();
                 beast::get_lowest_layer(ws).async_connect(
                     results, [this, hostHeader, target](const beast::error_code& connectError,
@@ -401,7 +400,7 @@ void websocket_connection::run(const std::string& url, const std::string& caFile
     std::shared_ptr<client_state> state;
     if (parts.secure)
         state = std::make_shared<client<beast::ssl_stream<beast::tcp_stream>>>(shared_from_this(),
-                                                                                limits);
+                                                                               limits);
     else
         state = std::make_shared<client<beast::tcp_stream>>(shared_from_this(), limits);
     state->attempt = attempt;
@@ -426,7 +425,9 @@ void websocket_connection::send(const std::string& text) {
     m_state->wake();
 }
 
-void websocket_connection::send_empty() { send(std::string()); }
+void websocket_connection::send_empty() {
+    send(std::string());
+}
 
 void websocket_connection::close() {
     std::lock_guard<std::mutex> guard(m_lock);

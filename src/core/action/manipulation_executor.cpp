@@ -15,9 +15,9 @@ namespace {
 // bounds have no diagonal.
 Matrix4 placement(const Rect& bounds, const DataModel::MatrixData& segment) {
     Matrix4 transform;
-    transform.setFromSegments(Rect(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()),
-                              Rect(segment.getX0(), segment.getY0(), segment.getX1(),
-                                   segment.getY1()));
+    transform.setFromSegments(
+        Rect(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()),
+        Rect(segment.getX0(), segment.getY0(), segment.getX1(), segment.getY1()));
     return transform;
 }
 

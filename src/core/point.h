@@ -5,7 +5,7 @@
 namespace VLCore {
 
 // An input sample in board coordinates; mouse input carries pressure 0.5.
-class Point : public JsonInterop {
+class Point final : public JsonInterop {
 public:
     Point() = default;
     Point(float x, float y) : m_x(x), m_y(y) {}

@@ -13,7 +13,7 @@ using nlohmann::json;
 
 namespace {
 
-class RecordingListener : public ResourceListener {
+class RecordingListener final : public ResourceListener {
 public:
     int onResourceStatus(int status, int value1, float percent, int value2) override {
         calls.push_back({status, value1, percent, value2});

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kMd5 = "0123456789abcdef0123456789abcdef";
 
-class StatusListener : public ResourceListener {
+class StatusListener final : public ResourceListener {
 public:
     int onResourceStatus(int status, int, float, int) override {
         statuses.push_back(status);

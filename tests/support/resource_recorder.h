@@ -9,7 +9,7 @@
 namespace VLTest {
 
 // Records every status report a resource record passes on, as "status,value1,percent,value2".
-class ResourceRecorder : public VLCache::ResourceListener {
+class ResourceRecorder final : public VLCache::ResourceListener {
 public:
     int onResourceStatus(int status, int value1, float percent, int value2) override;
     std::vector<std::string> reports() const;

@@ -99,9 +99,9 @@ std::shared_ptr<Frame> PDFSource::renderPage(int pageIndex) {
         m_targetHeight != 0.0f ? m_targetHeight : static_cast<float>(getHeight()), kMaxPageSide);
     fz_page* page = nullptr;
     fz_pixmap* pixmap = nullptr;
-    std::shared_ptr<GLRGBAFrame> frame;
     fz_var(page);
     fz_var(pixmap);
+    // Only C objects live inside the jump region: a longjmp must not skip a C++ destructor.
     fz_try(m_context) {
         page = fz_load_page(m_context, m_document, pageIndex);
         const fz_rect bounds = fz_bound_page(m_context, page);
@@ -110,16 +110,17 @@ std::shared_ptr<Frame> PDFSource::renderPage(int pageIndex) {
         if (pageWidth > 0 && pageHeight > 0 && targetWidth > 0 && targetHeight > 0) {
             const fz_matrix scale = fz_scale(targetWidth / pageWidth, targetHeight / pageHeight);
             pixmap = fz_new_pixmap_from_page(m_context, page, scale, fz_device_rgb(m_context), 0);
-            frame = toFrame(m_context, pixmap);
         }
     }
     fz_always(m_context) {
-        fz_drop_pixmap(m_context, pixmap);
         fz_drop_page(m_context, page);
     }
     fz_catch(m_context) {
+        fz_drop_pixmap(m_context, pixmap);
         return nullptr;
     }
+    std::shared_ptr<GLRGBAFrame> frame = pixmap ? toFrame(m_context, pixmap) : nullptr;
+    fz_drop_pixmap(m_context, pixmap);
     return frame;
 }
 

@@ -24,9 +24,9 @@ json stroke() {
 
 json fullPage() {
     json page = VLTest::pageJson(idText(1));
-    page["strokes"] = {stroke()};
+    page["strokes"] = json::array({stroke()});
     json image = VLTest::imageWidgetJson(idText(2), 1);
-    image["widgets"] = {VLTest::widgetJson("TextWidget", idText(3), 1)};
+    image["widgets"] = json::array({VLTest::widgetJson("TextWidget", idText(3), 1)});
     page["widgets"] = {image, VLTest::widgetJson("TextWidget", idText(4), 2),
                        VLTest::widgetJson("LiveVideoWidget", idText(5), 3),
                        VLTest::widgetJson("OfficeWidget", idText(6), 4)};

@@ -104,18 +104,20 @@ TEST_F(RemoteActionFilters, BuildsTheClassOfEachPacketType) {
         {result, typeid(SelectionResultAction)},
         {VLTest::actionJson(15, kId, kSender), typeid(EraserAction)},
         {text, typeid(TextAction)},
-        {VLTest::fragmentJson(1, kId, kSender, true), typeid(ActionFragment<DataModel::StylusPoint>)},
+        {VLTest::fragmentJson(1, kId, kSender, true),
+         typeid(ActionFragment<DataModel::StylusPoint>)},
         {VLTest::fragmentJson(2, kId, kSender, true), typeid(ActionFragment<Point>)},
-        {VLTest::fragmentJson(3, kId, kSender, true), typeid(ActionFragment<DataModel::MatrixData>)},
+        {VLTest::fragmentJson(3, kId, kSender, true),
+         typeid(ActionFragment<DataModel::MatrixData>)},
         {VLTest::fragmentJson(15, kId, kSender, true), typeid(ActionFragment<Point>)},
     };
     for (const auto& c : cases) {
         m_catcher->caught.clear();
         ASSERT_TRUE(process(c.message)) << c.message.dump();
         ASSERT_EQ(m_catcher->caught.size(), 1u);
-        const auto& action = m_catcher->caught.front();
-        EXPECT_EQ(typeid(*action), c.made) << c.message.dump();
-        EXPECT_FALSE(action->isLocal());
+        BaseAction& action = *m_catcher->caught.front();
+        EXPECT_EQ(typeid(action), c.made) << c.message.dump();
+        EXPECT_FALSE(action.isLocal());
     }
     EXPECT_FALSE(logged("can't parse"));
 }
@@ -136,7 +138,8 @@ TEST_F(RemoteActionFilters, PacketTypeAndFragmentFlagAreReadStrictly) {
         {"packetType", true, "[json.exception.type_error.302] type must be number, but is boolean"},
         {"packetType", nullptr, "[json.exception.type_error.302] type must be number, but is null"},
         {"isFragment", 0, "[json.exception.type_error.302] type must be boolean, but is number"},
-        {"isFragment", nullptr, "[json.exception.type_error.302] type must be boolean, but is null"},
+        {"isFragment", nullptr,
+         "[json.exception.type_error.302] type must be boolean, but is null"},
     };
     for (const auto& c : cases) {
         json message = VLTest::actionJson(15, kId, kSender);
@@ -218,5 +221,6 @@ TEST_F(RemoteActionFilters, RefusesDataThatIsNotJson) {
         EXPECT_STREQ(error.what(), "The input data must be json data.");
     }
     EXPECT_THROW(m_filter->process(nullptr), std::invalid_argument);
-    EXPECT_FALSE(m_filter->accepts(std::make_shared<RemoteActionFilter>(JsonData(json{{"name", "x"}}))));
+    EXPECT_FALSE(
+        m_filter->accepts(std::make_shared<RemoteActionFilter>(JsonData(json{{"name", "x"}}))));
 }

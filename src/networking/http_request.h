@@ -2,12 +2,16 @@
 
 #include "core/log/logger.h"
 
-#include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <memory>
 #include <string>
+
+// Only the request's own source compiles Boost.Asio.
+namespace boost::asio {
+class io_context;
+}
 
 namespace velorin::mission {
 

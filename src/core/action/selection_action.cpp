@@ -1,8 +1,15 @@
 #include "core/action/selection_action.h"
 
 #include "core/action/action_fragment.h"
+#include "core/hub/channel_board.h"
 
 namespace VLCore {
+namespace {
+
+// Every peer writes this and none reads it.
+constexpr int kExecuteMode = 0;
+
+}  // namespace
 
 bool SelectionAction::fromJson(const JsonData& data) {
     SequencedAction::fromJson(data);
@@ -15,6 +22,31 @@ bool SelectionAction::merge(std::shared_ptr<BaseAction> fragment) {
     if (!piece) return false;
     if (SequencedAction::merge(piece) && piece->getSelectionResult())
         m_result = piece->getSelectionResult();
+    return true;
+}
+
+bool SelectionAction::initLocal(std::shared_ptr<DataModel::BaseModel> target) {
+    const bool result = SequencedAction::initLocal(target);
+    if (result) {
+        if (const auto board = getChannelBoard()) m_groupId = board->getBoardId();
+    }
+    return result;
+}
+
+bool SelectionAction::writeFragmentHeader(JsonData& message) {
+    SequencedAction::writeFragmentHeader(message);
+    message.value()["executeMode"] = kExecuteMode;
+    message.value()["groupId"] = m_groupId.str();
+    return true;
+}
+
+bool SelectionAction::writeHeader(JsonData& message) {
+    writeFragmentHeader(message);
+    nlohmann::json& value = message.value();
+    value["packetType"] = kPacketSelection;
+    value["isFragment"] = false;
+    value["pageNo"] = 0;
+    value["groupId"] = m_groupId.str();
     return true;
 }
 

@@ -20,6 +20,10 @@ public:
     // The sequenced merge; a fragment that carries a selection result replaces the one held.
     // False for anything but a fragment of points.
     bool merge(std::shared_ptr<BaseAction> fragment) override;
+    // A selection made here belongs to this board's group.
+    bool initLocal(std::shared_ptr<DataModel::BaseModel> target) override;
+    bool writeFragmentHeader(JsonData& message) override;
+    bool writeHeader(JsonData& message) override;
 
     const Guid& getGroupId() const { return m_groupId; }
     std::shared_ptr<SelectionResultAction> getSelectionResult() const { return m_result; }

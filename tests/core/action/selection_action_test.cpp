@@ -1,8 +1,14 @@
-#include "core/action/action_fragment.h"
 #include "core/action/selection_action.h"
+#include "core/action/action_fragment.h"
 #include "core/action/selection_result_action.h"
+#include "core/datamodel/page.h"
+#include "core/datamodel/stroke.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
 #include "support/action_json.h"
 #include "support/board_json.h"
+#include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +107,36 @@ TEST(Selections, KeepTheLatestResultAFragmentCarries) {
     EXPECT_FALSE(selection->merge(std::make_shared<SelectionResultAction>()));
     EXPECT_FALSE(selection->getExecutor()) << "received only; the pool counts it executed";
     EXPECT_TRUE(selection->isExecuted());
+}
+
+class LocalSelections : public VLTest::EngineFixture {};
+
+TEST_F(LocalSelections, BelongToTheBoardsGroupAndWriteItInEveryHeader) {
+    ASSERT_TRUE(DataHub::instance()->createTopic("m"));
+    DataHub::instance()->getTopic()->setPage(std::make_shared<DataModel::Page>());
+    SelectionAction selection;
+    ASSERT_TRUE(selection.initLocal(std::make_shared<DataModel::Stroke>()));
+    ASSERT_TRUE(getChannelBoard()->getBoardId().isValid());
+    const std::string group = getChannelBoard()->getBoardId().str();
+    EXPECT_EQ(selection.getGroupId().str(), group);
+
+    JsonData first;
+    ASSERT_TRUE(selection.writeHeader(first));
+    JsonData fragment;
+    ASSERT_TRUE(selection.writeFragmentHeader(fragment));
+    const struct {
+        const char* what;
+        const json& message;
+        bool isFragment;
+    } cases[] = {{"first", first.value(), false}, {"fragment", fragment.value(), true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.message["groupId"], group) << c.what;
+        EXPECT_EQ(c.message["executeMode"], 0) << c.what;
+        EXPECT_EQ(c.message["isFragment"], c.isFragment) << c.what;
+        EXPECT_EQ(c.message["_id"], selection.getId().str()) << c.what;
+    }
+    EXPECT_EQ(first.value()["packetType"], 2);
+    EXPECT_EQ(first.value()["pageNo"], 0);
+    EXPECT_FALSE(fragment.value().contains("pageNo"));
+    DataHub::instance()->closeTopic();
 }

@@ -8,6 +8,11 @@
 
 namespace VLIO {
 
+VelorinInitializeInterface& VelorinInitializeInterface::instance() {
+    static VelorinInitializeInterface facade;
+    return facade;
+}
+
 void VelorinInitializeInterface::setConfig(const char* key, const char* value) {
     VelorinService::instance().setConfig(key, value);
 }

@@ -9,6 +9,7 @@ namespace VLIO {
 // board size.
 class VelorinInitializeInterface {
 public:
+    static VelorinInitializeInterface& instance();
     virtual ~VelorinInitializeInterface() = default;
 
     static void setConfig(const char* key, const char* value);

@@ -3,10 +3,17 @@
 #include "core/command/ui_command.h"
 #include "core/hub/channel_board.h"
 #include "core/number_text.h"
+#include "render/scene/main_screen.h"
+#include "render/view/widget_view.h"
 
 #include <memory>
 
 namespace VLIO {
+
+VelorinMenuInterface& VelorinMenuInterface::instance() {
+    static VelorinMenuInterface facade;
+    return facade;
+}
 
 void VelorinMenuInterface::sendUICommand(int kind, std::string argument) {
     const auto board = VLCore::getChannelBoard();
@@ -60,6 +67,13 @@ void VelorinMenuInterface::moveToNextRow() {
 
 void VelorinMenuInterface::moveToNextArea() {
     if (const auto board = VLCore::getChannelBoard()) board->moveToNextArea();
+}
+
+void VelorinMenuInterface::exitSingleView() {
+    const auto board = VLCore::getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    if (const auto view = screen ? screen->getStandaloneWidgetView() : nullptr)
+        view->exitStandalone();
 }
 
 }  // namespace VLIO

@@ -8,6 +8,7 @@ namespace VLIO {
 // the background and the zoom scale.
 class VelorinMenuInterface {
 public:
+    static VelorinMenuInterface& instance();
     virtual ~VelorinMenuInterface() = default;
 
     // Queues a UI command of that kind for the next paint. Kind 8 reads the argument as a page
@@ -25,6 +26,8 @@ public:
     static void moveToPreviousArea();
     static void moveToNextRow();
     static void moveToNextArea();
+    // The widget the main screen shows alone goes back to its page; nothing when none is.
+    static void exitSingleView();
 };
 
 }  // namespace VLIO

@@ -23,6 +23,11 @@ std::shared_ptr<VLRender::RenderService> renderService() {
 
 }  // namespace
 
+VelorinRenderInterface& VelorinRenderInterface::instance() {
+    static VelorinRenderInterface facade;
+    return facade;
+}
+
 void VelorinRenderInterface::createRenderer(int glType) {
     VelorinService::instance().createRenderer(glType);
 }

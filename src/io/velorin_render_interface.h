@@ -10,6 +10,7 @@ namespace VLIO {
 // dispatchRemoteAction runs on the GUI thread, which owns the GL context.
 class VelorinRenderInterface {
 public:
+    static VelorinRenderInterface& instance();
     virtual ~VelorinRenderInterface() = default;
 
     static void createRenderer(int glType);

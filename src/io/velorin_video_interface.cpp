@@ -8,6 +8,11 @@
 
 namespace VLIO {
 
+VelorinVideoInterface& VelorinVideoInterface::instance() {
+    static VelorinVideoInterface facade;
+    return facade;
+}
+
 void VelorinVideoInterface::startLiveVideo(std::string streamName, int, int, int width,
                                            int height) {
     const auto board = VLCore::getChannelBoard();

@@ -15,6 +15,7 @@ public:
     // Video widgets never start above this line, which the meeting window's tool bar covers.
     static constexpr int kVideoTop = 80;
 
+    static VelorinVideoInterface& instance();
     virtual ~VelorinVideoInterface() = default;
 
     // Queues the opening of the stream's widget, at (0, kVideoTop) in the stream's size fitted

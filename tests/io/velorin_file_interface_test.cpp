@@ -1,4 +1,5 @@
 #include "io/velorin_file_interface.h"
+#include "io/velorin_menu_interface.h"
 
 #include "cache/local_resource_cache.h"
 #include "cache/resource_info.h"
@@ -341,6 +342,18 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(DocumentShownAlone, LeavesSingleViewThroughTheMenuFacade) {
+    VLIO::VelorinMenuInterface::exitSingleView();
+    m_board->executeUICommands();
+    EXPECT_FALSE(m_board->getMainScreen()->getStandaloneWidgetView());
+    EXPECT_FALSE(m_office->isStandalone());
+
+    // Nothing is shown alone now: a second call changes nothing.
+    VLIO::VelorinMenuInterface::exitSingleView();
+    m_board->executeUICommands();
+    EXPECT_FALSE(m_board->getMainScreen()->getStandaloneWidgetView());
+}
 
 TEST_F(DocumentShownAlone, UpdatingABlockOnItStampsThePageOnScreen) {
     const std::string block = idText(60);

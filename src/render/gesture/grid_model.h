@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace VLCore::DataModel {
+class RectangleInfo;
 class Stroke;
-}
+}  // namespace VLCore::DataModel
 
 namespace VLRender {
 
@@ -42,6 +43,16 @@ public:
     // The stroke ids of a cell, copied under the lock.
     std::set<VLCore::Guid> strokeIdsOf(const Cell& cell) const;
 
+    // A region moving over the grid matches strokes incrementally: each stroke counts the region
+    // cells it passes through. addRegion appends the strokes it matched first (count now 1),
+    // removeRegion those it no longer touches (count back to 0); both answer how many.
+    int addRegion(const VLCore::Rect& rect, std::vector<VLCore::Guid>& out);
+    int removeRegion(const VLCore::Rect& rect, std::vector<VLCore::Guid>& out);
+    // -1 for a stroke that is not indexed.
+    int getRefCount(const VLCore::Guid& id) const;
+    void decrementRef(const VLCore::Guid& id);
+    void resetRef(const VLCore::Guid& id);
+
     int getColumns() const { return m_columns; }
     int getRows() const { return m_rows; }
     bool isIndexed(const VLCore::Guid& id) const;
@@ -51,9 +62,14 @@ public:
 
 private:
     int cellIndexAt(float x, float y) const;
+    // Under the lock: -1 for an id that is not indexed.
+    int raiseRef(const VLCore::Guid& id);
+    int lowerRef(const VLCore::Guid& id);
 
     std::vector<Cell> m_cells;
-    std::set<VLCore::Guid> m_indexed;
+    // Every indexed stroke, with how many region cells it passes through.
+    std::map<VLCore::Guid, int> m_refCounts;
+    std::map<const Cell*, std::shared_ptr<VLCore::DataModel::RectangleInfo>> m_regionCells;
     int m_width = 0;
     int m_height = 0;
     int m_columns = 0;

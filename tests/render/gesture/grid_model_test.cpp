@@ -1,8 +1,11 @@
 #include "render/gesture/grid_model.h"
 
 #include "core/datamodel/stroke.h"
+#include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using VLCore::Rect;
 using VLCore::DataModel::Stroke;
@@ -36,12 +39,13 @@ TEST(GridModel, PageGridCellsAndTheCellsUnderASquare) {
     EXPECT_NEAR(grid.getCellWidth(), 97.52f, 0.01f);
     EXPECT_NEAR(grid.getCellHeight(), 98.46f, 0.01f);
 
-    EXPECT_EQ(cellsOf(grid, Rect(-22, -22, 64, 64)),
-              (std::vector<std::pair<int, int>>{{0, 0}})) << "clipped at 0";
+    EXPECT_EQ(cellsOf(grid, Rect(-22, -22, 64, 64)), (std::vector<std::pair<int, int>>{{0, 0}}))
+        << "clipped at 0";
     EXPECT_EQ(cellsOf(grid, Rect(80, 80, 64, 64)),
-              (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}})) << "row by row";
-    EXPECT_EQ(cellsOf(grid, Rect(2040, 1270, 64, 64)),
-              (std::vector<std::pair<int, int>>{{12, 20}})) << "clipped at the far edges";
+              (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}))
+        << "row by row";
+    EXPECT_EQ(cellsOf(grid, Rect(2040, 1270, 64, 64)), (std::vector<std::pair<int, int>>{{12, 20}}))
+        << "clipped at the far edges";
 }
 
 TEST(GridModel, StrokesAreFiledInTheCellsTheyCrossAndRemovedFromAll) {
@@ -71,4 +75,82 @@ TEST(GridModel, SingleCellGridHoldsEverything) {
     std::vector<const GridModel::Cell*> cells;
     grid.cellsForRect(Rect(0, 0, 1, 1), cells);
     EXPECT_EQ(grid.strokeIdsOf(*cells[0]).count(far->getId()), 1u);
+}
+
+class GridRegion : public VLTest::EngineFixture {};
+
+// A region moving over a page grid: each step names the strokes it newly matches or lets go.
+TEST_F(GridRegion, MatchesStrokesOnceAndLetsThemGoWhenNoRegionCellHoldsThem) {
+    GridModel grid;
+    grid.init(2048, 1280, 21, 13);
+    const auto across = strokeThrough({{10, 10}, {150, 10}});  // cells 0x0 and 0x1
+    const auto corner = strokeThrough({{20, 20}});             // cell 0x0 only
+    grid.addStroke(across);
+    grid.addStroke(corner);
+    const VLCore::Guid a = across->getId(), c = corner->getId();
+    std::vector<VLCore::Guid> sortedPair = {a, c};
+    std::sort(sortedPair.begin(), sortedPair.end());
+
+    const struct {
+        const char* what;
+        bool add;
+        Rect rect;
+        std::vector<VLCore::Guid> reported;
+        int acrossCount;
+        int cornerCount;
+    } steps[] = {
+        {"first cell matches both", true, Rect(0, 0, 50, 50), sortedPair, 1, 1},
+        {"a cell already in the region counts nothing", true, Rect(0, 0, 50, 50), {}, 1, 1},
+        {"a second cell of the same stroke is no new match", true, Rect(100, 0, 50, 50), {}, 2, 1},
+        {"leaving the first cell lets go of the stroke only there",
+         false,
+         Rect(0, 0, 50, 50),
+         {c},
+         1,
+         0},
+        {"leaving a cell not in the region does nothing", false, Rect(0, 0, 50, 50), {}, 1, 0},
+        {"leaving the last cell lets go of the other", false, Rect(100, 0, 50, 50), {a}, 0, 0},
+    };
+    for (const auto& step : steps) {
+        std::vector<VLCore::Guid> out;
+        const int count =
+            step.add ? grid.addRegion(step.rect, out) : grid.removeRegion(step.rect, out);
+        EXPECT_EQ(out, step.reported) << step.what;
+        EXPECT_EQ(count, static_cast<int>(step.reported.size())) << step.what;
+        EXPECT_EQ(grid.getRefCount(a), step.acrossCount) << step.what;
+        EXPECT_EQ(grid.getRefCount(c), step.cornerCount) << step.what;
+    }
+    EXPECT_TRUE(logged("add cell:0x0"));
+    EXPECT_TRUE(logged("rect:1:1 96:97 for 0x0")) << "inset by one within the truncated cell";
+    EXPECT_TRUE(logged("found stroke:" + a.str() + " that alreay referenced:2"));
+    EXPECT_TRUE(logged("remove cell:0x1"));
+}
+
+TEST(GridModel, ReferenceCountsStayAtZeroOrAboveAndUnknownStrokesHaveNone) {
+    GridModel grid;
+    grid.init(2048, 1280, 21, 13);
+    const auto stroke = strokeThrough({{10, 10}});
+    grid.addStroke(stroke);
+    std::vector<VLCore::Guid> out;
+    grid.addRegion(Rect(0, 0, 10, 10), out);
+    EXPECT_EQ(grid.getRefCount(stroke->getId()), 1);
+    grid.decrementRef(stroke->getId());
+    grid.decrementRef(stroke->getId());
+    EXPECT_EQ(grid.getRefCount(stroke->getId()), 0);
+    grid.addStroke(stroke);
+    EXPECT_EQ(grid.getRefCount(stroke->getId()), 0) << "indexing again keeps the count";
+    grid.addRegion(Rect(0, 0, 200, 10), out);
+    EXPECT_EQ(grid.getRefCount(stroke->getId()), 0) << "its cell is already in the region";
+    grid.removeRegion(Rect(0, 0, 10, 10), out);
+    grid.addRegion(Rect(0, 0, 10, 10), out);
+    grid.resetRef(stroke->getId());
+    EXPECT_EQ(grid.getRefCount(stroke->getId()), 0);
+
+    const VLCore::Guid unknown = VLCore::newGuid();
+    EXPECT_EQ(grid.getRefCount(unknown), -1);
+    grid.resetRef(unknown);
+    grid.decrementRef(unknown);
+    EXPECT_EQ(grid.getRefCount(unknown), -1);
+    grid.removeStroke(stroke->getId());
+    EXPECT_EQ(grid.getRefCount(stroke->getId()), -1);
 }

@@ -24,7 +24,8 @@ class BaseGestureModel {
 public:
     virtual ~BaseGestureModel() = default;
 
-    virtual void setTarget(std::shared_ptr<View::BaseView> target) { m_target = std::move(target); }
+    // The view makes the model and holds it for the gesture's length: the model only refers back.
+    virtual void setTarget(const std::shared_ptr<View::BaseView>& target) { m_target = target; }
     virtual int getType() const { return m_type; }
     virtual bool isActive() const { return false; }
     virtual void end() {}
@@ -41,7 +42,10 @@ protected:
     // Raises and selects the page or widget view the gesture acts on.
     static void bringTargetToFront(const VLCore::Guid& targetId);
 
-    std::shared_ptr<View::BaseView> m_target;
+    // Empty once the view is gone.
+    std::shared_ptr<View::BaseView> target() const { return m_target.lock(); }
+
+    std::weak_ptr<View::BaseView> m_target;
     VLCore::Guid m_targetId;
     int m_type = 0;
 };

@@ -20,9 +20,12 @@ bool inSquare(const VLCore::Rect& square, const VLCore::DataModel::StylusPoint& 
 
 }  // namespace
 
+std::shared_ptr<View::MarkableView> EraseGestureModel::markableTarget() const {
+    return std::dynamic_pointer_cast<View::MarkableView>(target());
+}
+
 void EraseGestureModel::begin(const VLCore::Guid& targetId, int, const SingleTouchInfo& info) {
     bringTargetToFront(targetId);
-    m_targetView = std::dynamic_pointer_cast<View::MarkableView>(m_target);
     m_targetId = targetId;
     m_action = std::make_shared<VLCore::EraserAction>();
     m_eraserSize = m_action->getEraserSize();
@@ -70,9 +73,10 @@ void EraseGestureModel::eraseAt(float x, float y) {
     m_eraserRect = VLCore::Rect(x - static_cast<float>(half), y - static_cast<float>(half),
                                 static_cast<float>(m_eraserSize), static_cast<float>(m_eraserSize));
     hitTest();
-    if (!m_targetView) return;
+    const auto view = markableTarget();
+    if (!view) return;
     for (const VLCore::Guid& id : m_hitStrokes) {
-        m_targetView->removeStroke(id);
+        view->removeStroke(id);
         if (m_action) m_action->addErasedStroke(id);
     }
 }
@@ -80,11 +84,12 @@ void EraseGestureModel::eraseAt(float x, float y) {
 void EraseGestureModel::hitTest() {
     m_cellList.clear();
     m_hitStrokes.clear();
-    if (!m_targetView) return;
-    const auto grid = m_targetView->getGridModel();
+    const auto view = markableTarget();
+    if (!view) return;
+    const auto grid = view->getGridModel();
     if (!grid) return;
     grid->cellsForRect(m_eraserRect, m_cellList);
-    const auto strokes = m_targetView->getStrokes();
+    const auto strokes = view->getStrokes();
     for (const GridModel::Cell* cell : m_cellList) {
         for (const VLCore::Guid& id : grid->strokeIdsOf(*cell)) {
             if (m_erasedStrokes.count(id) || m_hitStrokes.count(id)) continue;

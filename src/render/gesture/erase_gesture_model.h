@@ -42,12 +42,13 @@ public:
     const VLCore::Rect& getEraserRect() const { return m_eraserRect; }
 
 private:
+    std::shared_ptr<View::MarkableView> markableTarget() const;
+
     std::shared_ptr<VLCore::EraserAction> m_action;
     VLCore::Point m_lastErasePoint;
     std::set<VLCore::Guid> m_hitStrokes;
     VLCore::Rect m_eraserRect;
     int m_eraserSize = 0;
-    std::shared_ptr<View::MarkableView> m_targetView;
     std::vector<const GridModel::Cell*> m_cellList;
     std::set<VLCore::Guid> m_erasedStrokes;
 };

@@ -11,20 +11,22 @@ namespace VLRender::Gesture {
 
 void ManipulationGestureModel::beginManipulation(const VLCore::Guid& targetId, float,
                                                  const ManipulationInfo& info) {
-    if (!m_target) return;
-    const VLCore::Matrix4 atBegin = m_target->getWorldTransform().getMatrix();
+    const auto view = target();
+    if (!view) return;
+    const VLCore::Matrix4 atBegin = view->getWorldTransform().getMatrix();
     for (const auto& point : info.points) m_beginPoints.push_back(point);
     m_targetId = targetId;
     m_action = std::make_shared<VLCore::ManipulationAction>();
     m_action->stamp(targetId);
-    m_action->begin(*m_target, atBegin);
+    m_action->begin(*view, atBegin);
     m_action->sync();
 }
 
 void ManipulationGestureModel::updateManipulation(const ManipulationInfo& info) {
-    if (!m_target || !m_action) return;
+    const auto view = target();
+    if (!view || !m_action) return;
     if (info.state == kEnd || info.state == kCancel) {
-        m_action->end(*m_target, m_target->getLocalTransform().getMatrix());
+        m_action->end(*view, view->getLocalTransform().getMatrix());
         return;
     }
     // One finger, or two on one spot, would place the widget at no size (or, without a begin
@@ -41,9 +43,9 @@ void ManipulationGestureModel::updateManipulation(const ManipulationInfo& info) 
             VLCore::Rect(to0.getX(), to0.getY(), to1.getX(), to1.getY())))
         return;
     m_gesture.setTransform(transform);
-    if (const auto model = findModel(m_target->getId())) model->setTransform(transform);
-    m_target->onGesture(m_gesture);
-    m_action->move(*m_target, transform);
+    if (const auto model = findModel(view->getId())) model->setTransform(transform);
+    view->onGesture(m_gesture);
+    m_action->move(*view, transform);
 }
 
 }  // namespace VLRender::Gesture

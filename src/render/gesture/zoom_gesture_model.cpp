@@ -16,7 +16,8 @@ ZoomGestureModel::ZoomGestureModel() {
 bool ZoomGestureModel::onScaleBegin(ScaleGestureDetector& detector) {
     m_lastFocusX = detector.getFocusX();
     m_lastFocusY = detector.getFocusY();
-    return m_target && m_target->isScaleEnabled();
+    const auto view = target();
+    return view && view->isScaleEnabled();
 }
 
 bool ZoomGestureModel::onScale(ScaleGestureDetector& detector) {
@@ -25,9 +26,10 @@ bool ZoomGestureModel::onScale(ScaleGestureDetector& detector) {
     m_lastFocusX = detector.getFocusX();
     m_lastFocusY = detector.getFocusY();
     m_gesture.setScale(detector.getScaleFactor());
-    if (!m_target) return false;
-    const bool result = m_target->onGesture(m_gesture);
-    m_target->invalidate(true);
+    const auto view = target();
+    if (!view) return false;
+    const bool result = view->onGesture(m_gesture);
+    view->invalidate(true);
     return result;
 }
 

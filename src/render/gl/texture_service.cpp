@@ -67,14 +67,8 @@ bool TextureService::loadSpriteSheet(const RenderResource& resource) {
         if (hasFrames && !sheet.at("frames").is_array() && !sheet.at("frames").is_object())
             return false;
 
-        auto atlas = loadImageFrame(resource.imagePath);
-        if (!atlas || !atlas->prepare()) {
-            if (m_logger)
-                m_logger->warning("sprite atlas not loaded:%s", resource.imagePath.c_str());
-            return false;
-        }
-        atlas->setName(atlasName);
-        addTexture(atlasName, atlas);
+        const auto atlas = cachedOrLoadedAtlas(atlasName, resource.imagePath);
+        if (!atlas) return false;
         if (!hasFrames) return true;
         for (const json& entry : sheet.at("frames"))
             addSprite(*this, entry, atlas, static_cast<float>(width), static_cast<float>(height));
@@ -85,6 +79,26 @@ bool TextureService::loadSpriteSheet(const RenderResource& resource) {
                               error.what());
         return false;
     }
+}
+
+std::shared_ptr<Media::GLRGBAFrame> TextureService::cachedOrLoadedAtlas(
+    const std::string& name, const std::string& imagePath) {
+    // A second upload under a cached name would be dropped by the cache with its texture alive,
+    // and its sprites would draw from that orphan.
+    if (const auto cached = getTexture(name)) {
+        auto atlas = std::dynamic_pointer_cast<Media::GLRGBAFrame>(cached);
+        if (!atlas && m_logger)
+            m_logger->warning("sprite atlas name taken by another picture:%s", name.c_str());
+        return atlas;
+    }
+    auto atlas = loadImageFrame(imagePath);
+    if (!atlas || !atlas->prepare()) {
+        if (m_logger) m_logger->warning("sprite atlas not loaded:%s", imagePath.c_str());
+        return nullptr;
+    }
+    atlas->setName(name);
+    addTexture(name, atlas);
+    return atlas;
 }
 
 void TextureService::addTexture(const std::string& name, std::shared_ptr<Media::Frame> frame) {

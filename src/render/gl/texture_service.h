@@ -15,7 +15,8 @@ struct RenderResource;
 
 namespace VLRender::Media {
 class Frame;
-}
+class GLRGBAFrame;
+}  // namespace VLRender::Media
 
 namespace VLRender::GL {
 
@@ -29,8 +30,9 @@ public:
 
     bool init();
     // Caches the sheet's atlas under its "meta"."image" name and one sprite per "frames" entry
-    // under its "filename". False for an unreadable sheet or atlas and for any JSON error; the
-    // atlas and the sprites cached before the error stay.
+    // under its "filename"; an atlas already cached under that name is shared, not loaded again.
+    // False for an unreadable sheet or atlas and for any JSON error; the atlas and the sprites
+    // cached before the error stay.
     bool loadSpriteSheet(const RenderResource& resource);
     // A name already cached keeps its frame; the new one is dropped.
     void addTexture(const std::string& name, std::shared_ptr<Media::Frame> frame);
@@ -41,6 +43,11 @@ public:
     void resetAll(std::shared_ptr<Context> context);
 
 private:
+    // The atlas cached under the name, or the picture at the path uploaded and cached under it;
+    // empty when that fails or the name holds a picture that cannot be shared.
+    std::shared_ptr<Media::GLRGBAFrame> cachedOrLoadedAtlas(const std::string& name,
+                                                            const std::string& imagePath);
+
     std::shared_ptr<VLCore::Log::Logger> m_logger;
     std::map<std::string, std::shared_ptr<Media::Frame>> m_textures;
 };

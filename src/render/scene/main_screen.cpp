@@ -84,6 +84,10 @@ void MainScreen::bringViewToFront(std::shared_ptr<View::BaseView> view, bool sel
 
 void MainScreen::openWidgetScene(std::shared_ptr<View::WidgetView> widgetView) {
     if (const auto open = getWidgetScene()) {
+        if (open->getWidgetView() == widgetView) return;
+        // The application already heard of the new widget: the shown one only goes back.
+        giveBackStandaloneView(*open);
+        open->giveBackWidgetView();
         open->clear();
         std::atomic_store(&m_widgetScene, {});
     }
@@ -104,16 +108,19 @@ void MainScreen::closeWidgetScene() {
     if (!scene) return;
     if (const auto page = m_pageScene ? m_pageScene->getRootView() : nullptr)
         page->invalidate(true);
-    const auto widgetView = scene->getWidgetView();
-    // Back to the page (or the video container) it was drawn in before.
-    scene->setWidgetSceneOpen(false);
-    if (widgetView) {
-        widgetView->setParent(m_standaloneParent);
-        widgetView->standaloneClosed();
-    }
+    giveBackStandaloneView(*scene);
     scene->dismiss();
     scene->clear();
     std::atomic_store(&m_widgetScene, {});
+}
+
+void MainScreen::giveBackStandaloneView(Scene::WidgetScene& scene) {
+    // Back to the page (or the video container) it was drawn in before.
+    scene.setWidgetSceneOpen(false);
+    if (const auto widgetView = scene.getWidgetView()) {
+        widgetView->setParent(m_standaloneParent);
+        widgetView->standaloneClosed();
+    }
     m_standaloneParent = nullptr;
 }
 

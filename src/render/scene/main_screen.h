@@ -45,8 +45,8 @@ public:
     bool setPage(std::shared_ptr<VLCore::DataModel::Page> page);
     std::shared_ptr<Scene::PageScene> getPageScene() const { return m_pageScene; }
 
-    // Shows the widget alone in a widget scene, which becomes the current scene; an open one is
-    // dropped first.
+    // Shows the widget alone in a widget scene, which becomes the current scene; the widget of an
+    // open one is given back to its page first, without telling the application.
     void openWidgetScene(std::shared_ptr<View::WidgetView> widgetView);
     // The widget glides back into its page, the application is told, the page scene is current
     // again. Nothing happens when no widget is shown alone.
@@ -71,6 +71,9 @@ public:
     void setMirrored(bool mirrored) { m_mirrored = mirrored; }
 
 private:
+    // Out of standalone mode, under the parent it had before, the scene's selection dropped.
+    void giveBackStandaloneView(Scene::WidgetScene& scene);
+
     std::shared_ptr<Scene::PageScene> m_pageScene;
     std::shared_ptr<Scene::WidgetScene> m_widgetScene;
     // The parent the standalone view had in the page, given back when the scene closes.

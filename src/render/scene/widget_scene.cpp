@@ -40,8 +40,12 @@ void WidgetScene::render(const Transform& parent) {
 }
 
 void WidgetScene::dismiss() {
-    if (m_containerView) m_containerView->giveBackWidgetView();
+    giveBackWidgetView();
     notify_leave_single_view_mode();
+}
+
+void WidgetScene::giveBackWidgetView() {
+    if (m_containerView) m_containerView->giveBackWidgetView();
 }
 
 std::shared_ptr<View::BaseView> WidgetScene::hitTest(const VLCore::Point& point, int gestureKind,

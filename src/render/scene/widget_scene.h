@@ -31,6 +31,8 @@ public:
     void clear() override {}
     // Gives the widget view back to its page and tells the application the single view ended.
     void dismiss() override;
+    // The widget view's place, margin and annotations as on its page, gliding there.
+    void giveBackWidgetView();
     // The handles first (a hit beside the handle buttons closes the page's pop-up), then the
     // container.
     std::shared_ptr<View::BaseView> hitTest(const VLCore::Point& point, int gestureKind,

@@ -28,6 +28,8 @@ namespace {
 
 class GLElementsTest : public VLTest::GLRenderFixture {
 protected:
+    explicit GLElementsTest(bool openGLES = true) : GLRenderFixture(openGLES) {}
+
     std::shared_ptr<VisualElement> create(ElementKind kind) {
         return m_layer.createElement(static_cast<int>(kind), m_context);
     }
@@ -39,6 +41,13 @@ protected:
     }
 
     GL::GLModelLayer m_layer{nullptr};
+};
+
+// The desktop dialect's grey program takes the red channel alone: a colour frame drawn with it
+// shows grey.
+class DesktopGLElementsTest : public GLElementsTest {
+protected:
+    DesktopGLElementsTest() : GLElementsTest(false) {}
 };
 
 std::shared_ptr<Media::GLRGBAFrame> solidFrame(int format, std::vector<char> pixel) {
@@ -102,6 +111,28 @@ TEST_F(GLElementsTest, AnImageElementPicksTheProgramByTheFrameFormat) {
         renderTwice(*image);
         expectPixel(30, 30, c.grey, c.grey, c.grey);
         expectPixel(60, 30, 0, 0, 0);
+    }
+}
+
+TEST_F(DesktopGLElementsTest, AnImageElementSwitchesProgramWhenItsFramesChangeFormat) {
+    start(Context::kDesktopGL);
+    const struct {
+        const char* what;
+        int format;
+        std::vector<char> pixel;
+        int r, g, b;
+    } frames[] = {
+        {"grey first", Frame::kLuminance, {char(100)}, 100, 100, 100},
+        {"then red", Frame::kRGBA, {char(255), 0, 0, char(255)}, 255, 0, 0},
+        {"grey again", Frame::kLuminance, {char(60)}, 60, 60, 60},
+    };
+    auto image = std::static_pointer_cast<GL::GLImageElement>(create(ElementKind::Image));
+    image->setBounds(VLCore::Rect(10, 10, 40, 40));
+    for (const auto& f : frames) {
+        image->setFrame(solidFrame(f.format, f.pixel));
+        renderTwice(*image);
+        SCOPED_TRACE(f.what);
+        expectPixel(30, 30, f.r, f.g, f.b);
     }
 }
 

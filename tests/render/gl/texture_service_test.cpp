@@ -147,7 +147,9 @@ TEST_F(TextureServiceTest, SheetsThatCannotBeLoaded) {
     for (const auto& c : cases) EXPECT_EQ(load(c.json), c.loads) << c.what;
     EXPECT_FALSE(
         textures().loadSpriteSheet({m_dir.file("none.json"), m_dir.file("atlas.png"), ""}));
-    VLTest::writeFile(m_dir.file("sheet.json"), sheet(""));
+    // An atlas not cached yet, whose picture is missing.
+    VLTest::writeFile(m_dir.file("sheet.json"),
+                      R"({"meta":{"image":"other.png","size":{"w":256,"h":128}}})");
     EXPECT_FALSE(
         textures().loadSpriteSheet({m_dir.file("sheet.json"), m_dir.file("none.png"), ""}));
 }
@@ -170,6 +172,24 @@ TEST_F(TextureServiceTest, ReleaseAllDeletesTheSharedAtlasTextureOnce) {
     EXPECT_EQ(logCount("m_textureId"), 1);
     for (const char* name : {"atlas.png", "a.png", "b.png"})
         EXPECT_EQ(textures().getTexture(name), nullptr) << name;
+}
+
+TEST_F(TextureServiceTest, ASheetLoadedAgainDrawsFromTheCachedAtlasAndLeavesNoTextureBehind) {
+    ASSERT_TRUE(
+        load(sheet(R"("frames":[{"filename":"a.png","frame":{"x":64,"y":32,"w":64,"h":32}}])")));
+    const auto atlas = texture("atlas.png");
+    ASSERT_TRUE(atlas);
+    ASSERT_TRUE(
+        load(sheet(R"("frames":[{"filename":"c.png","frame":{"x":0,"y":0,"w":64,"h":32}}])")));
+    EXPECT_EQ(texture("atlas.png"), atlas);
+    const auto sprite = texture("c.png");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->getTextureId(), atlas->getTextureId()) << "the cached atlas, not a copy";
+
+    const GLuint spriteTexture = sprite->getTextureId();
+    textures().releaseAll();
+    EXPECT_FALSE(m_gl.context().functions()->glIsTexture(spriteTexture))
+        << "a texture the cache no longer knows";
 }
 
 TEST_F(TextureServiceTest, TheShippedLoadingAnimationLoadsWhenTheRendererStarts) {

@@ -284,6 +284,47 @@ TEST_F(StandaloneWidget, ClosingGlidesBackToThePageAndTellsTheApplication) {
         << "back in its place on the page";
 }
 
+TEST_F(StandaloneWidget, OpeningASecondWidgetGivesTheFirstBackToThePageWithoutALeave) {
+    open();
+    const auto annotations = m_image->getMarkableView();
+    ASSERT_TRUE(annotations);
+    advance(400);
+    json second = VLTest::imageWidgetJson(VLTest::idText(41), 2);
+    second["top"] = 80;
+    const auto other = addWidget(second);
+    ASSERT_TRUE(other);
+    VLTest::clearAppNotifications();
+    other->enterStandalone();
+    m_board->executeUICommands();
+
+    EXPECT_EQ(screen().getStandaloneWidgetView(), other);
+    EXPECT_EQ(other->getBounds().y(), 0.0f);
+    EXPECT_EQ(m_image->getBounds(), Rect(0, 80, 800, 600)) << "the page's margin again";
+    EXPECT_FLOAT_EQ(annotations->getLocalTransform().getMatrix()[13], 0.0f);
+    EXPECT_EQ(m_image->getParent(), pageView().get()) << "not the dropped scene's container";
+    EXPECT_FALSE(m_image->isStandalone());
+    const auto calls = VLTest::appNotifications();
+    ASSERT_EQ(calls.size(), 1u) << "the enter of the second only";
+    EXPECT_EQ(calls[0].rfind("notify_enter_single_view_mode(", 0), 0u) << calls[0];
+    advance(0);
+    advance(400);
+    EXPECT_EQ(m_image->getAnimationTransform().getMatrix(), VLCore::Matrix4())
+        << "glided back to its place, not left at the fit";
+
+    m_image->onMenuButton();
+    m_board->executeUICommands();
+    EXPECT_EQ(screen().getStandaloneWidgetView(), m_image) << "the menu opens it again";
+    EXPECT_EQ(other->getParent(), pageView().get());
+
+    other->enterStandalone();
+    m_board->executeUICommands();
+    const auto scene = screen().getWidgetScene();
+    other->enterStandalone();
+    m_board->executeUICommands();
+    EXPECT_EQ(screen().getWidgetScene(), scene) << "the widget shown alone stays as it is";
+    EXPECT_TRUE(other->isStandalone());
+}
+
 TEST_F(StandaloneWidget, AViewWithoutAnnotationsIsNeitherShiftedNorFilteredByPage) {
     // A document whose file has not come yet has no page, hence no annotation layer.
     json document = VLTest::widgetJson("OfficeWidget", VLTest::idText(41), 2);

@@ -93,7 +93,9 @@ void BaseDrawingModel::draw(const Transform& world) {
     const VLCore::Matrix4 mvp =
         projection * camera->getViewMatrix().getMatrix() * world.getMatrix();
     const auto context = m_context.lock();
-    if (!m_program && context && m_programId != 0) bindProgram(context->getRenderService());
+    const int programId = m_programId;
+    if (context && programId != 0 && (!m_program || m_boundProgramId != programId))
+        bindProgram(context->getRenderService());
     if (m_bufferState == kNew) {
         createBuffers();
         if (context) context->requestRender(1);
@@ -134,8 +136,11 @@ void BaseDrawingModel::addVertex(float x, float y, int changed) {
 }
 
 bool BaseDrawingModel::bindProgram(const std::shared_ptr<RenderService>& renderService) {
-    if (auto gl = std::dynamic_pointer_cast<GLRenderService>(renderService))
-        m_program = gl->getProgramService()->getProgram(m_programId);
+    const int programId = m_programId;
+    if (auto gl = std::dynamic_pointer_cast<GLRenderService>(renderService)) {
+        m_program = gl->getProgramService()->getProgram(programId);
+        m_boundProgramId = programId;
+    }
     return m_program != nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QOpenGLFunctions>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -91,7 +92,10 @@ protected:
     int m_changed = 0;
     VLCore::Matrix4 m_matrix;
     std::shared_ptr<GLProgram> m_program;
-    int m_programId;
+    // Set on any thread; the GL thread binds that program at its next draw.
+    std::atomic<int> m_programId;
+    // The id m_program was looked up for (GL thread).
+    int m_boundProgramId = 0;
     // Weak: queued missions hold the model, and the context holds the queue.
     std::weak_ptr<Context> m_context;
 

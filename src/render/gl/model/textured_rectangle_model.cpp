@@ -56,7 +56,6 @@ void TexturedRectangleModel::setFrame(std::shared_ptr<Media::GLFrame> frame) {
 }
 
 void TexturedRectangleModel::setFrameKind(int kind) {
-    if (m_program) return;
     switch (kind) {
         case kRGBAFrame:
             m_programId = ProgramService::kTexturedRectangle;

@@ -28,7 +28,7 @@ public:
 
     void setFrame(std::shared_ptr<Media::GLFrame> frame);
     std::shared_ptr<Media::GLFrame> getFrame() const { return m_frame; }
-    // Takes effect while no program is bound yet.
+    // The next draw samples with the program for that kind.
     void setFrameKind(int kind);
     void uploadTextureCoords();
     GLuint getTexCoordBuffer() const { return m_texCoordBuffer; }

@@ -43,7 +43,8 @@ public:
     // Shows the page (the page scene is made with the first one) and starts input afresh; from
     // then on the board lets input through.
     bool setPage(std::shared_ptr<VLCore::DataModel::Page> page);
-    std::shared_ptr<Scene::PageScene> getPageScene() const { return m_pageScene; }
+    // Read by the board's executor thread as well.
+    std::shared_ptr<Scene::PageScene> getPageScene() const;
 
     // Shows the widget alone in a widget scene, which becomes the current scene; an open one is
     // dropped first.
@@ -71,6 +72,8 @@ public:
     void setMirrored(bool mirrored) { m_mirrored = mirrored; }
 
 private:
+    // Both scenes are replaced on the GUI thread while the executor thread reads them, so they
+    // are only loaded and stored atomically.
     std::shared_ptr<Scene::PageScene> m_pageScene;
     std::shared_ptr<Scene::WidgetScene> m_widgetScene;
     // The parent the standalone view had in the page, given back when the scene closes.

@@ -31,8 +31,18 @@ void UIElement::setVisible(bool visible) {
 }
 
 void UIElement::setTransform(const VLCore::Matrix4& matrix) {
-    m_localTransform.setMatrix(matrix);
+    setLocalMatrix(matrix);
     invalidate(true);
+}
+
+void UIElement::setLocalMatrix(const VLCore::Matrix4& matrix) {
+    std::lock_guard<std::mutex> guard(m_localTransformMutex);
+    m_localTransform.setMatrix(matrix);
+}
+
+Transform UIElement::getLocalTransform() const {
+    std::lock_guard<std::mutex> guard(m_localTransformMutex);
+    return m_localTransform;
 }
 
 std::shared_ptr<Animation::AnimationExecutor> UIElement::makeAnimationExecutor(
@@ -71,14 +81,14 @@ void UIElement::updateAnimation() {
     if (m_animationExecutor && m_animationExecutor->step()) invalidate(true);
 }
 
-const Transform& UIElement::getDrawnTransform() const {
-    return isAffineIdentity(m_animationTransform.getMatrix()) ? m_localTransform
+Transform UIElement::getDrawnTransform() const {
+    return isAffineIdentity(m_animationTransform.getMatrix()) ? getLocalTransform()
                                                               : m_animationTransform;
 }
 
 void UIElement::render(const Transform& parent) {
     updateAnimation();
-    const Transform& chosen = getDrawnTransform();
+    const Transform chosen = getDrawnTransform();
     Transform world;
     parent.multiply(world.getMatrix(), chosen);
     world.setScale(chosen.getScale() * parent.getScale());

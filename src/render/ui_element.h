@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace VLCore {
 class Point;
@@ -56,7 +57,7 @@ public:
 
     int getState() const { return m_state; }
     std::shared_ptr<Context> getContext() const { return m_context; }
-    const Transform& getLocalTransform() const { return m_localTransform; }
+    Transform getLocalTransform() const;
     const Transform& getAnimationTransform() const { return m_animationTransform; }
     // Replaces the animation transform (drawn instead of the local one while it is not the
     // identity) until the running animation writes it again.
@@ -64,7 +65,7 @@ public:
         m_animationTransform.setMatrix(matrix);
     }
     // What the element draws with: the animation transform unless it is the identity.
-    const Transform& getDrawnTransform() const;
+    Transform getDrawnTransform() const;
     const Transform& getWorldTransform() const { return m_worldTransform; }
     std::shared_ptr<Animation::AnimationExecutor> getAnimationExecutor() const {
         return m_animationExecutor;
@@ -73,7 +74,15 @@ public:
     void setAnimationClock(VLCore::TickClock clock) { m_animationClock = std::move(clock); }
 
 protected:
-    Transform m_localTransform;
+    // Replaces the local matrix without asking for a frame.
+    void setLocalMatrix(const VLCore::Matrix4& matrix);
+    // Changes the local matrix in place, as one step no other thread can see half done.
+    template <typename Change>
+    void changeLocalMatrix(Change change) {
+        std::lock_guard<std::mutex> guard(m_localTransformMutex);
+        change(m_localTransform.getMatrix());
+    }
+
     Transform m_animationTransform;
     Transform m_worldTransform;
     VLCore::Rect m_bounds;
@@ -84,6 +93,11 @@ protected:
     std::shared_ptr<Context> m_context;
 
 private:
+    // The executor thread replays other participants' moves into the local transform while the
+    // GUI thread draws the element and lays out its handles.
+    mutable std::mutex m_localTransformMutex;
+    Transform m_localTransform;
+
     std::shared_ptr<Animation::AnimationExecutor> makeAnimationExecutor(
         std::shared_ptr<Animation::AnimationGroup> group, int repeatCount);
 

@@ -38,7 +38,7 @@ bool VisualElement::bindModel(std::shared_ptr<VLCore::DataModel::BaseModel> mode
 bool VisualElement::onModelChanged(int event, std::shared_ptr<VLCore::DataModel::BaseModel> model,
                                    int) {
     if (event != kTransformChanged) return false;
-    m_localTransform.setMatrix(model->getTransform());
+    setLocalMatrix(model->getTransform());
     return true;
 }
 

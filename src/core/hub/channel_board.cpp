@@ -245,6 +245,16 @@ void ChannelBoard::setScrollMargin(float margin) {
     m_scrollMargin = margin;
 }
 
+Guid ChannelBoard::getFileGroupId() const {
+    std::lock_guard<std::mutex> guard(m_fileGroupLock);
+    return m_fileGroupId;
+}
+
+void ChannelBoard::setFileGroupId(const Guid& id) {
+    std::lock_guard<std::mutex> guard(m_fileGroupLock);
+    m_fileGroupId = id;
+}
+
 void ChannelBoard::setEditMode(int, int mode) {
     m_boardStyle.editMode = mode;
 }
@@ -431,7 +441,7 @@ bool ChannelBoard::insertCloudResource(std::shared_ptr<VLCache::ResourceInfo> re
     const auto page = getCurrentPage();
     if (!page || !resource) return false;
     auto& resources = VLCache::ResourceService::instance();
-    resources.copyGroupResource(resource->getResourceId(), m_fileGroupId);
+    resources.copyGroupResource(resource->getResourceId(), getFileGroupId());
     resources.addResource(resource);
     const auto widget = page->createResourceWidget(resource, at);
     return widget && syncWidget(widget);

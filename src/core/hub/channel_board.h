@@ -95,8 +95,10 @@ public:
     DataModel::PenStyle& getInkStyle() { return m_inkStyle; }
     BoardStyle& getBoardStyle() { return m_boardStyle; }
     Guid& getBoardId() { return m_boardId; }
-    Guid& getFileGroupId() { return m_fileGroupId; }
-    void setFileGroupId(const Guid& id) { m_fileGroupId = id; }
+    // Set on the session's thread by a page-summaries document, read on the GUI and download
+    // threads.
+    Guid getFileGroupId() const;
+    void setFileGroupId(const Guid& id);
     void setEditMode(int ignored, int mode);
 
     // Screens, found by exact name, the main screen first. Made, used and released on the GUI
@@ -198,6 +200,7 @@ private:
     bool m_pageChangePending = false;
     mutable std::mutex m_sizeLock;
     std::pair<int, int> m_boardSize{kDefaultBoardWidth, kDefaultBoardHeight};
+    mutable std::mutex m_fileGroupLock;
     Guid m_fileGroupId;
     std::atomic<std::thread::id> m_renderThread{};
 };

@@ -24,7 +24,7 @@ void GLRectangleElement::setBounds(const VLCore::Rect& bounds) {
 }
 
 void GLRectangleElement::draw(const Transform& world) {
-    m_model->draw(world.composedWith(m_localTransform));
+    m_model->draw(world.composedWith(getLocalTransform()));
 }
 
 void GLRectangleElement::setBorderColor(const Color& color) {

@@ -67,7 +67,7 @@ void GLStrokeElement::draw(const Transform& world) {
         m_model->uploadAppendedVertices();
         invalidate(true);
     }
-    m_model->draw(world.composedWith(m_localTransform));
+    m_model->draw(world.composedWith(getLocalTransform()));
 }
 
 }  // namespace VLRender::GL

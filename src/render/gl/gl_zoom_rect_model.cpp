@@ -34,7 +34,7 @@ void GLZoomRectModel::setTransform(const VLCore::Matrix4& matrix) {
 }
 
 void GLZoomRectModel::draw(const Transform& world) {
-    m_model->draw(world.composedWith(m_localTransform));
+    m_model->draw(world.composedWith(getLocalTransform()));
 }
 
 void GLZoomRectModel::setColor(const Color& color) {

@@ -50,28 +50,28 @@ bool MainScreen::resize(int width, int height) {
 bool MainScreen::release() {
     if (const auto scene = getWidgetScene()) scene->clear();
     std::atomic_store(&m_widgetScene, {});
-    if (m_pageScene) m_pageScene->clear();
-    m_pageScene.reset();
+    if (const auto scene = std::atomic_exchange(&m_pageScene, {})) scene->clear();
     return true;
 }
 
 std::shared_ptr<Scene::BaseScene> MainScreen::getCurrentScene() {
     if (auto scene = getWidgetScene()) return scene;
-    return m_pageScene;
+    return getPageScene();
 }
 
 void MainScreen::layout() {
     if (const auto scene = getWidgetScene()) scene->layout();
-    if (m_pageScene) m_pageScene->layout();
+    if (const auto scene = getPageScene()) scene->layout();
 }
 
 std::shared_ptr<View::BaseView> MainScreen::findViewById(const VLCore::Guid& id) {
-    return m_pageScene ? m_pageScene->findViewById(id) : nullptr;
+    const auto scene = getPageScene();
+    return scene ? scene->findViewById(id) : nullptr;
 }
 
 void MainScreen::bringViewToFront(std::shared_ptr<View::BaseView> view, bool select) {
-    if (!m_pageScene) return;
-    const auto page = m_pageScene->getPageView();
+    const auto pageScene = getPageScene();
+    const auto page = pageScene ? pageScene->getPageView() : nullptr;
     if (!page) return;
     if (const auto videos = page->getVideoContainerView())
         videos->bringSubviewToFront(view, select);
@@ -97,7 +97,8 @@ void MainScreen::openWidgetScene(std::shared_ptr<View::WidgetView> widgetView) {
     if (!scene->initialize()) return;
     m_standaloneParent = widgetView->getParent();
     scene->setWidgetView(widgetView);
-    if (m_pageScene) scene->setHandleContainer(m_pageScene->getHandleContainerView());
+    if (const auto pageScene = getPageScene())
+        scene->setHandleContainer(pageScene->getHandleContainerView());
     scene->setWidgetSceneOpen(true);
     widgetView->invalidate(true);
     std::atomic_store(&m_widgetScene, scene);
@@ -106,8 +107,8 @@ void MainScreen::openWidgetScene(std::shared_ptr<View::WidgetView> widgetView) {
 void MainScreen::closeWidgetScene() {
     const auto scene = getWidgetScene();
     if (!scene) return;
-    if (const auto page = m_pageScene ? m_pageScene->getRootView() : nullptr)
-        page->invalidate(true);
+    const auto pageScene = getPageScene();
+    if (const auto page = pageScene ? pageScene->getRootView() : nullptr) page->invalidate(true);
     giveBackStandaloneView(*scene);
     scene->dismiss();
     scene->clear();
@@ -122,6 +123,10 @@ void MainScreen::giveBackStandaloneView(Scene::WidgetScene& scene) {
         widgetView->standaloneClosed();
     }
     m_standaloneParent = nullptr;
+}
+
+std::shared_ptr<Scene::PageScene> MainScreen::getPageScene() const {
+    return std::atomic_load(&m_pageScene);
 }
 
 std::shared_ptr<Scene::WidgetScene> MainScreen::getWidgetScene() const {
@@ -139,13 +144,16 @@ void MainScreen::openWidgetMenu(const VLCore::Guid& id) {
 }
 
 bool MainScreen::setPage(std::shared_ptr<VLCore::DataModel::Page> page) {
-    if (!m_pageScene) {
-        m_pageScene = std::make_shared<Scene::PageScene>();
-        m_pageScene->setContext(getContext());
-        m_pageScene->initialize();
+    auto scene = getPageScene();
+    if (!scene) {
+        // Ready before it is published: the executor thread may find it at once.
+        scene = std::make_shared<Scene::PageScene>();
+        scene->setContext(getContext());
+        scene->initialize();
+        std::atomic_store(&m_pageScene, scene);
     }
     if (const auto detector = getActionDetector()) detector->reset();
-    const bool shown = page && m_pageScene->setPage(page);
+    const bool shown = page && scene->setPage(page);
     setPageLoaded();
     return shown;
 }
@@ -162,7 +170,8 @@ void MainScreen::exitZoomMode() {
 }
 
 bool MainScreen::isZoomViewShown() const {
-    return m_pageScene && m_pageScene->getZoomView();
+    const auto scene = getPageScene();
+    return scene && scene->getZoomView();
 }
 
 }  // namespace VLRender

@@ -43,7 +43,8 @@ public:
     // Shows the page (the page scene is made with the first one) and starts input afresh; from
     // then on the board lets input through.
     bool setPage(std::shared_ptr<VLCore::DataModel::Page> page);
-    std::shared_ptr<Scene::PageScene> getPageScene() const { return m_pageScene; }
+    // Read by the board's executor thread as well.
+    std::shared_ptr<Scene::PageScene> getPageScene() const;
 
     // Shows the widget alone in a widget scene, which becomes the current scene; the widget of an
     // open one is given back to its page first, without telling the application.
@@ -74,6 +75,8 @@ private:
     // Out of standalone mode, under the parent it had before, the scene's selection dropped.
     void giveBackStandaloneView(Scene::WidgetScene& scene);
 
+    // Both scenes are replaced on the GUI thread while the executor thread reads them, so they
+    // are only loaded and stored atomically.
     std::shared_ptr<Scene::PageScene> m_pageScene;
     std::shared_ptr<Scene::WidgetScene> m_widgetScene;
     // The parent the standalone view had in the page, given back when the scene closes.

@@ -32,7 +32,7 @@ public:
     // Settles the source's frames; nothing is drawn until the next picture.
     void releaseVideoFrames();
     // The list's layout, assigned every frame: no render request.
-    void setLayoutTransform(const VLCore::Matrix4& matrix) { m_localTransform.setMatrix(matrix); }
+    void setLayoutTransform(const VLCore::Matrix4& matrix) { setLocalMatrix(matrix); }
 
 private:
     std::string m_userId;

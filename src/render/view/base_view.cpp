@@ -122,8 +122,7 @@ std::shared_ptr<BaseView> BaseView::hitTest(const VLCore::Point& point, int gest
 bool BaseView::onGesture(Gesture::BaseGesture& gesture) {
     auto* manipulation = dynamic_cast<Gesture::ManipulationGesture*>(&gesture);
     if (!manipulation) return false;
-    m_localTransform.setMatrix(manipulation->getTransform());
-    invalidate(true);
+    setTransform(manipulation->getTransform());
     return true;
 }
 

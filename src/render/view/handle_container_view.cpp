@@ -152,7 +152,7 @@ void HandleContainerView::layoutHandles() {
     // The axis-aligned box of the selection's four corners as the board shows them, whatever
     // its scale or rotation.
     const VLCore::Rect b = m_selected->getBounds();
-    const VLCore::Matrix4& m = m_selected->getLocalTransform().getMatrix();
+    const VLCore::Matrix4 m = m_selected->getLocalTransform().getMatrix();
     const float cornersX[4] = {b.x(), b.x() + b.width(), b.x(), b.x() + b.width()};
     const float cornersY[4] = {b.y(), b.y(), b.y() + b.height(), b.y() + b.height()};
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;

@@ -130,7 +130,7 @@ int OfficeView::getPageCount() const {
 }
 
 void OfficeView::boardExtents(float& width, float& height) const {
-    const VLCore::Matrix4& m = m_localTransform.getMatrix();
+    const VLCore::Matrix4 m = getLocalTransform().getMatrix();
     const VLCore::Rect& b = m_bounds;
     width = (m[0] * b.width() + m[4] * b.height()) - (m[0] * b.x() + m[4] * b.y());
     height = (m[1] * b.width() + m[5] * b.height()) - (m[1] * b.x() + m[5] * b.y());

@@ -63,10 +63,10 @@ void TextView::onSingleTouch(Gesture::SingleTouchInfo& info) {
             return;
         case kMove: {
             if (!m_dragging || m_dragPointerId == -1 || m_dragPointerId != info.pointerId) return;
-            VLCore::Matrix4 matrix = m_localTransform.getMatrix();
-            matrix.translate(info.point.getX() - m_lastPoint.getX(),
-                             info.point.getY() - m_lastPoint.getY());
-            m_localTransform.setMatrix(matrix);
+            changeLocalMatrix([&](VLCore::Matrix4& local) {
+                local.translate(info.point.getX() - m_lastPoint.getX(),
+                                info.point.getY() - m_lastPoint.getY());
+            });
             m_lastPoint = info.point;
             syncTransform(kMove);
             return;

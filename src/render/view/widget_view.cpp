@@ -52,7 +52,7 @@ bool WidgetView::bindWidget(std::shared_ptr<VLCore::DataModel::BaseWidget> widge
     if (!widget) return false;
     setId(widget->getId());
     setBounds(widget->getBounds());
-    m_localTransform.setMatrix(widget->getTransform());
+    setLocalMatrix(widget->getTransform());
     return true;
 }
 
@@ -149,12 +149,14 @@ void WidgetView::syncTransform(int phase) {
 }
 
 void WidgetView::scaleStep(double factor) {
-    VLCore::Matrix4& local = m_localTransform.getMatrix();
-    const float oldScale = local[0];
-    local[0] = static_cast<float>(local[0] * factor);
-    local[5] = static_cast<float>(local[5] * factor);
-    const float lift = static_cast<float>((local[0] - oldScale) * double(kTopMargin));
-    local[13] -= lift;
+    float lift = 0.0f;
+    changeLocalMatrix([&](VLCore::Matrix4& local) {
+        const float oldScale = local[0];
+        local[0] = static_cast<float>(local[0] * factor);
+        local[5] = static_cast<float>(local[5] * factor);
+        lift = static_cast<float>((local[0] - oldScale) * double(kTopMargin));
+        local[13] -= lift;
+    });
     VLCore::Matrix4& world = m_worldTransform.getMatrix();
     world[0] = static_cast<float>(world[0] * factor);
     world[5] = static_cast<float>(world[5] * factor);
@@ -163,7 +165,7 @@ void WidgetView::scaleStep(double factor) {
 }
 
 void WidgetView::resetTransform() {
-    m_localTransform.setIdentity();
+    setLocalMatrix(VLCore::Matrix4());
     m_worldTransform.setIdentity();
     invalidate(true);
 }
@@ -211,7 +213,9 @@ void WidgetView::fitToBoard(VLCore::Matrix4& m, const VLCore::Rect& bounds, int 
 
 void WidgetView::fitToBoard(bool capScale) {
     const auto size = getBoardSize();
-    fitToBoard(m_localTransform.getMatrix(), m_bounds, size.first, size.second, capScale);
+    changeLocalMatrix([&](VLCore::Matrix4& local) {
+        fitToBoard(local, m_bounds, size.first, size.second, capScale);
+    });
 }
 
 void WidgetView::createLoadingView() {
@@ -265,8 +269,10 @@ bool WidgetView::onPinchScale(ScaleGestureDetector& detector) {
     const float dy = focusY * a - m_lastFocusY;
     m_lastFocusX = focusX;
     m_lastFocusY = focusY;
-    m_localTransform.getMatrix().scale(factor);
-    m_localTransform.getMatrix().translate(dx, dy, 0.0f);
+    changeLocalMatrix([&](VLCore::Matrix4& local) {
+        local.scale(factor);
+        local.translate(dx, dy, 0.0f);
+    });
     syncTransform(kMove);
     invalidate(true);
     return true;

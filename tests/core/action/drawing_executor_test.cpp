@@ -25,7 +25,7 @@ struct Sample {
 
 // Where a badge stands: its translation.
 std::pair<float, float> at(const VLRender::View::ActionStatusView& badge) {
-    const auto& matrix = badge.getLocalTransform().getMatrix();
+    const auto matrix = badge.getLocalTransform().getMatrix();
     return {matrix[12], matrix[13]};
 }
 
@@ -43,7 +43,8 @@ protected:
         action->getPenStyle().setStrokeColor("#ffff0000");
         action->setLocal(false);
         for (const auto& s : samples)
-            action->appendSample(SequenceData<StylusPoint>(s.type, StylusPoint(s.x, s.x, 0.5f), s.time));
+            action->appendSample(
+                SequenceData<StylusPoint>(s.type, StylusPoint(s.x, s.x, 0.5f), s.time));
         m_executor = std::static_pointer_cast<DrawingExecutor>(action->getExecutor());
         m_executor->setClock(clock());
         m_executor->setTarget(m_view);
@@ -70,7 +71,6 @@ protected:
     const Guid kSender{VLTest::idText(5)};
     std::shared_ptr<DrawingExecutor> m_executor;
 };
-
 
 TEST_F(DrawingReplays, MovesWaitUntilTheyAreDueBeginAndEndDoNot) {
     const auto action = received({{0, 10, 1000}, {1, 20, 1100}, {2, 30, 1150}}, true);

@@ -1,5 +1,5 @@
-#include "core/action/manipulation_action.h"
 #include "core/action/manipulation_executor.h"
+#include "core/action/manipulation_action.h"
 #include "core/datamodel/image_widget.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
@@ -8,8 +8,6 @@
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <utility>
 
 using namespace VLCore;
 using DataModel::MatrixData;
@@ -44,8 +42,8 @@ protected:
     void TearDown() override { getChannelBoard()->setCurrentPage(nullptr); }
 
     // A received manipulation of the widget whose view has the given bounds.
-    std::shared_ptr<ManipulationAction> received(const Rect& bounds,
-                                                 std::initializer_list<SequenceData<MatrixData>> samples) {
+    std::shared_ptr<ManipulationAction> received(
+        const Rect& bounds, std::initializer_list<SequenceData<MatrixData>> samples) {
         m_view->setBounds(bounds);
         auto action = std::make_shared<ManipulationAction>();
         action->setTargetId(m_widget->getId());
@@ -57,7 +55,7 @@ protected:
         return action;
     }
 
-    const Matrix4& viewMatrix() const { return m_view->getLocalTransform().getMatrix(); }
+    Matrix4 viewMatrix() const { return m_view->getLocalTransform().getMatrix(); }
 
     int64_t m_now = 3000000;
     std::shared_ptr<DataModel::Page> m_page = std::make_shared<DataModel::Page>();
@@ -73,8 +71,8 @@ TEST_F(ManipulationReplays, EachSampleCarriesTheBoundsOntoItsSegment) {
     EXPECT_TRUE(moved->isExecuted());
     Matrix4 translation;
     translation.translate(10, 20);
-    for (const Matrix4* matrix : {&viewMatrix(), &std::as_const(*m_widget).getTransform()}) {
-        for (int i = 0; i < 16; ++i) EXPECT_NEAR((*matrix)[i], translation[i], 1e-5) << i;
+    for (const Matrix4& matrix : {viewMatrix(), m_widget->getTransform()}) {
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(matrix[i], translation[i], 1e-5) << i;
     }
 
     const auto turned = received(Rect(0, 0, 100, 0), {{0, segment(0, 0, 0, 200), 1000}});

@@ -1,13 +1,16 @@
 #include "core/datamodel/document_info.h"
-#include "core/hub/channel_board.h"
-#include "core/datamodel/page.h"
 #include "core/datamodel/document_page.h"
+#include "core/datamodel/page.h"
+#include "core/hub/channel_board.h"
 #include "core/json_data.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using nlohmann::json;
 using VLTest::idText;
@@ -117,6 +120,30 @@ TEST_F(DocumentInfoTest, SummariesThatAreNotAListListNoPage) {
                   (std::vector<std::string>{"notify_board_size_changed(800,600)",
                                             "notify_document_pages(" + summaries.dump() + ")"}));
     }
+}
+
+// The session's thread loads documents of two file groups while the download thread builds
+// requests with the group: each read is one group or the other, whole.
+TEST_F(DocumentInfoTest, ConcurrencyTheFileGroupIsReadWhileDocumentsSetIt) {
+    const std::string groups[2] = {idText(77), "fedcba98-7654-3210-fedc-ba9876543210"};
+    std::atomic<bool> done{false};
+    std::thread session([&] {
+        json doc = document(json::array());
+        for (int i = 0; i < 400; ++i) {
+            doc["fileGroupId"] = groups[i % 2];
+            VLCore::DocumentInfo::instance().load(doc);
+        }
+        done = true;
+    });
+    const auto board = VLCore::getChannelBoard();
+    int torn = 0;
+    while (!done) {
+        const std::string group = board->getFileGroupId().str();
+        if (group != groups[0] && group != groups[1] && group != VLCore::Guid().str()) ++torn;
+    }
+    session.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(board->getFileGroupId().str(), groups[1]);
 }
 
 TEST(DocumentPage, ReadsItsSummary) {

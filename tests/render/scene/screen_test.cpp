@@ -1,10 +1,17 @@
+#include "core/datamodel/page.h"
 #include "io/velorin_service.h"
 #include "render/context.h"
 #include "render/scene/assistant_screen.h"
 #include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/view/single_page_view.h"
+#include "support/board_json.h"
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace VLRender;
 
@@ -117,4 +124,27 @@ TEST_F(Screens, AssistantScreenStoresItsSize) {
     EXPECT_TRUE(screen.needsRender());
     EXPECT_FALSE(screen.render());
     EXPECT_TRUE(screen.release());
+}
+
+// The executor thread looks views up through the page scene while the GUI thread releases the
+// screen and shows a page again.
+TEST_F(Screens, ConcurrencyThePageSceneIsReadWhileTheScreenIsReleased) {
+    MainScreen screen(0, "PRIMARY");
+    const auto page = VLTest::numberedPage(1, 1);
+    std::atomic<bool> done{false};
+    std::thread executor([&] {
+        while (!done) {
+            if (const auto scene = screen.getPageScene()) scene->getPageView();
+            screen.findViewById(page->getId());
+        }
+    });
+    for (int frame = 0; frame < 300; ++frame) {
+        EXPECT_TRUE(screen.setPage(page));
+        ASSERT_TRUE(screen.getPageScene());
+        EXPECT_TRUE(screen.release());
+    }
+    done = true;
+    executor.join();
+    EXPECT_FALSE(screen.getPageScene());
+    EXPECT_FALSE(screen.findViewById(page->getId()));
 }

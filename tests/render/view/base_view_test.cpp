@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 using namespace VLRender;
-using VLRender::View::ActionStatusView;
-using VLRender::View::BaseView;
 using VLCore::Point;
 using VLCore::Rect;
+using VLRender::View::ActionStatusView;
+using VLRender::View::BaseView;
 
 namespace {
 
@@ -130,7 +130,7 @@ TEST_F(ViewTree, BadgesSitAtTheirAnchorOncePerParticipant) {
     const VLCore::Guid penUser = VLCore::newGuid();
     auto place = [&](const VLCore::Guid& user) {
         const auto badge = std::dynamic_pointer_cast<ActionStatusView>(view->getNamedSubview(user));
-        const VLCore::Matrix4& m = badge->getLocalTransform().getMatrix();
+        const VLCore::Matrix4 m = badge->getLocalTransform().getMatrix();
         return Point(m[12], m[13]);
     };
 

@@ -468,3 +468,30 @@ TEST(HandleContainerConcurrency, TheExecutorClearsTheSelectionWhileTheGuiSelects
     EXPECT_FALSE(container.getSelectedView());
     EXPECT_FALSE(container.isPopupShown());
 }
+
+// The manipulation executor replays another participant's move of the selected widget while
+// the GUI thread lays its handles out: each frame sees the old place or the new one, whole.
+TEST(HandleContainerConcurrency, TheHandlesFollowAWidgetTheExecutorMoves) {
+    HandleContainerView container(nullptr);
+    const auto image = imageAt({100, 300, 400, 200});
+    container.select(image);
+    VLCore::Matrix4 moved;
+    moved.translate(500.0f, 200.0f).scale(2.0f);
+    const Rect places[2] = {{100, 300, 400, 200}, {1200, 1000, 800, 400}};
+    std::atomic<bool> done{false};
+    std::thread executor([&] {
+        for (int step = 0; !done; ++step) image->setTransform(step % 2 ? moved : VLCore::Matrix4());
+    });
+    int torn = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        layout(container);
+        const Rect outline = container.getRectangleHandleView()->getBounds();
+        if (outline != places[0] && outline != places[1]) ++torn;
+    }
+    done = true;
+    executor.join();
+    EXPECT_EQ(torn, 0);
+    image->setTransform(moved);
+    layout(container);
+    expectRect(container.getRectangleHandleView()->getBounds(), places[1], "the last move");
+}

@@ -220,7 +220,7 @@ TEST_F(OfficeViews, APinchEndingPastFiveTimesRendersThePageAtTheCappedSize) {
     pinch(1, 400);
     pinch(1, 1000);
     pinch(2, 1000);
-    const auto& m = view->getLocalTransform().getMatrix();
+    const auto m = view->getLocalTransform().getMatrix();
     EXPECT_FLOAT_EQ(m[0], 5.0f);
     EXPECT_FLOAT_EQ(m[5], 5.0f);
     EXPECT_EQ(frameSize(*view), std::make_pair(1000, 1000)) << "rendered again at 5 x 200";

@@ -160,7 +160,7 @@ TEST_F(TextViews, ADragMovesTheBlockByThePointersDisplacementAsOneManipulation) 
     for (const auto& step : steps) {
         SingleTouchInfo info = step.info;
         view->onSingleTouch(info);
-        const auto& m = view->getLocalTransform().getMatrix();
+        const auto m = view->getLocalTransform().getMatrix();
         EXPECT_FLOAT_EQ(m[12], step.x) << step.info.state << "," << step.info.pointerId;
         EXPECT_FLOAT_EQ(m[13], step.y) << step.info.state << "," << step.info.pointerId;
         EXPECT_FLOAT_EQ(m[0], 1.0f);

@@ -59,7 +59,7 @@ protected:
         return std::make_shared<WidgetHandleButton>(
             nullptr, View::kWidgetImage, WidgetHandleButton::pictureOf(kind), target, kind);
     }
-    const VLCore::Matrix4& transformOf(const View::BaseView& view) {
+    VLCore::Matrix4 transformOf(const View::BaseView& view) {
         return view.getLocalTransform().getMatrix();
     }
 };

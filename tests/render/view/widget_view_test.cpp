@@ -270,7 +270,7 @@ TEST_F(WidgetGestureTest, APinchOnAVideoScalesAboutTheFocusAndEndsCappedAtFiveTi
     manipulate(*video, 1, {100, 100}, {160, 100});
     const VLCore::Matrix4 before = video->getLocalTransform().getMatrix();
     manipulate(*video, 1, {70, 100}, {190, 100});
-    const VLCore::Matrix4& m = video->getLocalTransform().getMatrix();
+    const VLCore::Matrix4 m = video->getLocalTransform().getMatrix();
     EXPECT_FLOAT_EQ(m[0], before[0] * 2) << "the span doubled";
     float x = 0, y = 0;
     VLCore::Matrix4 inverse = before;

@@ -103,45 +103,62 @@ void ResourceTransferService::start(const std::string& baseUrl, const std::strin
         (boost::format("%1%?sessionId=%2%&resourceId=%3%&fileGroupId=%4%") % baseUrl %
          VLIO::VelorinService::instance().getSessionId().str() % id.str() % fileGroupId)
             .str();
-    {
-        std::lock_guard<std::mutex> guard(m_tasksLock);
-        if (std::find(m_tasks.begin(), m_tasks.end(), url) != m_tasks.end()) return;
-        m_tasks.push_back(url);
-    }
     const std::string cacheDir = VLIO::VelorinService::instance().getConfig("CacheDir");
-    auto* task = new TransferTask{
-        resourceId, VLCore::joinPath(cacheDir, cacheName) + kIncompleteSuffix, md5, url};
-    const auto progress = [resourceId, notifyProgress](uint64_t total, uint64_t received, bool&) {
-        // Without a known total there is no percentage to tell.
-        if (total > 0) {
-            report(resourceId, kStatusDownloading,
-                   static_cast<float>(received) / static_cast<float>(total) * 100.0f);
+    const std::string tempPath = VLCore::joinPath(cacheDir, cacheName) + kIncompleteSuffix;
+    {
+        std::lock_guard<std::mutex> guard(m_downloadsLock);
+        std::vector<Waiter>& waiters = m_downloads[tempPath];
+        const bool running = !waiters.empty();
+        const bool waiting = std::any_of(waiters.begin(), waiters.end(), [&](const Waiter& w) {
+            return w.resourceId == resourceId;
+        });
+        if (!waiting) waiters.push_back({resourceId, notifyProgress});
+        if (running) return;
+    }
+    const auto progress = [this, tempPath](uint64_t total, uint64_t received, bool&) {
+        for (const Waiter& waiter : waitersOf(tempPath)) {
+            // Without a known total there is no percentage to tell.
+            if (total > 0) {
+                report(waiter.resourceId, kStatusDownloading,
+                       static_cast<float>(received) / static_cast<float>(total) * 100.0f);
+            }
+            if (waiter.notifyProgress) notify_transfer_progress(waiter.resourceId, received, total);
         }
-        if (notifyProgress) notify_transfer_progress(resourceId, received, total);
     };
-    m_client.download_file_async(url, task->tempPath, progress, task);
+    m_client.download_file_async(url, tempPath, progress, new TransferTask{tempPath, md5});
+}
+
+std::vector<ResourceTransferService::Waiter> ResourceTransferService::waitersOf(
+    const std::string& tempPath) {
+    std::lock_guard<std::mutex> guard(m_downloadsLock);
+    const auto found = m_downloads.find(tempPath);
+    return found == m_downloads.end() ? std::vector<Waiter>() : found->second;
 }
 
 void ResourceTransferService::onTransferComplete(const networking::xfer_result& result) {
     const std::unique_ptr<TransferTask> task(static_cast<TransferTask*>(result.tag));
+    const bool transferred = result.code == 0;
+    const bool cached = transferred &&
+                        boost::algorithm::iequals(VLCore::fileMd5(task->tempPath), task->md5) &&
+                        std::rename(task->tempPath.c_str(), finalPath(task->tempPath).c_str()) == 0;
+    // Taken only once the file is settled: a resource asking meanwhile joins this outcome
+    // instead of starting a download that truncates the file under the check.
+    std::vector<Waiter> waiters;
     {
-        std::lock_guard<std::mutex> guard(m_tasksLock);
-        m_tasks.remove(task->url);
+        std::lock_guard<std::mutex> guard(m_downloadsLock);
+        const auto found = m_downloads.find(task->tempPath);
+        if (found != m_downloads.end()) {
+            waiters = std::move(found->second);
+            m_downloads.erase(found);
+        }
     }
-    if (result.code != 0) {
-        report(task->resourceId, kStatusFail, 0);
-        notify_transfer_failed(task->resourceId, "404");
-        return;
+    for (const Waiter& waiter : waiters) {
+        report(waiter.resourceId, cached ? kStatusLocal : kStatusFail, 0);
+        if (transferred)
+            notify_transfer_error(waiter.resourceId, task->tempPath);
+        else
+            notify_transfer_failed(waiter.resourceId, "404");
     }
-    const std::string md5 = VLCore::fileMd5(task->tempPath);
-    if (boost::algorithm::iequals(md5, task->md5)) {
-        const bool renamed =
-            std::rename(task->tempPath.c_str(), finalPath(task->tempPath).c_str()) == 0;
-        report(task->resourceId, renamed ? kStatusLocal : kStatusFail, 0);
-    } else {
-        report(task->resourceId, kStatusFail, 0);
-    }
-    notify_transfer_error(task->resourceId, task->tempPath);
 }
 
 networking::transfer_client* ResourceTransferService::imageDownloader() {
@@ -151,13 +168,13 @@ networking::transfer_client* ResourceTransferService::imageDownloader() {
     return &client;
 }
 
-void ResourceTransferService::downloadImage(const std::string& accountId, const std::string& url) {
+void ResourceTransferService::downloadImage(const std::string& /*accountId*/,
+                                            const std::string& url) {
     if (url.empty()) return;
     const std::string cacheDir = VLIO::VelorinService::instance().getConfig("CacheDir");
     auto* task = new TransferTask{
-        accountId,
         VLCore::joinPath(cacheDir, LocalResourceCache::avatarFileName(url)) + kIncompleteSuffix,
-        VLCore::textMd5(url), url};
+        VLCore::textMd5(url)};
     if (!picturesInFlight().add(task->tempPath)) {
         delete task;
         return;

@@ -3,9 +3,10 @@
 #include "networking/transfer_client.h"
 
 #include <cstdint>
-#include <list>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace VLCache {
 
@@ -17,10 +18,8 @@ class ResourceTransferService {
 public:
     // What travels with one download and comes back to the completion handler.
     struct TransferTask {
-        std::string resourceId;
         std::string tempPath;
         std::string md5;
-        std::string url;
     };
 
     static ResourceTransferService* instance();
@@ -28,8 +27,10 @@ public:
     ResourceTransferService(const ResourceTransferService&) = delete;
     ResourceTransferService& operator=(const ResourceTransferService&) = delete;
 
-    // A request for a download still running is ignored. A record whose MD5 or identifier is
-    // not well formed starts nothing, nor does any request while no file server is known.
+    // Resources with the same content share one cache file and so one download: a request for
+    // a file already on its way waits for that download and ends as it ends. A record whose MD5
+    // or identifier is not well formed starts nothing, nor does any request while no file
+    // server is known.
     void downloadResource(const std::string& md5, const std::string& fileName,
                           const std::string& resourceId);
     void downloadConvertedPdf(const std::string& md5, const std::string& name,
@@ -46,13 +47,23 @@ public:
 private:
     ResourceTransferService();
 
-    // Registers the URL and starts the download; false when it is already running.
+    // A resource waiting on a download, told its progress and its outcome.
+    struct Waiter {
+        std::string resourceId;
+        bool notifyProgress;
+    };
+
+    // Adds the resource to the waiters of its cache file and starts the download unless it is
+    // already running.
     void start(const std::string& baseUrl, const std::string& cacheName, const std::string& md5,
                const std::string& resourceId, bool notifyProgress);
+    std::vector<Waiter> waitersOf(const std::string& tempPath);
 
     mardusk::whiteboard::networking::transfer_client m_client;
-    std::list<std::string> m_tasks;
-    std::mutex m_tasksLock;
+    // By the ".incomplete" file each download writes: two downloads into one file would
+    // truncate each other, and the second would find the file renamed away.
+    std::map<std::string, std::vector<Waiter>> m_downloads;
+    std::mutex m_downloadsLock;
 };
 
 }  // namespace VLCache

@@ -84,8 +84,9 @@ bool resource_sync_mission::check_group() {
     request.add_query_param("fileGroupId", m_fileGroupId.str());
     request.add_query_param("sessionId", sessionIdText());
     const http_reply& reply = request.send();
-    // A refusal is not "the group lacks the file": uploading then would only be refused too.
-    if (!reply.ok || !reply.state) return false;
+    // Only a reply that never came stops the sync: whatever "state" says, a group that names no
+    // file for this content gets it uploaded.
+    if (!reply.ok) return false;
     if (!reply.result_text.empty()) m_fileId = VLCore::Guid(reply.result_text);
     return true;
 }

@@ -66,7 +66,7 @@ struct client_state {
     enum loop_state_value { kCreated = 0, kOpen = 1, kClosing = 2, kEnded = 3, kTornDown = 4 };
 
     client_state(std::shared_ptr<websocket_connection> owner, websocket_limits limits)
-        : self(std::move(owner)), limits(limits), connectTimer(io), pingTimer(io) {}
+        : self(std::move(owner)), limits(limits), connectTimer(io), pingTimer(io), idleTimer(io) {}
     virtual ~client_state() = default;
 
     // Safe from any thread: the one call that reaches the connection's loop from outside.
@@ -82,6 +82,7 @@ struct client_state {
     asio::io_context io;
     asio::steady_timer connectTimer;
     asio::steady_timer pingTimer;
+    asio::steady_timer idleTimer;
     moodycamel::ConcurrentQueue<std::string> outgoing;
     std::atomic<int> loopState{kCreated};
     std::unique_ptr<VLSync::SingleHandler<std::string>> handler;
@@ -102,7 +103,7 @@ protected:
                 loopState.compare_exchange_strong(open, kClosing);
                 ops.push_back({op_kind::close, {}});
             } else if (text.empty()) {
-                ops.push_back({op_kind::ping, {}});
+                queuePing();
             } else {
                 ops.push_back({op_kind::text, std::move(text)});
             }
@@ -129,10 +130,38 @@ protected:
         pingTimer.expires_after(limits.ping_interval);
         pingTimer.async_wait([this](const beast::error_code& error) {
             if (error || ended) return;
-            ops.push_back({op_kind::ping, {}});
+            queuePing();
             pump();
             armPing();
         });
+    }
+
+    // Queued rather than written: on a dead link the write itself may never finish.
+    void queuePing() {
+        ops.push_back({op_kind::ping, {}});
+        awaitAnswer();
+    }
+
+    // Any frame from the peer answers; a ping left without one for the idle limit means the
+    // link is dead. Closing the socket ends the pending read, which reports it like a TCP drop.
+    void awaitAnswer() {
+        if (awaitingAnswer) return;
+        awaitingAnswer = true;
+        idleTimer.expires_after(limits.idle_timeout);
+        idleTimer.async_wait([this](const beast::error_code& error) {
+            // An answer that came while this wait was already due re-armed or disarmed it.
+            if (error || ended || !awaitingAnswer ||
+                idleTimer.expiry() > std::chrono::steady_clock::now())
+                return;
+            self->log_info("websocket no answer for %d ms\n",
+                           static_cast<int>(limits.idle_timeout.count()));
+            closeSocket();
+        });
+    }
+
+    void heard() {
+        awaitingAnswer = false;
+        idleTimer.cancel();
     }
 
     void opened_now() {
@@ -182,6 +211,7 @@ protected:
     }
 
     void received(const std::string& message) {
+        heard();
         if (handler) handler->push(message);
     }
 
@@ -205,6 +235,7 @@ private:
         ops.clear();
         connectTimer.cancel();
         pingTimer.cancel();
+        idleTimer.cancel();
         if (handler) handler->stop_and_free();
         closeSocket();
         loopState = kTornDown;
@@ -212,6 +243,7 @@ private:
 
     std::deque<op> ops;
     bool writing = false;
+    bool awaitingAnswer = false;
 };
 
 namespace {
@@ -283,6 +315,8 @@ private:
         timeouts.idle_timeout = websocket::stream_base::none();
         timeouts.keep_alive_pings = false;
         ws.set_option(timeouts);
+        // Pongs, pings and close frames count as answers as much as messages do.
+        ws.control_callback([this](websocket::frame_type, beast::string_view) { heard(); });
         ws.async_handshake(hostHeader, target, [this](const beast::error_code& error) {
             if (error) return failed();
             opened_now();

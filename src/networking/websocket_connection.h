@@ -15,10 +15,13 @@ namespace mardusk::whiteboard::networking {
 
 struct client_state;
 
-// How long a connection may take to open and how often an open one pings the server.
+// How long a connection may take to open, how often an open one pings the server, and how long
+// a ping may go without any frame arriving before the link counts as dead.
 struct websocket_limits {
     std::chrono::milliseconds connect{20000};
     std::chrono::milliseconds ping_interval{30000};
+    // A half-open link would otherwise be noticed only when TCP gives up, minutes later.
+    std::chrono::milliseconds idle_timeout{30000};
 };
 
 // The meeting session's WebSocket client. Each connection attempt runs on a thread of its own;

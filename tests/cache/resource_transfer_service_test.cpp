@@ -108,6 +108,56 @@ TEST_F(ResourceTransfers, OneDownloadAtATimePerResource) {
     EXPECT_TRUE(ended(1));
 }
 
+// Resources with the same content share one cache file: one download fills it, and every one
+// of them ends as that download ends.
+TEST_F(ResourceTransfers, ResourcesWithTheSameContentShareOneDownload) {
+    const struct {
+        int status;
+        const char* lastReport;
+        const char* hook;
+        bool cached;
+    } cases[] = {
+        {200, "2,0,0,0", "notify_transfer_error(", true},
+        {404, "5,0,0,0", "notify_transfer_failed(", false},
+    };
+    int id = 30;
+    for (const auto& c : cases) {
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        VLTest::ScriptedHttpServer server([released, &c](const std::string&) {
+            released.wait();
+            return httpResponse(c.status, kContent, "image/png");
+        });
+        useServer(server);
+        const std::string md5 = VLCore::textMd5(kContent);
+        const std::string cached = m_dir.file(md5 + ".png");
+        std::remove(cached.c_str());
+        const int first = ++id;
+        const int second = ++id;
+        const auto firstRecorder = watch(first);
+        const auto secondRecorder = watch(second);
+        ResourceTransferService::instance()->downloadResource(md5, "a.png", idText(first));
+        ASSERT_TRUE(eventually([&] { return server.requests().size() == 1; }));
+        ResourceTransferService::instance()->downloadResource(md5, "a.png", idText(second));
+        release.set_value();
+        ASSERT_TRUE(ended(first)) << c.status;
+        ASSERT_TRUE(ended(second)) << c.status;
+
+        EXPECT_EQ(server.requests().size(), 1u) << c.status;
+        for (const auto& [resource, recorder] :
+             {std::pair{first, firstRecorder}, std::pair{second, secondRecorder}}) {
+            ASSERT_FALSE(recorder->reports().empty()) << c.status;
+            EXPECT_EQ(recorder->reports().back(), c.lastReport) << c.status;
+            EXPECT_TRUE(notified(c.hook + idText(resource))) << c.status;
+        }
+        EXPECT_EQ(exists(cached), c.cached) << c.status;
+        if (c.cached) {
+            EXPECT_EQ(VLCore::fileMd5(cached), md5);
+            EXPECT_FALSE(exists(cached + ".incomplete"));
+        }
+    }
+}
+
 TEST_F(ResourceTransfers, FinishedFileIsCheckedRenamedAndReported) {
     VLTest::ScriptedHttpServer server(
         [](const std::string&) { return httpResponse(200, kContent, "image/png"); });

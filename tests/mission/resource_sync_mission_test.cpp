@@ -110,8 +110,8 @@ TEST_F(ResourceSync, UnknownFileIsUploadedAndItsFileIdAdded) {
 
     FileGroupServer server;
     server.answer("/FileServer/group/exist", R"({"state":true,"result":""})");
-    server.answer("/FileServer/file/upload", R"({"state":true,"result":{"fileId":")" +
-                                                 idText(6) + R"("}})");
+    server.answer("/FileServer/file/upload",
+                  R"({"state":true,"result":{"fileId":")" + idText(6) + R"("}})");
     server.answer("/FileServer/group/addResource", R"({"state":true})");
     auto sync = mission();
     sync->execute();
@@ -135,6 +135,38 @@ TEST_F(ResourceSync, UnknownFileIsUploadedAndItsFileIdAdded) {
     EXPECT_EQ(recorder->reports().back(), "1,0,100,0");
 }
 
+// The existence check's "state" does not decide: a reply naming the group's file skips the
+// upload, any other reply leads to it.
+TEST_F(ResourceSync, ExistenceCheckStateDoesNotStopTheSync) {
+    const std::string uploaded = R"({"state":true,"result":{"fileId":")" + idText(6) + R"("}})";
+    const struct {
+        std::string exist;
+        bool uploads;
+        std::string fileId;
+    } cases[] = {
+        {R"({"state":false,"result":""})", true, idText(6)},
+        {R"({"state":false})", true, idText(6)},
+        {R"({"state":false,"result":null})", true, idText(6)},
+        {R"({"state":false,"result":")" + idText(5) + R"("})", false, idText(5)},
+    };
+    for (const auto& c : cases) {
+        FileGroupServer server;
+        server.answer("/FileServer/group/exist", c.exist);
+        server.answer("/FileServer/file/upload", uploaded);
+        server.answer("/FileServer/group/addResource", R"({"state":true})");
+        auto sync = mission();
+        sync->execute();
+
+        EXPECT_EQ(sync->step(), resource_sync_mission::kDone) << c.exist;
+        std::vector<std::string> expected{"GET /FileServer/group/exist"};
+        if (c.uploads) expected.push_back("POST /FileServer/file/upload");
+        expected.push_back("POST /FileServer/group/addResource");
+        EXPECT_EQ(server.calls(), expected) << c.exist;
+        EXPECT_NE(bodyOf(server.requests().back()).find("&fileId=" + c.fileId), std::string::npos)
+            << c.exist;
+    }
+}
+
 TEST_F(ResourceSync, UploadProgressIsAPercentageOnceTheTotalIsKnown) {
     auto record = std::make_shared<VLCache::ResourceInfo>(idText(1), "a.png", m_file, kMd5, true);
     auto recorder = std::make_shared<VLTest::ResourceRecorder>();
@@ -155,7 +187,6 @@ TEST_F(ResourceSync, FailedStepStopsTheRunAndIsCounted) {
         const char* add;
         int failedStep;
     } cases[] = {
-        {R"({"state":false,"result":""})", uploaded, R"({"state":true})", 0},
         {"not json", uploaded, R"({"state":true})", 0},
         {R"({"state":true,"result":""})", R"({"state":false,"message":"full"})", "", 1},
         {R"({"state":true,"result":""})", R"({"state":true,"result":"x"})", "", 1},
@@ -194,9 +225,9 @@ TEST_F(ResourceSync, DataHubQueuesTheMissionWithTheBoardsFileGroup) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_NE(server.requests()[0].find("&fileGroupId=" + idText(7) + "&"), std::string::npos);
-    EXPECT_NE(bodyOf(server.requests()[1]).find("fileGroupId=" + idText(7) + "&resourceId=" +
-                                                idText(1)),
-              std::string::npos);
+    EXPECT_NE(
+        bodyOf(server.requests()[1]).find("fileGroupId=" + idText(7) + "&resourceId=" + idText(1)),
+        std::string::npos);
 }
 
 TEST_F(ResourceSync, OnlyTheUploadModeDoesAnything) {

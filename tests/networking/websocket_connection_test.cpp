@@ -64,6 +64,24 @@ TEST_F(WebsocketConnection, EmptySendsAndTheIntervalSendPings) {
     for (const auto& payload : server.texts("ping")) EXPECT_EQ(payload, "");
 }
 
+// A quiet link whose peer answers the pings stays open past the idle limit; once the peer stops
+// answering, as behind a half-open link, the link ends within the limit, long before TCP would.
+TEST_F(WebsocketConnection, APeerThatStopsAnsweringIsDroppedAfterTheIdleLimit) {
+    const auto idleLimit = std::chrono::milliseconds(1500);
+    probe.connection->set_limits(
+        {std::chrono::seconds(20), std::chrono::milliseconds(100), idleLimit});
+    openProbe();
+    ASSERT_TRUE(server.waitForCount("ping", 25));
+    EXPECT_EQ(probe.events(), (std::vector<std::string>{"open"}));
+
+    server.freeze(true);
+    const auto frozenAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(probe.waitFor("close:1006:", 1, std::chrono::seconds(10)));
+    EXPECT_GE(std::chrono::steady_clock::now() - frozenAt, idleLimit);
+    EXPECT_FALSE(probe.connection->started());
+    server.freeze(false);
+}
+
 TEST_F(WebsocketConnection, TheCloseMarkerClosesInsteadOfBeingSent) {
     openProbe();
     probe.connection->send(websocket_connection::kCloseMarker);

@@ -66,8 +66,8 @@ TEST_F(SessionLogin, NetworkFailuresGive5AndSilenceGives6) {
     session().set_limits(VLTest::ampleLimits());
 
     // A close by the server before the reply.
-    auto login = std::async(std::launch::async,
-                            [&] { return session().login(kSender, kSessionId, ""); });
+    auto login =
+        std::async(std::launch::async, [&] { return session().login(kSender, kSessionId, ""); });
     ASSERT_TRUE(m_server.waitForCount("text", 2));
     m_server.close(4000, "bye");
     EXPECT_EQ(login.get(), 5);
@@ -90,12 +90,14 @@ TEST_F(SessionLogin, ATcpDropReportsTheEndAndANewLoginWorksFromTheErrorCallback)
     std::promise<int> relogin;
     std::thread reconnect;
     bool first = true;
-    const boost::signals2::scoped_connection hook = session().on_error.connect([&](const char*, int) {
-        if (!first) return;
-        first = false;
-        EXPECT_FALSE(session().connection()->started()) << "torn down before the callback";
-        reconnect = std::thread([&] { relogin.set_value(session().login(kSender, kSessionId, "")); });
-    });
+    const boost::signals2::scoped_connection hook =
+        session().on_error.connect([&](const char*, int) {
+            if (!first) return;
+            first = false;
+            EXPECT_FALSE(session().connection()->started()) << "torn down before the callback";
+            reconnect =
+                std::thread([&] { relogin.set_value(session().login(kSender, kSessionId, "")); });
+        });
     m_server.drop();
     EXPECT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
     auto result = relogin.get_future();
@@ -103,6 +105,18 @@ TEST_F(SessionLogin, ATcpDropReportsTheEndAndANewLoginWorksFromTheErrorCallback)
     EXPECT_EQ(result.get(), 0);
     reconnect.join();
     EXPECT_TRUE(session().registered());
+}
+
+TEST_F(SessionLogin, AServerThatStopsAnsweringIsReportedWithinTheIdleLimit) {
+    auto limits = VLTest::ampleLimits();
+    limits.connection.ping_interval = std::chrono::milliseconds(100);
+    limits.connection.idle_timeout = std::chrono::milliseconds(1000);
+    session().set_limits(limits);
+    loginAs(kSender, kSessionId);
+    m_server.freeze(true);
+    EXPECT_TRUE(m_signals->waitFor("error:session error: code:5:5", 1, std::chrono::seconds(10)));
+    EXPECT_FALSE(session().registered());
+    m_server.freeze(false);
 }
 
 TEST_F(SessionLogin, TheFacadeTakesTheIdentitiesOnlyOnSuccess) {

@@ -3,6 +3,7 @@
 #include "session/message_codec.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,7 +56,8 @@ StandIn::StandIn(const std::string& certificate, const std::string& key) {
 }
 
 StandIn::~StandIn() {
-    if (m_in) fclose(m_in);  // end of its input stops it
+    if (m_pid > 0) kill(m_pid, SIGCONT);  // a frozen stand-in would never read its end of input
+    if (m_in) fclose(m_in);               // end of its input stops it
     if (m_pid > 0) waitpid(m_pid, nullptr, 0);
     if (m_out) fclose(m_out);
 }
@@ -95,6 +97,10 @@ void StandIn::setRegisterReply(std::optional<int> subType) {
 
 void StandIn::holdHandshake(bool hold) {
     command({{"cmd", "handshake"}, {"hold", hold}});
+}
+
+void StandIn::freeze(bool frozen) {
+    kill(m_pid, frozen ? SIGSTOP : SIGCONT);
 }
 
 void StandIn::overrideHttp(const std::string& path, std::optional<std::string> body, int delayMs) {

@@ -36,6 +36,9 @@ public:
     // The register reply's sub-type; none: no reply.
     void setRegisterReply(std::optional<int> subType);
     void holdHandshake(bool hold);
+    // Stops the whole process (SIGSTOP) or lets it go on: its sockets stay open but nothing is
+    // read or answered, as behind a half-open link. No command reaches it while frozen.
+    void freeze(bool frozen);
     // Replaces (a body) and/or delays the reply on a path; no body keeps the default reply.
     void overrideHttp(const std::string& path, std::optional<std::string> body, int delayMs = 0);
     // The file server's fault on a path: "drop" (half the file, then the connection ends),

@@ -6,6 +6,23 @@
 #include "io/velorin_service.h"
 
 namespace VLCore {
+namespace {
+
+void logDropped(const std::exception& error) {
+    const auto logService = VLIO::VelorinService::instance().getLogService();
+    if (const auto logger = logService ? logService->getLogger("default") : nullptr)
+        logger->warning("sync action dropped: %s\n", error.what());
+}
+
+// One poll of the action; true when it handed on a message.
+bool sendOnce(BaseAction& action) {
+    const auto& sender = action.getSender();
+    const int messagesBefore = sender ? sender->messageCount() : 0;
+    action.send();
+    return sender && sender->messageCount() != messagesBefore;
+}
+
+}  // namespace
 
 ActionSyncService::~ActionSyncService() {
     if (m_worker && m_running) stop();
@@ -42,9 +59,7 @@ void ActionSyncService::run() {
         } catch (const std::exception& error) {
             // A broken action must not end board synchronisation: drop it and go on.
             letGo();
-            const auto logService = VLIO::VelorinService::instance().getLogService();
-            if (const auto logger = logService ? logService->getLogger("default") : nullptr)
-                logger->warning("sync action dropped: %s\n", error.what());
+            logDropped(error);
         }
         if (wait.count() == 0) continue;
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -58,8 +73,14 @@ void ActionSyncService::letGo() {
     m_polls = 0;
 }
 
-std::chrono::milliseconds ActionSyncService::step() {
-    if (!m_current) {
+void ActionSyncService::stepAside() {
+    m_setAside.push_back(std::move(m_current));
+    letGo();
+}
+
+void ActionSyncService::takeNext() {
+    if (m_current) return;
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_queue.empty()) {
             // Out of the queue before it prepares: an action that fails to is dropped, not
@@ -68,27 +89,48 @@ std::chrono::milliseconds ActionSyncService::step() {
             m_queue.pop_front();
             m_polls = 0;
             m_current->prepareSender();
+            return;
         }
     }
+    if (m_setAside.empty()) return;
+    m_current = std::move(m_setAside.front());
+    m_setAside.pop_front();
+    m_polls = 0;
+}
+
+bool ActionSyncService::sendSetAside() {
+    bool progressed = false;
+    for (auto it = m_setAside.begin(); it != m_setAside.end();) {
+        try {
+            progressed = sendOnce(**it) || progressed;
+            if (!(*it)->isSent()) {
+                ++it;
+                continue;
+            }
+        } catch (const std::exception& error) {
+            logDropped(error);
+        }
+        it = m_setAside.erase(it);
+    }
+    return progressed;
+}
+
+std::chrono::milliseconds ActionSyncService::step() {
+    takeNext();
     if (!m_current) return kIdleWait;
 
-    const auto& sender = m_current->getSender();
-    const int messagesBefore = sender ? sender->messageCount() : 0;
-    m_current->send();
+    const bool asideProgressed = sendSetAside();
+    const bool progressed = sendOnce(*m_current) || asideProgressed;
     if (m_current->isSent()) {
         letGo();
         return std::chrono::milliseconds(0);
     }
-    const bool progressed = sender && sender->messageCount() != messagesBefore;
     const auto pause = progressed ? std::chrono::milliseconds(0) : kBusyWait;
 
     if (queueSize() < 2 || !m_current->isSequenced()) return pause;
-    if (sender && sender->allSent()) {
-        letGo();
-        return std::chrono::milliseconds(0);
-    }
-    if (++m_polls > kMaxPollsWhileOthersWait) {
-        letGo();
+    const auto& sender = m_current->getSender();
+    if ((sender && sender->allSent()) || ++m_polls > kMaxPollsWhileOthersWait) {
+        stepAside();
         return std::chrono::milliseconds(0);
     }
     return pause;

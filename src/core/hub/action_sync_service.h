@@ -14,11 +14,13 @@ class BaseAction;
 
 // Sends the actions made on this board, one at a time in push order, on a worker thread of its
 // own. A sequenced action keeps collecting samples while it is polled, so a stroke goes out in
-// batches while it is drawn.
+// batches while it is drawn. A gesture in progress with two or more actions waiting behind it
+// steps aside for them and is polled alongside until its last sample has left: no stroke is
+// ever cut short on the other boards.
 class ActionSyncService {
 public:
     // Polls of a sequenced action with unsent samples while two or more actions wait behind it;
-    // past this it is let go so one long gesture can't hold the board's other operations back.
+    // past this it steps aside so one long gesture can't hold the board's other operations back.
     static constexpr int kMaxPollsWhileOthersWait = 5;
     // Idle: nothing to send.
     static constexpr std::chrono::milliseconds kIdleWait{100};
@@ -43,18 +45,27 @@ public:
     std::chrono::milliseconds step();
 
     size_t queueSize() const;
+    // Gestures in progress that stepped aside for the actions queued behind them.
+    size_t setAsideCount() const { return m_setAside.size(); }
 
 private:
+    // The oldest queued action, else the oldest one set aside, unless one is current.
+    void takeNext();
+    // Polls the actions set aside, drops those that are sent; true when a message left.
+    bool sendSetAside();
     void letGo();
+    void stepAside();
 
     std::deque<std::shared_ptr<BaseAction>> m_queue;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::unique_ptr<std::thread> m_worker;
     std::atomic<bool> m_running{true};
-    // Owned by the worker: the action being sent and how often it was polled while others wait.
+    // Owned by the worker: the action being sent, how often it was polled while others wait, and
+    // the gestures still running that made way for others.
     std::shared_ptr<BaseAction> m_current;
     int m_polls = 0;
+    std::deque<std::shared_ptr<BaseAction>> m_setAside;
 };
 
 }  // namespace VLCore

@@ -382,10 +382,23 @@ void ActionDetector::clearTracks() {
 
 void ActionDetector::forgetTracks() {
     std::lock_guard<std::mutex> guard(m_mutex);
+    endCutGesture();
     m_tracks.clear();
     m_target.reset();
     m_gestureState = kIdle;
     m_singlePointerId = m_firstPointerId = m_secondPointerId = -1;
+}
+
+void ActionDetector::endCutGesture() {
+    if (!m_target) return;
+    const auto single = m_tracks.find(m_singlePointerId);
+    if (m_gestureState == kSingleTouch && single != m_tracks.end()) {
+        Gesture::SingleTouchInfo info = endRecordOf(single->second->lastInput(), VLCore::kTouchEnd);
+        m_target->onSingleTouch(info);
+    } else if (m_gestureState == kManipulation && m_firstPointerId != -1) {
+        Gesture::ManipulationInfo info = handleMultiTouch(VLCore::kTouchEnd);
+        m_target->onManipulation(info);
+    }
 }
 
 size_t ActionDetector::trackCount() const {

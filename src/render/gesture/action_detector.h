@@ -54,7 +54,8 @@ public:
     Gesture::SingleTouchInfo handleSingleTouch(const VLCore::TouchInputData& input, int state);
     Gesture::ManipulationInfo handleMultiTouch(int state);
     // Both empty the tracks and, so that the next touch hit-tests afresh, drop the target and
-    // end the gesture: a sequence cut by a page change can no longer end on its own.
+    // end the gesture: a sequence cut by a page change can no longer end on its own, so its view
+    // gets the end where its pointers last were, as if they had been lifted there.
     void reset();
     void clearTracks();
 
@@ -71,6 +72,8 @@ private:
     void onHover(VLCore::TouchInputData& input);
     // An end record for the view, built from the input itself.
     static Gesture::SingleTouchInfo endRecordOf(const VLCore::TouchInputData& input, int state);
+    // The end of the running single touch or manipulation, at its pointers' last inputs.
+    void endCutGesture();
     void forgetTracks();
 
     std::map<int, std::shared_ptr<InputTrack>> m_tracks;

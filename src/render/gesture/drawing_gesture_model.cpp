@@ -23,6 +23,11 @@ std::shared_ptr<VLCore::DataModel::MarkableLayer> documentLayerOf(const VLCore::
     return widget ? widget->getMarkableLayer() : nullptr;
 }
 
+VLCore::DataModel::StylusPoint stylusPointOf(const SingleTouchInfo& info) {
+    return VLCore::DataModel::StylusPoint(info.point.getX(), info.point.getY(),
+                                          info.point.getPressure());
+}
+
 }  // namespace
 
 void DrawingGestureModel::begin(const VLCore::Guid& targetId, int pageNumber,
@@ -39,6 +44,8 @@ void DrawingGestureModel::begin(const VLCore::Guid& targetId, int pageNumber,
     m_stroke->setPageNumber(pageNumber);
     m_action->setPageNo(pageNumber);
     m_action->addInput(info);
+    // Every receiver starts the stroke at the pen-down sample; so does this board.
+    m_stroke->addPoint(stylusPointOf(info), false);
     m_action->sync();
     if (const auto layer = documentLayerOf(targetId)) layer->addStroke(m_stroke);
 }
@@ -48,9 +55,7 @@ void DrawingGestureModel::move(const SingleTouchInfo& info) {
     if (info.state != 1 && info.state != 2) return;
     const bool last = info.state == 2;
     m_action->addInput(info);
-    m_stroke->addPoint(VLCore::DataModel::StylusPoint(info.point.getX(), info.point.getY(),
-                                                      info.point.getPressure()),
-                       last);
+    m_stroke->addPoint(stylusPointOf(info), last);
 }
 
 void DrawingGestureModel::end() {

@@ -30,6 +30,12 @@ void addSamples(DrawingAction& stroke, int count, bool end) {
     }
 }
 
+std::shared_ptr<DrawingAction> newStroke() {
+    auto stroke = std::make_shared<DrawingAction>();
+    stroke->setId(newGuid());
+    return stroke;
+}
+
 std::vector<int> packetTypes(const VLTest::RecordingSession& session) {
     std::vector<int> types;
     for (const auto& text : session.actions()) types.push_back(json::parse(text)["packetType"]);
@@ -38,8 +44,29 @@ std::vector<int> packetTypes(const VLTest::RecordingSession& session) {
 
 }  // namespace
 
+// How many of the stroke's samples the recorded messages carry, in order from the first; 0 when
+// one differs or is missing in between.
+size_t sentSamples(const VLTest::RecordingSession& session, DrawingAction& stroke) {
+    std::vector<std::string> sent;
+    for (const auto& text : session.actions()) {
+        const json message = json::parse(text);
+        if (message.value("_id", "") != stroke.getId().str()) continue;
+        for (const auto& sample : message["data"]) sent.push_back(sample.get<std::string>());
+    }
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i] != stroke.sampleAt(unsigned(i)).toString()) return 0;
+    }
+    return sent.size();
+}
+
 class SyncService : public VLTest::SessionFixture {
 protected:
+    // Steps until the service has nothing left to do.
+    void drainService() {
+        for (int i = 0; i < 1000 && m_service.step() != ActionSyncService::kIdleWait; ++i) {
+        }
+    }
+
     ActionSyncService m_service;  // never started: the tests drive its steps
 };
 
@@ -72,8 +99,8 @@ TEST_F(SyncService, StrokeIsPolledUntilItsEndIsSentWithoutSpinning) {
     EXPECT_EQ(packetTypes(session()), (std::vector<int>{1, 1, 11}));
 }
 
-TEST_F(SyncService, StrokeWhoseSamplesAreAllSentMakesWayForTwoWaitingActions) {
-    const auto stroke = std::make_shared<DrawingAction>();
+TEST_F(SyncService, StrokeWhoseSamplesAreAllSentStepsAsideForTwoWaitingActionsThenFinishes) {
+    const auto stroke = newStroke();
     addSamples(*stroke, 10, false);
     m_service.push(stroke);
     m_service.push(std::make_shared<OneMessageAction>(11));
@@ -82,16 +109,19 @@ TEST_F(SyncService, StrokeWhoseSamplesAreAllSentMakesWayForTwoWaitingActions) {
     EXPECT_EQ(session().actions().size(), 1u) << "one waiting action: the stroke keeps the line";
 
     m_service.push(std::make_shared<OneMessageAction>(12));
-    m_service.step();  // let go
+    m_service.step();
+    EXPECT_EQ(m_service.setAsideCount(), 1u) << "steps aside at once";
+    m_service.step();
+    m_service.step();
     addSamples(*stroke, 10, true);
-    while (m_service.step() != ActionSyncService::kIdleWait) {
-    }
-    EXPECT_EQ(packetTypes(session()), (std::vector<int>{1, 11, 12}))
-        << "samples drawn after the stroke was let go are not sent";
+    drainService();
+    EXPECT_EQ(packetTypes(session()), (std::vector<int>{1, 11, 12, 1}))
+        << "the waiting actions first, then the rest of the stroke";
+    EXPECT_EQ(sentSamples(session(), *stroke), 20u);
 }
 
-TEST_F(SyncService, StrokeWithUnsentSamplesIsLetGoAfterTheSixthPoll) {
-    const auto stroke = std::make_shared<DrawingAction>();
+TEST_F(SyncService, StrokeWithUnsentSamplesStepsAsideAfterTheSixthPollAndIsStillSentWhole) {
+    const auto stroke = newStroke();
     addSamples(*stroke, 4, false);
     m_service.push(stroke);
     m_service.push(std::make_shared<OneMessageAction>(11));
@@ -100,10 +130,48 @@ TEST_F(SyncService, StrokeWithUnsentSamplesIsLetGoAfterTheSixthPoll) {
         m_service.step();
         EXPECT_EQ(m_service.queueSize(), 2u) << poll;
     }
-    m_service.step();  // the sixth poll lets it go
+    m_service.step();  // the sixth poll steps aside
+    EXPECT_EQ(m_service.setAsideCount(), 1u);
     m_service.step();
     EXPECT_EQ(m_service.queueSize(), 1u);
-    EXPECT_EQ(packetTypes(session()), (std::vector<int>{11}));
+    m_service.step();
+    EXPECT_EQ(packetTypes(session()), (std::vector<int>{11, 12})) << "the waiting actions first";
+
+    addSamples(*stroke, 3, true);
+    drainService();
+    EXPECT_EQ(packetTypes(session()), (std::vector<int>{11, 12, 1}));
+    EXPECT_EQ(sentSamples(session(), *stroke), 7u) << "the 4-sample start is not lost";
+    EXPECT_EQ(m_service.setAsideCount(), 0u);
+}
+
+TEST_F(SyncService, StrokesDrawnAtOnceWithOthersWaitingAllArriveWhole) {
+    // Three fingers: each stroke is pushed at its pen-down, so two wait behind the first.
+    std::vector<std::shared_ptr<DrawingAction>> strokes;
+    for (int finger = 0; finger < 3; ++finger) {
+        strokes.push_back(newStroke());
+        addSamples(*strokes.back(), 1, false);
+        m_service.push(strokes.back());
+    }
+    for (int sample = 0; sample < 35; ++sample) {
+        for (const auto& stroke : strokes) addSamples(*stroke, 1, false);
+        m_service.step();
+    }
+    for (const auto& stroke : strokes) addSamples(*stroke, 1, true);
+    drainService();
+
+    std::map<std::string, std::vector<json>> messages;
+    for (const auto& text : session().actions()) {
+        const json message = json::parse(text);
+        messages[message.value("_id", "")].push_back(message);
+    }
+    for (const auto& stroke : strokes) {
+        const auto& sent = messages[stroke->getId().str()];
+        ASSERT_FALSE(sent.empty());
+        EXPECT_FALSE(sent.front()["isFragment"].get<bool>());
+        EXPECT_FALSE(sent.back()["hasMoreData"].get<bool>()) << "the end reached the others";
+        EXPECT_EQ(sentSamples(session(), *stroke), 37u);
+    }
+    EXPECT_EQ(m_service.setAsideCount(), 0u);
 }
 
 TEST_F(SyncService, ActionThatFailsToPrepareIsDroppedAndTheNextOneSent) {

@@ -1,13 +1,19 @@
 #include "render/gesture/action_detector.h"
 
+#include "core/action/drawing_action.h"
+#include "core/action/eraser_action.h"
 #include "core/datamodel/image_widget.h"
+#include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
+#include "core/datamodel/stroke.h"
 #include "core/datamodel/text_widget.h"
 #include "core/hub/channel_board.h"
 #include "core/json_data.h"
 #include "core/pipeline/touch_input_data.h"
 #include "io/velorin_service.h"
 #include "render/context.h"
+#include "render/gesture/drawing_gesture_model.h"
+#include "render/gesture/erase_gesture_model.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/gesture/input_track.h"
 #include "render/scene/main_screen.h"
@@ -25,6 +31,8 @@
 #include "support/source_path.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace VLRender;
 using VLCore::Point;
@@ -225,6 +233,80 @@ TEST_F(DetectorTest, ResetDropsTheTargetAndTheGesture) {
     EXPECT_EQ(m_detector->getTarget(), nullptr);
     EXPECT_EQ(m_detector->getGestureState(), ActionDetector::kIdle);
     EXPECT_EQ(m_detector->trackCount(), 0u);
+}
+
+// A gesture cut off where no end can follow: on every board its action must close where the
+// pointer last was, or the others keep an unfinished stroke.
+TEST_F(DetectorTest, StrokeCutOffEndsAtItsLastSampleOnTheWireAndOnTheBoard) {
+    const struct {
+        const char* cut;
+        std::function<void()> apply;
+    } cuts[] = {
+        {"detector reset", [&] { m_detector->reset(); }},
+        {"tracks cleared", [&] { m_detector->clearTracks(); }},
+        // Last: it replaces the page view the other cases draw on.
+        {"page change", [&] { m_screen->setPage(board().getCurrentPage()); }},
+    };
+    for (const auto& c : cuts) {
+        const auto markable = m_screen->getPageScene()->getPageView()->getMarkableView();
+        send(1, 0, 100, 100);
+        send(1, 1, 150, 100);
+        send(1, 1, 200, 120);
+        const auto model =
+            std::dynamic_pointer_cast<Gesture::DrawingGestureModel>(markable->getGestureModel());
+        ASSERT_NE(model, nullptr) << c.cut;
+        const auto action = model->getAction();
+        const auto stroke = model->getStroke();
+        c.apply();
+
+        ASSERT_EQ(action->sampleCount(), 4u) << c.cut;
+        const auto end = action->sampleAt(3);
+        EXPECT_EQ(end.getType(), 2) << c.cut;
+        EXPECT_EQ(end.getData().x(), 200.0f) << c.cut;
+        EXPECT_EQ(end.getData().y(), 120.0f) << c.cut;
+        EXPECT_TRUE(stroke->isFinished()) << c.cut;
+        stroke->lock();
+        const auto points = stroke->getPoints();
+        stroke->unlock();
+        ASSERT_FALSE(points.empty()) << c.cut;
+        EXPECT_EQ(points.back().x(), 200.0f) << c.cut;
+        EXPECT_NE(board().getCurrentPage()->getMarkableLayer()->findStroke(stroke->getId()),
+                  nullptr)
+            << c.cut << ": kept like any finished stroke";
+        EXPECT_EQ(markable->getGestureModel(), nullptr) << c.cut;
+        EXPECT_EQ(m_detector->trackCount(), 0u) << c.cut;
+    }
+}
+
+TEST_F(DetectorTest, EraserPassAndTwoFingerMoveCutOffEndWhereTheirPointersWere) {
+    board().setEditMode(0, VLCore::kEditEraser);
+    const auto markable = m_pageView->getMarkableView();
+    send(1, 0, 100, 100);
+    send(1, 1, 300, 260);
+    const auto eraser =
+        std::dynamic_pointer_cast<Gesture::EraseGestureModel>(markable->getGestureModel());
+    ASSERT_NE(eraser, nullptr);
+    const auto erase = eraser->getAction();
+    m_detector->reset();
+    EXPECT_EQ(erase->lastSampleType(), 2);
+    EXPECT_EQ(erase->sampleAt(erase->sampleCount() - 1).getData().getX(), 300.0f);
+    EXPECT_EQ(markable->getGestureModel(), nullptr);
+
+    board().setEditMode(0, VLCore::kEditInk);
+    const auto probe = addProbe({kGestureManipulation});
+    send(1, 0, 100, 100);
+    send(2, 0, 400, 400);
+    send(2, 1, 420, 400);
+    ASSERT_FALSE(probe->manipulations.empty());
+    m_detector->clearTracks();
+    ASSERT_EQ(probe->manipulations.back().state, 2);
+    const auto& points = probe->manipulations.back().points;
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points.front().getX(), 100.0f);
+    EXPECT_EQ(points.back().getX(), 420.0f);
+    const size_t seen = probe->manipulations.size();
+    m_detector->reset();
+    EXPECT_EQ(probe->manipulations.size(), seen) << "nothing left to end";
 }
 
 TEST(InputTrack, ElapsedTimeIsA32BitDifference) {

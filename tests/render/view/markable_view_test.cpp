@@ -1,6 +1,7 @@
 #include "render/view/markable_view.h"
 
 #include "core/action/drawing_action.h"
+#include "core/action/drawing_executor.h"
 #include "core/action/eraser_action.h"
 #include "core/clock.h"
 #include "core/datamodel/order_stamp.h"
@@ -88,8 +89,9 @@ protected:
             if (i == 1) info.state = 0;
             view.onSingleTouch(info);
             if (i == 1)
-                stroke = std::dynamic_pointer_cast<Gesture::DrawingGestureModel>(
-                             view.getGestureModel())->getStroke();
+                stroke =
+                    std::dynamic_pointer_cast<Gesture::DrawingGestureModel>(view.getGestureModel())
+                        ->getStroke();
             state = 1;
         }
         return stroke;
@@ -138,7 +140,7 @@ TEST_F(MarkableViewTest, InkGestureSamplesPointsAndOrderStamp) {
     EXPECT_LE(stroke->getOrder(), after);
     EXPECT_EQ(stroke->getId(), action->getId());
     EXPECT_EQ(action->getTargetId(), m_page->getId());
-    EXPECT_EQ(stroke->getPointCount(), 0) << "the begin is a sample, not a point";
+    EXPECT_EQ(stroke->getPointCount(), 1) << "the pen-down point starts the stroke";
 
     SingleTouchInfo nearMove = record(1, 101, 101);
     SingleTouchInfo firstMove = record(1, 100, 100);
@@ -166,6 +168,48 @@ TEST_F(MarkableViewTest, BeginThenEndAtOnePointGivesAFinishedOnePointStroke) {
     EXPECT_EQ(action->sampleAt(1).getType(), 2);
     EXPECT_EQ(model->getStroke()->getPointCount(), 1);
     EXPECT_TRUE(model->getStroke()->isFinished());
+}
+
+TEST_F(MarkableViewTest, LocalStrokeHoldsThePointsEveryReceiverReplays) {
+    const auto local = bind();
+    std::shared_ptr<Gesture::DrawingGestureModel> model;
+    const struct {
+        int state;
+        float x, y;
+    } records[] = {{0, 100, 100}, {1, 101, 100}, {1, 150, 100}, {1, 200, 130}, {2, 240, 130}};
+    for (const auto& r : records) {
+        SingleTouchInfo info = record(r.state, r.x, r.y);
+        local->onSingleTouch(info);
+        if (!model)
+            model =
+                std::dynamic_pointer_cast<Gesture::DrawingGestureModel>(local->getGestureModel());
+    }
+    ASSERT_NE(model, nullptr);
+
+    // What a receiver makes of the same samples.
+    const auto sent = model->getAction();
+    auto received = std::make_shared<VLCore::DrawingAction>();
+    received->setId(VLCore::newGuid());
+    received->setLocal(false);
+    for (unsigned i = 0; i < sent->sampleCount(); ++i) received->appendSample(sent->sampleAt(i));
+    const auto executor =
+        std::static_pointer_cast<VLCore::DrawingExecutor>(received->getExecutor());
+    const auto remote = bind();
+    executor->setTarget(remote);
+    ASSERT_TRUE(received->prepareExecutor());
+    received->execute();
+    ASSERT_TRUE(received->isExecuted());
+
+    const auto pointsOf = [](VLCore::DataModel::Stroke& stroke) {
+        std::vector<std::pair<float, float>> points;
+        stroke.lock();
+        for (const auto& p : stroke.getPoints()) points.emplace_back(p.x(), p.y());
+        stroke.unlock();
+        return points;
+    };
+    const auto expected = pointsOf(*executor->getStroke());
+    ASSERT_EQ(expected.front(), std::make_pair(100.0f, 100.0f));
+    EXPECT_EQ(pointsOf(*model->getStroke()), expected);
 }
 
 TEST_F(MarkableViewTest, CancelledStrokeLeavesTheViewButStaysInTheLayer) {

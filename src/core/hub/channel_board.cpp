@@ -379,6 +379,18 @@ bool ChannelBoard::dispatchInput(const std::string& screenName, int source, int 
     return first->process(&data);
 }
 
+namespace {
+
+// Tells the others of a widget placed here; false when the action could not be made.
+bool syncWidget(const std::shared_ptr<DataModel::BaseWidget>& widget) {
+    const auto action = std::make_shared<WidgetAction>();
+    if (!action->initLocal(widget)) return false;
+    action->sync();
+    return true;
+}
+
+}  // namespace
+
 void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
                                      int streamHeight, const Rect& bounds) {
     const auto page = getCurrentPage();
@@ -393,6 +405,7 @@ void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText,
     if (!view) return;
     widget->setParentId(view->getId());
     view->addWidgetView(widget);
+    syncWidget(widget);
 }
 
 bool ChannelBoard::updateVideoView(const Guid& widgetId, int, int, int, int, int) {
@@ -401,18 +414,6 @@ bool ChannelBoard::updateVideoView(const Guid& widgetId, int, int, int, int, int
         screen ? screen->findViewById(widgetId) : nullptr);
     return view && view->getVideoSource();
 }
-
-namespace {
-
-// Tells the others of a widget placed here; false when the action could not be made.
-bool syncWidget(const std::shared_ptr<DataModel::BaseWidget>& widget) {
-    const auto action = std::make_shared<WidgetAction>();
-    if (!action->initLocal(widget)) return false;
-    action->sync();
-    return true;
-}
-
-}  // namespace
 
 bool ChannelBoard::insertLocalResource(std::shared_ptr<VLCache::ResourceInfo> resource, Rect& at) {
     const auto page = getCurrentPage();

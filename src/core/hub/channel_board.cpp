@@ -52,15 +52,6 @@ bool isWidgetSceneShown(VLRender::MainScreen& screen) {
     return scene && scene->getSceneType() == VLRender::Scene::BaseScene::kWidgetScene;
 }
 
-// The container of the widget scene while it shows the widget of that id.
-std::shared_ptr<VLRender::View::WidgetContainerView> standaloneContainer(
-    VLRender::MainScreen& screen, const Guid& widgetId) {
-    const auto scene = screen.getWidgetScene();
-    const auto view = scene ? scene->getWidgetView() : nullptr;
-    if (!view || view->getId() != widgetId) return nullptr;
-    return std::dynamic_pointer_cast<VLRender::View::WidgetContainerView>(scene->getRootView());
-}
-
 }  // namespace
 
 bool ChannelBoard::init() {
@@ -162,7 +153,7 @@ bool ChannelBoard::applyTextWidget(std::shared_ptr<DataModel::BaseWidget> widget
     parent->addChild(widget);
     // Text on a widget shows only while that widget is open alone.
     const auto screen = getMainScreen();
-    const auto container = screen ? standaloneContainer(*screen, widget->getParentId()) : nullptr;
+    const auto container = screen ? screen->getStandaloneContainer(widget->getParentId()) : nullptr;
     return container &&
            container->addTextView(std::static_pointer_cast<DataModel::TextWidget>(widget));
 }

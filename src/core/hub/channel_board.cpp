@@ -108,6 +108,7 @@ void ChannelBoard::showCurrentPage() {
     }
     screen->setPage(page);
     m_widgetHandlesEnabled = true;
+    screen->setWidgetHandlesEnabled(true);
     // A widget shown alone belongs to the page that was left.
     if (isWidgetSceneShown(*screen)) {
         screen->closeWidgetScene();

@@ -134,6 +134,11 @@ std::shared_ptr<View::WidgetContainerView> MainScreen::getStandaloneContainer(
     return scene->getContainerView();
 }
 
+void MainScreen::setWidgetHandlesEnabled(bool enabled) {
+    if (const auto page = m_pageScene ? m_pageScene->getPageView() : nullptr)
+        page->setWidgetHandlesEnabled(enabled);
+}
+
 void MainScreen::openWidgetMenu(const VLCore::Guid& id) {
     if (const auto widgetView = std::dynamic_pointer_cast<View::WidgetView>(findViewById(id)))
         widgetView->onMenuButton();

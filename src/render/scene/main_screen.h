@@ -70,6 +70,10 @@ public:
     bool isZoomMode() const { return m_zoomMode; }
     bool isZoomViewShown() const;
 
+    // Shows or hides the selection handles of every widget view of the shown page and its live
+    // videos; the views the page gets later take the board's flag.
+    void setWidgetHandlesEnabled(bool enabled);
+
     // Drawing models flip their projection vertically while the screen is mirrored; hit testing
     // is not flipped.
     bool isMirrored() const { return m_mirrored; }

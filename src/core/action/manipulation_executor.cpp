@@ -7,6 +7,8 @@
 #include "core/matrix4.h"
 #include "render/scene/main_screen.h"
 #include "render/view/office_view.h"
+#include "render/view/text_view.h"
+#include "render/view/widget_container_view.h"
 
 namespace VLCore {
 namespace {
@@ -76,7 +78,7 @@ bool ManipulationExecutor::step(const SequenceData<DataModel::MatrixData>& sampl
 
 void ManipulationExecutor::apply(const DataModel::MatrixData& segment) {
     if (m_nested) {
-        applyToChildModel(segment);
+        if (!applyToStandaloneText(segment)) applyToChildModel(segment);
         return;
     }
     const auto view = getTarget();
@@ -88,6 +90,22 @@ void ManipulationExecutor::apply(const DataModel::MatrixData& segment) {
     if (getState() == kExecutorFinished || getState() == kExecutorCancelled)
         if (auto* office = dynamic_cast<VLRender::View::OfficeView*>(view.get()))
             office->requestRenderCurrentPage();
+}
+
+bool ManipulationExecutor::applyToStandaloneText(const DataModel::MatrixData& segment) {
+    const auto board = getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    const auto container =
+        screen ? screen->getStandaloneContainer(getAction()->getParentId()) : nullptr;
+    // A block of another document page has no view now: its model moves alone.
+    const auto view = container ? container->findTextView(getAction()->getTargetId()) : nullptr;
+    if (!view) return false;
+    const auto model = view->getWidget();
+    const Matrix4 placed = placement(model ? model->getBounds() : view->getBounds(), segment);
+    const Matrix4 moved = Matrix4().translate(placed[12], placed[13], 0.0f);
+    view->setTransform(moved);
+    if (model) model->assignTransform(moved);
+    return true;
 }
 
 void ManipulationExecutor::applyToChildModel(const DataModel::MatrixData& segment) {

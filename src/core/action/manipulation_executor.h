@@ -7,7 +7,8 @@ namespace VLCore {
 
 // Replays a received manipulation: each sample's segment becomes the transform that carries the
 // widget's own bounds onto it, given to the widget's view and model. A widget on the page is
-// replayed at the recorded pace; one lying on another widget at once, on its model.
+// replayed at the recorded pace; one lying on another widget at once, on its model (and on its
+// view while that widget is shown alone).
 class ManipulationExecutor : public SequencedExecutor<DataModel::MatrixData> {
 public:
     // The widget's view on the main screen (pacing on), or for a widget lying on another
@@ -22,6 +23,9 @@ protected:
 
 private:
     void apply(const DataModel::MatrixData& segment);
+    // A text block shown on the widget shown alone: its view and model move, by translation
+    // only, the way blocks are dragged. False when the block has no view there.
+    bool applyToStandaloneText(const DataModel::MatrixData& segment);
     // A text block on another widget that is not shown standalone: only its model moves.
     void applyToChildModel(const DataModel::MatrixData& segment);
 

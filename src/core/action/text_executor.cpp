@@ -4,10 +4,20 @@
 #include "core/datamodel/page.h"
 #include "core/datamodel/text_widget.h"
 #include "core/hub/channel_board.h"
+#include "core/matrix4.h"
 #include "render/scene/main_screen.h"
 #include "render/view/text_view.h"
+#include "render/view/widget_container_view.h"
 
 namespace VLCore {
+namespace {
+
+std::shared_ptr<VLRender::MainScreen> mainScreen() {
+    const auto board = getChannelBoard();
+    return board ? board->getMainScreen() : nullptr;
+}
+
+}  // namespace
 
 bool TextExecutor::apply(WidgetAction& action, const std::shared_ptr<DataModel::Page>& page) {
     const auto text = static_cast<TextAction&>(action).getTextWidget();
@@ -21,19 +31,36 @@ bool TextExecutor::apply(WidgetAction& action, const std::shared_ptr<DataModel::
         parent->removeChild(text->getId());
         parent->addChild(text);
     }
+    showOnStandaloneWidget(text);
     return true;
 }
 
 void TextExecutor::showOnPage(DataModel::TextWidget& text) {
-    const auto board = getChannelBoard();
-    const auto screen = board ? board->getMainScreen() : nullptr;
+    const auto screen = mainScreen();
     const auto view = std::dynamic_pointer_cast<VLRender::View::TextView>(
         screen ? screen->findViewById(text.getId()) : nullptr);
+    if (view) showText(*view, text);
+}
+
+void TextExecutor::showOnStandaloneWidget(const std::shared_ptr<DataModel::TextWidget>& text) {
+    const auto screen = mainScreen();
+    const auto container = screen ? screen->getStandaloneContainer(text->getParentId()) : nullptr;
+    const auto view = container ? container->findTextView(text->getId()) : nullptr;
     if (!view) return;
-    view->setBounds(text.getBounds());
-    view->updateText(text.getBgColor(), text.getTextColor(), text.getText(), text.getFontSize(),
-                     false);
-    view->invalidate(true);
+    // The sender's model learns where the block was dragged only when its scene closes; the
+    // moves that reached this view are the newer place.
+    const Matrix4 placed = view->getLocalTransform().getMatrix();
+    view->bindWidget(text);
+    view->setTransform(placed);
+    text->assignTransform(placed);
+    showText(*view, *text);
+}
+
+void TextExecutor::showText(VLRender::View::TextView& view, DataModel::TextWidget& text) {
+    view.setBounds(text.getBounds());
+    view.updateText(text.getBgColor(), text.getTextColor(), text.getText(), text.getFontSize(),
+                    false);
+    view.invalidate(true);
 }
 
 }  // namespace VLCore

@@ -9,6 +9,8 @@ void StandaloneViewCommand::execute() {
     const auto board = getChannelBoard();
     const auto screen = board ? board->getMainScreen() : nullptr;
     if (!screen) return;
+    // Meanwhile only the text blocks on the widget shown alone take handles.
+    screen->setWidgetHandlesEnabled(!m_open);
     if (m_open)
         screen->openWidgetScene(m_view);
     else

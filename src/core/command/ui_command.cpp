@@ -86,6 +86,7 @@ void UICommand::switchZoomView(bool enter) {
     const auto screen = board ? board->getMainScreen() : nullptr;
     if (!screen) return;
     board->setWidgetHandlesEnabled(!enter);
+    screen->setWidgetHandlesEnabled(!enter);
     if (enter)
         screen->enterZoomMode();
     else
@@ -164,6 +165,7 @@ void UICommand::deleteWidget() {
     const auto screen = board ? board->getMainScreen() : nullptr;
     if (!screen || !screen->getCurrentScene()) return;
     board->setWidgetHandlesEnabled(true);
+    screen->setWidgetHandlesEnabled(true);
     if (const auto scene = standaloneScene()) {
         if (m_broadcast)
             deleteStandaloneWidget(*board, *screen, *scene);

@@ -52,15 +52,6 @@ bool isWidgetSceneShown(VLRender::MainScreen& screen) {
     return scene && scene->getSceneType() == VLRender::Scene::BaseScene::kWidgetScene;
 }
 
-// The container of the widget scene while it shows the widget of that id.
-std::shared_ptr<VLRender::View::WidgetContainerView> standaloneContainer(
-    VLRender::MainScreen& screen, const Guid& widgetId) {
-    const auto scene = screen.getWidgetScene();
-    const auto view = scene ? scene->getWidgetView() : nullptr;
-    if (!view || view->getId() != widgetId) return nullptr;
-    return std::dynamic_pointer_cast<VLRender::View::WidgetContainerView>(scene->getRootView());
-}
-
 }  // namespace
 
 bool ChannelBoard::init() {
@@ -117,6 +108,7 @@ void ChannelBoard::showCurrentPage() {
     }
     screen->setPage(page);
     m_widgetHandlesEnabled = true;
+    screen->setWidgetHandlesEnabled(true);
     // A widget shown alone belongs to the page that was left.
     if (isWidgetSceneShown(*screen)) {
         screen->closeWidgetScene();
@@ -162,7 +154,7 @@ bool ChannelBoard::applyTextWidget(std::shared_ptr<DataModel::BaseWidget> widget
     parent->addChild(widget);
     // Text on a widget shows only while that widget is open alone.
     const auto screen = getMainScreen();
-    const auto container = screen ? standaloneContainer(*screen, widget->getParentId()) : nullptr;
+    const auto container = screen ? screen->getStandaloneContainer(widget->getParentId()) : nullptr;
     return container &&
            container->addTextView(std::static_pointer_cast<DataModel::TextWidget>(widget));
 }
@@ -389,6 +381,18 @@ bool ChannelBoard::dispatchInput(const std::string& screenName, int source, int 
     return first->process(&data);
 }
 
+namespace {
+
+// Tells the others of a widget placed here; false when the action could not be made.
+bool syncWidget(const std::shared_ptr<DataModel::BaseWidget>& widget) {
+    const auto action = std::make_shared<WidgetAction>();
+    if (!action->initLocal(widget)) return false;
+    action->sync();
+    return true;
+}
+
+}  // namespace
+
 void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
                                      int streamHeight, const Rect& bounds) {
     const auto page = getCurrentPage();
@@ -403,6 +407,7 @@ void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText,
     if (!view) return;
     widget->setParentId(view->getId());
     view->addWidgetView(widget);
+    syncWidget(widget);
 }
 
 bool ChannelBoard::updateVideoView(const Guid& widgetId, int, int, int, int, int) {
@@ -411,18 +416,6 @@ bool ChannelBoard::updateVideoView(const Guid& widgetId, int, int, int, int, int
         screen ? screen->findViewById(widgetId) : nullptr);
     return view && view->getVideoSource();
 }
-
-namespace {
-
-// Tells the others of a widget placed here; false when the action could not be made.
-bool syncWidget(const std::shared_ptr<DataModel::BaseWidget>& widget) {
-    const auto action = std::make_shared<WidgetAction>();
-    if (!action->initLocal(widget)) return false;
-    action->sync();
-    return true;
-}
-
-}  // namespace
 
 bool ChannelBoard::insertLocalResource(std::shared_ptr<VLCache::ResourceInfo> resource, Rect& at) {
     const auto page = getCurrentPage();

@@ -131,8 +131,6 @@ public:
     bool dispatchInput(const std::string& screenName, int source, int event, int id, float x,
                        float y, float pressure, int time, double delta);
 
-    // A live-video widget for the stream on the current page, unless the main screen already
-    // shows a view with that identifier.
     // The page view of the page with that id makes the widget's view; false when another page
     // (or none) is shown. From the executor thread.
     bool addWidgetView(const Guid& pageId, std::shared_ptr<DataModel::BaseWidget> widget);
@@ -143,6 +141,8 @@ public:
     // are told with command code 7.
     void changeBackground(std::string colour);
 
+    // A live-video widget for the stream on the current page with its view, sent to the others;
+    // nothing happens when the main screen already shows a view with that identifier.
     void insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
                            int streamHeight, const Rect& bounds);
     // Finds the widget's video view on the main screen and its source; the five numbers change

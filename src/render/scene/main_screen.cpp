@@ -138,6 +138,19 @@ std::shared_ptr<View::WidgetView> MainScreen::getStandaloneWidgetView() const {
     return scene ? scene->getWidgetView() : nullptr;
 }
 
+std::shared_ptr<View::WidgetContainerView> MainScreen::getStandaloneContainer(
+    const VLCore::Guid& widgetId) const {
+    const auto scene = getWidgetScene();
+    const auto view = scene ? scene->getWidgetView() : nullptr;
+    if (!view || view->getId() != widgetId) return nullptr;
+    return scene->getContainerView();
+}
+
+void MainScreen::setWidgetHandlesEnabled(bool enabled) {
+    if (const auto page = m_pageScene ? m_pageScene->getPageView() : nullptr)
+        page->setWidgetHandlesEnabled(enabled);
+}
+
 void MainScreen::openWidgetMenu(const VLCore::Guid& id) {
     if (const auto widgetView = std::dynamic_pointer_cast<View::WidgetView>(findViewById(id)))
         widgetView->onMenuButton();

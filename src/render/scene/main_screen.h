@@ -15,8 +15,9 @@ class PageScene;
 class WidgetScene;
 }  // namespace Scene
 namespace View {
+class WidgetContainerView;
 class WidgetView;
-}
+}  // namespace View
 
 // The screen that shows the board's current page through its page scene, or one widget alone
 // through a widget scene in its place.
@@ -56,6 +57,10 @@ public:
     std::shared_ptr<Scene::WidgetScene> getWidgetScene() const;
     // Empty unless a widget scene is open.
     std::shared_ptr<View::WidgetView> getStandaloneWidgetView() const;
+    // The container of the widget scene while it shows the widget of that id, else empty. Read
+    // by the board's executor thread as well.
+    std::shared_ptr<View::WidgetContainerView> getStandaloneContainer(
+        const VLCore::Guid& widgetId) const;
     // A tap on a widget of a menu screen: the widget view's menu button.
     void openWidgetMenu(const VLCore::Guid& id);
 
@@ -65,6 +70,10 @@ public:
     void exitZoomMode();
     bool isZoomMode() const { return m_zoomMode; }
     bool isZoomViewShown() const;
+
+    // Shows or hides the selection handles of every widget view of the shown page and its live
+    // videos; the views the page gets later take the board's flag.
+    void setWidgetHandlesEnabled(bool enabled);
 
     // Drawing models flip their projection vertically while the screen is mirrored; hit testing
     // is not flipped.

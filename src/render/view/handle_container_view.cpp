@@ -34,6 +34,8 @@ void HandleContainerView::select(std::shared_ptr<BaseView> view) {
     {
         std::lock_guard<std::mutex> guard(m_selectionMutex);
         if (m_textViewsOnly && !std::dynamic_pointer_cast<TextView>(view)) return;
+        const auto widget = std::dynamic_pointer_cast<WidgetView>(view);
+        if (widget && !widget->areHandlesEnabled()) return;
         m_selected = view;
         if (!m_handleView) {
             m_handleView = std::make_shared<WidgetHandleView>(m_context);

@@ -39,7 +39,8 @@ public:
     static std::shared_ptr<HandleContainerView> ofCurrentPage();
 
     // Makes the view the selection; while only text views may be selected, any other view
-    // leaves the selection as it is. A shown pop-up stays.
+    // leaves the selection as it is, and so does a widget view whose handles are off. A shown
+    // pop-up stays.
     void select(std::shared_ptr<BaseView> view);
     // Drops the selection and its handle views; the pop-up stays.
     void clearSelection();

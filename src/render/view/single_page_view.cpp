@@ -9,6 +9,7 @@
 #include "render/view/markable_view.h"
 #include "render/view/video_container_view.h"
 #include "render/view/video_view.h"
+#include "render/view/widget_view.h"
 #include "render/view/widget_view_factory.h"
 
 namespace VLRender::View {
@@ -56,15 +57,22 @@ bool SinglePageView::bindPage(const std::shared_ptr<VLCore::DataModel::Page>& pa
 }
 
 void SinglePageView::addWidgetView(const std::shared_ptr<VLCore::DataModel::BaseWidget>& widget) {
-    if (widget && widget->getModelType() == VLCore::DataModel::kModelLiveVideoWidget) {
+    if (!widget) return;
+    const auto board = VLCore::getChannelBoard();
+    const bool handles = !board || board->areWidgetHandlesEnabled();
+    if (widget->getModelType() == VLCore::DataModel::kModelLiveVideoWidget) {
         // A live video keeps one view across page turns, in the scene's video container.
         if (m_videoContainer && !m_videoContainer->hasVideoView(widget->getId().str())) {
             const auto view = std::make_shared<VideoView>(m_context);
+            view->setHandlesEnabled(handles);
             if (view->bindWidget(widget)) m_videoContainer->addVideoView(view);
         }
-    } else if (widget) {
+    } else {
         const auto view = makePageWidgetView(widget->getModelType(), m_context);
-        if (view && view->bindWidget(widget)) addSubview(view);
+        if (view && view->bindWidget(widget)) {
+            view->setHandlesEnabled(handles);
+            addSubview(view);
+        }
     }
     invalidate(true);
 }
@@ -84,6 +92,17 @@ bool SinglePageView::removeWidgetView(const VLCore::Guid& widgetId) {
 void SinglePageView::unselect(const std::shared_ptr<BaseView>& view) {
     if (m_handleContainer && m_handleContainer->getSelectedView() == view)
         m_handleContainer->clearSelection();
+}
+
+void SinglePageView::setWidgetHandlesEnabled(bool enabled) {
+    for (const auto& view : getSubviews())
+        if (const auto widgetView = std::dynamic_pointer_cast<WidgetView>(view))
+            widgetView->setHandlesEnabled(enabled);
+    if (m_videoContainer) m_videoContainer->setWidgetHandlesEnabled(enabled);
+    if (enabled || !m_handleContainer) return;
+    const auto selected =
+        std::dynamic_pointer_cast<WidgetView>(m_handleContainer->getSelectedView());
+    if (selected && !selected->areHandlesEnabled()) m_handleContainer->clearSelection();
 }
 
 void SinglePageView::clear() {

@@ -48,6 +48,9 @@ public:
     bool removeWidgetView(const VLCore::Guid& widgetId);
     // Every stroke and every widget view of the page go, with their selection; live videos stay.
     void clear();
+    // The widget views of the page and the live videos show or hide their selection handles;
+    // switched off, a selected one loses its selection.
+    void setWidgetHandlesEnabled(bool enabled);
 
     // The board style's text has the form "0xAARRGGBB", which the colour reader does not take:
     // it is read here as the same four components, so that such a page shows its colour and not

@@ -1,5 +1,7 @@
 #include "render/view/video_container_view.h"
 
+#include "render/view/widget_view.h"
+
 namespace VLRender::View {
 
 VideoContainerView::VideoContainerView(std::shared_ptr<Context> context)
@@ -35,6 +37,13 @@ void VideoContainerView::removeVideoViewById(const std::string& idText) {
         if (it != m_videoViews.end()) found = it->second;
     }
     if (found) removeVideoView(found);
+}
+
+void VideoContainerView::setWidgetHandlesEnabled(bool enabled) {
+    std::lock_guard<std::mutex> guard(m_registryMutex);
+    for (const auto& entry : m_videoViews)
+        if (const auto video = std::dynamic_pointer_cast<WidgetView>(entry.second))
+            video->setHandlesEnabled(enabled);
 }
 
 }  // namespace VLRender::View

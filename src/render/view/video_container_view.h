@@ -21,6 +21,8 @@ public:
     // Takes the view out of the registry and marks it removed, registered or not.
     void removeVideoView(const std::shared_ptr<BaseView>& videoView);
     void removeVideoViewById(const std::string& idText);
+    // Every registered video view shows or hides its selection handles.
+    void setWidgetHandlesEnabled(bool enabled);
 
 private:
     std::map<std::string, std::shared_ptr<BaseView>> m_videoViews;

@@ -189,6 +189,15 @@ bool WidgetContainerView::addTextView(std::shared_ptr<VLCore::DataModel::TextWid
     return true;
 }
 
+std::shared_ptr<TextView> WidgetContainerView::findTextView(const VLCore::Guid& id) {
+    // A view that left with a page switch stays a subview until the next frame.
+    for (const auto& subview : getSubviews()) {
+        auto text = std::dynamic_pointer_cast<TextView>(subview);
+        if (text && text->getId() == id && text->getState() != kRemoved) return text;
+    }
+    return nullptr;
+}
+
 void WidgetContainerView::addChildTextViews() {
     const auto view = getWidgetView();
     const auto widget = view ? view->getWidget() : nullptr;

@@ -19,6 +19,7 @@ class ZoomGestureModel;
 namespace View {
 
 class ButtonBackgroundView;
+class TextView;
 class WidgetView;
 
 // Shows one widget alone, fitted to the screen on a grey ground, with a bar of two zoom buttons
@@ -68,6 +69,8 @@ public:
     void fitWidgetView();
     // Always true; a text block that does not bind adds nothing.
     bool addTextView(std::shared_ptr<VLCore::DataModel::TextWidget> text);
+    // The view of the text block of that id lying on the widget shown, or empty.
+    std::shared_ptr<TextView> findTextView(const VLCore::Guid& id);
     // The widget's text blocks of the page its annotations show (all of them when they show
     // every page, or when the widget has no annotation layer).
     void addChildTextViews();

@@ -4,6 +4,7 @@
 #include "render/gesture/scale_gesture_detector.h"
 #include "render/view/base_view.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,10 @@ public:
     // the next menu tap opens it again instead of asking to close a scene that is gone.
     void standaloneClosed() { m_standalone = false; }
     bool isMenuEnabled() const { return m_menuEnabled; }
+    // Off, the page's handles do not select the view (zoom view, a widget shown alone). Set by
+    // the GUI thread and by the executor thread when a received widget joins the page.
+    void setHandlesEnabled(bool enabled) { m_handlesEnabled = enabled; }
+    bool areHandlesEnabled() const { return m_handlesEnabled; }
     const std::vector<int>& getBarActions() const { return m_barActions; }
     std::shared_ptr<LoadingView> getLoadingView() const { return m_loadingView; }
     ScaleGestureDetector& getScaleDetector() { return m_scaleDetector; }
@@ -133,6 +138,7 @@ private:
     std::shared_ptr<MarkableView> m_annotationView;
     bool m_standalone = false;
     bool m_menuEnabled = false;
+    std::atomic<bool> m_handlesEnabled{true};
     std::shared_ptr<LoadingView> m_loadingView;
     std::shared_ptr<VLCore::ManipulationAction> m_transformAction;
     std::shared_ptr<Gesture::ManipulationGestureModel> m_manipulationModel;

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace VLCore;
@@ -126,6 +127,12 @@ TEST_F(PageViewCommands, SetBackgroundTellsTheApplicationEvenWhatDoesNotParse) {
 TEST_F(PageViewCommands, ClosedLiveVideoAndDeletedWidgetLeaveThePageModel) {
     const std::string videoId = VLTest::idText(50);
     m_board->insertVideoWidget("", videoId, 0, 0, Rect(0, 80, 320, 180));
+    // The insert sends its widget action; the close's messages are counted once it is out.
+    ASSERT_TRUE(session().waitForActions([&](const std::vector<std::string>& texts) {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+            return json::parse(text).value("_id", "") == videoId;
+        });
+    }));
     ASSERT_NE(m_board->getCurrentPage()->findChild(Guid(videoId)), nullptr);
     auto close = makeLiveCommand();
     close->setStreamName(videoId);

@@ -1,4 +1,5 @@
 #include "core/hub/channel_board.h"
+#include "core/action/base_action.h"
 #include "core/clock.h"
 #include "core/command/base_command.h"
 #include "core/datamodel/live_video_widget.h"
@@ -15,10 +16,12 @@
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
+#include "support/recording_session.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 using namespace VLCore;
@@ -272,6 +275,34 @@ TEST_F(ChannelBoardTest, LiveVideoGoesOnTheCurrentPageUnderItsIdentifier) {
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->getId().str(), VLTest::idText(5));
     EXPECT_EQ(video->getSourceId(), "camera");
+}
+
+TEST_F(ChannelBoardTest, AnInsertedLiveVideoIsSentToTheOthersOnce) {
+    VLTest::SessionRecorder recorder;
+    setTopicPage(VLTest::numberedPage(1, 1));
+    m_board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    m_board->executeUICommands();
+    const Rect bounds(0, 80, 320, 180);
+    m_board->insertVideoWidget("camera", VLTest::idText(5), 640, 360, bounds);
+    m_board->insertVideoWidget("camera", VLTest::idText(5), 640, 360, bounds);
+    // The text block comes after the video in the sync service's order: once it is sent,
+    // everything the video inserts made has been sent too.
+    ASSERT_TRUE(m_board->insertTextWidget(Guid(VLTest::idText(6)), "after", "#ff000000",
+                                          "#00ffffff", 20, Rect(0, 0, 100, 40)));
+    ASSERT_TRUE(recorder->waitForActions([](const std::vector<std::string>& actions) {
+        return !actions.empty() &&
+               nlohmann::json::parse(actions.back())["_id"] == VLTest::idText(6);
+    }));
+
+    const auto sent = recorder->actions();
+    ASSERT_EQ(sent.size(), 2u) << "the second insert of the same stream sends nothing";
+    const auto video = nlohmann::json::parse(sent[0]);
+    EXPECT_EQ(video["packetType"], kPacketWidget);
+    EXPECT_EQ(video["widgetType"], "LiveVideoWidget");
+    EXPECT_EQ(video["_id"], VLTest::idText(5));
+    EXPECT_EQ(video["streamWidth"], 640);
+    EXPECT_EQ(video["targetId"], VLTest::idText(1)) << "it lies on the shown page";
+    m_board->releaseScreen("PRIMARY");
 }
 
 TEST_F(ChannelBoardTest, ConcurrencyPagesSetWhileFramesRender) {

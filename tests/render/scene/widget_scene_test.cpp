@@ -1,5 +1,7 @@
 #include "render/scene/widget_scene.h"
 
+#include "core/action/manipulation_action.h"
+#include "core/action/text_action.h"
 #include "core/command/ui_command.h"
 #include "core/datamodel/office_widget.h"
 #include "core/datamodel/page.h"
@@ -19,10 +21,12 @@
 #include "render/view/markable_view.h"
 #include "render/view/office_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/text_content_view.h"
 #include "render/view/text_view.h"
 #include "render/view/widget_container_scale_button.h"
 #include "render/view/widget_container_view.h"
 #include "render/view/widget_view.h"
+#include "support/action_json.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/recording_session.h"
@@ -429,6 +433,80 @@ TEST_F(StandaloneWidget, TextBlocksOnTheWidgetShownAloneComeAndGoWithIt) {
     m_board->executeUICommands();
     EXPECT_EQ(texts[0]->getWidget()->getTransform()[12], 15.0f);
     EXPECT_EQ(texts[0]->getWidget()->getTransform()[13], 25.0f);
+}
+
+TEST_F(StandaloneWidget, AReceivedEditOfATextBlockOnItReachesItsViewWhichKeepsItsPlace) {
+    WidgetContainerView& container = open();
+    auto shown = textBlock(60, 0);
+    shown->setParentId(m_image->getId());
+    ASSERT_TRUE(m_board->applyTextWidget(shown));
+    const auto view = container.findTextView(shown->getId());
+    ASSERT_TRUE(view);
+    view->setTransform(VLCore::Matrix4::affine(1, 0, 0, 1, 15, 25));  // dragged here
+
+    json message = VLTest::actionJson(VLCore::kPacketText, VLTest::idText(60), VLTest::idText(8));
+    message["pageId"] = m_page->getId().str();
+    message["targetId"] = m_image->getId().str();
+    message.update(VLTest::widgetJson("TextWidget", VLTest::idText(60), 9));
+    message["widgetId"] = VLTest::idText(60);
+    message["text"] = "new text";
+    message["width"] = 420;
+    auto edit = std::make_shared<VLCore::TextAction>();
+    ASSERT_TRUE(edit->fromJson(VLCore::JsonData(message)));
+    edit->setLocal(false);
+    ASSERT_TRUE(edit->prepareExecutor());
+    EXPECT_TRUE(edit->execute());
+    EXPECT_TRUE(edit->isExecuted());
+
+    const auto received = edit->getTextWidget();
+    const auto children = m_image->getWidget()->getChildren();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0], received) << "the document holds the received block";
+    EXPECT_EQ(view->getTextWidget(), received) << "the view edits what the document holds";
+    EXPECT_EQ(received->getText(), "new text");
+    EXPECT_FLOAT_EQ(view->getBounds().width(), 420);
+    EXPECT_FALSE(view->getContentView()->isPictureReady()) << "the next draw shows the new text";
+    expectMatrix(view->getLocalTransform().getMatrix(), 1, 15, 25, "the view stays where it is");
+
+    m_image->exitStandalone();
+    m_board->executeUICommands();
+    expectMatrix(received->getTransform(), 1, 15, 25, "the document keeps the place");
+}
+
+TEST_F(StandaloneWidget, AReceivedMoveOfATextBlockOnItMovesItsViewAndSurvivesClosing) {
+    WidgetContainerView& container = open();
+    auto shown = textBlock(60, 0);
+    shown->setParentId(m_image->getId());
+    ASSERT_TRUE(m_board->applyTextWidget(shown));
+    // A block of another document page has no view now; only its model can move.
+    auto hidden = textBlock(61, 2);
+    hidden->setParentId(m_image->getId());
+    m_image->getWidget()->addChild(hidden);
+    ASSERT_FALSE(container.findTextView(hidden->getId()));
+
+    for (const auto& block : {shown, hidden}) {
+        using Sample = VLCore::SequenceData<VLCore::DataModel::MatrixData>;
+        VLCore::DataModel::MatrixData from, to;
+        from.set(10, 20, 110, 60);
+        to.set(20, 40, 120, 80);  // bounds (10, 20, 100, 40) moved by (10, 20)
+        auto move = std::make_shared<VLCore::ManipulationAction>();
+        move->setTargetId(block->getId());
+        move->setParentId(m_image->getId());
+        move->appendSample(Sample(VLCore::kSampleBegin, from, 1000));
+        move->appendSample(Sample(VLCore::kSampleEnd, to, 1010));
+        ASSERT_TRUE(move->prepareExecutor());
+        move->execute();
+        EXPECT_TRUE(move->isExecuted());
+    }
+    const auto view = container.findTextView(shown->getId());
+    ASSERT_TRUE(view);
+    expectMatrix(view->getLocalTransform().getMatrix(), 1, 10, 20, "the shown block's view");
+    expectMatrix(shown->getTransform(), 1, 10, 20, "the shown block");
+    expectMatrix(hidden->getTransform(), 1, 10, 20, "the block of another document page");
+
+    m_image->exitStandalone();
+    m_board->executeUICommands();
+    expectMatrix(shown->getTransform(), 1, 10, 20, "closing keeps the move");
 }
 
 TEST_F(StandaloneWidget, SaveHandsTheFileOfTheWidgetShownAloneToTheApplication) {

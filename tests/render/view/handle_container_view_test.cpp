@@ -1,6 +1,8 @@
 #include "render/view/handle_container_view.h"
 
 #include "core/command/live_command.h"
+#include "core/command/standalone_view_command.h"
+#include "core/command/ui_command.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/topic_monitor.h"
@@ -28,6 +30,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -443,6 +446,59 @@ TEST_F(PageHandles, ATopicChangeOrTheCloseOfTheSelectedLiveVideoDropsTheSelectio
     close->execute();
     EXPECT_FALSE(m_handles->getSelectedView());
     EXPECT_EQ(video->getState(), UIElement::kRemoved);
+}
+
+TEST_F(PageHandles, TheZoomViewAndTheWidgetShownAloneTakeTheWidgetsHandlesUntilTheyEnd) {
+    const auto video =
+        addWidget(VLTest::widgetJson("LiveVideoWidget", "0a1b2c3d-0000-4000-8000-00000000abcd", 2));
+    ASSERT_TRUE(video);
+    const auto uiCommand = [](int kind) {
+        return [kind] {
+            auto command = std::make_shared<VLCore::Command::UICommand>();
+            command->setType(kind);
+            command->execute();
+        };
+    };
+    const auto standalone = [this](bool open) {
+        return [this, open] {
+            VLCore::Command::StandaloneViewCommand command(open);
+            command.setView(m_image);
+            command.execute();
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> off, on;
+        // Widgets that join the page meanwhile take the board's flag.
+        bool boardFlagWhileOff;
+    } cases[] = {
+        {"zoom view", uiCommand(VLCore::Command::kEnterZoomView),
+         uiCommand(VLCore::Command::kLeaveZoomView), false},
+        {"widget shown alone", standalone(true), standalone(false), true},
+    };
+    int nextId = 50;
+    for (const auto& c : cases) {
+        selectImageAt({100, 300, 400, 200});
+        c.off();
+        EXPECT_FALSE(m_handles->getSelectedView()) << c.what;
+        EXPECT_EQ(m_board->areWidgetHandlesEnabled(), c.boardFlagWhileOff) << c.what;
+        const auto joined = addWidget(VLTest::imageWidgetJson(VLTest::idText(nextId++), 3));
+        ASSERT_TRUE(joined);
+        EXPECT_EQ(joined->areHandlesEnabled(), c.boardFlagWhileOff) << c.what;
+        for (const auto& view : {m_image, video}) {
+            EXPECT_FALSE(view->areHandlesEnabled()) << c.what;
+            m_handles->select(view);
+            EXPECT_FALSE(m_handles->getSelectedView()) << c.what;
+        }
+
+        c.on();
+        EXPECT_TRUE(m_board->areWidgetHandlesEnabled()) << c.what;
+        for (const auto& view : {m_image, video, joined}) {
+            EXPECT_TRUE(view->areHandlesEnabled()) << c.what;
+            m_handles->select(view);
+            EXPECT_EQ(m_handles->getSelectedView(), view) << c.what;
+        }
+    }
 }
 
 TEST(HandleContainerConcurrency, TheExecutorClearsTheSelectionWhileTheGuiSelectsAndLaysOut) {

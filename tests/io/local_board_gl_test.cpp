@@ -291,13 +291,11 @@ TEST_F(LocalBoard, WhatAStrokeAndAnEraserSendReplaysThemOnAnotherBoard) {
         replayed = shownStroke(id);
         return replayed && replayed->isFinished();
     }));
-    // The sender's own stroke starts at its first move; the replay also keeps the pen-down
-    // sample's point in front of the same points.
-    std::vector<std::string> points = pointTexts(*replayed);
+    // Both boards hold the same points, the pen-down sample's point first.
+    const std::vector<std::string> points = pointTexts(*replayed);
     ASSERT_FALSE(points.empty());
     const json penDown = json::parse(sent(1)[0]["data"][0].get<std::string>());
     EXPECT_EQ(points.front(), penDown["data"]);
-    points.erase(points.begin());
     EXPECT_EQ(points, pointTexts(*drawn));
     const auto& pen = replayed->getPenStyle();
     EXPECT_EQ(pen.getStrokeColor(), drawn->getPenStyle().getStrokeColor());

@@ -1,7 +1,6 @@
 #include "support/ink_view_fixture.h"
 
 #include "core/datamodel/page.h"
-#include "core/json_data.h"
 #include "core/rect.h"
 #include "render/context.h"
 #include "render/view/markable_view.h"
@@ -21,8 +20,7 @@ std::shared_ptr<VLRender::View::MarkableView> inkView(
 
 void InkViewFixture::SetUp() {
     EngineFixture::SetUp();
-    m_page = std::make_shared<VLCore::DataModel::Page>();
-    m_page->fromJson(VLCore::JsonData(pageJson(idText(1))));
+    m_page = numberedPage(1, 3);
     m_view = inkView(m_page, std::make_shared<VLRender::Context>());
 }
 

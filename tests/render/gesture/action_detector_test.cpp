@@ -8,7 +8,6 @@
 #include "core/datamodel/stroke.h"
 #include "core/datamodel/text_widget.h"
 #include "core/hub/channel_board.h"
-#include "core/json_data.h"
 #include "core/pipeline/touch_input_data.h"
 #include "io/velorin_service.h"
 #include "render/context.h"
@@ -80,9 +79,7 @@ protected:
         EngineFixture::SetUp();
         VLIO::VelorinService::instance().setConfig(
             "LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
-        auto page = std::make_shared<VLCore::DataModel::Page>();
-        page->fromJson(VLCore::JsonData(VLTest::pageJson(VLTest::idText(1))));
-        board().setCurrentPage(page);
+        board().setCurrentPage(VLTest::numberedPage(1, 3));
         board().setEditMode(0, VLCore::kEditInk);
         m_screen = board().createMainScreen(0, "PRIMARY", 2048, 1280, m_context);
         ASSERT_NE(m_screen, nullptr);

@@ -1,7 +1,6 @@
 #include "core/datamodel/image_widget.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
-#include "core/json_data.h"
 #include "core/rect.h"
 #include "render/context.h"
 #include "render/gesture/gesture_phase.h"
@@ -44,8 +43,7 @@ class GestureTargetLifetime : public VLTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        m_page = std::make_shared<VLCore::DataModel::Page>();
-        m_page->fromJson(VLCore::JsonData(VLTest::pageJson(VLTest::idText(1))));
+        m_page = VLTest::numberedPage(1, 3);
         board().setCurrentPage(m_page);
     }
     void TearDown() override {

@@ -8,7 +8,6 @@
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
-#include "core/json_data.h"
 #include "io/velorin_service.h"
 #include "render/context.h"
 #include "render/gesture/drawing_gesture_model.h"
@@ -60,8 +59,7 @@ class MarkableViewTest : public VLTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        m_page = std::make_shared<VLCore::DataModel::Page>();
-        m_page->fromJson(VLCore::JsonData(VLTest::pageJson(VLTest::idText(1))));
+        m_page = VLTest::numberedPage(1, 3);
         board().setCurrentPage(m_page);
         board().setEditMode(0, VLCore::kEditInk);
     }

@@ -10,6 +10,7 @@ public:
     static constexpr int kSingleTouch = 1;
     static constexpr int kManipulation = 3;
     static constexpr int kZoom = 4;
+    static constexpr int kPageSwipe = 7;
 
     virtual ~BaseGesture() = default;
     int getKind() const { return m_kind; }
@@ -19,6 +20,19 @@ protected:
 
 private:
     int m_kind;
+};
+
+// A swipe across the page: state 2 asks for the next page, 3 for the previous one.
+class PageSwipeGesture : public BaseGesture {
+public:
+    static constexpr int kNext = 2;
+    static constexpr int kPrevious = 3;
+
+    explicit PageSwipeGesture(int state) : BaseGesture(kPageSwipe), m_state(state) {}
+    int getState() const { return m_state; }
+
+private:
+    int m_state;
 };
 
 class ManipulationGesture : public BaseGesture {

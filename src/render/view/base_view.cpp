@@ -1,5 +1,6 @@
 #include "render/view/base_view.h"
 
+#include "core/action/base_action.h"
 #include "core/hub/channel_board.h"
 #include "core/point.h"
 #include "render/color_element.h"
@@ -117,6 +118,10 @@ std::shared_ptr<BaseView> BaseView::hitTest(const VLCore::Point& point, int gest
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it)
         if (auto hit = (*it)->hitTest(point, gestureKind, editMode)) return hit;
     return isGestureRegistered(editMode, gestureKind) ? sharedView() : nullptr;
+}
+
+bool BaseView::acceptsTouch(int, int) {
+    return true;
 }
 
 bool BaseView::onGesture(Gesture::BaseGesture& gesture) {
@@ -251,6 +256,29 @@ void BaseView::applyAnchor(const LayoutAnchor& anchor) {
 void BaseView::registerGesture(int editMode, int gestureKind) {
     m_gestureKinds[editMode].push_back(gestureKind);
 }
+
+void BaseView::unregisterGesture(int editMode, int gestureKind) {
+    const auto found = m_gestureKinds.find(editMode);
+    if (found != m_gestureKinds.end()) found->second.remove(gestureKind);
+}
+
+std::shared_ptr<VLCore::BaseAction> BaseView::getAttachedAction() const {
+    return m_attachedAction;
+}
+
+void BaseView::setAttachedAction(std::shared_ptr<VLCore::BaseAction> action) {
+    m_attachedAction = std::move(action);
+}
+
+void BaseView::finishAttachedAction() {
+    if (!m_attachedAction) return;
+    m_attachedAction->finish();
+    m_attachedAction.reset();
+}
+
+void BaseView::reservedHook(void*) {}
+
+void BaseView::onPageSwipe(Gesture::PageSwipeGesture&) {}
 
 bool BaseView::isGestureRegistered(int editMode, int gestureKind) const {
     const std::list<int>* kinds = getGestureKinds(editMode);

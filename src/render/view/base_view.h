@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace VLCore {
+class BaseAction;
 class Point;
-}
+}  // namespace VLCore
 
 namespace VLRender {
 
@@ -24,6 +25,7 @@ class VisualElement;
 
 namespace Gesture {
 class BaseGesture;
+class PageSwipeGesture;
 struct ManipulationInfo;
 struct SingleTouchInfo;
 }  // namespace Gesture
@@ -79,12 +81,17 @@ public:
     using UIElement::hitTest;
     virtual std::shared_ptr<BaseView> hitTest(const VLCore::Point& point, int gestureKind,
                                               int editMode);
+    // Whether the view takes a touch at that point; every view does.
+    virtual bool acceptsTouch(int x, int y);
     // A manipulation replaces the local transform; other gestures are not taken.
     virtual bool onGesture(Gesture::BaseGesture& gesture);
     virtual void clearContent();
     virtual std::shared_ptr<MarkableView> getMarkableView() const { return nullptr; }
     // Depth first, this view first; the null id finds the first view that still has it.
     virtual std::shared_ptr<BaseView> findViewById(const VLCore::Guid& id);
+    // An action the view drives on its own; finishing it closes it on the wire and lets it go.
+    virtual std::shared_ptr<VLCore::BaseAction> getAttachedAction() const;
+    virtual void finishAttachedAction();
     virtual void onEnterStandalone() {}
     virtual void onExitStandalone() {}
     // The kinds registered for the edit mode; null when none.
@@ -92,9 +99,12 @@ public:
     // Moves the subview to the front; with select the page's handles select the view (even one
     // that is not a subview) and a shown pop-up closes.
     virtual void bringSubviewToFront(const std::shared_ptr<BaseView>& view, bool select);
+    // A slot kept free for extensions; no view uses it.
+    virtual void reservedHook(void* argument);
     // Called by the view's layer when one of its elements changed; quiet ones ask for nothing.
     virtual void onElementInvalidated(VisualElement* element, bool quiet);
     virtual void onSingleTouch(Gesture::SingleTouchInfo& info);
+    virtual void onPageSwipe(Gesture::PageSwipeGesture& gesture);
     virtual void onManipulation(Gesture::ManipulationInfo& info);
     virtual void onTap(int pointerId);
     // A colour element of the view's bounds, appended to the layer (after its other elements).
@@ -110,6 +120,8 @@ public:
     bool isTouchEnabled() const { return m_touchEnabled; }
     void setTouchEnabled(bool enabled) { m_touchEnabled = enabled; }
     void registerGesture(int editMode, int gestureKind);
+    // Every registration of the kind for the edit mode goes; the mode's list stays.
+    void unregisterGesture(int editMode, int gestureKind);
     bool isGestureRegistered(int editMode, int gestureKind) const;
     bool containsSubview(const std::shared_ptr<BaseView>& view) const;
     std::list<std::shared_ptr<BaseView>> getSubviews() const;
@@ -130,6 +142,7 @@ public:
     void updateActionStatus(int kind, int phase, const VLCore::Guid& user, const VLCore::Point& at,
                             bool withUser);
 
+    void setAttachedAction(std::shared_ptr<VLCore::BaseAction> action);
     std::shared_ptr<ModelLayer> getModelLayer() const { return m_layer; }
     std::shared_ptr<ColorElement> getBackground() const { return m_background; }
 
@@ -155,6 +168,7 @@ private:
     std::shared_ptr<ModelLayer> m_layer;
     std::shared_ptr<ColorElement> m_background;
     std::vector<LayoutAnchor> m_anchors;
+    std::shared_ptr<VLCore::BaseAction> m_attachedAction;
 };
 
 }  // namespace View

@@ -1,9 +1,11 @@
 #include "render/view/single_page_view.h"
 
+#include "core/command/ui_command.h"
 #include "core/datamodel/base_widget.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
 #include "io/app_notify.h"
+#include "render/gesture/gesture.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/view/handle_container_view.h"
 #include "render/view/markable_view.h"
@@ -20,6 +22,25 @@ SinglePageView::SinglePageView(std::shared_ptr<Context> context) : BaseView(std:
 }
 
 SinglePageView::~SinglePageView() = default;
+
+void SinglePageView::onPageSwipe(Gesture::PageSwipeGesture& gesture) {
+    int kind;
+    switch (gesture.getState()) {
+        case Gesture::PageSwipeGesture::kNext:
+            kind = VLCore::Command::kNextPage;
+            break;
+        case Gesture::PageSwipeGesture::kPrevious:
+            kind = VLCore::Command::kPreviousPage;
+            break;
+        default:
+            return;
+    }
+    const auto board = VLCore::getChannelBoard();
+    if (!board) return;
+    auto command = std::make_shared<VLCore::Command::UICommand>();
+    command->setType(kind);
+    board->postUICommand(std::move(command));
+}
 
 Color SinglePageView::parseBackground(const std::string& text, const Color& fallback) {
     Color colour = fallback;

@@ -24,6 +24,8 @@ public:
     ~SinglePageView() override;
 
     std::shared_ptr<MarkableView> getMarkableView() const override { return m_markableView; }
+    // Turns the board's page: next for a forward swipe, previous for a backward one.
+    void onPageSwipe(Gesture::PageSwipeGesture& gesture) override;
 
     void setVideoContainerView(std::shared_ptr<VideoContainerView> container) {
         m_videoContainer = std::move(container);

@@ -3,7 +3,9 @@
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
+#include "render/gesture/gesture.h"
 #include "render/scene/main_screen.h"
+#include "render/view/single_page_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/recording_session.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace VLCore;
 using Command::UICommand;
@@ -36,10 +39,10 @@ void showTopicPage(int pageNo, int pageSum) {
     DataHub::instance()->getTopic()->setPage(VLTest::numberedPage(pageNo, pageSum));
 }
 
-// Runs the command, then a marker command known to send: the sync service sends in push order, so
-// the messages before the marker are the command's.
-std::vector<json> sentBy(UICommand& tested, VLTest::RecordingSession& session) {
-    tested.execute();
+// Runs the step, then a marker command known to send: the sync service sends in push order, so
+// the messages before the marker are the step's.
+std::vector<json> sentBy(const std::function<void()>& step, VLTest::RecordingSession& session) {
+    step();
     command(Command::kDeletePage, 0, "marker")->execute();
     const auto isMarker = [](const std::string& text) {
         return json::parse(text)["CommandParameter"] == "marker";
@@ -51,6 +54,10 @@ std::vector<json> sentBy(UICommand& tested, VLTest::RecordingSession& session) {
     for (const auto& text : session.actions()) messages.push_back(json::parse(text));
     if (!messages.empty()) messages.pop_back();
     return messages;
+}
+
+std::vector<json> sentBy(UICommand& tested, VLTest::RecordingSession& session) {
+    return sentBy([&] { tested.execute(); }, session);
 }
 
 }  // namespace
@@ -143,4 +150,30 @@ TEST_F(UICommands, ShowCurrentPageShowsTheTopicsPageAgain) {
     EXPECT_EQ(VLTest::appNotifications(),
               (std::vector<std::string>{"notify_background_color_changed(#ffffffff)",
                                         "notify_page_number_changed(2,4,true)"}));
+}
+
+TEST_F(UICommands, APageSwipeTurnsTheBoardsPageAtTheNextPaint) {
+    const struct {
+        int state;
+        std::string sent;  // empty: nothing is sent
+    } cases[] = {{2, "4"}, {3, "2"}, {1, ""}, {4, ""}};
+    const auto view = std::make_shared<VLRender::View::SinglePageView>(nullptr);
+    for (const auto& c : cases) {
+        VLTest::SessionRecorder recorder;
+        showTopicPage(3, 5);
+        VLRender::Gesture::PageSwipeGesture swipe(c.state);
+        const auto sent = sentBy(
+            [&] {
+                view->onPageSwipe(swipe);
+                getChannelBoard()->executeUICommands();
+            },
+            *recorder);
+        if (c.sent.empty()) {
+            EXPECT_TRUE(sent.empty()) << "state " << c.state;
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u) << "state " << c.state;
+        EXPECT_EQ(sent[0]["CommandCode"], kCommandPageChange) << "state " << c.state;
+        EXPECT_EQ(sent[0]["CommandParameter"], c.sent) << "state " << c.state;
+    }
 }

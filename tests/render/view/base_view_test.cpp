@@ -1,5 +1,6 @@
 #include "render/view/base_view.h"
 
+#include "core/action/base_action.h"
 #include "core/point.h"
 #include "render/color.h"
 #include "render/color_element.h"
@@ -169,4 +170,40 @@ TEST_F(ViewTree, FindViewByIdSearchesDepthFirst) {
     root->addSubview(child);
     EXPECT_EQ(root->findViewById(id), grandChild);
     EXPECT_EQ(root->findViewById(VLCore::newGuid()), nullptr);
+}
+
+TEST_F(ViewTree, UnregisteringAKindRemovesAllItsRegistrationsForThatModeOnly) {
+    const auto view = makeView(m_context, Rect(0, 0, 10, 10));
+    view->registerGesture(0, kGestureSingleTouch);
+    view->registerGesture(0, kGestureManipulation);
+    view->registerGesture(0, kGestureSingleTouch);
+    view->registerGesture(1, kGestureSingleTouch);
+    view->unregisterGesture(0, kGestureSingleTouch);
+    view->unregisterGesture(2, kGestureSingleTouch);
+    ASSERT_TRUE(view->getGestureKinds(0));
+    EXPECT_EQ(*view->getGestureKinds(0), std::list<int>{kGestureManipulation});
+    EXPECT_TRUE(view->isGestureRegistered(1, kGestureSingleTouch));
+    EXPECT_FALSE(view->getGestureKinds(2)) << "no list is made for a mode never registered";
+    view->unregisterGesture(0, kGestureManipulation);
+    ASSERT_TRUE(view->getGestureKinds(0)) << "the emptied list stays";
+    EXPECT_TRUE(view->getGestureKinds(0)->empty());
+}
+
+TEST_F(ViewTree, FinishingTheAttachedActionFinishesItOnceAndLetsItGo) {
+    struct FinishCounter : VLCore::BaseAction {
+        bool finish() override {
+            ++finished;
+            return true;
+        }
+        int finished = 0;
+    };
+    const auto view = makeView(m_context, Rect(0, 0, 10, 10));
+    view->finishAttachedAction();  // none attached: nothing to do
+    const auto action = std::make_shared<FinishCounter>();
+    view->setAttachedAction(action);
+    EXPECT_EQ(view->getAttachedAction(), action);
+    view->finishAttachedAction();
+    view->finishAttachedAction();
+    EXPECT_EQ(action->finished, 1);
+    EXPECT_FALSE(view->getAttachedAction());
 }

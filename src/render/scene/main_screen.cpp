@@ -36,6 +36,7 @@ bool MainScreen::render() {
     Transform root;
     root.setParameters(&getRenderParameters());
     scene->render(root);
+    m_frameCounter.count();
     service->disableBlending();
     return true;
 }
@@ -44,6 +45,7 @@ bool MainScreen::resize(int width, int height) {
     BaseScreen::resize(width, height);
     getRenderParameters().setInt(kBoardScreenParameter, getMode() == 0 ? 1 : 0);
     resetFrameSkip();
+    m_frameCounter.start();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/scene/base_screen.h"
+#include "render/scene/frame_counter.h"
 
 #include <memory>
 
@@ -34,6 +35,8 @@ public:
     // Stores the size and starts the frame-skip rule afresh; the scenes fit their cameras in
     // layout.
     bool resize(int width, int height) override;
+    // Counts the frames drawn since the last resize, a second at a time.
+    const FrameCounter& getFrameCounter() const { return m_frameCounter; }
     // Clears and drops the widget scene and the page scene.
     bool release() override;
     std::shared_ptr<Scene::BaseScene> getCurrentScene() override;
@@ -92,6 +95,7 @@ private:
     View::BaseView* m_standaloneParent = nullptr;
     bool m_zoomMode = false;
     bool m_mirrored = false;
+    FrameCounter m_frameCounter;
 };
 
 }  // namespace VLRender

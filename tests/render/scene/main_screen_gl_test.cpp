@@ -81,7 +81,9 @@ TEST_F(MainScreenGL, OnDemandSixFramesDrawTheSeventhNeitherDrawsNorClears) {
     main->getPageScene()->getPageView()->invalidate(false);
     for (int frame = 1; frame <= 6; ++frame) EXPECT_TRUE(main->render()) << frame;
     m_context->getRenderService()->clear(Color(255, 0, 0, 255));
+    const uint64_t counted = main->getFrameCounter().getFrames();
     EXPECT_FALSE(main->render());
+    EXPECT_EQ(main->getFrameCounter().getFrames(), counted) << "a skipped frame is not counted";
     EXPECT_EQ(m_gl.pixel(80, 50)[0], 255) << "a skipped frame leaves the surface alone";
 
     main->getPageScene()->getPageView()->invalidate(true);

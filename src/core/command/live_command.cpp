@@ -22,7 +22,6 @@ void LiveCommand::close(ChannelBoard& board) {
     const auto screen = board.getMainScreen();
     if (!screen || !screen->getCurrentScene()) return;
     board.setWidgetHandlesEnabled(true);
-    screen->setWidgetHandlesEnabled(true);
     if (const auto alone = screen->getStandaloneWidgetView())
         if (alone->getId() == widgetId) screen->closeWidgetScene();
     const auto scene = screen->getPageScene();

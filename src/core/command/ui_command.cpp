@@ -86,7 +86,6 @@ void UICommand::switchZoomView(bool enter) {
     const auto screen = board ? board->getMainScreen() : nullptr;
     if (!screen) return;
     board->setWidgetHandlesEnabled(!enter);
-    screen->setWidgetHandlesEnabled(!enter);
     if (enter)
         screen->enterZoomMode();
     else
@@ -165,7 +164,6 @@ void UICommand::deleteWidget() {
     const auto screen = board ? board->getMainScreen() : nullptr;
     if (!screen || !screen->getCurrentScene()) return;
     board->setWidgetHandlesEnabled(true);
-    screen->setWidgetHandlesEnabled(true);
     if (const auto scene = standaloneScene()) {
         if (m_broadcast)
             deleteStandaloneWidget(*board, *screen, *scene);

@@ -107,8 +107,7 @@ void ChannelBoard::showCurrentPage() {
         page = m_currentPage;
     }
     screen->setPage(page);
-    m_widgetHandlesEnabled = true;
-    screen->setWidgetHandlesEnabled(true);
+    setWidgetHandlesEnabled(true);
     // A widget shown alone belongs to the page that was left.
     if (isWidgetSceneShown(*screen)) {
         screen->closeWidgetScene();
@@ -235,6 +234,11 @@ void ChannelBoard::setScrollMargin(float margin) {
             static_cast<float>(getBoardSize().second) / static_cast<float>(screen->getHeight());
     }
     m_scrollMargin = margin;
+}
+
+void ChannelBoard::setWidgetHandlesEnabled(bool enabled) {
+    m_widgetHandlesEnabled = enabled;
+    if (const auto screen = getMainScreen()) screen->setWidgetHandlesEnabled(enabled);
 }
 
 Guid ChannelBoard::getFileGroupId() const {

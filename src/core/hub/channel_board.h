@@ -90,7 +90,8 @@ public:
     // without a main screen the value itself.
     void setScrollMargin(float margin);
     bool areWidgetHandlesEnabled() const { return m_widgetHandlesEnabled; }
-    void setWidgetHandlesEnabled(bool enabled) { m_widgetHandlesEnabled = enabled; }
+    // The board's switch, passed on to the widgets the main screen shows.
+    void setWidgetHandlesEnabled(bool enabled);
 
     DataModel::PenStyle& getInkStyle() { return m_inkStyle; }
     BoardStyle& getBoardStyle() { return m_boardStyle; }

@@ -8,6 +8,20 @@ namespace {
 
 using nlohmann::json;
 
+// The range a 32-bit field holds, read as signed or as unsigned.
+constexpr int64_t kLowest32 = std::numeric_limits<int32_t>::min();
+constexpr int64_t kHighest32 = std::numeric_limits<uint32_t>::max();
+
+[[noreturn]] void throwDoesNotFit32Bits(const json& value) {
+    throw json::out_of_range::create(406, "number " + value.dump() + " does not fit 32 bits",
+                                     &value);
+}
+
+int lowBitsOf32BitField(int64_t number, const json& value) {
+    if (number < kLowest32 || number > kHighest32) throwDoesNotFit32Bits(value);
+    return static_cast<int>(static_cast<uint32_t>(number));
+}
+
 void requireObjectOrNull(const json& value) {
     if (!value.is_null() && !value.is_object()) {
         throw json::type_error::create(
@@ -36,10 +50,12 @@ int jsonToInt(const json& value) {
         case json::value_t::boolean:
             return value.get<bool>() ? 1 : 0;
         case json::value_t::number_integer:
-            // Cut to 32 bits, as the wire's 32-bit readers always did.
-            return static_cast<int>(static_cast<uint32_t>(value.get<int64_t>()));
-        case json::value_t::number_unsigned:
-            return static_cast<int>(static_cast<uint32_t>(value.get<uint64_t>()));
+            return lowBitsOf32BitField(value.get<int64_t>(), value);
+        case json::value_t::number_unsigned: {
+            const uint64_t number = value.get<uint64_t>();
+            if (number > static_cast<uint64_t>(kHighest32)) throwDoesNotFit32Bits(value);
+            return lowBitsOf32BitField(static_cast<int64_t>(number), value);
+        }
         case json::value_t::number_float: {
             const double number = value.get<double>();
             if (std::isnan(number)) return 0;

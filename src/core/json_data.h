@@ -49,7 +49,10 @@ const nlohmann::json& jsonMember(const nlohmann::json& object, const std::string
 
 // Number conversions shared by the getters and by readers that take members from raw values.
 // Both raise type error 302 ("type must be number, but is ...") for anything but a number or a
-// boolean; out-of-range values saturate instead of being undefined.
+// boolean. A 32-bit field holds what peers write signed or unsigned: jsonToInt keeps the low 32
+// bits of an integer from -2^31 to 2^32 - 1 and raises out-of-range error 406 for one that fits
+// neither reading, where cutting it would give another, valid-looking number. Floating point
+// saturates (to int's range, or to infinity).
 int jsonToInt(const nlohmann::json& value);
 [[noreturn]] void throwNotNumber(const nlohmann::json& value);
 float jsonToFloat(const nlohmann::json& value);

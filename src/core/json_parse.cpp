@@ -1,24 +1,44 @@
 #include "core/json_parse.h"
 
+#include <istream>
+#include <iterator>
 #include <string>
 
 namespace VLCore {
 
-const nlohmann::json::parser_callback_t& jsonDepthLimit() {
-    using nlohmann::json;
-    static const json::parser_callback_t kLimit = [](int depth, json::parse_event_t event,
-                                                     json&) {
-        // depth counts the containers around the one that opens.
-        if (depth >= kMaxJsonDepth &&
-            (event == json::parse_event_t::array_start ||
-             event == json::parse_event_t::object_start)) {
-            throw json::parse_error::create(
-                101, 0, "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels",
-                nullptr);
+void requireJsonDepth(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                throw nlohmann::json::parse_error::create(
+                    101, i + 1, "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels",
+                    nullptr);
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
         }
-        return true;
-    };
-    return kLimit;
+    }
+}
+
+nlohmann::json parseJson(std::string_view text) {
+    requireJsonDepth(text);
+    return nlohmann::json::parse(text);
+}
+
+nlohmann::json parseJson(std::istream& stream) {
+    const std::string text{std::istreambuf_iterator<char>(stream),
+                           std::istreambuf_iterator<char>()};
+    return parseJson(text);
 }
 
 }  // namespace VLCore

@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <utility>
+#include <iosfwd>
+#include <string_view>
 
 namespace VLCore {
 
@@ -10,15 +11,14 @@ namespace VLCore {
 // so text from outside that nests deeper would exhaust the stack of whichever thread touches it.
 constexpr int kMaxJsonDepth = 128;
 
-// The parser callback behind parseJson: raises the library's parse error on the first array or
-// object that opens deeper than kMaxJsonDepth.
-const nlohmann::json::parser_callback_t& jsonDepthLimit();
+// Raises the library's parse error when an array or object in the text opens deeper than
+// kMaxJsonDepth. One pass over the text: brackets inside strings do not count. Up to its first
+// syntax error the library sees the same nesting, so malformed text is left to the parse.
+void requireJsonDepth(std::string_view text);
 
-// nlohmann::json::parse (a text, a pair of iterators or a stream) for text from the network,
-// the host link or files: the same result and errors, and deep nesting refused.
-template <typename... Input>
-nlohmann::json parseJson(Input&&... input) {
-    return nlohmann::json::parse(std::forward<Input>(input)..., jsonDepthLimit());
-}
+// nlohmann::json::parse for text from the network, the host link or files: the same result and
+// errors, and deep nesting refused, in time linear in the text.
+nlohmann::json parseJson(std::string_view text);
+nlohmann::json parseJson(std::istream& stream);
 
 }  // namespace VLCore

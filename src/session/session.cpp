@@ -13,7 +13,9 @@
 #include <boost/format.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <iostream>
+#include <limits>
 
 namespace mardusk::whiteboard::service {
 namespace {
@@ -49,6 +51,19 @@ enum message_type : int {
     kSignalling = 14,
     kSignal = 16,
 };
+
+// "type" or "subType": an integer that fits int. A larger one would be cut and dispatched as
+// another message.
+int messageCode(const nlohmann::json& value) {
+    constexpr int64_t kLowest = std::numeric_limits<int>::min();
+    constexpr int64_t kHighest = std::numeric_limits<int>::max();
+    const bool fits = value.is_number_unsigned()
+                          ? value.get<uint64_t>() <= static_cast<uint64_t>(kHighest)
+                          : value.is_number_integer() && value.get<int64_t>() >= kLowest &&
+                                value.get<int64_t>() <= kHighest;
+    if (!fits) throw std::invalid_argument("type and subType must be integers that fit int");
+    return value.get<int>();
+}
 
 // The REST replies count as a success only with a boolean true "state": anything else (the
 // transfer client's own failure text has the number 0) would make the facade enter or leave a
@@ -205,19 +220,16 @@ void session::receive(const std::string& text) {
     try {
         const nlohmann::json message = VLCore::parseJson(text);
         const nlohmann::json& header = message.at("messageDefine");
-        const nlohmann::json& typeValue = header.at("type");
-        const nlohmann::json& subTypeValue = header.at("subType");
-        if (!typeValue.is_number_integer() || !subTypeValue.is_number_integer())
-            throw std::invalid_argument("type and subType must be integers");
-        const int type = typeValue.get<int>();
-        const int subType = subTypeValue.get<int>();
+        const int type = messageCode(header.at("type"));
+        const int subType = messageCode(header.at("subType"));
         std::string data;
         if (type != kRegisterReply) {
             const nlohmann::json& packed = message.at("data");
             if (!packed.is_string()) throw std::invalid_argument("data must be a string");
             data = decompress_message(packed.get<std::string>());
             // Nesting too deep raises even here, and the message is dropped.
-            const auto document = nlohmann::json::parse(data, VLCore::jsonDepthLimit(), false);
+            VLCore::requireJsonDepth(data);
+            const auto document = nlohmann::json::parse(data, nullptr, false);
             if (!document.is_discarded()) m_mask.learn_from(document);
         }
         if (m_logger) {

@@ -32,13 +32,15 @@ TEST(JsonData, ToStringIsCompactSortedAndKeepsUtf8) {
 }
 
 TEST(JsonData, NumberGettersTruncateAndConvert) {
-    JsonData data(json::parse(R"({"f":2.9,"n":-2.9,"t":true,"i":7,"big":4294967297,
-        "huge":1e300,"neg":-1e300,"u":18446744073709551615})"));
+    JsonData data(
+        json::parse(R"({"f":2.9,"n":-2.9,"t":true,"i":7,"u32":4294967295,"lowest":-2147483648,
+        "huge":1e300,"neg":-1e300})"));
     EXPECT_EQ(data.getInt("f"), 2);
     EXPECT_EQ(data.getInt("n"), -2);
     EXPECT_EQ(data.getInt("t"), 1);
-    EXPECT_EQ(data.getInt("big"), 1);  // cut to 32 bits
-    EXPECT_EQ(data.getInt("u"), -1);
+    // A 32-bit field holds what a peer wrote unsigned.
+    EXPECT_EQ(data.getInt("u32"), -1);
+    EXPECT_EQ(data.getInt("lowest"), std::numeric_limits<int>::min());
     EXPECT_EQ(data.getInt("huge"), std::numeric_limits<int>::max());
     EXPECT_EQ(data.getInt("neg"), std::numeric_limits<int>::min());
     EXPECT_FLOAT_EQ(data.getFloat("i"), 7.0f);
@@ -46,6 +48,15 @@ TEST(JsonData, NumberGettersTruncateAndConvert) {
     EXPECT_EQ(data.getFloat("huge"), std::numeric_limits<float>::infinity());
     EXPECT_TRUE(JsonData(json{{"b", true}}).getBool("b"));
     EXPECT_EQ(JsonData(json{{"s", "x"}}).getString("s"), "x");
+}
+
+// Cut to 32 bits, a page number or size would become another, valid-looking one.
+TEST(JsonData, IntegersThatFitNo32BitFieldAreRefused) {
+    for (const char* number : {"4294967296", "4294967297", "18446744073709551615", "-2147483649",
+                               "-9223372036854775808"}) {
+        const JsonData data(json::parse(std::string("{\"n\":") + number + "}"));
+        EXPECT_THROW(data.getInt("n"), json::out_of_range) << number;
+    }
 }
 
 TEST(JsonData, GettersRaiseTheLibraryTypeErrors) {

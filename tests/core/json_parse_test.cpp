@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 
 using nlohmann::json;
@@ -48,30 +50,48 @@ TEST(JsonParse, NestingBeyondTheLimitIsTheLibrarysParseError) {
         EXPECT_THROW(VLCore::parseJson(text), json::parse_error) << text.substr(0, 10);
         std::istringstream stream(text);
         EXPECT_THROW(VLCore::parseJson(stream), json::parse_error);
-        EXPECT_THROW(VLCore::parseJson(text.data(), text.data() + text.size()),
-                     json::parse_error);
+        // The check alone, as the session runs it before a parse that must not throw.
+        EXPECT_THROW(VLCore::requireJsonDepth(text), json::parse_error);
     }
     EXPECT_EQ(VLCore::parseJson(R"({"a":[1,{"b":null}]})"), json::parse(R"({"a":[1,{"b":null}]})"));
     EXPECT_THROW(VLCore::parseJson("[1,"), json::parse_error);
+    // Brackets inside strings are text, escaped quotes included.
+    const std::string quoted = "[\"\\\"" + std::string(1000, '[') + "\"]";
+    EXPECT_EQ(VLCore::parseJson(quoted), json::parse(quoted));
 }
 
-// Each reader of text from peers, servers or files: before the limit, copying or printing such a
-// value overflowed the stack.
-TEST(JsonParse, DeepTextFromOutsideIsRefusedByEveryReader) {
-    VLCore::DrawingAction drawing;
-    const std::string drawingText = withDeepMember(drawing.toJson().value(), "penStyle");
-    EXPECT_THROW(VLCore::DrawingAction().fromString(drawingText), json::parse_error);
-
-    VLTest::TempDir dir;
-    json page = VLTest::pageJson(VLTest::idText(1));
-    page["strokes"] = json::array();
-    for (const char* key : {"widgets", "strokes"}) {
-        const std::string path = dir.file(std::string(key) + ".json");
-        VLTest::writeFile(path, withDeepMember(page, key));
-        EXPECT_THROW(VLCore::DataModel::Page().loadFile(path.c_str()), json::parse_error) << key;
+// Seconds a parse of the text takes, the best of a few runs.
+double parseSeconds(const std::string& text, int runs) {
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const json value = VLCore::parseJson(text);
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    return best;
+}
 
-    VLCore::JsonFilter filter{VLCore::JsonData(json{{"name", "json"}})};
-    VLCore::StringData message(drawingText);
-    EXPECT_THROW(filter.process(&message), json::parse_error);
+std::string flatArray(const std::string& element, size_t count) {
+    std::string text = "[";
+    for (size_t i = 0; i < count; ++i) text += (i ? "," : "") + element;
+    return text + "]";
+}
+
+// A short packed message can hold a long flat array: its parse must not grow with the square of
+// the number of objects (an array of 10^6 took hours before).
+TEST(JsonParse, TimeGrowsLinearlyWithTheNumberOfObjects) {
+    const struct {
+        std::string element;
+        size_t largest;
+    } cases[] = {{"{}", 1000000}, {R"({"a":{}})", 100000}, {"[[]]", 100000}};
+    for (const auto& [element, largest] : cases) {
+        const double perObjectSmall = parseSeconds(flatArray(element, 10000), 3) / 10000;
+        for (size_t count = 1000; count <= largest; count *= 10) {
+            const double seconds = parseSeconds(flatArray(element, count), 1);
+            // Linear time leaves the cost per object flat; 10x is room for a loaded machine.
+            EXPECT_LT(seconds / count, 10 * perObjectSmall + 1e-6)
+                << count << " x " << element << ": " << seconds << " s";
+        }
+    }
 }

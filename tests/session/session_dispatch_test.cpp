@@ -183,6 +183,14 @@ TEST_F(SessionDispatch, MalformedMessagesAreLoggedAndDropped) {
     const std::string packed = mardusk::whiteboard::service::compress_message("{\"deep\":1}");
     m_server.sendRaw(R"({"messageDefine":{"type":11,"subType":43},"data":")" + packed +
                      R"(","deep":)" + std::string(200, '[') + std::string(200, ']') + "}");
+    // Codes beyond int would be cut to a chat message's 11/43.
+    const std::string chat = compress_message("{\"cut\":1}");
+    for (const char* header :
+         {R"("type":4294967307,"subType":43)", R"("type":11,"subType":4294967339)",
+          R"("type":-4294967285,"subType":43)"}) {
+        m_server.sendRaw(std::string(R"({"messageDefine":{)") + header + R"(},"data":")" + chat +
+                         "\"}");
+    }
     m_server.push(2, 10, R"({"attendees":[]})");
     m_server.push(2, 10, R"({"documentVO":[]})");
     m_server.push(2, 16, R"({"attenderId":7,"sessionId":"s"})");
@@ -193,7 +201,17 @@ TEST_F(SessionDispatch, MalformedMessagesAreLoggedAndDropped) {
     size_t dropped = 0;
     for (const auto& line : m_messages.messages())
         dropped += line.find("session dropped a malformed message") != std::string::npos;
-    EXPECT_EQ(dropped, std::size(malformed) + 5);
+    EXPECT_EQ(dropped, std::size(malformed) + 8);
+}
+
+// A few hundred bytes packed can inflate to an array of many small objects; every received
+// message is parsed, so the receive thread must be free again in time linear in their number.
+TEST_F(SessionDispatch, APackedArrayOfManyObjectsLeavesTheReceiveThreadFreeSoon) {
+    std::string objects = "[";
+    for (int i = 0; i < 200000; ++i) objects += i ? R"(,{"a":{}})" : R"({"a":{}})";
+    m_server.push(13, 99, objects + "]");
+    m_server.push(11, 43, "{\"after\":1}");
+    EXPECT_TRUE(m_signals->waitFor("chat:{\"after\":1}", 1, std::chrono::seconds(60)));
 }
 
 TEST_F(SessionDispatch, LogsShowOnlyTheTailOfSessionIds) {

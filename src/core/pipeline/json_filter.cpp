@@ -19,7 +19,7 @@ bool JsonFilter::process(BaseData* data) {
         begin += 3;
         length -= 3;
     }
-    JsonData json(parseJson(begin, begin + length));
+    JsonData json(parseJson(std::string_view(begin, length)));
     return BaseFilter::process(&json);
 }
 

@@ -36,6 +36,21 @@ ActionExecutorPool::ActionExecutorPool() {
 
 ActionExecutorPool::~ActionExecutorPool() {
     if (m_worker) stop();
+    bind(nullptr);
+}
+
+void ActionExecutorPool::bind(std::shared_ptr<ActionHub> hub) {
+    if (m_hub) m_hub->setArrivalListener(nullptr);
+    m_hub = std::move(hub);
+    if (m_hub) m_hub->setArrivalListener([this] { wake(); });
+}
+
+void ActionExecutorPool::wake() {
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_arrived = true;
+    }
+    m_wake.notify_all();
 }
 
 void ActionExecutorPool::start() {
@@ -59,7 +74,8 @@ void ActionExecutorPool::run() {
         const auto wait = pass();
         if (wait.count() == 0) continue;
         std::unique_lock<std::mutex> lock(m_wakeLock);
-        m_wake.wait_for(lock, wait, [this] { return !m_running; });
+        m_wake.wait_for(lock, wait, [this] { return !m_running || m_arrived; });
+        m_arrived = false;
     } while (m_running);
 }
 
@@ -123,8 +139,10 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
             }
         }
     }
+    // A sender's next action starts at once: a backlog drains at the pace of its replays.
+    if (changed) return std::chrono::milliseconds(0);
     if (m_executing.empty()) return kIdleWait;
-    return applied || changed ? std::chrono::milliseconds(0) : kBusyWait;
+    return applied ? std::chrono::milliseconds(0) : kBusyWait;
 }
 
 }  // namespace VLCore

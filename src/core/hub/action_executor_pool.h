@@ -37,7 +37,8 @@ public:
     ActionExecutorPool(const ActionExecutorPool&) = delete;
     ActionExecutorPool& operator=(const ActionExecutorPool&) = delete;
 
-    void bind(std::shared_ptr<ActionHub> hub) { m_hub = std::move(hub); }
+    // The pool listens to the hub's arrivals from now until it is bound elsewhere or destroyed.
+    void bind(std::shared_ptr<ActionHub> hub);
     void start();
     // Ends the worker after its current pass and joins it; from the worker itself it raises
     // std::system_error.
@@ -45,7 +46,7 @@ public:
     // The worker loop.
     void run();
     // One pass: execution, then bookkeeping under the hub's mutex. Returns how long to wait
-    // before the next pass (zero: at once).
+    // before the next pass (zero: at once); an arrival in the hub ends the wait early.
     std::chrono::milliseconds pass();
 
     // The actions being executed, by sender key; worker thread only.
@@ -66,8 +67,13 @@ private:
     std::map<std::string, std::shared_ptr<BaseAction>> m_executing;
     // Senders whose action threw in this pass: their action leaves in the bookkeeping.
     std::set<std::string> m_failed;
+    // Ends the worker's wait: an action arrived.
+    void wake();
+
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
+    // Guarded by m_wakeLock: an arrival since the worker last woke.
+    bool m_arrived = false;
 };
 
 }  // namespace VLCore

@@ -17,13 +17,27 @@ bool ActionHub::route(std::shared_ptr<BaseAction> action) {
     if (!action) return false;
     const std::string key = action->getSenderId().str();
     if (action->isFragment()) {
-        if (const auto pipe = findPipe(key, false)) pipe->push(std::move(action));
+        if (const auto pipe = findPipe(key, false)) {
+            pipe->push(std::move(action));
+            announceArrival();
+        }
         return true;
     }
     const auto pipe = findPipe(key, true);
     if (pipe->findLast(action->getId().str())) return false;
     pipe->push(std::move(action));
+    announceArrival();
     return true;
+}
+
+void ActionHub::setArrivalListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_arrivalListener = std::move(listener);
+}
+
+void ActionHub::announceArrival() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_arrivalListener) m_arrivalListener();
 }
 
 std::shared_ptr<ActionPipe> ActionHub::findPipe(const std::string& key, bool create) {

@@ -2,6 +2,7 @@
 
 #include "core/pipeline/base_filter.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,10 @@ public:
     // The pipe of the key; made when missing and create is true.
     std::shared_ptr<ActionPipe> findPipe(const std::string& key, bool create);
 
+    // Called under the hub's mutex each time an action or fragment is filed: the executor pool
+    // wakes from its idle wait instead of sleeping it out. Empty to stop.
+    void setArrivalListener(std::function<void()> listener);
+
     // The executor pool holds the mutex for a whole pass over the pipes.
     void lock() { m_mutex.lock(); }
     void unlock() { m_mutex.unlock(); }
@@ -40,7 +45,11 @@ public:
     Pipes& pipes() { return m_pipes; }
 
 private:
+    // Tells the listener about a filed action.
+    void announceArrival();
+
     Pipes m_pipes;
+    std::function<void()> m_arrivalListener;
     std::mutex m_mutex;
 };
 

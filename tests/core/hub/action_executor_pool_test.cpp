@@ -15,6 +15,7 @@
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,26 @@ TEST_F(ExecutorPools, AnActionThatThrowsIsDroppedAndThePoolGoesOn) {
     m_pool.pass();
     m_pool.pass();
     EXPECT_EQ(next->executor->calls, 1);
+}
+
+// Before, the worker slept out its 100 ms idle wait after each action it finished and before each
+// one that arrived while it was idle: 20 actions took over 2 s either way.
+TEST_F(ExecutorPools, ConcurrencyArrivalsAndBacklogsRunWithoutIdleWaits) {
+    m_pool.start();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 20; ++i) {
+        const auto action = queue(1, i);
+        ASSERT_TRUE(VLTest::eventually([&] { return waiting(1) == 0; }));
+    }
+    const auto arrivals = std::chrono::steady_clock::now() - start;
+    m_pool.stop();
+    for (int i = 21; i <= 40; ++i) queue(1, i);
+    m_pool.start();
+    ASSERT_TRUE(VLTest::eventually([&] { return waiting(1) == 0; }));
+    const auto backlog = std::chrono::steady_clock::now() - start - arrivals;
+    m_pool.stop();
+    EXPECT_LT(arrivals, milliseconds(1000));
+    EXPECT_LT(backlog, milliseconds(1000));
 }
 
 TEST_F(ExecutorPools, ConcurrencyWorkerExecutesWhatTheChainFiles) {

@@ -94,6 +94,24 @@ TEST(ActionHubs, FragmentsMergeIntoTheNewestActionOfTheirSenderOrAreDropped) {
     EXPECT_EQ(hub.findPipe(VLTest::idText(1), false)->size(), 1u) << "fragments are never queued";
 }
 
+// The executor pool's wake-up: whatever it may execute is announced, nothing else.
+TEST(ActionHubs, AnnouncesEveryFiledActionAndFragment) {
+    ActionHub hub;
+    int arrivals = 0;
+    hub.setArrivalListener([&] { ++arrivals; });
+    EXPECT_TRUE(hub.route(fragment(1, 10, 2))) << "no pipe yet: dropped";
+    EXPECT_EQ(arrivals, 0);
+    const auto action = stroke(1, 10);
+    EXPECT_TRUE(hub.route(action));
+    EXPECT_FALSE(hub.route(action)) << "a repeat is not filed";
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_TRUE(hub.route(fragment(1, 10, 2)));
+    EXPECT_EQ(arrivals, 2);
+    hub.setArrivalListener(nullptr);
+    EXPECT_TRUE(hub.route(stroke(1, 11)));
+    EXPECT_EQ(arrivals, 2);
+}
+
 TEST(ActionHubs, TakesOnlyActionData) {
     ActionHub hub;
     StringData text("{}");

@@ -90,8 +90,11 @@ std::string decompress_message(const std::string& packed) {
     if (bytes.size() < kLengthPrefixSize)
         throw message_codec_error("message payload shorter than its length prefix");
 
+    // Kept per thread like the compressor: zlib's window was allocated and faulted in anew for
+    // every message. Closing the stream resets it, after a corrupt payload as well.
+    thread_local io::gzip_decompressor decompressor(io::zlib::default_window_bits, kBufferSize);
     io::filtering_istream in;
-    in.push(io::gzip_decompressor(io::zlib::default_window_bits, kBufferSize), kBufferSize);
+    in.push(decompressor, kBufferSize);
     in.push(io::array_source(bytes.data() + kLengthPrefixSize, bytes.size() - kLengthPrefixSize),
             kBufferSize);
     in.exceptions(std::ios::badbit);

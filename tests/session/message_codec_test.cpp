@@ -90,8 +90,12 @@ TEST(MessageCodec, RefusesShortCorruptAndTruncatedPayloads) {
         base64(badHeader),
         "!!!!",
     };
-    for (const auto& packed : cases)
+    // The thread's inflater starts clean after each refusal.
+    const std::string valid = compress_message("{\"after\":1}");
+    for (const auto& packed : cases) {
         EXPECT_THROW(decompress_message(packed), message_codec_error) << packed;
+        EXPECT_EQ(decompress_message(valid), "{\"after\":1}") << packed;
+    }
 }
 
 TEST(MessageCodec, StopsInflatingAtTheSessionMessageLimit) {
@@ -101,4 +105,5 @@ TEST(MessageCodec, StopsInflatingAtTheSessionMessageLimit) {
     const std::string packed = compress_message(atLimit + "a");
     EXPECT_LT(packed.size(), 64u * 1024u) << "a small payload";
     EXPECT_THROW(decompress_message(packed), message_codec_error);
+    EXPECT_EQ(decompress_message(compress_message("x")), "x") << "stopped midway, then clean";
 }

@@ -1,7 +1,7 @@
 // What one hostile board message costs the thread that receives it: the wall time of the
 // session's receive (decode, remote chain, action hub), or of the remote chain alone after a
 // plain JSON parse, and how far the process's peak RSS grows. The peak only ever grows: run one
-// case per process, e.g. --benchmark_filter='HostileReceive/drawing_100k$'.
+// case per process, e.g. --benchmark_filter='HostileReceive/drawing_100k/'.
 #include "core/datamodel/page.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"

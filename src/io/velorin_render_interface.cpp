@@ -1,5 +1,6 @@
 #include "io/velorin_render_interface.h"
 
+#include "core/action/sample_limit.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/pipeline/string_data.h"
@@ -126,6 +127,7 @@ bool VelorinRenderInterface::dispatchRemoteAction(const char* text) {
     VLCore::StringData data;
     data.setTextRef(text);
     try {
+        VLCore::checkReceivedSamples(text);
         return first->process(&data);
     } catch (const std::exception& error) {
         if (const auto logger = hub->getLogger())

@@ -42,7 +42,8 @@ public:
 
     // Feeds one received board-sync message text to the remote input chain; runs on the
     // session's receive thread. A message the chain can't take is logged and dropped (false): no
-    // received text may end that thread. The text must stay valid until the call returns.
+    // received text may end that thread; one of more samples than any gesture has is dropped
+    // before the chain builds it. The text must stay valid until the call returns.
     static bool dispatchRemoteAction(const char* text);
 };
 

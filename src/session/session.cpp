@@ -229,10 +229,10 @@ void session::receive(const std::string& text) {
             data = decompress_message(packed.get<std::string>());
             // Nesting too deep raises even here, and the message is dropped.
             VLCore::requireJsonDepth(data);
-            const auto document = nlohmann::json::parse(data, nullptr, false);
-            if (!document.is_discarded()) m_mask.learn_from(document);
+            m_mask.learn_from(data);
         }
-        if (m_logger) {
+        // Masking reads the whole payload: only for a line that is written.
+        if (m_logger && m_logger->level() <= VLCore::Log::kLevelInfo) {
             m_logger->info("session receive type:%d , subType:%d\ndata:%s\n", type, subType,
                            m_mask.apply(data).c_str());
         }

@@ -1,6 +1,7 @@
 #include "session/session_id_mask.h"
 
 #include "core/guid.h"
+#include "core/json_parse.h"
 #include "core/log/secret_mask.h"
 
 #include <cctype>
@@ -19,6 +20,57 @@ bool isIdKey(const std::string& key) {
     return lower == "sessionid" || lower == "groupid";
 }
 
+// Reads a JSON text event by event, noting the key whose value comes next: a string value of an
+// id key is learnt.
+class id_reader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit id_reader(session_id_mask& mask) : m_mask(mask) {}
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool string(string_t& text) override {
+        if (m_idNext) m_mask.learn(text);
+        return value();
+    }
+    bool key(string_t& name) override {
+        m_idNext = isIdKey(name);
+        return true;
+    }
+    bool start_object(std::size_t) override { return open(parse_event::object_start); }
+    bool start_array(std::size_t) override { return open(parse_event::array_start); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    using parse_event = nlohmann::json::parse_event_t;
+
+    bool value() {
+        m_idNext = false;
+        return true;
+    }
+    bool open(parse_event event) {
+        // The same limit and error as every other parse of received text.
+        nlohmann::json ignored;
+        VLCore::jsonDepthLimit()(m_depth++, event, ignored);
+        return value();
+    }
+    bool close() {
+        --m_depth;
+        return true;
+    }
+
+    session_id_mask& m_mask;
+    int m_depth = 0;
+    bool m_idNext = false;
+};
+
 }  // namespace
 
 void session_id_mask::learn(const std::string& id) {
@@ -31,17 +83,9 @@ void session_id_mask::learn(const std::string& id) {
     }
 }
 
-void session_id_mask::learn_from(const nlohmann::json& document) {
-    if (document.is_object()) {
-        for (const auto& member : document.items()) {
-            if (member.value().is_string() && isIdKey(member.key()))
-                learn(member.value().get<std::string>());
-            else
-                learn_from(member.value());
-        }
-    } else if (document.is_array()) {
-        for (const auto& element : document) learn_from(element);
-    }
+void session_id_mask::learn_from(const std::string& text) {
+    id_reader reader(*this);
+    nlohmann::json::sax_parse(text, &reader);
 }
 
 std::string session_id_mask::apply(std::string text) const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <mutex>
 #include <set>
 #include <string>
@@ -18,8 +16,11 @@ public:
     static constexpr size_t kMaxKnownIds = 4096;
 
     void learn(const std::string& id);
-    // Learns the string values of "sessionId" and "groupId" members anywhere in the document.
-    void learn_from(const nlohmann::json& document);
+    // Learns the string values of "sessionId" and "groupId" members anywhere in a JSON text,
+    // read as it goes without building the document: a payload as large as a session message may
+    // be costs no memory here. Ids before a syntax error are learnt; nesting deeper than
+    // VLCore::kMaxJsonDepth raises the parse error VLCore::parseJson raises.
+    void learn_from(const std::string& text);
     std::string apply(std::string text) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "core/action/action_fragment.h"
 
+#include "core/action/sample_limit.h"
 #include "core/action/selection_result_action.h"
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
@@ -19,7 +20,7 @@ bool ActionFragment<T>::fromJson(const JsonData& data) {
         const std::string& groupId = jsonToString(value["groupId"]);
         if (!groupId.empty()) m_groupId = Guid(groupId);
     }
-    for (const json& element : value.at("data")) {
+    for (const json& element : receivedSamples(data, getSenderId())) {
         SequenceData<T> sample;
         sample.fromString(jsonToString(element));
         m_samples.push_back(sample);

@@ -19,7 +19,8 @@ public:
 
     // The header, "groupId" (when present), "data" (required), "erasingResult" (when present) and
     // "selectionResult" (when not null; kept whatever its reader answers). Failures are raised
-    // as the header's and the samples' readers raise them.
+    // as the header's and the samples' readers raise them; more than kMaxSequenceSamples samples
+    // std::length_error.
     bool fromJson(const JsonData& data) override;
     // For the log: the header, "data", "selectionResult" and "erasingResult".
     JsonData toJson() override;

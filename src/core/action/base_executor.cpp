@@ -1,11 +1,15 @@
 #include "core/action/base_executor.h"
 
+#include "core/action/replay_gap.h"
+
 #include "core/datamodel/base_widget.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
 #include "core/log/logger.h"
 #include "render/scene/main_screen.h"
 #include "render/view/markable_view.h"
+
+#include <algorithm>
 
 namespace VLCore {
 
@@ -15,13 +19,22 @@ bool BaseExecutor::bind(BaseAction* action) {
 }
 
 void BaseExecutor::startClock(int64_t baseTime) {
-    m_baseTime = baseTime;
+    m_reachedTime = baseTime;
+    m_reachedAt = 0;
     m_startTime = now();
     m_clockStarted = true;
 }
 
 bool BaseExecutor::isDue(int64_t sampleTime) {
-    return sampleTime - m_baseTime <= (now() - m_startTime) + kLookahead;
+    if (!m_clockStarted) {
+        startClock(sampleTime);
+        return true;
+    }
+    const int64_t dueAt = m_reachedAt + replayGap(m_reachedTime, sampleTime);
+    if (dueAt > elapsed() + kLookahead) return false;
+    m_reachedAt = dueAt;
+    m_reachedTime = std::max(m_reachedTime, sampleTime);
+    return true;
 }
 
 std::shared_ptr<VLRender::View::MarkableView> BaseExecutor::getMarkableTarget() const {

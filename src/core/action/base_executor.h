@@ -31,7 +31,8 @@ enum ExecutorState {
 
 // Applies one received action to the board's views, on the executor pool's thread. A sequenced
 // action is replayed at the pace it was recorded: the clock starts at its first sample and a
-// sample is due once as much wall-clock time has passed as the sender took to reach it.
+// sample is due once as much wall-clock time has passed as the sender took to reach it, each
+// pause counted as at most kMaxReplayGap and times going backwards as no pause.
 class BaseExecutor {
 public:
     // A sample may be applied this many milliseconds early: about one frame.
@@ -53,6 +54,8 @@ public:
         m_target = std::move(target);
     }
     virtual void startClock(int64_t baseTime);
+    // A due sample moves the replay on: the next one is measured from it. Before the clock
+    // started, any sample is due and starts it, so a time ahead of ours never holds the replay.
     virtual bool isDue(int64_t sampleTime);
     // The board's current page when id names it, else the page's child of that id.
     virtual std::shared_ptr<DataModel::BaseModel> findTarget(const Guid& id);
@@ -82,7 +85,9 @@ protected:
 
 private:
     bool m_pacing = false;
-    int64_t m_baseTime = 0;
+    // The latest sample time the replay reached, and when it was due (ms after the start).
+    int64_t m_reachedTime = 0;
+    int64_t m_reachedAt = 0;
     std::atomic<int> m_state{kExecutorPending};
     BaseAction* m_action = nullptr;
     std::weak_ptr<VLRender::View::BaseView> m_target;

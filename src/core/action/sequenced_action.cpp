@@ -2,11 +2,14 @@
 
 #include "core/action/action_fragment.h"
 #include "core/action/base_executor.h"
+#include "core/action/replay_gap.h"
+#include "core/action/sample_limit.h"
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
 #include "core/json_data.h"
 #include "core/point.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -28,7 +31,7 @@ constexpr float kTapMaxPathLength = 20.0f;
 template <typename T>
 bool SequencedAction<T>::fromJson(const JsonData& data) {
     BaseAction::fromJson(data);
-    const json& samples = data.value().at("data");
+    const json& samples = receivedSamples(data, getSenderId());
     for (const json& element : samples) {
         SequenceData<T> sample;
         sample.fromString(jsonToString(element));
@@ -43,6 +46,7 @@ bool SequencedAction<T>::merge(std::shared_ptr<BaseAction> fragment) {
     if (!hasMoreData()) return false;
     const auto piece = std::dynamic_pointer_cast<ActionFragment<T>>(fragment);
     if (!piece) return false;
+    checkSampleCount(sampleCount() + piece->getSamples().size(), getSenderId());
     for (const auto& sample : piece->getSamples()) appendSample(sample);
     return true;
 }
@@ -52,12 +56,19 @@ bool SequencedAction<T>::isStalled() {
     const auto& executor = getExecutor();
     if (!executor || executor->getState() != kExecutorPending) return false;
     return static_cast<uint64_t>(executor->elapsed()) >
-           static_cast<uint64_t>(duration()) + kStallMargin;
+           static_cast<uint64_t>(replayDuration()) + kStallMargin;
 }
 
 template <typename T>
 void SequencedAction<T>::appendSample(const SequenceData<T>& sample) {
     std::lock_guard<std::mutex> lock(m_samplesLock);
+    const int64_t time = sample.getOccurTime();
+    if (m_samples.empty()) {
+        m_latestTime = time;
+    } else {
+        m_replayDuration += replayGap(m_latestTime, time);
+        m_latestTime = std::max(m_latestTime, time);
+    }
     m_samples.push_back(sample);
 }
 
@@ -105,6 +116,12 @@ int64_t SequencedAction<T>::duration() {
     if (difference <= double(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(difference);
+}
+
+template <typename T>
+int64_t SequencedAction<T>::replayDuration() const {
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    return m_replayDuration;
 }
 
 template <typename T>

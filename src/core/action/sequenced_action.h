@@ -22,13 +22,15 @@ public:
     };
 
     // The header, then every sample of "data" (array elements, object values, a single string;
-    // null gives none). A missing "data" raises out_of_range 403; an element that is not a string
-    // type error 302; samples read before a failure stay.
+    // null gives none). A missing "data" raises out_of_range 403, more than kMaxSequenceSamples
+    // std::length_error, an element that is not a string type error 302; samples read before a
+    // failure stay.
     bool fromJson(const JsonData& data) override;
     bool isSequenced() override { return true; }
-    // Takes the samples of a fragment with this action's id, while this action expects more.
+    // Takes the samples of a fragment with this action's id, while this action expects more;
+    // std::length_error, taking none, when they would make more than kMaxSequenceSamples.
     bool merge(std::shared_ptr<BaseAction> fragment) override;
-    // Pending for more than a second past the recorded length of the samples it has: the rest
+    // Pending for more than a second past the replay's length of the samples it has: the rest
     // of the gesture did not arrive in time.
     bool isStalled() override;
 
@@ -40,6 +42,9 @@ public:
     virtual int writeSamples(int from, int to, JsonData& message);
     // Milliseconds from the first to the last sample; 0 with fewer than two.
     virtual int64_t duration();
+    // Milliseconds a paced replay of the samples takes: their gaps as the executors wait them
+    // (replayGap), whatever times the sender wrote.
+    int64_t replayDuration() const;
 
     unsigned sampleCount() const;
     // A copy of the sample; past the end: std::out_of_range("invalid vector<T> subscript").
@@ -63,6 +68,9 @@ private:
     bool writeHeaderMembers(JsonData& message, bool fragment);
 
     std::vector<SequenceData<T>> m_samples;
+    // Kept up as samples arrive: the stall test asks on every pass of the pool.
+    int64_t m_replayDuration = 0;
+    int64_t m_latestTime = 0;
     mutable std::mutex m_samplesLock;
 };
 

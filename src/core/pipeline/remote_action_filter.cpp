@@ -99,10 +99,13 @@ const char* fragmentWarning(int packetType) {
 }
 
 // A later message that its class can't read still goes on: the pipe merges what it could read
-// into an action of the same id, or drops it.
+// into an action of the same id, or drops it. One with more samples than any gesture has is
+// refused whole.
 bool readFragment(BaseAction& fragment, const JsonData& data) {
     try {
         return fragment.fromJson(data);
+    } catch (const std::length_error&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }
@@ -125,9 +128,8 @@ std::string textForLog(const JsonData& data) {
 }  // namespace
 
 std::shared_ptr<BaseAction> RemoteActionFilter::parseAction(const JsonData& data) {
-    JsonData copy(data.value());
-    const int packetType = readPacketType(copy.value()["packetType"]);
-    if (readFragmentFlag(copy.value()["isFragment"])) {
+    const int packetType = readPacketType(jsonMember(data.value(), "packetType"));
+    if (readFragmentFlag(jsonMember(data.value(), "isFragment"))) {
         auto fragment = makeFragment(packetType);
         if (fragment && !readFragment(*fragment, data)) {
             if (const char* warning = fragmentWarning(packetType)) warn(warning);

@@ -24,7 +24,8 @@ public:
     // The action of the "packetType" (a number) and "isFragment" (a boolean), read by its own
     // reader; a mistyped key raises type error 302, and so does an action's reader. An action
     // whose reader answered false, or a fragment whose reader failed, is still returned (with a
-    // warning); empty for an unsupported type.
+    // warning); empty for an unsupported type. Either with more samples than any gesture has
+    // raises std::length_error naming its sender.
     std::shared_ptr<BaseAction> parseAction(const JsonData& data);
 };
 

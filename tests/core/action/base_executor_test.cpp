@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 using namespace VLCore;
 using DataModel::StylusPoint;
 
@@ -69,22 +72,84 @@ TEST(BaseExecutors, SamplesFallDueAtTheirRecordedPaceWithSixteenMillisecondsToSp
     EXPECT_TRUE(executor.isDue(1100));
 }
 
-TEST(BaseExecutors, StalledWhenPendingLongerThanTheSamplesPlusOneSecond) {
+// Sample times are the sender's word: whatever they say, the replay waits at most half a second
+// per sample and never overflows (UBSan would stop the test).
+TEST(BaseExecutors, EachPauseCountsAsAtMostHalfASecondAndTimesGoingBackAsNone) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const struct {
+        int64_t start;
+        int64_t sample;
+        int64_t wait;
+    } cases[] = {
+        {1000, 1400, 400},
+        {1000, 1500, 500},
+        {1000, 1000 + 1000000000000, 500},
+        {1000, 999, 0},
+        {1000, 1000 - 1000000000000, 0},
+        {kMin, kMax, 500},
+        {kMax, kMin, 0},
+        {-1, kMax, 500},
+        {kMax - 1, kMax, 1},
+    };
+    for (const auto& c : cases) {
+        ManualClock clock;
+        PlainExecutor executor;
+        executor.setClock(clock.source());
+        executor.startClock(c.start);
+        clock.now += std::max<int64_t>(c.wait - BaseExecutor::kLookahead - 1, 0);
+        if (c.wait > BaseExecutor::kLookahead)
+            EXPECT_FALSE(executor.isDue(c.sample)) << c.start << " to " << c.sample;
+        clock.now += 1;
+        EXPECT_TRUE(executor.isDue(c.sample)) << c.start << " to " << c.sample;
+    }
+}
+
+TEST(BaseExecutors, ASampleThatGoesBackLeavesTheNextMeasuredFromTheLatestTime) {
     ManualClock clock;
-    const auto stroke = std::make_shared<DrawingAction>();
-    stroke->appendSample(SequenceData<StylusPoint>(0, StylusPoint(), 1000));
-    stroke->appendSample(SequenceData<StylusPoint>(1, StylusPoint(), 1900));
-    const auto& executor = stroke->getExecutor();
-    executor->setClock(clock.source());
-    EXPECT_TRUE(stroke->isStalled()) << "a clock never started counts from 1970";
-    executor->startClock(1000);
-    clock.now += 1900;
-    EXPECT_FALSE(stroke->isStalled());
+    PlainExecutor executor;
+    executor.setClock(clock.source());
+    executor.startClock(1000);
+    clock.now += 400 - BaseExecutor::kLookahead;
+    EXPECT_TRUE(executor.isDue(1400));
+    EXPECT_TRUE(executor.isDue(1200)) << "back in time: at once";
+    EXPECT_FALSE(executor.isDue(1500)) << "100 ms after 1400, not 300 after 1200";
     clock.now += 100;
-    EXPECT_TRUE(stroke->isStalled());
-    for (int state : {kExecutorExecuting, kExecutorFinished, kExecutorCancelled}) {
-        executor->setState(state);
-        EXPECT_FALSE(stroke->isStalled()) << state;
+    EXPECT_TRUE(executor.isDue(1500));
+}
+
+TEST(BaseExecutors, AFirstSampleAheadOfOurClockIsDueAtOnceAndStartsIt) {
+    ManualClock clock;
+    PlainExecutor executor;
+    executor.setClock(clock.source());
+    EXPECT_TRUE(executor.isDue(clock.now + 1000000000000));
+    EXPECT_TRUE(executor.isClockStarted());
+    EXPECT_EQ(executor.elapsed(), 0);
+    EXPECT_FALSE(executor.isDue(clock.now + 1000000000000 + 100));
+}
+
+TEST(BaseExecutors, StalledWhenPendingLongerThanTheReplayPlusOneSecond) {
+    const struct {
+        int64_t lastSample;
+        int64_t replay;
+    } cases[] = {{1400, 400}, {1000 + 1000000000000, 500}, {500, 0}};
+    for (const auto& c : cases) {
+        ManualClock clock;
+        const auto stroke = std::make_shared<DrawingAction>();
+        stroke->appendSample(SequenceData<StylusPoint>(0, StylusPoint(), 1000));
+        stroke->appendSample(SequenceData<StylusPoint>(1, StylusPoint(), c.lastSample));
+        const auto& executor = stroke->getExecutor();
+        executor->setClock(clock.source());
+        EXPECT_TRUE(stroke->isStalled()) << "a clock never started counts from 1970";
+        executor->startClock(1000);
+        clock.now += c.replay + 1000;
+        EXPECT_FALSE(stroke->isStalled()) << c.lastSample;
+        clock.now += 1;
+        EXPECT_TRUE(stroke->isStalled()) << c.lastSample;
+        for (int state : {kExecutorExecuting, kExecutorFinished, kExecutorCancelled}) {
+            executor->setState(state);
+            EXPECT_FALSE(stroke->isStalled()) << state;
+        }
     }
 }
 

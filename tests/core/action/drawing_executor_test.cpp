@@ -98,6 +98,28 @@ TEST_F(DrawingReplays, MovesWaitUntilTheyAreDueBeginAndEndDoNot) {
     EXPECT_TRUE(action->isExecuted());
 }
 
+TEST_F(DrawingReplays, SamplesDatedFarAheadWaitHalfASecondAtMost) {
+    constexpr int64_t kYears = 1000000000000;
+    const auto action = received(
+        {{0, 10, 1000}, {1, 20, 1000 + kYears}, {1, 30, 1000 + 2 * kYears}, {2, 40, 0}}, true);
+    action->execute();
+    m_now += 500 - BaseExecutor::kLookahead - 1;
+    action->execute();
+    EXPECT_EQ(points().size(), 1u);
+    m_now += 1;
+    action->execute();
+    EXPECT_EQ(points().size(), 2u);
+    m_now += 500;
+    action->execute();
+    EXPECT_EQ(points().size(), 4u);
+    EXPECT_TRUE(action->isExecuted());
+
+    // A move that comes before any begin, dated by a clock far ahead of ours, holds nothing.
+    const auto headless = received({{1, 20, m_now + kYears}, {2, 30, m_now + kYears}}, true);
+    headless->execute();
+    EXPECT_TRUE(headless->isExecuted());
+}
+
 TEST_F(DrawingReplays, TheSendersBadgeFollowsThePenAndIsPostedOnlyWhenItChanges) {
     const auto action = received({{0, 10, 1000}, {1, 20, 1100}, {2, 30, 1150}}, true);
     action->execute();

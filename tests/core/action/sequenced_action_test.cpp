@@ -1,11 +1,19 @@
 #include "core/action/sequenced_action.h"
 #include "core/action/action_fragment.h"
+#include "core/action/drawing_action.h"
+#include "core/action/eraser_action.h"
+#include "core/action/manipulation_action.h"
+#include "core/action/sample_limit.h"
+#include "core/action/selection_action.h"
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
-#include "core/action/drawing_action.h"
 #include "core/point.h"
+#include "support/board_json.h"
+#include "support/hostile_messages.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace VLCore;
 using DataModel::MatrixData;
@@ -21,6 +29,14 @@ public:
 
 SequenceData<StylusPoint> stylus(int type, float x, int64_t time) {
     return SequenceData<StylusPoint>(type, StylusPoint(x, x + 1, 0.5f), time);
+}
+
+// The samples a reader of T holds, whether a whole action or a fragment.
+template <typename T>
+size_t samplesOf(const BaseAction& reader) {
+    if (const auto* action = dynamic_cast<const SequencedAction<T>*>(&reader))
+        return action->sampleCount();
+    return dynamic_cast<const ActionFragment<T>&>(reader).getSamples().size();
 }
 
 template <typename Call>
@@ -177,6 +193,56 @@ TEST(SequencedActions, FromJsonReadsEveryShapeOfData) {
     EXPECT_EQ(partly.sampleCount(), 1u) << "samples read before the failure stay";
     message["data"] = json::array({"{broken"});
     EXPECT_THROW(Samples().fromJson(JsonData(message)), json::parse_error);
+}
+
+TEST(SequencedActions, ReadersRefuseMoreSamplesThanAnyGestureHasBeforeBuildingOne) {
+    const std::string sender = VLTest::idText(7);
+    const struct {
+        int packetType;
+        bool fragment;
+        std::function<std::shared_ptr<BaseAction>()> make;
+        size_t (*samples)(const BaseAction&);
+    } cases[] = {
+        {1, false, [] { return std::make_shared<DrawingAction>(); }, samplesOf<StylusPoint>},
+        {2, false, [] { return std::make_shared<SelectionAction>(); }, samplesOf<Point>},
+        {3, false, [] { return std::make_shared<ManipulationAction>(); }, samplesOf<MatrixData>},
+        {15, false, [] { return std::make_shared<EraserAction>(); }, samplesOf<Point>},
+        {1, true, [] { return std::make_shared<ActionFragment<StylusPoint>>(); },
+         samplesOf<StylusPoint>},
+        {2, true, [] { return std::make_shared<ActionFragment<Point>>(); }, samplesOf<Point>},
+        {3, true, [] { return std::make_shared<ActionFragment<MatrixData>>(); },
+         samplesOf<MatrixData>},
+    };
+    const std::string refusal =
+        "sequence of 10001 samples from " + Guid(sender).str() + " refused: more than 10000";
+    for (const auto& c : cases) {
+        const json message = json::parse(
+            VLTest::sequenceMessage(c.packetType, sender, kMaxSequenceSamples + 1, c.fragment));
+        const auto reader = c.make();
+        EXPECT_EQ(errorOf([&] { reader->fromJson(JsonData(message)); }), refusal) << c.packetType;
+        EXPECT_EQ(c.samples(*reader), 0u) << c.packetType;
+    }
+
+    DrawingAction full;
+    full.fromJson(JsonData(json::parse(VLTest::sequenceMessage(1, sender, kMaxSequenceSamples))));
+    EXPECT_EQ(full.sampleCount(), kMaxSequenceSamples);
+}
+
+TEST(SequencedActions, FragmentsStopAtTheSampleLimit) {
+    Samples action;
+    action.setHasMoreData(true);
+    for (size_t i = 0; i + 1 < kMaxSequenceSamples; ++i) action.appendSample(stylus(1, 1, 1000));
+    const auto fragmentOf = [&](size_t count) {
+        json message = json::parse(VLTest::sequenceMessage(1, VLTest::idText(7), count, true));
+        message["_id"] = action.getId().str();
+        const auto fragment = std::make_shared<ActionFragment<StylusPoint>>();
+        fragment->fromJson(JsonData(message));
+        return fragment;
+    };
+    EXPECT_THROW(action.merge(fragmentOf(2)), std::length_error);
+    EXPECT_EQ(action.sampleCount(), kMaxSequenceSamples - 1) << "none of them taken";
+    EXPECT_TRUE(action.merge(fragmentOf(1)));
+    EXPECT_EQ(action.sampleCount(), kMaxSequenceSamples);
 }
 
 TEST(ActionFragments, ReadSamplesErasedStrokesAndGroup) {

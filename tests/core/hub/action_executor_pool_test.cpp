@@ -197,33 +197,44 @@ TEST_F(ExecutorPools, AnActionWithoutExecutorCountsAsExecutedAndLeavesItsPipe) {
     EXPECT_EQ(next->executor->calls, 1);
 }
 
+// However far ahead a sender dates its samples, its pipe is free again a second after the
+// replay's half-second pauses.
 TEST_F(ExecutorPools, AStalledReplayIsDroppedOnlyOnceItsSenderHasMoreWaiting) {
-    json message = VLTest::actionJson(15, VLTest::idText(11), VLTest::idText(1), true);
-    message["data"] = {VLTest::sampleText(0, "1.000000,1.000000", 1000),
-                       VLTest::sampleText(1, "5.000000,5.000000", 1900)};
-    const auto eraser = std::make_shared<EraserAction>();
-    eraser->fromJson(JsonData(message));
-    int64_t now = 50000;
-    eraser->getExecutor()->setClock([&now] { return now * kTicksPerMillisecond; });
-    ASSERT_TRUE(m_hub->route(eraser));
+    const struct {
+        long long lastSample;
+        int64_t replay;
+    } cases[] = {{1400, 400}, {1000 + 1000000000000LL, 500}};
+    int id = 10;
+    for (const auto& c : cases) {
+        json message = VLTest::actionJson(15, VLTest::idText(++id), VLTest::idText(1), true);
+        message["data"] = {VLTest::sampleText(0, "1.000000,1.000000", 1000),
+                           VLTest::sampleText(1, "5.000000,5.000000", c.lastSample)};
+        const auto eraser = std::make_shared<EraserAction>();
+        eraser->fromJson(JsonData(message));
+        int64_t now = 50000;
+        eraser->getExecutor()->setClock([&now] { return now * kTicksPerMillisecond; });
+        ASSERT_TRUE(m_hub->route(eraser));
 
-    m_pool.pass();
-    m_pool.pass();  // the eraser's clock starts at its first execute
-    ASSERT_TRUE(eraser->getExecutor()->isClockStarted());
-    now += 1900;
-    EXPECT_FALSE(eraser->isStalled());
-    now += 100;
-    EXPECT_TRUE(eraser->isStalled()) << "900 ms of samples, 2000 ms waited";
-    m_pool.pass();
-    EXPECT_EQ(m_pool.executing().at(VLTest::idText(1)), eraser) << "nothing waits behind it";
+        m_pool.pass();
+        m_pool.pass();  // the eraser's clock starts at its first execute
+        ASSERT_TRUE(eraser->getExecutor()->isClockStarted());
+        now += c.replay + 1000;
+        EXPECT_FALSE(eraser->isStalled()) << c.lastSample;
+        now += 1;
+        EXPECT_TRUE(eraser->isStalled()) << c.lastSample;
+        m_pool.pass();
+        EXPECT_EQ(m_pool.executing().at(VLTest::idText(1)), eraser) << "nothing waits behind it";
 
-    const auto next = queue(1, 12);
-    m_pool.pass();
-    EXPECT_EQ(waiting(1), 1u);
-    EXPECT_TRUE(m_pool.executing().empty());
-    m_pool.pass();
-    m_pool.pass();
-    EXPECT_EQ(next->executor->calls, 1);
+        const auto next = queue(1, ++id);
+        m_pool.pass();
+        EXPECT_EQ(waiting(1), 1u);
+        EXPECT_TRUE(m_pool.executing().empty());
+        m_pool.pass();
+        m_pool.pass();
+        EXPECT_EQ(next->executor->calls, 1) << c.lastSample;
+        m_pool.pass();
+        EXPECT_EQ(waiting(1), 0u);
+    }
 }
 
 TEST_F(ExecutorPools, AnActionThatThrowsIsDroppedAndThePoolGoesOn) {

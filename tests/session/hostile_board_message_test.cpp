@@ -1,0 +1,54 @@
+#include "core/action/sample_limit.h"
+#include "core/guid.h"
+#include "session/message_codec.h"
+#include "session/session.h"
+#include "support/board_json.h"
+#include "support/hostile_messages.h"
+#include "support/remote_chain_fixture.h"
+#include "support/run_cost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr size_t kMiB = 1024 * 1024;
+
+class HostileBoardMessages : public VLTest::RemoteChainFixture {};
+
+// Messages made to cost the thread that receives them: each is refused and logged with its
+// sender, within bounds ten times what it was measured to take (AddressSanitizer, a loaded
+// 2-core machine), so that time or memory growing with the samples again fails.
+TEST_F(HostileBoardMessages, AreRefusedWithinTheirTimeAndMemoryBounds) {
+    const std::string sender = VLTest::idText(2);
+    const struct {
+        const char* name;
+        std::string text;
+        milliseconds time;
+        size_t heap;
+    } cases[] = {
+        {"a drawing of 100,000 samples", VLTest::sequenceMessage(1, sender, 100000),
+         milliseconds(74000), 256 * kMiB},
+        {"one sample over the limit",
+         VLTest::sequenceMessage(1, sender, VLCore::kMaxSequenceSamples + 1), milliseconds(6000),
+         17 * kMiB},
+        // The 16 MiB of zeros a session message may inflate to, at a sixteenth: the same cost per
+        // byte, without a minute of the sanitizer's time.
+        {"1 MiB of zeros for samples",
+         VLTest::drawingOfZeros(sender, mardusk::whiteboard::service::kMaxMessageSize / 16),
+         milliseconds(22000), 16 * kMiB},
+    };
+    const std::string refusal = "samples from " + VLCore::Guid(sender).str() + " refused";
+    mardusk::whiteboard::service::session receiver;
+    size_t refused = 0;
+    for (const auto& c : cases) {
+        const std::string frame = VLTest::boardFrame(c.text);
+        const VLTest::RunCost cost = VLTest::costOf([&] { receiver.receive(frame); });
+        EXPECT_LT(cost.time, c.time) << c.name;
+        if (cost.heapMeasured) EXPECT_LT(cost.heap, c.heap) << c.name;
+        EXPECT_EQ(countLogged(refusal), ++refused) << c.name;
+    }
+}
+
+}  // namespace

@@ -228,7 +228,6 @@ void session::receive(const std::string& text) {
             if (!packed.is_string()) throw std::invalid_argument("data must be a string");
             data = decompress_message(packed.get<std::string>());
             // Nesting too deep raises even here, and the message is dropped.
-            VLCore::requireJsonDepth(data);
             m_mask.learn_from(data);
         }
         // Masking reads the whole payload: only for a line that is written.

@@ -40,34 +40,20 @@ public:
         m_idNext = isIdKey(name);
         return true;
     }
-    bool start_object(std::size_t) override { return open(parse_event::object_start); }
-    bool start_array(std::size_t) override { return open(parse_event::array_start); }
-    bool end_object() override { return close(); }
-    bool end_array() override { return close(); }
+    bool start_object(std::size_t) override { return value(); }
+    bool start_array(std::size_t) override { return value(); }
+    bool end_object() override { return true; }
+    bool end_array() override { return true; }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
         return false;
     }
 
 private:
-    using parse_event = nlohmann::json::parse_event_t;
-
     bool value() {
         m_idNext = false;
         return true;
     }
-    bool open(parse_event event) {
-        // The same limit and error as every other parse of received text.
-        nlohmann::json ignored;
-        VLCore::jsonDepthLimit()(m_depth++, event, ignored);
-        return value();
-    }
-    bool close() {
-        --m_depth;
-        return true;
-    }
-
     session_id_mask& m_mask;
-    int m_depth = 0;
     bool m_idNext = false;
 };
 
@@ -84,6 +70,8 @@ void session_id_mask::learn(const std::string& id) {
 }
 
 void session_id_mask::learn_from(const std::string& text) {
+    // The same limit and error as every other parse of received text.
+    VLCore::requireJsonDepth(text);
     id_reader reader(*this);
     nlohmann::json::sax_parse(text, &reader);
 }

@@ -60,7 +60,8 @@ struct transfer_watch {
     bool replyLate = false;
 };
 
-// Reports the download counts once the reply flows, the upload counts before.
+// Ends a transfer whose reply outlasts its time; reports the download counts once the reply
+// flows, the upload counts before.
 int watchTransfer(void* data, curl_off_t downloadTotal, curl_off_t downloaded,
                   curl_off_t uploadTotal, curl_off_t uploaded) {
     auto& watch = *static_cast<transfer_watch*>(data);

@@ -3,6 +3,7 @@
 #include "core/json_parse.h"
 #include "core/log/secret_mask.h"
 #include "io/velorin_service.h"
+#include "networking/http_reply_reader.h"
 
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -11,7 +12,6 @@
 #include <boost/format.hpp>
 
 #include <cctype>
-#include <stdexcept>
 
 namespace velorin::mission {
 namespace {
@@ -25,21 +25,6 @@ using tcp = asio::ip::tcp;
 constexpr const char* kUserAgent = "Boost.Beast/144";
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded";
 constexpr std::chrono::seconds kCloseWait{1};
-
-// Runs one asynchronous operation to its end: only asynchronous operations honour the stream's
-// deadline, so every step of a request goes through here.
-template <class Start>
-beast::error_code runToEnd(asio::io_context& context, Start start) {
-    beast::error_code result;
-    start([&result](beast::error_code error, auto&&...) { result = error; });
-    context.restart();
-    context.run();
-    return result;
-}
-
-void throwOnError(const beast::error_code& error) {
-    if (error) throw beast::system_error(error);
-}
 
 void appendField(std::string& text, const std::string& key, const std::string& value) {
     if (!text.empty()) text += '&';
@@ -109,8 +94,10 @@ void http_request::parse_reply(const std::string& text) {
     m_reply.state = reply.at("state").get<bool>();
     const auto result = reply.find("result");
     if (result != reply.end() && !result->is_null()) {
-        if (result->is_string()) m_reply.result_text = result->get<std::string>();
-        else m_reply.result = *result;
+        if (result->is_string())
+            m_reply.result_text = result->get<std::string>();
+        else
+            m_reply.result = *result;
     }
     const auto message = reply.find("message");
     if (message != reply.end() && !message->is_null())
@@ -120,8 +107,10 @@ void http_request::parse_reply(const std::string& text) {
 http_reply& http_request::send() {
     m_reply = http_reply();
     m_responseText.clear();
-    if (m_scheme == "https") send_tls();
-    else send_plain();
+    if (m_scheme == "https")
+        send_tls();
+    else
+        send_plain();
     return m_reply;
 }
 
@@ -139,20 +128,7 @@ int http_request::exchange(asio::io_context& context, Stream& stream) {
     beast::get_lowest_layer(stream).expires_after(m_timeouts.exchange);
     throwOnError(runToEnd(context, [&](auto done) { http::async_write(stream, request, done); }));
 
-    beast::flat_buffer buffer;
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(kBodyLimit);
-    parser.header_limit(kHeaderLimit);
-    // The parser's own limit lets a declared length through, so the length is checked here.
-    throwOnError(runToEnd(
-        context, [&](auto done) { http::async_read_header(stream, buffer, parser, done); }));
-    const auto declared = parser.content_length();
-    if (declared && *declared > kBodyLimit) throw std::length_error("response body too large");
-    throwOnError(
-        runToEnd(context, [&](auto done) { http::async_read(stream, buffer, parser, done); }));
-    if (parser.get().body().size() > kBodyLimit) throw std::length_error("response body too large");
-    m_responseText = parser.get().body();
-    return parser.get().result_int();
+    return readReply(context, stream, kBodyLimit, kHeaderLimit, m_responseText);
 }
 
 void http_request::send_plain() {

@@ -20,6 +20,8 @@ struct transfer_limits {
     // second over the whole window, a transfer is given up.
     long low_speed_bytes = 1024;
     std::chrono::seconds low_speed_window{30};
+    // The largest reply held in memory (text requests, upload replies), as the form client's.
+    uint64_t reply_bytes = 8388608;
 };
 
 // Told (total bytes, bytes so far) during a transfer; setting cancel aborts it. The total is 0
@@ -58,6 +60,10 @@ struct http_mime_part {
 // caller's thread, or on a thread of its own for the asynchronous transfers.
 class transfer_client {
 public:
+    // Downloads larger than this are refused unless configured otherwise: far beyond any board
+    // resource, yet a server that never ends a body cannot fill the disk.
+    static constexpr uint64_t kDefaultDownloadLimit = uint64_t{4} << 30;
+
     explicit transfer_client(transfer_limits limits = {});
 
     // Called on the transfer's thread when an asynchronous transfer ends. Set it before any
@@ -65,18 +71,23 @@ public:
     void set_completion_handler(completion_callback handler);
 
     // The reply body up to its first NUL byte, whatever the HTTP status; kTransferFailureText
-    // (with the reason on stderr) when the exchange fails.
+    // (with the reason on stderr) when the exchange fails or the body passes the limit's
+    // reply_bytes or its own Content-Length.
     std::string get_string(const std::string& url);
     // A form POST of the body as given (the caller encodes it); replies as get_string.
     std::string post_string(const std::string& url, const std::string& body);
 
     // Writes the reply body to the file (created or truncated first). 0 when done or
     // cancelled (a cancelled download leaves no file); -1 when the file cannot be written, the
-    // server answers other than 2xx or the transfer fails (a partial file stays).
+    // server answers other than 2xx or the transfer fails (a partial file stays). A body past
+    // the expected size (0 while unknown) or the "MaxDownloadBytes" setting (default
+    // kDefaultDownloadLimit), or past its own Content-Length, fails and leaves no file.
     int download_file(const std::string& url, const std::string& path,
-                      const progress_callback& progress);
+                      const progress_callback& progress, uint64_t expected_size = 0);
     // A multipart POST of the parts in order, files streamed from disk. 0 when done or
-    // cancelled, -1 on failure; the reply body, whatever arrived, goes to reply.
+    // cancelled, -1 on failure; the reply body, whatever arrived, goes to reply. Sending may
+    // take long while it keeps the low-speed rule; the reply must then end within the total
+    // time limit.
     int upload(const std::string& url, const std::vector<http_mime_part>& parts,
                const progress_callback& progress, std::string& reply);
     // As upload, but reply changes only when the result is 0.
@@ -85,7 +96,7 @@ public:
 
     // The same on a new detached thread, which then calls the completion handler.
     void download_file_async(const std::string& url, const std::string& path,
-                             progress_callback progress, void* tag);
+                             progress_callback progress, void* tag, uint64_t expected_size = 0);
     void upload_async(const std::string& url, std::vector<http_mime_part> parts,
                       progress_callback progress, void* tag);
 

@@ -41,7 +41,20 @@ std::string httpResponse(int code, const std::string& body, const std::string& c
 }
 
 ScriptedHttpServer::ScriptedHttpServer(Handler handler, const TestCertificates* tls)
-    : m_handler(std::move(handler)), m_tls(tls != nullptr), m_io(std::make_unique<Io>()) {
+    : ScriptedHttpServer(Writer([this, handler = std::move(handler)](const std::string& request,
+                                                                     const Send& send) {
+                             const std::string response = handler(request);
+                             if (!response.empty()) {
+                                 send(response);
+                                 return;
+                             }
+                             std::unique_lock<std::mutex> lock(m_lock);
+                             m_stopped.wait(lock, [this] { return m_stopping; });
+                         }),
+                         tls) {}
+
+ScriptedHttpServer::ScriptedHttpServer(Writer writer, const TestCertificates* tls)
+    : m_writer(std::move(writer)), m_tls(tls != nullptr), m_io(std::make_unique<Io>()) {
     if (tls) {
         m_io->tls.use_certificate_chain_file(tls->serverChainFile);
         m_io->tls.use_private_key_file(tls->serverKeyFile, asio::ssl::context::pem);
@@ -63,6 +76,11 @@ ScriptedHttpServer::~ScriptedHttpServer() {
     m_thread.join();
 }
 
+bool ScriptedHttpServer::stopping() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_stopping;
+}
+
 std::vector<std::string> ScriptedHttpServer::requests() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_requests;
@@ -73,10 +91,7 @@ void ScriptedHttpServer::serve() {
         tcp::socket socket(m_io->context);
         boost::system::error_code error;
         m_io->acceptor.accept(socket, error);
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (m_stopping) return;
-        }
+        if (stopping()) return;
         if (error) continue;
         try {
             if (m_tls) {
@@ -97,7 +112,7 @@ void ScriptedHttpServer::serve() {
 template <class Stream>
 void ScriptedHttpServer::answer(Stream& stream) {
     std::string request;
-    const size_t headEnd = asio::read_until(stream, asio::dynamic_buffer(request), "\r\n\r\n") ;
+    const size_t headEnd = asio::read_until(stream, asio::dynamic_buffer(request), "\r\n\r\n");
     const std::string head = request.substr(0, headEnd);
     if (lowerCase(headerValue(head, "Expect")) == "100-continue")
         asio::write(stream, asio::buffer(std::string("HTTP/1.1 100 Continue\r\n\r\n")));
@@ -117,13 +132,12 @@ void ScriptedHttpServer::answer(Stream& stream) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_requests.push_back(request);
     }
-    const std::string response = m_handler(request);
-    if (response.empty()) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_stopped.wait(lock, [this] { return m_stopping; });
-        return;
-    }
-    asio::write(stream, asio::buffer(response));
+    m_writer(request, [this, &stream](const std::string& bytes) {
+        if (stopping()) return false;
+        boost::system::error_code error;
+        m_bytesSent += asio::write(stream, asio::buffer(bytes), error);
+        return !error;
+    });
 }
 
 }  // namespace VLTest

@@ -95,3 +95,24 @@ TEST(JsonParse, TimeGrowsLinearlyWithTheNumberOfObjects) {
         }
     }
 }
+
+// Each reader of text from peers, servers or files: before the limit, copying or printing such a
+// value overflowed the stack.
+TEST(JsonParse, DeepTextFromOutsideIsRefusedByEveryReader) {
+    VLCore::DrawingAction drawing;
+    const std::string drawingText = withDeepMember(drawing.toJson().value(), "penStyle");
+    EXPECT_THROW(VLCore::DrawingAction().fromString(drawingText), json::parse_error);
+
+    VLTest::TempDir dir;
+    json page = VLTest::pageJson(VLTest::idText(1));
+    page["strokes"] = json::array();
+    for (const char* key : {"widgets", "strokes"}) {
+        const std::string path = dir.file(std::string(key) + ".json");
+        VLTest::writeFile(path, withDeepMember(page, key));
+        EXPECT_THROW(VLCore::DataModel::Page().loadFile(path.c_str()), json::parse_error) << key;
+    }
+
+    VLCore::JsonFilter filter{VLCore::JsonData(json{{"name", "json"}})};
+    VLCore::StringData message(drawingText);
+    EXPECT_THROW(filter.process(&message), json::parse_error);
+}

@@ -3,8 +3,8 @@
 #include "core/action/base_action.h"
 #include "core/action/sequence_data.h"
 
+#include <deque>
 #include <mutex>
-#include <vector>
 
 namespace VLCore {
 
@@ -62,7 +62,9 @@ protected:
 private:
     bool writeHeaderMembers(JsonData& message, bool fragment);
 
-    std::vector<SequenceData<T>> m_samples;
+    // A deque grows without moving what it holds: a long gesture appends at the cost of a short
+    // one, where a vector would copy every sample at each regrowth.
+    std::deque<SequenceData<T>> m_samples;
     mutable std::mutex m_samplesLock;
 };
 

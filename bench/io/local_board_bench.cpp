@@ -8,7 +8,10 @@
 #include "core/point.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
+#include "render/camera.h"
+#include "render/gl/gl_stroke_element.h"
 #include "render/model_layer.h"
+#include "render/render_parameters.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/transform.h"
@@ -122,8 +125,9 @@ class SampleWindows {
 public:
     static constexpr int kWidth = 100;
 
-    explicit SampleWindows(int samples)
-        : m_starts{0, samples / 2 - kWidth / 2, samples - 1 - kWidth} {}
+    // `first`: the first sample the first window counts.
+    explicit SampleWindows(int samples, int first = 0)
+        : m_starts{first, samples / 2 - kWidth / 2, samples - 1 - kWidth} {}
 
     void add(int sample, Micros spent) {
         for (size_t w = 0; w < kWindows; ++w)
@@ -131,14 +135,20 @@ public:
     }
     void report(benchmark::State& state, const std::string& name) const {
         const double runs = static_cast<double>(state.iterations());
-        const char* const labels[kWindows] = {"_first100", "_mid100", "_last100"};
         for (size_t w = 0; w < kWindows; ++w)
-            state.counters[name + labels[w]] = m_total[w] / runs / kWidth;
+            state.counters[name + kLabels[w]] = m_total[w] / runs / kWidth;
         state.counters[name + "_last_over_first"] = m_total[2] / m_total[0];
+    }
+    // This side's time over the other's, per window.
+    void reportRatio(benchmark::State& state, const SampleWindows& other,
+                     const std::string& name) const {
+        for (size_t w = 0; w < kWindows; ++w)
+            state.counters[name + kLabels[w]] = m_total[w] / other.m_total[w];
     }
 
 private:
     static constexpr size_t kWindows = 3;
+    static constexpr const char* kLabels[kWindows] = {"_first100", "_mid100", "_last100"};
     int m_starts[kWindows];
     double m_total[kWindows] = {};
 };
@@ -187,6 +197,96 @@ BENCHMARK(BM_InputSampleToNextFrame)
     ->Args({10000, 0, 1})
     ->Args({10000, 0, 0})
     ->Args({400, 1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The stroke the gesture is drawing on the current page: the one not yet finished.
+std::shared_ptr<VLCore::DataModel::Stroke> strokeBeingDrawn() {
+    const auto page = VLCore::getChannelBoard()->getCurrentPage();
+    for (const auto& entry : page->getMarkableLayer()->getStrokes())
+        if (!entry.second->isFinished()) return entry.second;
+    return nullptr;
+}
+
+VLCore::DataModel::StylusPoint lastPointOf(VLCore::DataModel::Stroke& stroke) {
+    stroke.lock();
+    const VLCore::DataModel::StylusPoint point = stroke.getPoints().back();
+    stroke.unlock();
+    return point;
+}
+
+// A stroke element of its own in the renderer's context, with a camera over the board to make
+// its GL buffer, as the page's live layer does on the first frames.
+struct ReferenceStroke {
+    VLRender::Camera camera;
+    VLRender::RenderParameters parameters;
+    VLRender::Transform world;
+    std::shared_ptr<VLCore::DataModel::Stroke> stroke;
+    std::shared_ptr<VLRender::GL::GLStrokeElement> element;
+
+    explicit ReferenceStroke(VLCore::DataModel::Stroke& like) {
+        camera.setViewport(kWidth, kHeight);
+        parameters.setCamera(&camera);
+        world.setParameters(&parameters);
+        stroke = std::make_shared<VLCore::DataModel::Stroke>();
+        stroke->setPenStyle(like.getPenStyle());
+        element = std::make_shared<VLRender::GL::GLStrokeElement>(
+            VLIO::VelorinService::instance().getRenderContext());
+        element->bindModel(stroke);
+    }
+};
+
+// Per sample of one 10,000-sample stroke, in one run and sample by sample in turns:
+// - input_us: from handleInput until the sample's vertices are in the live stroke's GL buffer
+//   (as buffer_us above), through the input chain, the gesture, the action and the stroke;
+// - element_us: the same point added to a stroke of the same style and its element tessellating
+//   and uploading it: the floor of the road.
+// Their ratio per window, and the input side's last over first window.
+void BM_InputSampleAgainstStrokeElement(benchmark::State& state) {
+    const int samples = static_cast<int>(state.range(0));
+    // The pen-down sample, which starts the action and the stroke, is left out as the end is.
+    SampleWindows input(samples, 1), element(samples, 1);
+    Board board(emptyPage());
+    auto& gl = *board.gl.context().functions();
+    const auto liveLayer = liveInkLayer();
+    const VLRender::Transform noCamera;
+    for (auto _ : state) {
+        std::unique_ptr<ReferenceStroke> reference;
+        std::shared_ptr<VLCore::DataModel::Stroke> live;
+        for (int i = 0; i < samples; ++i) {
+            const VLCore::Point p = serpentine(i);
+            const int event = i == 0 ? 0 : i + 1 == samples ? 2 : 1;
+            const auto start = Clock::now();
+            VelorinRenderInterface::handleInput(kScreen, kMouse, event, 1, p.getX() / 2048.0f,
+                                                p.getY() / 1280.0f, 0.5f, 1000 + i, 0.0);
+            liveLayer->render(noCamera);
+            const Micros inputSpent = Clock::now() - start;
+            if (!live) {
+                live = strokeBeingDrawn();
+                if (!live) return state.SkipWithError("no stroke drawn");
+                reference = std::make_unique<ReferenceStroke>(*live);
+            }
+            const VLCore::DataModel::StylusPoint point = lastPointOf(*live);
+            const auto referenceStart = Clock::now();
+            reference->stroke->addPoint(point, i + 1 == samples);
+            reference->element->render(noCamera);
+            const Micros elementSpent = Clock::now() - referenceStart;
+            input.add(i, inputSpent);
+            element.add(i, elementSpent);
+            if (i > 1) continue;
+            // The first frames make both GL buffers.
+            VelorinRenderInterface::render(kScreen);
+            reference->element->render(reference->world);
+            gl.glFinish();
+        }
+    }
+    input.report(state, "input_us");
+    element.report(state, "element_us");
+    input.reportRatio(state, element, "input_over_element");
+}
+BENCHMARK(BM_InputSampleAgainstStrokeElement)
+    ->ArgName("samples")
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

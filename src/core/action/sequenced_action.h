@@ -3,8 +3,8 @@
 #include "core/action/base_action.h"
 #include "core/action/sequence_data.h"
 
+#include <deque>
 #include <mutex>
-#include <vector>
 
 namespace VLCore {
 
@@ -67,7 +67,9 @@ protected:
 private:
     bool writeHeaderMembers(JsonData& message, bool fragment);
 
-    std::vector<SequenceData<T>> m_samples;
+    // A deque grows without moving what it holds: a long gesture appends at the cost of a short
+    // one, where a vector would copy every sample at each regrowth.
+    std::deque<SequenceData<T>> m_samples;
     // Kept up as samples arrive: the stall test asks on every pass of the pool.
     int64_t m_replayDuration = 0;
     int64_t m_latestTime = 0;

@@ -45,14 +45,14 @@ void Logger::configureDefault() {
 }
 
 bool Logger::log(const int& level, const std::string& text) {
-    if (level < m_level) return false;
+    if (!passes(level)) return false;
     for (const auto& stream : m_streams)
         if (!stream->write(level, text)) return false;
     return true;
 }
 
 bool Logger::logFormatted(int level, const char* format, va_list args) {
-    if (m_level > level) return false;
+    if (!passes(level)) return false;
     return log(level, formatTextV(format, args));
 }
 

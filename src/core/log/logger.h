@@ -21,6 +21,9 @@ public:
 
     void setLevel(int level) { m_level = level; }
     int level() const { return m_level; }
+    // Whether a message of the level passes the threshold: callers whose text is costly to make
+    // ask first.
+    bool passes(int level) const { return level >= m_level; }
 
     // Builds the streams from the "OutPut" value: an array of stream entries (an object's member
     // values count in name order; null means no streams).

@@ -12,7 +12,9 @@ LogFilter::LogFilter(const JsonData& config) : BaseFilter(config) {
 }
 
 bool LogFilter::process(BaseData* data) {
-    if (m_logger && data) m_logger->info("%s\r\n", data->toString().c_str());
+    // Touch input passes here for every sample: its text is made only when it will be written.
+    if (m_logger && data && m_logger->passes(Log::kLevelInfo))
+        m_logger->info("%s\r\n", data->toString().c_str());
     return BaseFilter::process(data);
 }
 

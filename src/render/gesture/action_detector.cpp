@@ -339,7 +339,7 @@ Gesture::SingleTouchInfo ActionDetector::handleSingleTouch(const TouchInputData&
     info.pointerId = -1;
     const auto found = m_tracks.find(m_singlePointerId);
     if (found != m_tracks.end()) {
-        TouchInputData last = found->second->lastInput();
+        const TouchInputData& last = found->second->lastInput();
         info.point = last.getPoint();
         info.time = last.getTimestamp();
         info.pointerId = last.getId();
@@ -353,7 +353,7 @@ Gesture::ManipulationInfo ActionDetector::handleMultiTouch(int state) {
     info.state = state;
     if (state == VLCore::kTouchBegin) {
         for (const auto& entry : m_tracks) {
-            info.points.push_back(entry.second->getInputs().front().getPoint());
+            info.points.push_back(entry.second->firstInput().getPoint());
             if (m_firstPointerId == -1) {
                 m_firstPointerId = entry.first;
             } else {

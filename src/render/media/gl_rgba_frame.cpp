@@ -4,6 +4,7 @@
 #include "render/context.h"
 #include "render/gl/gl_render_service.h"
 #include "render/gl/texture_service.h"
+#include "render/media/pixel_buffer_pool.h"
 
 #include <cstring>
 
@@ -42,7 +43,9 @@ size_t pixelBytes(int width, int height, size_t bytesPerPixel) {
 
 }  // namespace
 
-GLRGBAFrame::~GLRGBAFrame() = default;
+GLRGBAFrame::~GLRGBAFrame() {
+    dropPixels();
+}
 
 bool GLRGBAFrame::setSize(int width, int height, int format) {
     if (!isAcceptableSize(width, height)) return false;
@@ -55,6 +58,12 @@ bool GLRGBAFrame::setSize(int width, int height, int format) {
 void GLRGBAFrame::allocatePixels(size_t bytes) {
     m_pixels.reset(new char[bytes]());
     m_pixelBytes = bytes;
+}
+
+void GLRGBAFrame::dropPixels() {
+    if (const auto pool = m_pixelPool.lock()) pool->giveBack(std::move(m_pixels), m_pixelBytes);
+    m_pixels.reset();
+    m_pixelBytes = 0;
 }
 
 void GLRGBAFrame::setPixels(std::unique_ptr<char[]> data, size_t size) {
@@ -139,10 +148,7 @@ void GLRGBAFrame::upload() {
     glBindTexture(GL_TEXTURE_2D, 0);
     m_uploaded = 1;
     notifyUploaded();
-    if (m_freeAfterUpload) {
-        m_pixels.reset();
-        m_pixelBytes = 0;
-    }
+    if (m_freeAfterUpload) dropPixels();
 }
 
 void GLRGBAFrame::release() {
@@ -154,8 +160,7 @@ void GLRGBAFrame::release() {
         m_texture = 0;
     }
     std::lock_guard<std::mutex> guard(m_dataLock);
-    m_pixels.reset();
-    m_pixelBytes = 0;
+    dropPixels();
 }
 
 void GLRGBAFrame::resetTexture(std::shared_ptr<Context>) {

@@ -5,6 +5,10 @@
 #include <memory>
 
 namespace VLRender::Media {
+class PixelBufferPool;
+}
+
+namespace VLRender::Media {
 
 // One texture filled from one packed pixel buffer (luminance, RGB, RGBA or BGRA); it can also
 // stand for a sub-rectangle of an atlas texture it shares.
@@ -33,13 +37,18 @@ public:
     // Draws from the atlas's texture; this frame never deletes it.
     void shareTexture(const std::shared_ptr<GLRGBAFrame>& atlas);
     void setFreeAfterUpload(bool free) { m_freeAfterUpload = free; }
+    // Where the buffer goes when the frame is done with it (uploaded, released or destroyed),
+    // while the pool lives.
+    void givePixelsBackTo(std::weak_ptr<PixelBufferPool> pool) { m_pixelPool = std::move(pool); }
 
 private:
     void allocatePixels(size_t bytes);
+    void dropPixels();
 
     GLuint m_texture = 0;
     std::unique_ptr<char[]> m_pixels;
     size_t m_pixelBytes = 0;
+    std::weak_ptr<PixelBufferPool> m_pixelPool;
 };
 
 }  // namespace VLRender::Media

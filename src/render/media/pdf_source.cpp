@@ -1,13 +1,13 @@
 #include "render/media/pdf_source.h"
 
 #include "render/media/gl_rgba_frame.h"
+#include "render/media/pixel_buffer_pool.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace VLRender::Media {
 
@@ -16,25 +16,14 @@ namespace {
 // Messages about damaged documents from other participants are not ours to print.
 void ignoreMessage(void*, const char*) {}
 
-constexpr size_t kRgbBytes = 3;
+constexpr int kRgbBytes = 3;
+// Float noise in a target computed from a page's extents must not add a pixel column or row.
+constexpr float kSideTolerance = 0.001f;
 
-// Copies the pixmap's rows (which may be padded) into a packed RGB frame.
-std::shared_ptr<GLRGBAFrame> toFrame(fz_context* context, fz_pixmap* pixmap) {
-    const int width = fz_pixmap_width(context, pixmap);
-    const int height = fz_pixmap_height(context, pixmap);
-    if (!Frame::isAcceptableSize(width, height) || fz_pixmap_components(context, pixmap) != 3)
-        return nullptr;
-    const size_t rowBytes = static_cast<size_t>(width) * kRgbBytes;
-    const size_t bytes = rowBytes * static_cast<size_t>(height);
-    std::unique_ptr<char[]> pixels(new char[bytes]);
-    const unsigned char* samples = fz_pixmap_samples(context, pixmap);
-    const auto stride = static_cast<size_t>(fz_pixmap_stride(context, pixmap));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(pixels.get() + y * rowBytes, samples + y * stride, rowBytes);
-    auto frame = std::make_shared<GLRGBAFrame>();
-    frame->resetTextureRect();
-    frame->adoptPicture(width, height, Frame::kRGB, std::move(pixels), bytes);
-    return frame;
+// 0 (refused as a size) for a target that is not positive.
+int pixelSide(float target) {
+    if (!(target > 0.0f)) return 0;
+    return static_cast<int>(std::ceil(std::min(target, PDFSource::kMaxPageSide) - kSideTolerance));
 }
 
 }  // namespace
@@ -71,6 +60,7 @@ bool PDFSource::open(const std::string& path) {
         return false;
     }
     m_document = document;
+    m_pixelBuffers = std::make_shared<PixelBufferPool>();
     return true;
 }
 
@@ -83,6 +73,7 @@ void PDFSource::close() {
     fz_drop_context(m_context);
     m_document = nullptr;
     m_context = nullptr;
+    m_pixelBuffers.reset();
 }
 
 bool PDFSource::runsDocumentScripts() const {
@@ -93,34 +84,57 @@ bool PDFSource::runsDocumentScripts() const {
 std::shared_ptr<Frame> PDFSource::renderPage(int pageIndex) {
     if (!m_document) return nullptr;
     m_currentPage = pageIndex;
-    const float targetWidth = std::min(
-        m_targetWidth != 0.0f ? m_targetWidth : static_cast<float>(getWidth()), kMaxPageSide);
-    const float targetHeight = std::min(
-        m_targetHeight != 0.0f ? m_targetHeight : static_cast<float>(getHeight()), kMaxPageSide);
+    const int width =
+        pixelSide(m_targetWidth != 0.0f ? m_targetWidth : static_cast<float>(getWidth()));
+    const int height =
+        pixelSide(m_targetHeight != 0.0f ? m_targetHeight : static_cast<float>(getHeight()));
+    if (!Frame::isAcceptableSize(width, height)) return nullptr;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * kRgbBytes;
+    std::unique_ptr<char[]> pixels = m_pixelBuffers->take(bytes);
+    auto* samples = reinterpret_cast<unsigned char*>(pixels.get());
     fz_page* page = nullptr;
     fz_pixmap* pixmap = nullptr;
+    fz_device* device = nullptr;
+    int drawn = 0;
     fz_var(page);
     fz_var(pixmap);
+    fz_var(device);
+    fz_var(drawn);
     // Only C objects live inside the jump region: a longjmp must not skip a C++ destructor.
     fz_try(m_context) {
         page = fz_load_page(m_context, m_document, pageIndex);
         const fz_rect bounds = fz_bound_page(m_context, page);
-        const float pageWidth = std::trunc(bounds.x1 - bounds.x0);
-        const float pageHeight = std::trunc(bounds.y1 - bounds.y0);
-        if (pageWidth > 0 && pageHeight > 0 && targetWidth > 0 && targetHeight > 0) {
-            const fz_matrix scale = fz_scale(targetWidth / pageWidth, targetHeight / pageHeight);
-            pixmap = fz_new_pixmap_from_page(m_context, page, scale, fz_device_rgb(m_context), 0);
+        const float pageWidth = bounds.x1 - bounds.x0;
+        const float pageHeight = bounds.y1 - bounds.y0;
+        if (pageWidth > 0 && pageHeight > 0) {
+            // The page's box, whatever its origin, fills the frame edge to edge.
+            const fz_matrix toFrame = fz_pre_translate(
+                fz_scale(width / pageWidth, height / pageHeight), -bounds.x0, -bounds.y0);
+            pixmap = fz_new_pixmap_with_data(m_context, fz_device_rgb(m_context), width, height,
+                                             nullptr, 0, width * kRgbBytes, samples);
+            fz_clear_pixmap_with_value(m_context, pixmap, 0xff);
+            device = fz_new_draw_device(m_context, toFrame, pixmap);
+            fz_run_page(m_context, page, device, fz_identity, nullptr);
+            fz_close_device(m_context, device);
+            drawn = 1;
         }
     }
     fz_always(m_context) {
+        fz_drop_device(m_context, device);
+        fz_drop_pixmap(m_context, pixmap);
         fz_drop_page(m_context, page);
     }
     fz_catch(m_context) {
-        fz_drop_pixmap(m_context, pixmap);
+        drawn = 0;
+    }
+    if (!drawn) {
+        m_pixelBuffers->giveBack(std::move(pixels), bytes);
         return nullptr;
     }
-    std::shared_ptr<GLRGBAFrame> frame = pixmap ? toFrame(m_context, pixmap) : nullptr;
-    fz_drop_pixmap(m_context, pixmap);
+    auto frame = std::make_shared<GLRGBAFrame>();
+    frame->resetTextureRect();
+    frame->adoptPicture(width, height, Frame::kRGB, std::move(pixels), bytes);
+    frame->givePixelsBackTo(m_pixelBuffers);
     return frame;
 }
 

@@ -2,10 +2,10 @@
 #include "core/config_pool.h"
 #include "core/hub/action_hub.h"
 #include "core/hub/data_hub.h"
-#include "core/pipeline/remote_action_filter.h"
 #include "core/json_data.h"
 #include "core/pipeline/json_filter.h"
 #include "core/pipeline/log_filter.h"
+#include "core/pipeline/remote_action_filter.h"
 #include "core/pipeline/string_data.h"
 #include "core/pipeline/touch_input_data.h"
 #include "io/velorin_service.h"
@@ -35,6 +35,15 @@ public:
 
 private:
     int m_input;
+};
+
+// A datum that counts how often its text was made.
+class CountingData : public BaseData {
+public:
+    int getType() const override { return kDataTouchInput; }
+    std::string toString() const override { return "datum " + std::to_string(++made); }
+
+    mutable int made = 0;
 };
 
 JsonData entry(const char* kind, const char* name) {
@@ -139,6 +148,35 @@ TEST_F(Chains, AcceptRulesFollowTheDeclaredKinds) {
     EXPECT_FALSE(jsonFilter->getNext());
     EXPECT_TRUE(jsonFilter->setNext(takesJson));
     EXPECT_EQ(jsonFilter->getNext(), takesJson);
+}
+
+// Every datum passes on; its text is written, unchanged, for each one the logger's level lets
+// through, and never made for one it drops.
+TEST_F(Chains, TheLogFilterWritesWhatItsLoggerTakesAndMakesNoOtherText) {
+    LogFilter filter(JsonData(json{{"name", "log"}, {"output", "x"}}));
+    const auto logger = VLIO::VelorinService::instance().getLogService()->getLogger("x");
+    ASSERT_TRUE(logger);
+    ASSERT_EQ(logger->level(), Log::kLevelInfo);
+
+    TouchInputData touch;
+    touch.setId(7);
+    EXPECT_TRUE(filter.process(&touch));
+    EXPECT_TRUE(logged(touch.toString() + "\r\n"));
+    CountingData counted;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(filter.process(&counted));
+    EXPECT_EQ(counted.made, 3);
+    for (const char* text : {"datum 1\r\n", "datum 2\r\n", "datum 3\r\n"})
+        EXPECT_TRUE(logged(text)) << text;
+
+    for (const int dropping : {Log::kLevelWarning, Log::kLevelError}) {
+        logger->setLevel(dropping);
+        EXPECT_TRUE(filter.process(&counted));
+        EXPECT_EQ(counted.made, 3) << dropping;
+    }
+    EXPECT_FALSE(logged("datum 4"));
+    logger->setLevel(Log::kLevelInfo);
+    EXPECT_TRUE(filter.process(&counted));
+    EXPECT_TRUE(logged("datum 4\r\n"));
 }
 
 TEST_F(Chains, TextFlowsThroughAsJsonAndTheLastFilterEndsTheChain) {

@@ -306,6 +306,20 @@ TEST_F(DetectorTest, EraserPassAndTwoFingerMoveCutOffEndWhereTheirPointersWere) 
     EXPECT_EQ(probe->manipulations.size(), seen) << "nothing left to end";
 }
 
+TEST(InputTrack, KeepsWhereThePointerStartedAndWhereItIs) {
+    InputTrack track(3);
+    for (int i = 0; i < 5; ++i) {
+        TouchInputData input;
+        input.setTimestamp(100 + i);
+        input.getPoint().setX(static_cast<float>(10 * i));
+        track.append(input);
+    }
+    EXPECT_EQ(track.firstInput().getTimestamp(), 100);
+    EXPECT_EQ(track.firstInput().getPoint().getX(), 0.0f);
+    EXPECT_EQ(track.lastInput().getTimestamp(), 104);
+    EXPECT_EQ(track.lastInput().getPoint().getX(), 40.0f);
+}
+
 TEST(InputTrack, ElapsedTimeIsA32BitDifference) {
     InputTrack track(3);
     TouchInputData input;

@@ -76,4 +76,10 @@ TEST_F(PdfSourceGLTest, APageFrameIsMuPDFsRenderingAndDrawsOneToOne) {
     EXPECT_LE(worst, 2);
     // The page is not blank: the red box and the black text are in it.
     EXPECT_NE(ours, std::vector<unsigned char>(ours.size(), 255));
+
+    // The upload gave the buffer back: the page drawn again at that size draws into it.
+    EXPECT_EQ(frame->getPixels(), nullptr);
+    const auto again = std::dynamic_pointer_cast<Media::GLRGBAFrame>(source->renderPage(0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getPixels(), reinterpret_cast<const char*>(pixels));
 }

@@ -96,6 +96,18 @@ void AppTest::TearDown() {
     QDir::setCurrent(m_previousDir);
 }
 
+ServerConfigChange::ServerConfigChange(const std::function<void(QJsonObject&)>& change)
+    : m_original(read_text(AppWorld::get().config() + "velorin.json")) {
+    QJsonObject changed = QJsonDocument::fromJson(m_original.toUtf8()).object();
+    change(changed);
+    write_text(AppWorld::get().config() + "velorin.json",
+               QString::fromUtf8(QJsonDocument(changed).toJson()));
+}
+
+ServerConfigChange::~ServerConfigChange() {
+    write_text(AppWorld::get().config() + "velorin.json", m_original);
+}
+
 bool wait_until(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();

@@ -57,6 +57,16 @@ private:
     QString m_previousDir;
 };
 
+// Changes the world's "velorin.json" for as long as it lives.
+class ServerConfigChange {
+public:
+    explicit ServerConfigChange(const std::function<void(QJsonObject&)>& change);
+    ~ServerConfigChange();
+
+private:
+    QString m_original;
+};
+
 // Runs the event loop until the condition holds; false after the timeout.
 bool wait_until(const std::function<bool()>& done, int timeoutMs = 10000);
 

@@ -1,11 +1,15 @@
 #include "app/app_fixture.h"
 
+#include "app/application.h"
 #include "network/httpclient.h"
+#include "support/test_certificates.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegExp>
+#include <QSslConfiguration>
 
+namespace app = mardusk::velorin::app;
 using mardusk::velorin::network::httpclient;
 using VLTest::AppTest;
 using VLTest::AppWorld;
@@ -80,4 +84,30 @@ TEST_F(HttpClientTest, StalledReplyFailsAfterTheTimeout) {
     AppWorld::get().stand_in().overrideHttp("/Velorin/backpass/file", std::nullopt, 0);
     EXPECT_EQ(m_calls, QStringList({"error", "finished:"}));
     EXPECT_LT(clock.elapsed(), 2500);
+}
+
+TEST_F(HttpClientTest, TlsIsVerifiedAndOnlyTheConfiguredCaIsAdded) {
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    const auto certificates = VLTest::makeTestCertificates(m_workDir.path(), "IP:127.0.0.1");
+    VLTest::StandIn secure(certificates.serverChainFile, certificates.serverKeyFile);
+    const QString address =
+        QString("https://127.0.0.1:%1/Velorin/backpass/file").arg(secure.port());
+
+    app::apply_network_defaults();
+    EXPECT_NE(QSslConfiguration::defaultConfiguration().peerVerifyMode(), QSslSocket::VerifyNone);
+    httpclient untrusting;
+    get(untrusting, address);
+    EXPECT_EQ(m_calls, QStringList({"error", "finished:"}));
+
+    m_calls.clear();
+    {
+        VLTest::ServerConfigChange trusting([&](QJsonObject& config) {
+            config["tlsCaFile"] = QString::fromStdString(certificates.caFile);
+        });
+        app::apply_network_defaults();
+    }
+    httpclient trusting;
+    get(trusting, address);
+    EXPECT_EQ(m_calls, QStringList({"finished:{\"state\":true}"}));
+    QSslConfiguration::setDefaultConfiguration(original);
 }

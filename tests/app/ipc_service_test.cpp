@@ -1,4 +1,5 @@
 #include "app/host_link_fixture.h"
+#include "app/program_run.h"
 
 #include "platform/process.h"
 #include "service/ipc_service.h"
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace util = mardusk::velorin::util;
 using VLTest::AppWorld;
@@ -94,15 +98,9 @@ TEST_F(HostLinkTest, WebPagesAreRefusedUnlessAllowed) {
     ASSERT_TRUE(VLTest::wait_until([] { return QFile::exists("status"); }));
     QFile::remove("status");
 
-    const QString config = AppWorld::get().config() + "velorin.json";
-    const QString configured = VLTest::read_text(config);
-    QJsonObject allowing = QJsonDocument::fromJson(configured.toUtf8()).object();
-    allowing["hostLinkOrigins"] = QJsonArray{"https://allowed.example"};
-    QFile file(config);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(QJsonDocument(allowing).toJson());
-    file.close();
-
+    VLTest::ServerConfigChange allowing([](QJsonObject& config) {
+        config["hostLinkOrigins"] = QJsonArray{"https://allowed.example"};
+    });
     HostLinkClient page(AppWorld::get().host_link_port(), "https://evil.example");
     EXPECT_FALSE(page.connected());
     HostLinkClient file_page(AppWorld::get().host_link_port(), "http://localhost:8000");
@@ -110,9 +108,6 @@ TEST_F(HostLinkTest, WebPagesAreRefusedUnlessAllowed) {
     m_client = std::make_unique<HostLinkClient>(AppWorld::get().host_link_port(),
                                                 "https://allowed.example");
     EXPECT_TRUE(m_client->connected());
-
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(configured.toUtf8());
 }
 
 TEST(LoopbackSocketOwner, FindsTheClientSideOfTheConnection) {
@@ -126,4 +121,31 @@ TEST(LoopbackSocketOwner, FindsTheClientSideOfTheConnection) {
     EXPECT_EQ(mardusk::velorin::util::loopback_socket_owner(table, 0xD432, 0x9600), -1);
     EXPECT_EQ(mardusk::velorin::util::loopback_socket_owner(table, 0xD433, 0x9600), -1);
     EXPECT_EQ(mardusk::velorin::util::loopback_socket_owner("", 1, 2), -1);
+}
+
+// The front-end's stand-in runs a script as another user, then as this one: only this user's
+// front-end is answered.
+TEST_F(HostLinkTest, FrontEndOfAnotherUserIsRefused) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to run a client as another user";
+    m_client->disconnect();
+    ASSERT_TRUE(VLTest::wait_until([] { return QFile::exists("status"); }));
+    QFile::remove("status");
+
+    VLTest::TempDir shared;
+    chmod(shared.path().c_str(), 0755);
+    const std::string script = shared.file("script.jsonl");
+    VLTest::writeFile(script, R"({"send": {"method": "load_session_data"}}
+{"expect": "on_session_data_loaded", "within": 3000})");
+    chmod(script.c_str(), 0644);
+    const std::vector<std::string> front_end = {
+        "/usr/bin/env", "VELORIN_WEB_SCRIPT=" + script,
+        "VELORIN_HOST_LINK_PORT=" + std::to_string(AppWorld::get().host_link_port()),
+        VLTest::builtProgram("web/web")};
+    std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                          "--clear-groups"};
+    as_nobody.insert(as_nobody.end(), front_end.begin(), front_end.end());
+
+    EXPECT_NE(VLTest::ChildProcess(as_nobody).wait(), 0);
+    EXPECT_EQ(VLTest::ChildProcess(front_end).wait(), 0);
+    EXPECT_TRUE(VLTest::wait_until([] { return QFile::exists("status"); }));
 }

@@ -3,7 +3,6 @@
 #include "util/logger.h"
 
 #include <QDate>
-#include <QFile>
 #include <QUuid>
 
 namespace util = mardusk::velorin::util;
@@ -41,15 +40,11 @@ TEST_F(AppTest, LoggersShareOneDailyFileEachLineNamed) {
 }
 
 TEST_F(AppTest, WithoutVerbosityOnlyDebugLinesAreDropped) {
-    const QString config = AppWorld::get().config() + "velorin.json";
-    const QString configured = VLTest::read_text(config);
-    QFile::remove(config);  // no file: verbosity false
-    const auto quiet = util::logger::make("quiet");
-    {
-        QFile file(config);
-        file.open(QIODevice::WriteOnly);
-        file.write(configured.toUtf8());
-    }
+    const auto quiet = [] {
+        VLTest::ServerConfigChange quieter(
+            [](QJsonObject& config) { config["verbosity"] = false; });
+        return util::logger::make("quiet");
+    }();
     const auto verbose = util::logger::make("verbose");
 
     const QString marker = new_marker();

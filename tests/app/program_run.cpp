@@ -45,6 +45,12 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     return failed ? -1 : pid;
 }
 
+std::vector<std::string> current_environment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) entries.push_back(*entry);
+    return entries;
+}
+
 }  // namespace
 
 ProgramRun::ProgramRun() : m_port(free_port()) {
@@ -118,16 +124,25 @@ QString ProgramRun::status_text() const {
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments)
-    : m_pid(spawn(arguments, {}, "")) {}
+    : m_pid(spawn(arguments, current_environment(), "")) {}
 
 ChildProcess::~ChildProcess() {
-    if (m_pid <= 0) return;
+    if (m_pid <= 0 || m_status >= 0) return;
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
 }
 
-bool ChildProcess::running() const {
-    return waitpid(m_pid, nullptr, WNOHANG) == 0;
+bool ChildProcess::running() {
+    if (m_status >= 0) return false;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == 0) return true;
+    m_status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    return false;
+}
+
+int ChildProcess::wait(int timeoutMs) {
+    wait_until([this] { return !running(); }, timeoutMs);
+    return m_status;
 }
 
 }  // namespace VLTest

@@ -52,16 +52,20 @@ private:
     bool m_reaped = false;
 };
 
-// A child process of the test ("sleep 100" and the like), ended with SIGKILL on destruction.
+// A child process of the test ("sleep 100" and the like) in the test's environment, ended with
+// SIGKILL on destruction.
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& arguments);
     ~ChildProcess();
     pid_t pid() const { return m_pid; }
-    bool running() const;
+    bool running();
+    // Runs the event loop until the child exits: its exit code, 128 + a signal, -1 on timeout.
+    int wait(int timeoutMs = 30000);
 
 private:
     pid_t m_pid = -1;
+    int m_status = -1;
 };
 
 }  // namespace VLTest

@@ -19,6 +19,15 @@ QString made(const QString& path) {
     return path;
 }
 
+// The account id comes from the front-end: it names a folder only when it is one plain name, so
+// that no id reaches outside the application folder; any other id shares the application folder
+// with the time before a login.
+QString account_folder(const QString& accountId) {
+    const bool plain = !accountId.contains('/') && !accountId.contains('\\') && accountId != "." &&
+                       accountId != ".." && !accountId.contains(QChar(0));
+    return plain ? accountId : QString();
+}
+
 QString documents_dir() {
     return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
 }
@@ -33,9 +42,9 @@ QString app_data_dir() {
 
 QString user_data_dir() {
     app_data_dir();
-    return made(
-        QString("%1/%2/%3/")
-            .arg(documents_dir(), kAppFolder, service::mediaboardsvc::instance()->account_id()));
+    return made(QString("%1/%2/%3/")
+                    .arg(documents_dir(), kAppFolder,
+                         account_folder(service::mediaboardsvc::instance()->account_id())));
 }
 
 QString config_dir() {

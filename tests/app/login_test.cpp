@@ -32,11 +32,16 @@ class LoginTest : public HostLinkTest {
 protected:
     void TearDown() override {
         AppWorld::get().stand_in().setRegisterReply(3);
-        m_client->send({{"method", "logout"}});
-        // Logging out empties the session file; wait for it so the engine's session is closed.
-        VLTest::wait_until(
-            [] { return util::load_session_data() == util::empty_session_record(); });
+        logout();
         HostLinkTest::TearDown();
+    }
+
+    // Waits until the meeting service saw the session go, so that the next login starts anew.
+    void logout() {
+        m_client->send({{"method", "logout"}});
+        EXPECT_TRUE(VLTest::wait_until([] {
+            return AppWorld::get().stand_in().command({{"cmd", "peers"}})["sessions"].empty();
+        }));
     }
 
     QJsonObject login(const QJsonObject& params = login_params()) {
@@ -114,4 +119,15 @@ TEST_F(LoginTest, UserSettingsFollowTheLoggedInAccountAndLogsHideTheSession) {
                                           QDate::currentDate().toString("yyyy-MM-dd"));
     EXPECT_TRUE(log.contains("...4321"));
     EXPECT_FALSE(log.contains("secret-session"));
+}
+
+TEST_F(LoginTest, AccountIdsThatAreNoPlainNameStayInTheApplicationFolder) {
+    for (const char* account : {"../outside", "..", "a/b", "a\\b"}) {
+        QJsonObject params = login_params();
+        params["accountId"] = account;
+        ASSERT_EQ(login(params).value("event"), "on_login_succeeded") << account;
+        EXPECT_EQ(util::user_data_dir(), AppWorld::get().app_data() + "/") << account;
+        logout();
+    }
+    EXPECT_FALSE(QFileInfo::exists(AppWorld::get().home() + "Documents/outside"));
 }

@@ -1,6 +1,7 @@
 #include "app/app_fixture.h"
 
 #include "app/application.h"
+#include "app/main_window.h"
 #include "platform/speaker.h"
 #include "platform/updater.h"
 #include "util/checksums.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
+#include <QTimer>
 
 namespace util = mardusk::velorin::util;
 namespace app = mardusk::velorin::app;
@@ -106,4 +108,17 @@ TEST_F(AppTest, IdentityUpdaterAndQuitting) {
     app::on_about_to_quit();
     EXPECT_EQ(util::updater::instance().calls().last(), "cleanup");
     EXPECT_FALSE(QFile::exists("status"));
+}
+
+TEST_F(AppTest, ClosingTheHiddenMainWindowQuits) {
+    app::MainWindow window;
+    window.checkForUpdates();
+    EXPECT_EQ(util::updater::instance().calls().last(), "check_update_with_ui");
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    QTimer give_up;
+    QObject::connect(&give_up, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    give_up.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    // The handler widget lives on in the process; the window must not take it along.
+    window.takeCentralWidget();
 }

@@ -18,6 +18,12 @@
 #include <QSslConfiguration>
 #include <QThread>
 
+// The resource tree is compiled into the application library, which a static link drops unless
+// something names it; Qt's macro must be used outside any namespace.
+static void register_resources() {
+    Q_INIT_RESOURCE(velorin);
+}
+
 namespace mardusk::velorin::app {
 
 namespace {
@@ -59,11 +65,13 @@ void apply_network_defaults() {
 }
 
 void init_updater() {
+    register_resources();
     util::updater& updater = util::updater::instance();
     updater.set_appcast_url(kAppcastUrl);
     updater.set_app_details(kCompanyName, kAppName, kAppVersion);
     QFile key(":/dsa_pub.pem");
-    updater.set_dsa_pub_pem(key.open(QIODevice::ReadOnly) ? key.readAll() : QByteArray());
+    key.open(QIODevice::ReadOnly);
+    updater.set_dsa_pub_pem(key.readAll());
     updater.init();
 }
 

@@ -104,6 +104,7 @@ TEST_F(AppTest, IdentityUpdaterAndQuitting) {
     EXPECT_EQ(util::updater::instance().calls().mid(0, 4),
               QStringList({"set_appcast_url", "set_app_details(mardusk,维洛,3.0.19016)",
                            "set_dsa_pub_pem", "init"}));
+    EXPECT_TRUE(util::updater::instance().dsa_pub_pem().startsWith("-----BEGIN PUBLIC KEY-----"));
     VLTest::writeFile("status", "{}");
     app::on_about_to_quit();
     EXPECT_EQ(util::updater::instance().calls().last(), "cleanup");

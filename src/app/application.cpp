@@ -37,7 +37,8 @@ constexpr int kStaleRunWaitSeconds = 2;
 void end_stale_run() {
     const QJsonObject status = read_status_file();
     if (status.isEmpty() || status.value("alive").toBool()) return;
-    util::kill_process_by_pid(status.value("pid").toVariant().toLongLong());
+    // Process ids fit an int; anything else in the file reads as 0, which names no process.
+    util::kill_process_by_pid(status.value("pid").toInt());
     QThread::sleep(kStaleRunWaitSeconds);
 }
 

@@ -90,6 +90,7 @@ TEST(ProgramStartup, StatusNamingAnythingElseSparesIt) {
         {{"pid", sleeper.pid()}, {"alive", false}},
         {{"pid", sleeper.pid()}, {"alive", true}},
         {{"pid", sleeper.pid()}},
+        {{"pid", 1e300}, {"alive", false}},
     };
     for (const QJsonObject& status : cases) {
         ProgramRun run;

@@ -1,5 +1,6 @@
 #include "stand_in_server.h"
 
+#include "demo_meeting.h"
 #include "form_fields.h"
 
 #include <boost/asio/ssl.hpp>
@@ -425,6 +426,8 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
         m_chatRooms.erase(value("sessionId"));
     } else if (path == "/Velorin/chat/getChatList") {
         reply.body = "{\"state\":true,\"result\":[]}";
+    } else if (const auto demo = demo_reply(path, values)) {
+        reply.body = *demo;
     } else if (path != "/Velorin/backpass/file") {
         reply.status = 404;
         reply.body = "{\"state\":false}";

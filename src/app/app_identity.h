@@ -1,0 +1,13 @@
+#pragma once
+
+namespace mardusk::velorin::app {
+
+constexpr char kAppName[] = "维洛";
+// The title of every top-level window of the shell and of its message boxes.
+constexpr char kAppTitle[] = "维洛";
+constexpr char kAppVersion[] = "3.0.19016";
+constexpr char kCompanyName[] = "mardusk";
+constexpr char kFontFamily[] = "微软雅黑";
+constexpr int kFontPointSize = 10;
+
+}  // namespace mardusk::velorin::app

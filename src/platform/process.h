@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace mardusk::velorin::util {
+
+// Ends (SIGKILL) the process with that id, but only when it is another run of this very program
+// under this user: a stale "status" file may name an id the system has since given to something
+// else. Nothing happens otherwise.
+void kill_process_by_pid(qint64 pid);
+
+// The user owning the TCP socket 127.0.0.1:local_port connected to 127.0.0.1:remote_port, by
+// the kernel's table of IPv4 sockets ("/proc/net/tcp" text); -1 when the table has none.
+long loopback_socket_owner(const QByteArray& table, quint16 local_port, quint16 remote_port);
+long loopback_socket_owner(quint16 local_port, quint16 remote_port);
+
+}  // namespace mardusk::velorin::util

@@ -1,0 +1,24 @@
+#include "platform/window.h"
+
+#include <QWidget>
+
+namespace mardusk::velorin::util {
+
+void bring_to_front(QWidget* window) {
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->raise();
+    window->activateWindow();
+    window->setFocus();
+}
+
+void set_window_resizable(QWidget* window, bool resizable) {
+    if (resizable) {
+        window->setMinimumSize(0, 0);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        window->setFixedSize(window->size());
+    }
+    window->setWindowFlag(Qt::WindowMaximizeButtonHint, resizable);
+}
+
+}  // namespace mardusk::velorin::util

@@ -1,0 +1,222 @@
+#include "service/ipc_service.h"
+
+#include "app/status_file.h"
+#include "core/json_parse.h"
+#include "platform/process.h"
+#include "util/logger.h"
+#include "util/server_settings.h"
+#include "util/settings_files.h"
+#include "widget/native_layer.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+
+#include <unistd.h>
+#include <functional>
+
+namespace mardusk::velorin::service {
+
+namespace {
+
+struct method_row {
+    const char* name;
+    // The method's "params" is a text (else an object, or nothing).
+    bool text_params;
+    std::function<void(ipc_service*, const QJsonValue&)> run;
+};
+
+bool is_web_page(const QString& origin) {
+    return origin.startsWith("http://", Qt::CaseInsensitive) ||
+           origin.startsWith("https://", Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+ipc_service* ipc_service::instance() {
+    static ipc_service service;
+    return &service;
+}
+
+ipc_service::ipc_service()
+    : m_server(new QWebSocketServer("ipc server", QWebSocketServer::NonSecureMode, this)),
+      m_logger(util::logger::make("ipc_service")) {
+    connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
+            &ipc_service::check_origin);
+}
+
+ipc_service::~ipc_service() {
+    m_server->close();
+}
+
+quint16 ipc_service::port() {
+    bool ok = false;
+    const uint configured = qEnvironmentVariable("VELORIN_HOST_LINK_PORT").toUInt(&ok);
+    return ok && configured > 0 && configured <= 0xffff ? static_cast<quint16>(configured)
+                                                        : kDefaultPort;
+}
+
+bool ipc_service::listen() {
+    if (!m_server->listen(QHostAddress::LocalHost, port())) return false;
+    m_logger->debug("ipc server listening on 127.0.0.1:" + QString::number(port()));
+    connect(m_server, &QWebSocketServer::newConnection, this, &ipc_service::on_new_connection);
+    return true;
+}
+
+void ipc_service::check_origin(QWebSocketCorsAuthenticator* authenticator) {
+    const QString origin = authenticator->origin();
+    const bool allowed =
+        !is_web_page(origin) || util::load_server_settings().host_link_origins.contains(origin);
+    if (!allowed) m_logger->warn("refused host link client from web page " + origin);
+    authenticator->setAllowed(allowed);
+}
+
+bool ipc_service::is_own_user(QWebSocket* socket) const {
+    return util::loopback_socket_owner(socket->peerPort(), m_server->serverPort()) ==
+           static_cast<long>(getuid());
+}
+
+void ipc_service::on_new_connection() {
+    while (QWebSocket* socket = m_server->nextPendingConnection()) {
+        if (!is_own_user(socket)) {
+            m_logger->warn("refused host link client of another user");
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            socket->deleteLater();
+            continue;
+        }
+        if (m_client) {
+            m_logger->debug("ignore new ipc client, only accept one client!");
+            socket->sendTextMessage(QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"event", "on_duplicated_client"}, {"data", ""}})
+                    .toJson(QJsonDocument::Indented)));
+            socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
+            socket->deleteLater();
+            continue;
+        }
+        m_client = socket;
+        socket->setParent(this);
+        m_logger->debug(
+            QString("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()) +
+            " connected!");
+        connect(socket, &QWebSocket::textMessageReceived, this, &ipc_service::process_message);
+        connect(socket, &QWebSocket::disconnected, this, &ipc_service::socket_disconnected);
+        connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                [this, socket] { m_logger->debug("websocket error: " + socket->errorString()); });
+    }
+}
+
+void ipc_service::socket_disconnected() {
+    m_logger->debug("connection disconnected!");
+    if (!m_client) return;
+    app::write_status_file(app::own_status(false));
+    m_client->deleteLater();
+    m_client = nullptr;
+}
+
+void ipc_service::process_message(QString message) {
+    if (message.size() > kMaxFrameChars) {
+        m_logger->warn(QString("dropped a host frame of %1 characters").arg(message.size()));
+        return;
+    }
+    const QByteArray bytes = message.toUtf8();
+    try {
+        if (!VLCore::parseJson(bytes.constData(), bytes.constData() + bytes.size()).is_object()) {
+            m_logger->warn("dropped a host frame that is not a JSON object");
+            return;
+        }
+    } catch (const std::exception& error) {
+        m_logger->warn(QString("dropped a malformed host frame: %1").arg(error.what()));
+        return;
+    }
+    const QJsonObject frame = QJsonDocument::fromJson(bytes).object();
+    dispatch(frame.value("method").toString().toLower(), frame.value("params"));
+}
+
+void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
+    using util::loggable_json;
+    static const method_row methods[] = {
+        {"login", false,
+         [](ipc_service*, const QJsonValue& p) {
+             widget::native_layer::instance()->login(p.toObject());
+         }},
+        {"logout", false,
+         [](ipc_service*, const QJsonValue&) { widget::native_layer::instance()->logout(); }},
+        {"load_session_data", false,
+         [](ipc_service* self, const QJsonValue&) {
+             self->send_loaded("on_session_data_loaded", util::load_session_data());
+         }},
+        {"save_session_data", true,
+         [](ipc_service* self, const QJsonValue& p) {
+             self->m_logger->debug("calling save_session_data with data: " +
+                                   loggable_json(p.toString()));
+             util::save_session_data(p.toString());
+         }},
+        {"quit", false,
+         [](ipc_service* self, const QJsonValue&) {
+             self->m_logger->debug("calling quit");
+             QCoreApplication::quit();
+         }},
+        {"handle_meetingminutes_msg", false,
+         [](ipc_service* self, const QJsonValue& p) {
+             emit self->meeting_minutes_msg_received(p.toObject());
+         }},
+        {"save_global_settings", true,
+         [](ipc_service* self, const QJsonValue& p) {
+             self->m_logger->debug("calling save_global_settings with data: " +
+                                   loggable_json(p.toString()));
+             util::save_global_settings(p.toString());
+         }},
+        {"load_global_settings", false,
+         [](ipc_service* self, const QJsonValue&) {
+             self->send_loaded("on_global_settings_loaded", util::load_global_settings());
+         }},
+        {"save_user_settings", true,
+         [](ipc_service* self, const QJsonValue& p) {
+             self->m_logger->debug("calling save_user_settings with data: " +
+                                   loggable_json(p.toString()));
+             util::save_user_settings(p.toString());
+         }},
+        {"load_user_settings", false,
+         [](ipc_service* self, const QJsonValue&) {
+             self->send_loaded("on_user_settings_loaded", util::load_user_settings());
+         }},
+    };
+    for (const method_row& row : methods) {
+        if (method != row.name) continue;
+        // A file written from anything but the front-end's text would lose what it holds.
+        if (row.text_params && !params.isString()) {
+            m_logger->warn(QString("ignored %1: its params are not a text").arg(row.name));
+            return;
+        }
+        row.run(this, params);
+        return;
+    }
+}
+
+void ipc_service::send_text_message(const QString& text) {
+    if (m_client) m_client->sendTextMessage(text);
+}
+
+void ipc_service::send_event(const QString& event, const QJsonValue& data) {
+    send_text_message(QString::fromUtf8(QJsonDocument(QJsonObject{{"event", event}, {"data", data}})
+                                            .toJson(QJsonDocument::Indented)));
+}
+
+void ipc_service::send_loaded(const QString& event, const QString& text) {
+    send_event(event, text);
+    m_logger->debug(QString("sent %1 with data: ").arg(event) + util::loggable_json(text));
+}
+
+void ipc_service::raise_login_succeeded() {
+    m_logger->debug("raise login_succeeded event");
+    send_event("on_login_succeeded", QJsonObject{{"pid", QCoreApplication::applicationPid()}});
+}
+
+void ipc_service::raise_login_failed(int code, const QString& msg) {
+    m_logger->debug(QString("raise login_failed with data: code: %1, msg: %2").arg(code).arg(msg));
+    send_event("on_login_failed", QJsonObject{{"code", code}, {"msg", msg}});
+}
+
+}  // namespace mardusk::velorin::service

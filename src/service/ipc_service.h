@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QWebSocket;
+class QWebSocketServer;
+class QWebSocketCorsAuthenticator;
+
+namespace mardusk::velorin::util {
+class logger;
+}
+
+namespace mardusk::velorin::service {
+
+// The host link: a WebSocket server on 127.0.0.1 through which the web front-end drives the
+// program with method frames {"method", "params"} and hears of its events through event frames
+// {"event", "data"}. One client at a time, of this user, and no web page unless allowed.
+class ipc_service : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 kDefaultPort = 38400;
+    // Far above any settings or minutes text the front-end sends.
+    static constexpr int kMaxFrameChars = 8 * 1024 * 1024;
+
+    static ipc_service* instance();
+    ~ipc_service() override;
+
+    // The port: VELORIN_HOST_LINK_PORT, else the default.
+    static quint16 port();
+    // False when the port cannot be bound.
+    bool listen();
+
+    void send_text_message(const QString& text);
+
+    void raise_login_succeeded();
+    void raise_login_failed(int code, const QString& msg);
+
+signals:
+    void meeting_minutes_msg_received(QJsonObject data);
+
+public slots:
+    void on_new_connection();
+    void process_message(QString message);
+    void socket_disconnected();
+
+private:
+    ipc_service();
+    void send_event(const QString& event, const QJsonValue& data);
+    // Sends the file text as the event's data and logs the frame.
+    void send_loaded(const QString& event, const QString& text);
+    void check_origin(QWebSocketCorsAuthenticator* authenticator);
+    bool is_own_user(QWebSocket* socket) const;
+    void dispatch(const QString& method, const QJsonValue& params);
+
+    QWebSocketServer* m_server;
+    QPointer<QWebSocket> m_client;
+    std::shared_ptr<util::logger> m_logger;
+};
+
+}  // namespace mardusk::velorin::service

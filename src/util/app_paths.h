@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace mardusk::velorin::util {
+
+// Every folder function creates its folder (with missing parents) on each call and returns the
+// path ending in "/". Folders under the Documents folder hold the user's session and settings,
+// so the application folder is readable by its owner only.
+QString app_data_dir();
+// The logged-in account's folder; before a login it resolves to the application folder itself.
+QString user_data_dir();
+// The program's "config/" folder, or the folder named by VELORIN_CONFIG_DIR.
+QString config_dir();
+QString logs_dir();
+QString cache_dir();
+QString avatar_dir();
+QString download_dir();
+
+// The whole UTF-8 text of the file, or the fallback when it cannot be opened.
+QString read_text_file(const QString& path, const QString& fallback);
+// Replaces the file's content with the text; the file is readable by its owner only. Nothing
+// happens when it cannot be opened.
+void write_private_text_file(const QString& path, const QString& text);
+
+}  // namespace mardusk::velorin::util

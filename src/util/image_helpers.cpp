@@ -1,0 +1,123 @@
+#include "util/image_helpers.h"
+
+#include "platform/screen.h"
+
+#include <QBitmap>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace mardusk::velorin::util {
+
+namespace {
+
+// The widest a text block's picture grows before its lines wrap.
+constexpr int kMaxTextBlockWidth = 823;
+
+// The rounded rectangle over the whole area, with the unrounded corners filled back in.
+QPainterPath rounded_shape(const QSize& size, qreal rx, qreal ry, int r, bool top_left,
+                           bool top_right, bool bottom_left, bool bottom_right) {
+    const QRectF whole(QPointF(0, 0), size);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addRoundedRect(whole, rx, ry);
+    if (!top_left) path.addRect(0, 0, r, r);
+    if (!top_right) path.addRect(size.width() - r, 0, r, r);
+    if (!bottom_left) path.addRect(0, size.height() - r, r, r);
+    if (!bottom_right) path.addRect(size.width() - r, size.height() - r, r, r);
+    return path;
+}
+
+QImage filled_image(const QImage& src, const QPainterPath& shape) {
+    QImage image(src.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(src));
+    painter.drawPath(shape);
+    return image;
+}
+
+QPixmap masked_pixmap(const QPixmap& src, const QPainterPath& shape) {
+    QBitmap mask(src.size());
+    mask.fill(Qt::color0);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    painter.drawPath(shape);
+    painter.end();
+    QPixmap result = src;
+    result.setMask(mask);
+    return result;
+}
+
+}  // namespace
+
+QImage make_round_image(const QImage& src) {
+    const QSize size = src.size();
+    return filled_image(src, rounded_shape(size, size.width() / 2.0, size.height() / 2.0, 0, true,
+                                           true, true, true));
+}
+
+QImage make_rounded_image(const QImage& src, int r, bool round_top_left, bool round_top_right,
+                          bool round_bottom_left, bool round_bottom_right) {
+    return filled_image(src, rounded_shape(src.size(), r, r, r, round_top_left, round_top_right,
+                                           round_bottom_left, round_bottom_right));
+}
+
+QPixmap make_round_pixmap(const QPixmap& src) {
+    const QSize size = src.size();
+    return masked_pixmap(src, rounded_shape(size, size.width() / 2.0, size.height() / 2.0, 0, true,
+                                            true, true, true));
+}
+
+QPixmap make_rounded_pixmap(const QPixmap& src, int r, bool round_top_left, bool round_top_right,
+                            bool round_bottom_left, bool round_bottom_right) {
+    return masked_pixmap(src, rounded_shape(src.size(), r, r, r, round_top_left, round_top_right,
+                                            round_bottom_left, round_bottom_right));
+}
+
+bool downscale_image_file(const QString& path, int max_edge) {
+    const QImage image(path);
+    if (max_edge >= image.width() && max_edge >= image.height()) return true;
+    const QImage smaller = image.height() > image.width()
+                               ? image.scaledToHeight(max_edge, Qt::FastTransformation)
+                               : image.scaledToWidth(max_edge, Qt::FastTransformation);
+    return smaller.save(path);
+}
+
+QPixmap render_text_block_pixmap(const QString& path, const QString& text, int pixel_size,
+                                 const QString& text_color, const QString& background_color) {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(pixel_size);
+    const QFontMetricsF metrics(font);
+    const float scale = screen_scale_x();
+
+    int width = 0;
+    for (const QString& line : text.split('\n')) {
+        const int line_width = static_cast<int>(metrics.horizontalAdvance(line));
+        if (line_width > kMaxTextBlockWidth) {
+            width = kMaxTextBlockWidth;
+            break;
+        }
+        if (line_width > width) width = static_cast<int>(line_width * scale);
+    }
+
+    // The picture is as wide as the layout, so that a block of long lines is exactly the
+    // widest size; the text's wrapped height decides its height.
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 0), Qt::TextWordWrap, text);
+    QPixmap pixmap(width, static_cast<int>(bounds.height()));
+    pixmap.fill(QColor(background_color));
+    QPainter painter(&pixmap);
+    painter.setFont(font);
+    painter.setPen(QColor(text_color));
+    painter.drawText(QRectF(0, 0, width, bounds.height()), Qt::AlignLeft | Qt::TextWordWrap, text);
+    painter.end();
+    pixmap.save(path, "PNG");
+    return pixmap;
+}
+
+}  // namespace mardusk::velorin::util

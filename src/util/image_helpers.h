@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+namespace mardusk::velorin::util {
+
+// The ellipse inscribed in the image, filled with it, on transparency: a round head picture.
+QImage make_round_image(const QImage& src);
+// A rounded rectangle of radius r filled with the image; a corner whose flag is false stays
+// square.
+QImage make_rounded_image(const QImage& src, int r, bool round_top_left, bool round_top_right,
+                          bool round_bottom_left, bool round_bottom_right);
+// The same shapes as a mask on a copy of the pixmap.
+QPixmap make_round_pixmap(const QPixmap& src);
+QPixmap make_rounded_pixmap(const QPixmap& src, int r, bool round_top_left, bool round_top_right,
+                            bool round_bottom_left, bool round_bottom_right);
+
+// Shrinks the picture file in place, keeping its proportions, so that neither side exceeds
+// max_edge; a picture that fits is left untouched. False when the smaller one cannot be saved.
+bool downscale_image_file(const QString& path, int max_edge);
+
+// Draws the text block's lines (word-wrapped at most 823 px wide) on its background colour and
+// saves the picture as PNG to path.
+QPixmap render_text_block_pixmap(const QString& path, const QString& text, int pixel_size,
+                                 const QString& text_color, const QString& background_color);
+
+}  // namespace mardusk::velorin::util

@@ -1,0 +1,125 @@
+#include "app/app_fixture.h"
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "platform/speaker.h"
+#include "platform/updater.h"
+#include "util/checksums.h"
+#include "util/image_helpers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QTimer>
+
+namespace util = mardusk::velorin::util;
+namespace app = mardusk::velorin::app;
+using VLTest::AppTest;
+
+namespace {
+
+QString saved_image(const VLTest::TempDir& dir, const char* name, int width, int height) {
+    const QString path = QString::fromStdString(dir.file(name));
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.save(path);
+    return path;
+}
+
+}  // namespace
+
+TEST_F(AppTest, DownscaleShrinksOnlyPicturesLargerThanTheEdge) {
+    const QString large = saved_image(m_workDir, "large.png", 4000, 3000);
+    EXPECT_TRUE(util::downscale_image_file(large, 1920));
+    EXPECT_EQ(QImage(large).size(), QSize(1920, 1440));
+
+    const QString tall = saved_image(m_workDir, "tall.png", 1000, 3000);
+    EXPECT_TRUE(util::downscale_image_file(tall, 1920));
+    EXPECT_EQ(QImage(tall).size(), QSize(640, 1920));
+
+    const QString fitting = saved_image(m_workDir, "fitting.png", 1920, 1080);
+    const auto modified = QFileInfo(fitting).lastModified();
+    EXPECT_TRUE(util::downscale_image_file(fitting, 1920));
+    EXPECT_EQ(QFileInfo(fitting).lastModified(), modified);
+}
+
+TEST_F(AppTest, Md5Checksums) {
+    EXPECT_EQ(util::string_md5_hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    const QString path = QString::fromStdString(m_workDir.file("abc.txt"));
+    VLTest::writeFile(path.toStdString(), "abc");
+    EXPECT_EQ(util::file_md5_hex(path), "900150983cd24fb0d6963f7d28e17f72");
+    try {
+        util::file_md5_hex(path + ".missing");
+        FAIL() << "no exception";
+    } catch (const char* error) {
+        EXPECT_STREQ(error, "file not exists");
+    }
+}
+
+TEST_F(AppTest, TextBlockPictureWidth) {
+    const QString path = QString::fromStdString(m_workDir.file("text.png"));
+    const QPixmap wide = util::render_text_block_pixmap(
+        path, "short\n" + QString("word ").repeated(80) + "\nend", 24, "#FFFFFFFF", "#FF212121");
+    EXPECT_EQ(wide.width(), 823);
+    EXPECT_GT(wide.height(), 3 * 24);  // the long line wraps
+    EXPECT_EQ(QImage(path).size(), wide.size());
+    EXPECT_EQ(QImage(path).pixelColor(0, 0), QColor("#FF212121"));
+
+    const QPixmap narrow =
+        util::render_text_block_pixmap(path, "ab\n\nabcd", 24, "#FFFFFFFF", "#FF212121");
+    EXPECT_GT(narrow.width(), 0);
+    EXPECT_LT(narrow.width(), 823);
+}
+
+TEST_F(AppTest, RoundedImagesKeepOnlyTheRoundedCorners) {
+    QImage square(40, 40, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    const QImage round = util::make_round_image(square);
+    EXPECT_EQ(qAlpha(round.pixel(0, 0)), 0);
+    EXPECT_EQ(round.pixel(20, 20), QColor(Qt::red).rgba());
+    const QImage square_corners = util::make_rounded_image(square, 10, false, false, false, false);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 39), QPoint(39, 39)})
+        EXPECT_EQ(square_corners.pixel(corner), QColor(Qt::red).rgba()) << corner.x() << corner.y();
+    const QImage one_round = util::make_rounded_image(square, 10, true, false, false, false);
+    EXPECT_EQ(qAlpha(one_round.pixel(0, 0)), 0);
+    EXPECT_EQ(one_round.pixel(39, 0), QColor(Qt::red).rgba());
+}
+
+TEST(Speaker, UnavailableVolumeIsReportedNotFaked) {
+    EXPECT_NE(util::set_speaker_muted(true), 0);
+    EXPECT_THROW(util::is_speaker_muted(), util::speaker_unavailable);
+}
+
+TEST_F(AppTest, IdentityUpdaterAndQuitting) {
+    app::set_identity();
+    EXPECT_EQ(QApplication::applicationName(), "维洛");
+    EXPECT_EQ(QApplication::applicationVersion(), "3.0.19016");
+    EXPECT_EQ(QApplication::font().family(), "微软雅黑");
+    EXPECT_EQ(QApplication::font().pointSize(), 10);
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+
+    app::init_updater();
+    EXPECT_EQ(util::updater::instance().calls().mid(0, 4),
+              QStringList({"set_appcast_url", "set_app_details(mardusk,维洛,3.0.19016)",
+                           "set_dsa_pub_pem", "init"}));
+    EXPECT_TRUE(util::updater::instance().dsa_pub_pem().startsWith("-----BEGIN PUBLIC KEY-----"));
+    VLTest::writeFile("status", "{}");
+    app::on_about_to_quit();
+    EXPECT_EQ(util::updater::instance().calls().last(), "cleanup");
+    EXPECT_FALSE(QFile::exists("status"));
+}
+
+TEST_F(AppTest, ClosingTheHiddenMainWindowQuits) {
+    app::MainWindow window;
+    window.checkForUpdates();
+    EXPECT_EQ(util::updater::instance().calls().last(), "check_update_with_ui");
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    QTimer give_up;
+    QObject::connect(&give_up, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    give_up.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    // The handler widget lives on in the process; the window must not take it along.
+    window.takeCentralWidget();
+}

@@ -1,0 +1,26 @@
+#include "app/host_link_fixture.h"
+
+#include "service/ipc_service.h"
+
+#include <QFile>
+
+namespace VLTest {
+
+void HostLinkTest::SetUp() {
+    AppTest::SetUp();
+    static const bool listening = mardusk::velorin::service::ipc_service::instance()->listen();
+    ASSERT_TRUE(listening);
+    m_client = std::make_unique<HostLinkClient>(AppWorld::get().host_link_port());
+    ASSERT_TRUE(m_client->connected());
+}
+
+void HostLinkTest::TearDown() {
+    if (m_client->connected()) {
+        m_client->disconnect();
+        // The server writes "status" when it lets its client go.
+        EXPECT_TRUE(wait_until([] { return QFile::exists("status"); }));
+    }
+    AppTest::TearDown();
+}
+
+}  // namespace VLTest

@@ -1,0 +1,120 @@
+#include "app/app_fixture.h"
+
+#include "util/app_paths.h"
+#include "util/proxy_settings.h"
+#include "util/server_settings.h"
+#include "util/settings_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace util = mardusk::velorin::util;
+using VLTest::AppTest;
+using VLTest::AppWorld;
+
+namespace {
+
+QFile::Permissions owner_only_files() {
+    return QFile::ReadOwner | QFile::WriteOwner;
+}
+
+QFile::Permissions permissions(const QString& path) {
+    // The "user" flags repeat the owner's for files we own; only owner and others matter here.
+    return QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+}  // namespace
+
+TEST_F(AppTest, SettingsWithoutFilesGiveTheDefaultTexts) {
+    EXPECT_EQ(util::load_global_settings().toStdString(),
+              "{\n"
+              "    \"network\": {\n"
+              "        \"proxy\": {\n"
+              "            \"address\": \"\",\n"
+              "            \"bypassing\": [\n"
+              "            ],\n"
+              "            \"enabled\": false,\n"
+              "            \"password\": \"\",\n"
+              "            \"port\": \"0\",\n"
+              "            \"type\": 0,\n"
+              "            \"username\": \"\"\n"
+              "        }\n"
+              "    }\n"
+              "}\n");
+    EXPECT_EQ(util::load_session_data().toStdString(),
+              R"({"accountId":"","departmentId":"","name":"","sessionId":""})");
+    EXPECT_EQ(util::load_user_settings().toStdString(), "{\n}\n");
+}
+
+TEST_F(AppTest, FrontEndTextsAreStoredVerbatimAndPrivately) {
+    const QString text = "{\"主题\":1,  \"sessionId\" : \"x\"}\n";
+    util::save_session_data(text);
+    util::save_global_settings(text);
+    util::save_user_settings(text);
+    EXPECT_EQ(util::load_session_data(), text);
+    EXPECT_EQ(util::load_global_settings(), text);
+    EXPECT_EQ(util::load_user_settings(), text);
+
+    const QString data = AppWorld::get().app_data();
+    EXPECT_EQ(permissions(data), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* name : {"session.json", "settings.json", "preferences.json"})
+        EXPECT_EQ(permissions(data + name), owner_only_files()) << name;
+
+    util::reset_session_data();
+    EXPECT_EQ(util::load_session_data(), util::empty_session_record());
+}
+
+TEST(ProxySettings, ReadsPortOnlyFromDecimalText) {
+    const struct {
+        const char* port;
+        int expected;
+    } cases[] = {{"\"8080\"", 8080}, {"8080", 0}, {"\"0x10\"", 0}, {"\"\"", 0}, {"null", 0}};
+    for (const auto& c : cases) {
+        const auto settings =
+            util::proxy_settings::read(QString(R"({"network":{"proxy":{"port":%1}}})").arg(c.port));
+        EXPECT_EQ(settings.port, c.expected) << c.port;
+    }
+}
+
+TEST(ProxySettings, EnabledTypeChoosesTheProxyKind) {
+    const QString text =
+        R"({"network":{"proxy":{"enabled":true,"type":%1,"address":"proxy.local","port":"1080",)"
+        R"("username":"u","password":"p","bypassing":["a",3]}}})";
+    const auto socks = util::proxy_settings::read(text.arg(1));
+    const QNetworkProxy proxy = socks.to_network_proxy();
+    EXPECT_EQ(proxy.type(), QNetworkProxy::Socks5Proxy);
+    EXPECT_EQ(proxy.hostName(), "proxy.local");
+    EXPECT_EQ(proxy.port(), 1080);
+    EXPECT_EQ(proxy.user(), "u");
+    EXPECT_EQ(proxy.password(), "p");
+    EXPECT_EQ(socks.bypassing, QStringList({"a", ""}));
+    EXPECT_EQ(util::proxy_settings::read(text.arg(0)).to_network_proxy().type(),
+              QNetworkProxy::HttpProxy);
+
+    auto disabled = socks;
+    disabled.enabled = false;
+    EXPECT_EQ(disabled.to_network_proxy().type(), QNetworkProxy::NoProxy);
+}
+
+TEST(ServerSettings, MissingOrMistypedValuesReadEmpty) {
+    const auto missing = util::server_settings::read("");
+    EXPECT_TRUE(missing.file.isEmpty() && missing.sdk.isEmpty() && missing.sdkapi.isEmpty() &&
+                missing.biz.isEmpty());
+    EXPECT_FALSE(missing.verbosity);
+    const auto mistyped =
+        util::server_settings::read(R"({"server":{"file":1,"sdk":"ws://h:1"},"verbosity":"yes"})");
+    EXPECT_TRUE(mistyped.file.isEmpty());
+    EXPECT_EQ(mistyped.sdk, "ws://h:1");
+    EXPECT_FALSE(mistyped.verbosity);
+}
+
+TEST_F(AppTest, FolderFunctionsCreateTheirFolders) {
+    const QString data = AppWorld::get().app_data();
+    EXPECT_EQ(util::app_data_dir(), data);
+    EXPECT_EQ(util::logs_dir(), data + "logs/");
+    EXPECT_EQ(util::cache_dir(), util::user_data_dir() + "cache/");
+    EXPECT_TRUE(QFileInfo(util::cache_dir()).isDir());
+    EXPECT_TRUE(util::avatar_dir().endsWith("/cache/avatar/"));
+    EXPECT_TRUE(QFileInfo(util::avatar_dir()).isDir());
+    EXPECT_EQ(util::config_dir(), AppWorld::get().config());
+}

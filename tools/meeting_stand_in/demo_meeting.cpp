@@ -1,0 +1,84 @@
+#include "demo_meeting.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+namespace velorin_tools {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Role bits of a meeting member: presenter and host.
+constexpr int kPresenterAndHost = 4 | 8;
+
+std::string new_session_id() {
+    std::random_device random;
+    unsigned char bytes[16];
+    for (auto& byte : bytes) byte = static_cast<unsigned char>(random());
+    char text[37];
+    std::snprintf(text, sizeof text,
+                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return text;
+}
+
+json board(const std::string& topicId, const std::string& accountId) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const std::string subject = "演示白板 " + topicId;
+    return {
+        {"topicId", topicId},
+        {"roomId", 1},
+        {"subject", subject},
+        {"supportLiveStream", 0},
+        {"authorId", accountId},
+        {"isNew", false},
+        {"userList",
+         {{{"accountId", accountId},
+           {"nickName", accountId},
+           {"remark", ""},
+           {"headPic", ""},
+           {"companyName", ""},
+           {"honor", ""}}}},
+        {"meetingInfo",
+         {{"onPermission", 0},
+          {"openTime", now},
+          {"node", {{"nodeId", "node-" + topicId}, {"name", subject}}},
+          {"members",
+           {{{"accountId", accountId},
+             {"modeRoleType", kPresenterAndHost},
+             {"companyName", ""},
+             {"honor", ""},
+             {"sessionId", ""}}}}}},
+    };
+}
+
+}  // namespace
+
+std::optional<std::string> demo_reply(const std::string& path,
+                                      const std::map<std::string, std::string>& values) {
+    auto value = [&](const char* key) {
+        const auto found = values.find(key);
+        return found == values.end() ? std::string() : found->second;
+    };
+    if (path == "/Demo/session")
+        return json{{"state", true},
+                    {"result",
+                     {{"accountId", value("accountId")},
+                      {"sessionId", new_session_id()},
+                      {"name", value("accountId")},
+                      {"departmentId", "demo"}}}}
+            .dump();
+    if (path == "/Demo/board")
+        return json{{"state", true}, {"result", board(value("topicId"), value("accountId"))}}
+            .dump();
+    return std::nullopt;
+}
+
+}  // namespace velorin_tools

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "host_link_client.h"
+#include "meeting_service_client.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+namespace velorin_tools {
+
+// Runs a script of JSON lines against the host link, one step at a time:
+//   {"send": {<method frame>}}                    sends the frame
+//   {"expect": "<event>", "within": ms, "data": v} waits for that event (and data, if given)
+//   {"sleep": ms}
+//   {"login": {"accountId": a}}                   a session from the meeting service, then "login"
+//   {"enter": {"topicId": t, "accountId": a}}     the service's board data, "enter_mediaboard"
+//   {"disconnect": true} / {"connect": true}      closes or opens the host link
+// Lines that are empty or start with '#' are skipped. The meeting service is at
+// VELORIN_WEB_SERVICE. Ends with "script passed" or "script failed: <why>" and exit code 0 or 1.
+class script_runner : public QObject {
+    Q_OBJECT
+public:
+    // The script's text; false (after printing why) when a line is not a JSON object.
+    bool load(const QString& text);
+    void start();
+
+private:
+    void next();
+    void fail(const QString& why);
+    void check_expectation();
+
+    host_link_client m_link;
+    meeting_service_client m_service;
+    QList<QJsonObject> m_steps;
+    int m_current = -1;
+    QList<QJsonObject> m_received;
+    QJsonObject m_expected;
+    QTimer m_deadline;
+    bool m_awaiting_disconnect = false;
+};
+
+}  // namespace velorin_tools

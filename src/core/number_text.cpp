@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,9 @@
 
 namespace VLCore {
 namespace {
+
+// "%f" of the largest float: 39 digits, a sign, a point and six decimals.
+constexpr size_t kMaxFloatText = 64;
 
 locale_t cLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -53,7 +57,12 @@ std::string formatText(const char* format, ...) {
 }
 
 std::string formatFloat(float value) {
-    return formatText("%f", static_cast<double>(value));
+    // The same text as "%f" in the C locale, without switching the thread's locale: every sample
+    // of every stroke sent is printed here.
+    char text[kMaxFloatText];
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                      std::chars_format::fixed, 6);
+    return std::string(text, result.ptr);
 }
 
 float toFloat(const std::string& text) {

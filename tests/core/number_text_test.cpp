@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <stdexcept>
 
 // The test main takes the environment's locale, so under LC_ALL=de_DE.UTF-8 these prove that
@@ -10,6 +11,14 @@
 TEST(NumberText, FormatsAndParsesWithADecimalPointInAnyLocale) {
     EXPECT_EQ(VLCore::formatFloat(1.5f), "1.500000");
     EXPECT_EQ(VLCore::formatFloat(-0.25f), "-0.250000");
+    // Exactly "%f": rounding of the float's exact value, extremes, non-finite values.
+    for (const float value :
+         {0.1f, 2.0000005f, 1e-7f, -5e-7f, 123456.789f, 3.4028235e38f, -3.4028235e38f,
+          1.17549435e-38f, -0.0f, std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_EQ(VLCore::formatFloat(value), VLCore::formatText("%f", static_cast<double>(value)))
+            << value;
+    }
     EXPECT_EQ(VLCore::formatText("%d:%.2f", 3, 2.5), "3:2.50");
     EXPECT_EQ(VLCore::toFloat("  2.75rest"), 2.75f);
     EXPECT_EQ(VLCore::toFloat("-1e3"), -1000.0f);

@@ -1,26 +1,19 @@
 // Replay throughput of received strokes: each message text goes through the remote chain (JSON,
 // then the action), the action hub and the drawing executor onto a page's ink view. Pacing is
-// off: every sample present is applied in the pass that reaches it.
-#include "core/action/base_action.h"
-#include "core/action/base_executor.h"
-#include "core/datamodel/page.h"
-#include "core/hub/action_executor_pool.h"
-#include "core/hub/action_hub.h"
-#include "core/hub/action_pipe.h"
-#include "core/hub/channel_board.h"
-#include "core/json_data.h"
-#include "core/pipeline/action_data.h"
-#include "core/pipeline/json_filter.h"
-#include "core/pipeline/remote_action_filter.h"
-#include "core/pipeline/string_data.h"
-#include "render/context.h"
-#include "render/view/markable_view.h"
+// off: every sample present is applied in the pass that reaches it. Beside it, the same messages
+// as the session receives them (packed), one at a time from the packed text into the stroke,
+// against the bare floor of any reader: base64, inflate and one JSON parse.
+#include "receiving_board.h"
+
+#include "core/number_text.h"
+#include "session/message_codec.h"
 #include "support/action_json.h"
 #include "support/board_json.h"
-#include "support/engine_fixture.h"
-#include "support/ink_view_fixture.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <array>
 
 using namespace VLCore;
 using nlohmann::json;
@@ -30,76 +23,131 @@ namespace {
 constexpr int kStrokesPerBatch = 100;
 constexpr int kSamplesPerStroke = 10;
 
-// Stands in for the main screen's view lookup: gives each received action the bench's view.
-class TargetFilter : public BaseFilter {
-public:
-    void setView(std::shared_ptr<VLRender::View::MarkableView> view) { m_view = std::move(view); }
-
-    bool process(BaseData* data) override {
-        const auto action = static_cast<ActionData&>(*data).getAction();
-        if (const auto& executor = action->getExecutor()) executor->setTarget(m_view);
-        return BaseFilter::process(data);
-    }
-    int inputType() const override { return kDataAction; }
-    int outputType() const override { return kDataAction; }
-
-private:
-    std::shared_ptr<VLRender::View::MarkableView> m_view;
-};
-
-// Whole strokes of one sender, each in one message, all samples at the same time.
+// Whole strokes of one sender, each in one message, all samples at the same time; the points
+// wander with six decimals as a pen's do.
 std::vector<std::string> strokeMessages() {
     std::vector<std::string> messages;
     for (int stroke = 0; stroke < kStrokesPerBatch; ++stroke) {
         json message = VLTest::drawingJson(VLTest::idText(stroke + 1), VLTest::idText(999), false);
         for (int i = 0; i < kSamplesPerStroke; ++i) {
             const int type = i == 0 ? 0 : i == kSamplesPerStroke - 1 ? 2 : 1;
-            message["data"].push_back(VLTest::sampleText(
-                type, "100.000000," + std::to_string(100 + 5 * i) + ".000000,0.500000", 1000));
+            const std::string point = formatFloat(100.25f + 3.5f * i + stroke) + "," +
+                                      formatFloat(200.75f + 1.25f * i) + "," +
+                                      formatFloat(0.5f + 0.01f * i);
+            message["data"].push_back(VLTest::sampleText(type, point, 1000));
         }
         messages.push_back(message.dump());
     }
     return messages;
 }
 
+std::vector<std::string> packedStrokeMessages() {
+    std::vector<std::string> packed;
+    for (const std::string& text : strokeMessages())
+        packed.push_back(mardusk::whiteboard::service::compress_message(text));
+    return packed;
+}
+
+// Rates per wall second; the time per message is the benchmark's own.
+void countMessages(benchmark::State& state, int64_t messages) {
+    state.counters["messages_per_s"] =
+        benchmark::Counter(double(messages), benchmark::Counter::kIsRate);
+    state.counters["samples_per_s"] =
+        benchmark::Counter(double(messages) * kSamplesPerStroke, benchmark::Counter::kIsRate);
+}
+
 void ReplayReceivedStrokes(benchmark::State& state) {
-    VLTest::TempDir dir;
-    VLTest::initEngine(dir, R"({"default":{"DebugLevel":3,"OutPut":[]}})");
-    const auto page = std::make_shared<DataModel::Page>();
-    page->fromJson(JsonData(VLTest::pageJson(VLTest::idText(1))));
-    getChannelBoard()->setCurrentPage(page);
-
-    const auto hub = std::make_shared<ActionHub>();
-    const auto first = std::make_shared<JsonFilter>(JsonData(json{{"name", "json"}}));
-    const auto remote = std::make_shared<RemoteActionFilter>(JsonData(json{{"name", "remote"}}));
-    const auto target = std::make_shared<TargetFilter>();
-    first->setNext(remote);
-    remote->setNext(target);
-    target->setNext(hub);
-    ActionExecutorPool pool;
-    pool.bind(hub);
-    const auto pipe = hub->findPipe(VLTest::idText(999), true);
+    VLBench::ReceivingBoard board(VLTest::idText(999), false);
     const auto messages = strokeMessages();
-
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = std::make_shared<DataModel::Page>();
-        fresh->fromJson(JsonData(VLTest::pageJson(VLTest::idText(1))));
-        target->setView(VLTest::inkView(fresh, std::make_shared<VLRender::Context>()));
+        board.freshView();
         state.ResumeTiming();
-        for (const std::string& text : messages) {
-            StringData data(text.c_str());
-            first->process(&data);
-        }
-        while (pipe->size() > 0) pool.pass();
+        for (const std::string& text : messages) board.receive(text);
+        board.execute();
     }
-    state.counters["messages_per_s"] = benchmark::Counter(
-        double(state.iterations()) * kStrokesPerBatch, benchmark::Counter::kIsRate);
-    state.counters["samples_per_s"] =
-        benchmark::Counter(double(state.iterations()) * kStrokesPerBatch * kSamplesPerStroke,
-                           benchmark::Counter::kIsRate);
-    getChannelBoard()->setCurrentPage(nullptr);
+    countMessages(state, state.iterations() * kStrokesPerBatch);
 }
-BENCHMARK(ReplayReceivedStrokes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplayReceivedStrokes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One message at a time, as the session hands them over: its packed text inflated, through the
+// chain and the hub, executed into its stroke before the next one is read.
+void ReceivedInkRoad(benchmark::State& state) {
+    VLBench::ReceivingBoard board(VLTest::idText(999), false);
+    const auto packed = packedStrokeMessages();
+    size_t next = packed.size();
+    for (auto _ : state) {
+        if (next == packed.size()) {
+            state.PauseTiming();
+            board.freshView();
+            next = 0;
+            state.ResumeTiming();
+        }
+        board.receive(mardusk::whiteboard::service::decompress_message(packed[next++]));
+        board.execute();
+    }
+    countMessages(state, state.iterations());
+}
+BENCHMARK(ReceivedInkRoad)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The least any reader of the message does: base64 and zlib without a stream library, into
+// buffers kept from message to message, then one JSON document.
+class BareDecoder {
+public:
+    BareDecoder() { inflateInit2(&m_zlib, 16 + MAX_WBITS); }
+    ~BareDecoder() { inflateEnd(&m_zlib); }
+
+    const json& decode(const std::string& packed) {
+        base64(packed);
+        constexpr size_t kLengthPrefix = 4;
+        const uint32_t length = uint32_t(m_bytes[0]) | uint32_t(m_bytes[1]) << 8 |
+                                uint32_t(m_bytes[2]) << 16 | uint32_t(m_bytes[3]) << 24;
+        m_text.resize(length);
+        inflateReset(&m_zlib);
+        m_zlib.next_in = m_bytes.data() + kLengthPrefix;
+        m_zlib.avail_in = uInt(m_bytes.size() - kLengthPrefix);
+        m_zlib.next_out = reinterpret_cast<Bytef*>(m_text.data());
+        m_zlib.avail_out = uInt(m_text.size());
+        inflate(&m_zlib, Z_FINISH);
+        m_document = json::parse(m_text);
+        return m_document;
+    }
+
+private:
+    void base64(const std::string& text) {
+        static const auto kValues = [] {
+            std::array<uint8_t, 256> values{};
+            const char alphabet[] =
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+            for (int i = 0; i < 64; ++i) values[uint8_t(alphabet[i])] = uint8_t(i);
+            return values;
+        }();
+        m_bytes.clear();
+        uint32_t bits = 0;
+        int count = 0;
+        for (const char c : text) {
+            if (c == '=') break;
+            bits = bits << 6 | kValues[uint8_t(c)];
+            if ((count += 6) >= 8) m_bytes.push_back(uint8_t(bits >> (count -= 8)));
+        }
+    }
+
+    z_stream m_zlib{};
+    std::vector<uint8_t> m_bytes;
+    std::string m_text;
+    json m_document;
+};
+
+void ReceivedInkFloor(benchmark::State& state) {
+    const auto packed = packedStrokeMessages();
+    BareDecoder decoder;
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decoder.decode(packed[next]).size());
+        next = (next + 1) % packed.size();
+    }
+    countMessages(state, state.iterations());
+}
+BENCHMARK(ReceivedInkFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -1,19 +1,42 @@
 // A 10-sample drawing message from one session's send_action, through the meeting service's
 // stand-in, to another session's dispatch: latency of one message and messages per second.
+// Beside them, the floor: two bare Beast clients on the same stand-in that pack, send, receive
+// and unpack the same message on the bench's own threads. Last, received ink over loopback.
+#include "receiving_board.h"
+
+#include "core/json_parse.h"
+#include "core/number_text.h"
+#include "networking/transfer_client.h"
+#include "session/message_codec.h"
 #include "session/session.h"
+#include "session/wire_escape.h"
+#include "support/action_json.h"
+#include "support/board_json.h"
 #include "support/meeting_fixture.h"
 #include "support/stand_in.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
 using mardusk::whiteboard::service::session;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace service = mardusk::whiteboard::service;
+
+const char* const kTopic = "topic-1";
 
 std::string drawingMessage() {
     std::ostringstream text;
@@ -36,25 +59,31 @@ std::string drawingMessage() {
     return text.str();
 }
 
-// Two sessions in one topic of a stand-in; the receiver counts what it dispatched.
+// Two sessions in one topic of a stand-in. The receiver's messages go to a handler first, then
+// to its own dispatch unless the handler took them; it counts them and notes when the last one
+// was done.
 class Meeting {
 public:
-    Meeting() {
+    // True: the message is taken.
+    using Handler = std::function<bool(const std::string&)>;
+
+    explicit Meeting(Handler handler = [](const std::string&) { return false; }) {
         VLTest::useStandIn(m_server);
         m_sender = std::make_shared<session>();
         m_receiver = std::make_shared<session>();
-        m_receiver->connection()->set_on_message([this](const std::string& text) {
-            m_receiver->receive(text);
+        m_receiver->connection()->set_on_message([this, handler](const std::string& text) {
+            if (!handler(text)) m_receiver->receive(text);
             std::lock_guard<std::mutex> guard(m_lock);
             ++m_delivered;
+            m_lastDone = std::chrono::steady_clock::now();
             m_arrived.notify_all();
         });
         m_sender->login("aaaaaaaa-0000-0000-0000-000000000001",
                         "bbbbbbbb-0000-0000-0000-000000000001", "");
         m_receiver->login("aaaaaaaa-0000-0000-0000-000000000002",
                           "bbbbbbbb-0000-0000-0000-000000000002", "");
-        m_sender->join_room("topic-1");
-        m_receiver->join_room("topic-1");
+        m_sender->join_room(kTopic);
+        m_receiver->join_room(kTopic);
         m_ready = m_sender->registered() && m_receiver->registered();
     }
     ~Meeting() { m_receiver->connection()->clear_callbacks(); }
@@ -65,10 +94,13 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_delivered;
     }
-    bool waitFor(size_t count) {
+    // When the receiver was done with the count-th message, or nothing after 20 s.
+    std::optional<std::chrono::steady_clock::time_point> waitFor(size_t count) {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_arrived.wait_for(lock, std::chrono::seconds(20),
-                                  [&] { return m_delivered >= count; });
+        if (!m_arrived.wait_for(lock, std::chrono::seconds(20),
+                                [&] { return m_delivered >= count; }))
+            return std::nullopt;
+        return m_lastDone;
     }
 
 private:
@@ -79,8 +111,15 @@ private:
     std::mutex m_lock;
     std::condition_variable m_arrived;
     size_t m_delivered = 0;
+    std::chrono::steady_clock::time_point m_lastDone;
 };
 
+double secondsBetween(std::chrono::steady_clock::time_point from,
+                      std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Up to the end of the receiver's dispatch, not to the bench's thread waking after it.
 void BM_DrawingMessageLatency(benchmark::State& state) {
     Meeting meeting;
     if (!meeting.ready()) return state.SkipWithError("sessions did not register");
@@ -89,9 +128,9 @@ void BM_DrawingMessageLatency(benchmark::State& state) {
         const size_t before = meeting.delivered();
         const auto start = std::chrono::steady_clock::now();
         meeting.sender().send_action(message);
-        if (!meeting.waitFor(before + 1)) return state.SkipWithError("message lost");
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto done = meeting.waitFor(before + 1);
+        if (!done) return state.SkipWithError("message lost");
+        state.SetIterationTime(secondsBetween(start, *done));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -109,6 +148,189 @@ void BM_DrawingMessagesPerSecond(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DrawingMessagesPerSecond)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingMessagesPerSecond)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A participant without the session: one blocking WebSocket, registered and in the topic as the
+// session would be.
+class BareClient {
+public:
+    BareClient(const VLTest::StandIn& server, const std::string& sessionId)
+        : m_sessionId(sessionId) {
+        asio::ip::tcp::resolver resolver(m_io);
+        asio::connect(m_ws.next_layer(), resolver.resolve("127.0.0.1", server.portText()));
+        m_ws.handshake("127.0.0.1:" + server.portText(), "/websocket");
+        m_ws.text(true);
+        m_ws.write(asio::buffer(service::register_frame(sessionId, sessionId)));
+        read();
+        mardusk::whiteboard::networking::transfer_client().get_string(
+            "http://127.0.0.1:" + server.portText() + "/Velorin/meeting/join?sessionId=" +
+            service::percent_encode(sessionId) + "&topicId=" + kTopic);
+    }
+
+    void send(const std::string& action) {
+        m_ws.write(asio::buffer(service::sync_action_frame(service::json_escape(kTopic),
+                                                           service::json_escape(m_sessionId),
+                                                           service::compress_message(action))));
+    }
+    // The payload of the next message.
+    std::string receive() {
+        const nlohmann::json frame = VLCore::parseJson(read());
+        return service::decompress_message(frame.at("data").get<std::string>());
+    }
+
+private:
+    std::string read() {
+        m_buffer.clear();
+        m_ws.read(m_buffer);
+        return beast::buffers_to_string(m_buffer.data());
+    }
+
+    std::string m_sessionId;
+    asio::io_context m_io;
+    beast::websocket::stream<asio::ip::tcp::socket> m_ws{m_io};
+    beast::flat_buffer m_buffer;
+};
+
+void BM_BareDrawingMessageLatency(benchmark::State& state) {
+    VLTest::StandIn server;
+    BareClient sender(server, "bbbbbbbb-0000-0000-0000-000000000001");
+    BareClient receiver(server, "bbbbbbbb-0000-0000-0000-000000000002");
+    const std::string message = drawingMessage();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sender.send(message);
+        if (receiver.receive().size() != message.size()) return state.SkipWithError("garbled");
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareDrawingMessageLatency)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BareDrawingMessagesPerSecond(benchmark::State& state) {
+    VLTest::StandIn server;
+    BareClient sender(server, "bbbbbbbb-0000-0000-0000-000000000001");
+    BareClient receiver(server, "bbbbbbbb-0000-0000-0000-000000000002");
+    const std::string message = drawingMessage();
+    const auto burst = state.range(0);
+    for (auto _ : state) {
+        std::thread reader([&] {
+            for (int64_t i = 0; i < burst; ++i) benchmark::DoNotOptimize(receiver.receive());
+        });
+        for (int64_t i = 0; i < burst; ++i) sender.send(message);
+        reader.join();
+    }
+    state.SetItemsProcessed(state.iterations() * burst);
+}
+BENCHMARK(BM_BareDrawingMessagesPerSecond)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Received ink over loopback: a participant's strokes through the stand-in into this engine's
+// session connection, the remote chain and the executor pool's worker onto a page. The protocol
+// paces a stroke's samples by their times: what the road adds is the time beyond that.
+constexpr int kStrokeSamples = 10;
+constexpr int kSamplePaceMs = 16;
+constexpr double kStrokeReplaySeconds = (kStrokeSamples - 1) * kSamplePaceMs / 1000.0;
+
+std::string pacedStroke(int number) {
+    nlohmann::json message =
+        VLTest::drawingJson(VLTest::idText(number), VLTest::idText(999), false);
+    for (int i = 0; i < kStrokeSamples; ++i) {
+        const int type = i == 0 ? 0 : i == kStrokeSamples - 1 ? 2 : 1;
+        const std::string point = VLCore::formatFloat(100.25f + 3.5f * i) + "," +
+                                  VLCore::formatFloat(200.75f + 1.25f * number) + ",0.500000";
+        message["data"].push_back(VLTest::sampleText(type, point, 1000 + kSamplePaceMs * i));
+    }
+    return message.dump();
+}
+
+// The receiving engine's board behind a meeting whose receiver hands the payload of each board
+// message to the board's remote chain, as its dispatch does.
+class RemoteInk {
+public:
+    RemoteInk()
+        : m_board(VLTest::idText(999), true), m_meeting([this](const std::string& text) {
+              constexpr int kBoardSync = 3;
+              const nlohmann::json frame = VLCore::parseJson(text);
+              if (frame.at("messageDefine").at("type") != kBoardSync) return false;
+              m_board.receive(service::decompress_message(frame.at("data").get<std::string>()));
+              return true;
+          }) {
+        m_board.startWorker();
+        m_delivered = m_meeting.delivered();
+    }
+
+    bool ready() { return m_meeting.ready(); }
+    void send(int stroke) {
+        m_meeting.sender().send_action(pacedStroke(stroke));
+        ++m_sent;
+    }
+    // Until the strokes sent so far are all on the board: when the last one reached the hub,
+    // or nothing when that takes 20 s.
+    std::optional<std::chrono::steady_clock::time_point> waitDrawn() {
+        const auto arrived = m_meeting.waitFor(m_delivered + m_sent);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (arrived && m_board.pending() > 0) {
+            if (std::chrono::steady_clock::now() > limit) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return arrived;
+    }
+
+private:
+    VLBench::ReceivingBoard m_board;
+    Meeting m_meeting;
+    // What the receiver had before the first stroke (its register reply), and strokes since.
+    size_t m_delivered = 0;
+    size_t m_sent = 0;
+};
+
+// From the send of one whole stroke to its last sample on the board. On average per stroke:
+// arrival_ms until it reached the hub (its first sample is drawn in the pool's next pass), and
+// added_ms beyond the stroke's own 144 ms of pacing.
+void BM_RemoteInkDelay(benchmark::State& state) {
+    RemoteInk ink;
+    if (!ink.ready()) return state.SkipWithError("sessions did not register");
+    int strokes = 0;
+    double arrival = 0;
+    double added = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ink.send(++strokes);
+        const auto arrived = ink.waitDrawn();
+        if (!arrived) return state.SkipWithError("stroke not drawn");
+        const double elapsed = secondsBetween(start, std::chrono::steady_clock::now());
+        arrival += secondsBetween(start, *arrived);
+        added += elapsed - kStrokeReplaySeconds;
+        state.SetIterationTime(elapsed);
+    }
+    for (const auto& [name, total] : {std::pair("arrival_ms", arrival), {"added_ms", added}})
+        state.counters[name] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RemoteInkDelay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A backlog of strokes sent at once: drawn one after the other, it should take the sum of their
+// replays. drain_over_replay is the time taken over that sum.
+void BM_RemoteInkBacklog(benchmark::State& state) {
+    RemoteInk ink;
+    if (!ink.ready()) return state.SkipWithError("sessions did not register");
+    const auto backlog = int(state.range(0));
+    int strokes = 0;
+    double ratio = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < backlog; ++i) ink.send(++strokes);
+        if (!ink.waitDrawn()) return state.SkipWithError("strokes not drawn");
+        const double elapsed = secondsBetween(start, std::chrono::steady_clock::now());
+        ratio += elapsed / (backlog * kStrokeReplaySeconds);
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["drain_over_replay"] =
+        benchmark::Counter(ratio, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RemoteInkBacklog)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

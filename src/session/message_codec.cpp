@@ -1,13 +1,14 @@
 #include "session/message_codec.h"
 
 #include <boost/iostreams/copy.hpp>
-#include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/device/back_inserter.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace mardusk::whiteboard::service {
 namespace io = boost::iostreams;
@@ -64,6 +65,24 @@ std::string base64Decode(const std::string& text) {
     return bytes;
 }
 
+// The packed bytes after the length prefix, as the source the decompressor reads.
+struct byte_source {
+    using char_type = char;
+    using category = io::source_tag;
+
+    std::streamsize read(char* out, std::streamsize wanted) {
+        if (size == 0) return -1;
+        const size_t count = std::min(size, size_t(wanted));
+        std::memcpy(out, data, count);
+        data += count;
+        size -= count;
+        return std::streamsize(count);
+    }
+
+    const char* data;
+    size_t size;
+};
+
 }  // namespace
 
 std::string compress_message(const std::string& text) {
@@ -91,23 +110,28 @@ std::string decompress_message(const std::string& packed) {
         throw message_codec_error("message payload shorter than its length prefix");
 
     // Kept per thread like the compressor: zlib's window was allocated and faulted in anew for
-    // every message. Closing the stream resets it, after a corrupt payload as well.
-    thread_local io::gzip_decompressor decompressor(io::zlib::default_window_bits, kBufferSize);
-    io::filtering_istream in;
-    in.push(decompressor, kBufferSize);
-    in.push(io::array_source(bytes.data() + kLengthPrefixSize, bytes.size() - kLengthPrefixSize),
-            kBufferSize);
-    in.exceptions(std::ios::badbit);
+    // every message. Each message reads through a copy, which shares that zlib state but starts
+    // with a fresh header, footer and put-back; closing the copy resets the shared state, after a
+    // corrupt payload as well. The filter is driven directly: a stream around it allocated its
+    // chain and buffers for every message.
+    thread_local const io::gzip_decompressor kDecompressor(io::zlib::default_window_bits,
+                                                           kBufferSize);
+    io::gzip_decompressor decompressor = kDecompressor;
+    byte_source source{bytes.data() + kLengthPrefixSize, bytes.size() - kLengthPrefixSize};
+    struct closer {
+        io::gzip_decompressor& decompressor;
+        byte_source& source;
+        ~closer() { decompressor.close(source, std::ios_base::in); }
+    } closeAtEnd{decompressor, source};
 
     std::string text;
     std::array<char, kBufferSize> buffer;
     try {
-        while (in) {
-            in.read(buffer.data(), buffer.size());
-            const auto count = size_t(in.gcount());
-            if (text.size() + count > kMaxMessageSize)
+        std::streamsize count;
+        while ((count = decompressor.read(source, buffer.data(), kBufferSize)) > 0) {
+            if (text.size() + size_t(count) > kMaxMessageSize)
                 throw message_codec_error("message payload larger than the session limit");
-            text.append(buffer.data(), count);
+            text.append(buffer.data(), size_t(count));
         }
     } catch (const io::gzip_error& error) {
         throw message_codec_error(std::string("corrupt message payload: ") + error.what());

@@ -7,6 +7,7 @@
 #include "core/action/selection_action.h"
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
+#include "core/json_data.h"
 #include "core/point.h"
 #include "support/board_json.h"
 #include "support/hostile_messages.h"
@@ -96,6 +97,54 @@ TEST(SequenceData, ReadsNumbersAndRejectsBooleanTypes) {
     for (const auto& f : failures)
         EXPECT_NE(errorOf([&] { sample.fromString(f.text); }).find(f.error), std::string::npos)
             << f.text;
+}
+
+// The compact shape every peer writes is read without a JSON parse: texts on either side of that
+// shape must give the same sample, or the same error, as the parse itself.
+TEST(SequenceData, TextsNearTheCompactShapeReadAsTheirParse) {
+    const char* const texts[] = {
+        R"({"data":"10.000000,20.000000,0.500000","occurTime":1765600000000,"type":1})",
+        R"({"data":"1,2,0.5,7","occurTime":-5,"type":-3})",
+        R"({"data":"1,2,0.5","occurTime":0,"type":0})",
+        R"({"data":"1,2,0.5","occurTime":-0,"type":2})",
+        R"({"data":"1,2","occurTime":1,"type":1})",
+        R"({"data":"","occurTime":1,"type":1})",
+        R"({"data":"x,2,3","occurTime":1,"type":1})",
+        R"({"data":"1,2,1e99","occurTime":1,"type":1})",
+        R"({"data":"1,2,3,4","occurTime":1,"type":1})",
+        R"({"data":"1,2,3"","occurTime":1,"type":1})",
+        "{\"data\":\"1,2,\xc3\xa9\",\"occurTime\":1,\"type\":1}",
+        "{\"data\":\"1,2,\xff\",\"occurTime\":1,\"type\":1}",
+        "{\"data\":\"1,2,\t3\",\"occurTime\":1,\"type\":1}",
+        R"({"data":"1,2,3","occurTime":01,"type":1})",
+        R"({"data":"1,2,3","occurTime":-,"type":1})",
+        R"({"data":"1,2,3","occurTime":1.5,"type":1})",
+        R"({"data":"1,2,3","occurTime":1e3,"type":1})",
+        R"({"data":"1,2,3","occurTime":999999999999999999,"type":1})",
+        R"({"data":"1,2,3","occurTime":18446744073709551615,"type":1})",
+        R"({"data":"1,2,3","occurTime":99999999999999999999,"type":1})",
+        R"({"data":"1,2,3","occurTime":1,"type":999999999})",
+        R"({"data":"1,2,3","occurTime":1,"type":2147483647})",
+        R"({"data":"1,2,3","occurTime":1,"type":4294967296})",
+        R"({"data":"1,2,3","occurTime":1,"type":true})",
+        R"({"data":"1,2,3","occurTime":1,"type":1} )",
+        R"({"data":"1,2,3","occurTime":1,"type":1}x)",
+        R"({"data":"1,2,3","occurTime":1,"type":1)",
+        R"({"data":"1,2,3","occurTime":1,"type":1,"type":2})",
+        R"({"type":1,"occurTime":1,"data":"1,2,3"})",
+        R"({ "data":"1,2,3","occurTime":1,"type":1})",
+        R"({"data":"1,2,3","occurTime":1})",
+    };
+    for (const char* text : texts) {
+        SequenceData<StylusPoint> parsed, read;
+        const std::string parseError =
+            errorOf([&] { parsed.fromJson(JsonData(json::parse(text))); });
+        const std::string readError = errorOf([&] { read.fromString(text); });
+        EXPECT_EQ(readError, parseError) << text;
+        EXPECT_EQ(read.getType(), parsed.getType()) << text;
+        EXPECT_EQ(read.getOccurTime(), parsed.getOccurTime()) << text;
+        EXPECT_EQ(read.getData(), parsed.getData()) << text;
+    }
 }
 
 TEST(SequencedActions, DurationSpansFirstToLastSample) {

@@ -119,6 +119,17 @@ std::shared_ptr<VLRender::ModelLayer> liveInkLayer() {
         ->getLiveLayer();
 }
 
+// Sample i of a serpentine stroke of `samples` through the input road, until its vertices are in
+// the live layer's GL buffer. No camera: the stroke's element tessellates and uploads, its drawing
+// model draws nothing.
+void inputSample(int i, int samples, VLRender::ModelLayer& liveLayer) {
+    const VLCore::Point p = serpentine(i);
+    const int event = i == 0 ? 0 : i + 1 == samples ? 2 : 1;
+    VelorinRenderInterface::handleInput(kScreen, kMouse, event, 1, p.getX() / 2048.0f,
+                                        p.getY() / 1280.0f, 0.5f, 1000 + i, 0.0);
+    liveLayer.render(VLRender::Transform());
+}
+
 // Mean microseconds per sample over the first, the middle and the last 100 moves of a stroke
 // (the end sample, which also files the finished stroke for the eraser, is left out).
 class SampleWindows {
@@ -171,16 +182,10 @@ void BM_InputSampleToNextFrame(benchmark::State& state) {
     Board board(pageOfStrokes(static_cast<int>(state.range(1))));
     auto& gl = *board.gl.context().functions();
     const auto liveLayer = liveInkLayer();
-    // No camera: the stroke's element tessellates and uploads, its drawing model draws nothing.
-    const VLRender::Transform noCamera;
     for (auto _ : state) {
         for (int i = 0; i < samples; ++i) {
-            const VLCore::Point p = serpentine(i);
-            const int event = i == 0 ? 0 : i + 1 == samples ? 2 : 1;
             const auto start = Clock::now();
-            VelorinRenderInterface::handleInput(kScreen, kMouse, event, 1, p.getX() / 2048.0f,
-                                                p.getY() / 1280.0f, 0.5f, 1000 + i, 0.0);
-            liveLayer->render(noCamera);
+            inputSample(i, samples, *liveLayer);
             const auto uploaded = Clock::now();
             buffer.add(i, uploaded - start);
             if (!framePerSample && i > 1) continue;
@@ -254,12 +259,8 @@ void BM_InputSampleAgainstStrokeElement(benchmark::State& state) {
         std::unique_ptr<ReferenceStroke> reference;
         std::shared_ptr<VLCore::DataModel::Stroke> live;
         for (int i = 0; i < samples; ++i) {
-            const VLCore::Point p = serpentine(i);
-            const int event = i == 0 ? 0 : i + 1 == samples ? 2 : 1;
             const auto start = Clock::now();
-            VelorinRenderInterface::handleInput(kScreen, kMouse, event, 1, p.getX() / 2048.0f,
-                                                p.getY() / 1280.0f, 0.5f, 1000 + i, 0.0);
-            liveLayer->render(noCamera);
+            inputSample(i, samples, *liveLayer);
             const Micros inputSpent = Clock::now() - start;
             if (!live) {
                 live = strokeBeingDrawn();

@@ -122,7 +122,9 @@ void ipc_service::process_message(QString message) {
     }
     const QByteArray bytes = message.toUtf8();
     try {
-        if (!VLCore::parseJson(bytes.constData(), bytes.constData() + bytes.size()).is_object()) {
+        if (!VLCore::parseJson(
+                 std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
+                 .is_object()) {
             m_logger->warn("dropped a host frame that is not a JSON object");
             return;
         }

@@ -8,6 +8,7 @@
 #include "model/user.h"
 #include "service/login_result.h"
 #include "service/meetingsvc.h"
+#include "service/whiteboardsvc.h"
 #include "util/app_paths.h"
 #include "util/logger.h"
 #include "util/proxy_settings.h"
@@ -160,6 +161,7 @@ void mediaboardsvc::close() {
     VLIO::VelorinBusinessInterface::leaveChatRoom(session_id().toStdString(),
                                                   room_id().toStdString());
     set_joined({}, {});
+    whiteboardsvc::instance()->reset_status();
 }
 
 void mediaboardsvc::init_meeting_mode(const QJsonObject& data) {

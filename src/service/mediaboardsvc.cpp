@@ -243,7 +243,12 @@ bool mediaboardsvc::has_other_online_user() const {
 }
 
 void mediaboardsvc::handle_session_aborted() {
-    if (!m_loggedIn) return;
+    if (!m_loggedIn || m_reconnecting.exchange(true)) return;
+    reconnect();
+    m_reconnecting = false;
+}
+
+void mediaboardsvc::reconnect() {
     QString accountId, sessionId, topicId, chatRoomId;
     {
         std::lock_guard<std::mutex> hold(m_idsLock);

@@ -91,6 +91,7 @@ private:
     void register_callbacks();
     // The topic and chat room to re-enter after a reconnect.
     void set_joined(const QString& topicId, const QString& chatRoomId);
+    void reconnect();
 
     // Guards the four ids below, which the reconnect reads and writes on an engine thread.
     mutable std::mutex m_idsLock;
@@ -100,6 +101,9 @@ private:
     QString m_joinedChatRoom;
     std::unique_ptr<model::room> m_room;
     std::atomic<bool> m_loggedIn{false};
+    // The session reports the failure of the reconnect's own login as another error; a second
+    // login on the same session while the first still waits would race it.
+    std::atomic<bool> m_reconnecting{false};
     std::shared_ptr<util::logger> m_logger;
 };
 

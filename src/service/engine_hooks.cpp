@@ -3,28 +3,23 @@
 // calls (events posted to one object are delivered in posting order).
 #include "io/app_notify.h"
 #include "model/room.h"
+#include "service/gui_thread.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
 #include "util/logger.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <functional>
 
 namespace {
 
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::meetingsvc;
+using mardusk::velorin::service::on_gui_thread;
 using mardusk::velorin::service::single_view_type;
 using mardusk::velorin::service::whiteboardsvc;
 namespace model = mardusk::velorin::model;
-
-void on_gui_thread(std::function<void()> work) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
 
 QString text(const std::string& value) {
     return QString::fromStdString(value);

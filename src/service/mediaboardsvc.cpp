@@ -6,6 +6,7 @@
 #include "io/velorin_render_interface.h"
 #include "model/room.h"
 #include "model/user.h"
+#include "service/chatsvc.h"
 #include "service/login_result.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
@@ -77,6 +78,8 @@ void mediaboardsvc::configure_engine() {
 }
 
 void mediaboardsvc::register_callbacks() {
+    VLIO::VelorinBusinessInterface::setChatMessageCallback(&chatsvc::on_engine_chat_message);
+    VLIO::VelorinBusinessInterface::setChatMessageAckCallback(&chatsvc::on_engine_chat_ack);
     VLIO::VelorinNetworkInterface::setSessionErrorCallback(&on_session_error);
 }
 

@@ -75,8 +75,8 @@ TEST_F(ReconnectTest, AFailedReloginIsLoggedAndNotAnnounced) {
     AppWorld::get().stand_in().drop();
     ASSERT_TRUE(VLTest::wait_until([&] { return registers() >= 2; }, 20000));
     AppWorld::get().stand_in().close(4000, "refused");
-    ASSERT_TRUE(
-        VLTest::wait_until([] { return log_text().contains("reconnection failed"); }, 30000));
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return log_text().count("reconnection failed") == failures_before + 1; }, 30000));
     EXPECT_GE(aborted.count(), 1);
     EXPECT_EQ(reconnected.count(), 0);
 }

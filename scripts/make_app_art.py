@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the application's placeholder pictures under the resource names the code uses:
-assets/default_avatar.png, a 64 x 64 grey head and shoulders on a light disc.
+assets/default_avatar.png, a 64 x 64 grey head and shoulders on a light disc, and
+assets/contacts_item_remove.png, a 24 x 24 grey cross on a light disc.
 
 Standard library only. Run from anywhere: python3 scripts/make_app_art.py
 """
@@ -33,10 +34,20 @@ def avatar(x, y):
     return (0x99, 0x99, 0x99, 255) if head or shoulders else (0xe6, 0xe6, 0xe6, 255)
 
 
+def remove_icon(x, y):
+    centre = 12
+    if (x - centre) ** 2 + (y - centre) ** 2 > centre ** 2:
+        return (0, 0, 0, 0)
+    on_cross = abs(abs(x - centre) - abs(y - centre)) < 1.5 and abs(x - centre) < 6
+    return (0x99, 0x99, 0x99, 255) if on_cross else (0xe6, 0xe6, 0xe6, 255)
+
+
 def main():
     assets = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
     with open(os.path.join(assets, "default_avatar.png"), "wb") as out:
         out.write(png(SIZE, SIZE, avatar))
+    with open(os.path.join(assets, "contacts_item_remove.png"), "wb") as out:
+        out.write(png(24, 24, remove_icon))
 
 
 if __name__ == "__main__":

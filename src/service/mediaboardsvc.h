@@ -63,6 +63,7 @@ public:
 
     QString account_id() const;
     QString session_id() const;
+    // Never null: an empty room before the first entry and after a failed one.
     model::room* current_room() const { return m_room.get(); }
     QString topic_id() const;
     QString room_id() const;

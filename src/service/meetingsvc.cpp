@@ -102,7 +102,6 @@ void meetingsvc::get_invite_code(callback done) {
 
 void meetingsvc::process_new_participant(const QJsonObject& data) {
     model::room* current = mediaboardsvc::instance()->current_room();
-    if (!current) return;
     auto member = QSharedPointer<model::user>::create();
     member->set_account_id(data.value("accountId").toString());
     member->set_nickname(data.value("nickName").toString());
@@ -113,7 +112,6 @@ void meetingsvc::process_new_participant(const QJsonObject& data) {
 
 void meetingsvc::process_kickedout(const QJsonObject& params) {
     model::room* current = mediaboardsvc::instance()->current_room();
-    if (!current) return;
     for (const QJsonValue& id : params.value("counterIds").toArray())
         if (current->find_user(id.toString())) emit on_kickedout(id.toString());
 }

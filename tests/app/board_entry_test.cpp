@@ -1,7 +1,7 @@
 #include "app/board_fixture.h"
+#include "app/host_link_fixture.h"
 
 #include "model/room.h"
-#include "service/ipc_service.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 
@@ -110,8 +110,7 @@ class RoomCommandTest : public BoardEntryTest {
 protected:
     void SetUp() override {
         BoardEntryTest::SetUp();
-        static const bool listening = mardusk::velorin::service::ipc_service::instance()->listen();
-        ASSERT_TRUE(listening);
+        ASSERT_TRUE(VLTest::host_link_listening());
         m_client = std::make_unique<VLTest::HostLinkClient>(AppWorld::get().host_link_port());
         ASSERT_TRUE(m_client->connected());
         ASSERT_TRUE(enter());

@@ -1,15 +1,20 @@
 #include "app/board_fixture.h"
 
+#include "model/contacts_item_model.h"
 #include "model/room.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "util/app_paths.h"
 #include "util/checksums.h"
+#include "view/contacts_item.h"
+#include "view/contacts_item_delegate.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 
 using mardusk::velorin::model::room;
 using mardusk::velorin::model::user;
@@ -144,6 +149,40 @@ TEST_F(HeadPictureTest, ALateReplyForADestroyedUserTouchesNothing) {
     const QString target = util::avatar_dir() + "gone";
     EXPECT_TRUE(VLTest::wait_until([&] { return QFile::exists(target); }));
     VLTest::wait_until([] { return false; }, 200);
+}
+
+TEST_F(HeadPictureTest, ContactsReuseAnAvatarFileWithoutARequest) {
+    const QString url = serve("pic-contact", png(Qt::red));
+    const size_t before = AppWorld::get().stand_in().fileRequests().size();
+    auto* first = new mardusk::velorin::view::contacts_item("c1", url);
+    mardusk::velorin::model::contacts_item_model contacts;
+    contacts.appendRow(first);
+    ASSERT_TRUE(VLTest::wait_until([&] { return !first->data(Qt::DecorationRole).isNull(); }));
+    EXPECT_EQ(AppWorld::get().stand_in().fileRequests().size(), before + 1);
+
+    contacts.appendRow(first->clone());
+    EXPECT_FALSE(contacts.item(1)->data(Qt::DecorationRole).isNull());
+    EXPECT_EQ(AppWorld::get().stand_in().fileRequests().size(), before + 1);
+    EXPECT_EQ(contacts.find_item("c1"), first);
+    EXPECT_EQ(contacts.find_item("C1"), nullptr);
+}
+
+TEST_F(ModelsTest, TheRemoveIconIsCentredInColumnOneOnly) {
+    QStandardItemModel cells(1, 2);
+    mardusk::velorin::view::contacts_item_delegate delegate;
+    for (int column : {0, 1}) {
+        QImage canvas(60, 40, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 40, 30);
+        delegate.paint(&painter, option, cells.index(0, column));
+        painter.end();
+        // The icon spans x 14 to 25 and y 9 to 20; its cross runs through the centre.
+        EXPECT_EQ(canvas.pixelColor(20, 15) != QColor(Qt::white), column == 1) << column;
+        EXPECT_EQ(canvas.pixelColor(12, 15), QColor(Qt::white));
+        EXPECT_EQ(canvas.pixelColor(27, 15), QColor(Qt::white));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <thread>
+
 using mardusk::velorin::service::mediaboardsvc;
 using VLTest::AppWorld;
 using VLTest::requests_to;
@@ -42,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(ReconnectTest, ConcurrencyADroppedSessionLogsInAgainAndReentersTopicAndChatRoom) {
+TEST_F(ReconnectTest, ADroppedSessionLogsInAgainAndReentersTopicAndChatRoom) {
     QSignalSpy aborted(mediaboardsvc::instance(), &mediaboardsvc::on_session_aborted);
     QSignalSpy reconnected(mediaboardsvc::instance(), &mediaboardsvc::on_session_reconnected);
     const size_t joins = requests_to("/Velorin/meeting/join").size();
@@ -59,10 +62,20 @@ TEST_F(ReconnectTest, ConcurrencyADroppedSessionLogsInAgainAndReentersTopicAndCh
     EXPECT_TRUE(log_text().contains("reconnect with userid [u1], sessionid [...S]"));
 }
 
-TEST_F(ReconnectTest, AnAlreadyRegisteredSessionStillReentersTheTopic) {
+// The reconnect runs on the thread that reported the error while the GUI thread reads the ids.
+TEST_F(ReconnectTest, ConcurrencyAnAlreadyRegisteredSessionStillReentersTheTopic) {
     QSignalSpy reconnected(mediaboardsvc::instance(), &mediaboardsvc::on_session_reconnected);
     const size_t joins = requests_to("/Velorin/meeting/join").size();
-    mediaboardsvc::instance()->handle_session_aborted();
+    std::atomic<bool> done{false};
+    std::thread engine([&done] {
+        mediaboardsvc::instance()->handle_session_aborted();
+        done = true;
+    });
+    while (!done) {
+        EXPECT_EQ(mediaboardsvc::instance()->session_id(), "S");
+        EXPECT_EQ(mediaboardsvc::instance()->account_id(), "u1");
+    }
+    engine.join();
     EXPECT_EQ(reconnected.count(), 1);
     EXPECT_EQ(requests_to("/Velorin/meeting/join").size(), joins + 1);
 }

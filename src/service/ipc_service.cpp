@@ -122,7 +122,8 @@ void ipc_service::process_message(QString message) {
     }
     const QByteArray bytes = message.toUtf8();
     try {
-        if (!VLCore::parseJson(std::string_view(bytes.constData(), size_t(bytes.size())))
+        if (!VLCore::parseJson(
+                 std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
                  .is_object()) {
             m_logger->warn("dropped a host frame that is not a JSON object");
             return;
@@ -144,6 +145,30 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
          }},
         {"logout", false,
          [](ipc_service*, const QJsonValue&) { widget::native_layer::instance()->logout(); }},
+        {"set_meeting_permission_mode", false,
+         [](ipc_service*, const QJsonValue& p) {
+             widget::native_layer::instance()->set_meeting_permission_mode(p.toObject());
+         }},
+        {"set_user_role", false,
+         [](ipc_service*, const QJsonValue& p) {
+             widget::native_layer::instance()->set_user_role(p.toObject());
+         }},
+        {"handle_req_for_presenter", false,
+         [](ipc_service*, const QJsonValue& p) {
+             widget::native_layer::instance()->handle_req_for_presenter(p.toObject());
+         }},
+        {"invite", false,
+         [](ipc_service*, const QJsonValue& p) {
+             widget::native_layer::instance()->invite(p.toObject());
+         }},
+        {"handle_new_participant", false,
+         [](ipc_service*, const QJsonValue& p) {
+             widget::native_layer::instance()->handle_new_participant(p.toObject());
+         }},
+        {"handle_kickedout", false,
+         [](ipc_service*, const QJsonValue& p) {
+             widget::native_layer::instance()->handle_kickedout(p.toObject());
+         }},
         {"load_session_data", false,
          [](ipc_service* self, const QJsonValue&) {
              self->send_loaded("on_session_data_loaded", util::load_session_data());

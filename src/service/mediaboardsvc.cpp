@@ -2,6 +2,14 @@
 
 #include "io/velorin_business_interface.h"
 #include "io/velorin_initialize_interface.h"
+#include "io/velorin_network_interface.h"
+#include "io/velorin_render_interface.h"
+#include "model/room.h"
+#include "model/user.h"
+#include "service/chatsvc.h"
+#include "service/login_result.h"
+#include "service/meetingsvc.h"
+#include "service/whiteboardsvc.h"
 #include "util/app_paths.h"
 #include "util/logger.h"
 #include "util/proxy_settings.h"
@@ -10,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QUrl>
 
 namespace mardusk::velorin::service {
@@ -30,6 +39,10 @@ void set_server(const char* name, const QString& address) {
                                           QByteArray::number(url.port(-1)).constData());
 }
 
+void on_session_error(const char*, int) {
+    mediaboardsvc::instance()->handle_session_aborted();
+}
+
 }  // namespace
 
 mediaboardsvc* mediaboardsvc::instance() {
@@ -37,9 +50,13 @@ mediaboardsvc* mediaboardsvc::instance() {
     return &service;
 }
 
-mediaboardsvc::mediaboardsvc() : m_logger(util::logger::make("mediaboardsvc")) {
+mediaboardsvc::mediaboardsvc()
+    : m_room(std::make_unique<model::room>()), m_logger(util::logger::make("mediaboardsvc")) {
     configure_engine();
+    register_callbacks();
 }
+
+mediaboardsvc::~mediaboardsvc() = default;
 
 void mediaboardsvc::configure_engine() {
     const QString config = util::config_dir();
@@ -60,6 +77,12 @@ void mediaboardsvc::configure_engine() {
     VelorinInitializeInterface::initialize();
 }
 
+void mediaboardsvc::register_callbacks() {
+    VLIO::VelorinBusinessInterface::setChatMessageCallback(&chatsvc::on_engine_chat_message);
+    VLIO::VelorinBusinessInterface::setChatMessageAckCallback(&chatsvc::on_engine_chat_ack);
+    VLIO::VelorinNetworkInterface::setSessionErrorCallback(&on_session_error);
+}
+
 void mediaboardsvc::apply_proxy() {
     const util::proxy_settings proxy = util::proxy_settings::read(util::load_global_settings());
     if (!proxy.enabled) {
@@ -74,17 +97,228 @@ void mediaboardsvc::apply_proxy() {
 int mediaboardsvc::login(const QString& accountId, const QString& sessionId) {
     const int status =
         VLIO::VelorinBusinessInterface::login(accountId.toStdString(), sessionId.toStdString());
-    if (status != 0) return status;
-    m_accountId = accountId;
-    m_sessionId = sessionId;
+    if (status != login_succeeded) return status;
+    {
+        std::lock_guard<std::mutex> hold(m_idsLock);
+        m_accountId = accountId;
+        m_sessionId = sessionId;
+    }
+    m_loggedIn = true;
     VelorinInitializeInterface::setConfig(
         "CacheDir", local_path(QDir::toNativeSeparators(util::cache_dir())).c_str());
     return status;
 }
 
 void mediaboardsvc::logout() {
+    m_loggedIn = false;
     VLIO::VelorinBusinessInterface::logout();
     util::reset_session_data();
+}
+
+bool mediaboardsvc::enter_mediaboard(const QJsonObject& params) {
+    emit on_joining_room();
+    const QString topicId = params.value("topicId").toString();
+    const QString roomId = QString::number(params.value("roomId").toInt());
+    m_room = std::make_unique<model::room>();
+    m_room->set_subject(params.value("subject").toString());
+    m_room->set_room_id(roomId);
+    m_room->set_topic_id(topicId);
+    m_room->set_support_live_stream(params.value("supportLiveStream").toInt() != 0);
+    m_room->set_author_id(params.value("authorId").toString());
+    for (const QJsonValue& entry : params.value("userList").toArray()) {
+        const QJsonObject data = entry.toObject();
+        auto member = QSharedPointer<model::user>::create();
+        member->set_account_id(data.value("accountId").toString());
+        member->set_nickname(data.value("nickName").toString());
+        member->set_remark(data.value("remark").toString());
+        member->set_online(false);
+        member->set_head_pic(data.value("headPic").toString());
+        member->set_company_name(data.value("companyName").toString());
+        member->set_job_title(data.value("honor").toString());
+        m_room->add_user(member);
+    }
+    init_meeting_mode(params.value("meetingInfo").toObject());
+
+    if (!VLIO::VelorinBusinessInterface::joinTopic(topicId.toStdString().c_str())) {
+        // The accessors then answer from an empty room.
+        m_room = std::make_unique<model::room>();
+        set_joined({}, {});
+        return false;
+    }
+    VLIO::VelorinBusinessInterface::joinChatRoom(session_id().toStdString(), roomId.toStdString());
+    set_joined(topicId, roomId);
+    emit on_join_room();
+    emit on_meeting_mode_ready();
+    connect(m_room.get(), &model::room::subject_changed, this, &mediaboardsvc::subject_changed);
+    return true;
+}
+
+void mediaboardsvc::set_joined(const QString& topicId, const QString& chatRoomId) {
+    std::lock_guard<std::mutex> hold(m_idsLock);
+    m_joinedTopic = topicId;
+    m_joinedChatRoom = chatRoomId;
+}
+
+void mediaboardsvc::close() {
+    VLIO::VelorinBusinessInterface::leaveTopic(topic_id().toStdString().c_str());
+    VLIO::VelorinBusinessInterface::leaveChatRoom(session_id().toStdString(),
+                                                  room_id().toStdString());
+    set_joined({}, {});
+    whiteboardsvc::instance()->reset_status();
+}
+
+void mediaboardsvc::init_meeting_mode(const QJsonObject& data) {
+    m_logger->debug("calling init_meeting_mode with data: " +
+                    util::loggable_json(QString::fromUtf8(QJsonDocument(data).toJson())));
+    m_room->set_permission_mode(data.value("onPermission").toInt() != 0);
+    m_room->set_open_time(
+        static_cast<qint64>(static_cast<quint64>(data.value("openTime").toDouble())));
+    const QJsonObject node = data.value("node").toObject();
+    m_room->set_node_id(node.value("nodeId").toString());
+    m_room->set_node_name(node.value("name").toString());
+    for (const QJsonValue& entry : data.value("members").toArray()) {
+        const QJsonObject member = entry.toObject();
+        const auto found = m_room->find_or_clone_user(member.value("accountId").toString());
+        if (!found) continue;
+        found->set_role(static_cast<unsigned>(member.value("modeRoleType").toInt()));
+        found->set_company_name(member.value("companyName").toString());
+        found->set_job_title(member.value("honor").toString());
+        found->set_session_id(member.value("sessionId").toString());
+    }
+}
+
+void mediaboardsvc::merge_participants(const QJsonArray& list) {
+    for (const QJsonValue& entry : list) {
+        const QJsonObject data = entry.toObject();
+        const QString accountId = data.value("accountId").toString();
+        if (const auto known = m_room->find_user(accountId)) {
+            if (data.contains("isOnline")) known->set_online(data.value("isOnline").toInt() != 0);
+            continue;
+        }
+        auto member = QSharedPointer<model::user>::create();
+        member->set_account_id(accountId);
+        member->set_nickname(data.value("nickName").toString());
+        if (data.contains("remark")) member->set_remark(data.value("remark").toString());
+        if (data.contains("headPic")) member->set_head_pic(data.value("headPic").toString());
+        member->set_online(data.value("isOnline").toInt() != 0);
+        m_room->add_user(member);
+    }
+}
+
+void mediaboardsvc::enter_meeting_mode(std::function<void(QJsonObject)> done) {
+    meetingsvc::instance()->open_meeting_mode([this, done](const QJsonObject& opened) {
+        if (!opened.value("state").toBool()) return done({{"state", false}});
+        emit on_enter_meeting_mode();
+        meetingsvc::instance()->get_meeting_mode_info([this, done](const QJsonObject& info) {
+            if (!info.value("state").toBool()) return done({{"state", false}});
+            init_meeting_mode(info.value("result").toObject());
+            emit on_meeting_mode_ready();
+            done({{"state", true}});
+            VLIO::VelorinRenderInterface::clearScreens();
+        });
+    });
+}
+
+void mediaboardsvc::leave_meeting_mode(std::function<void(QJsonObject)> done) {
+    m_logger->debug("calling leave_meeting_mode");
+    meetingsvc::instance()->quit_meeting_mode([done](const QJsonObject& reply) {
+        done({{"state", reply.value("state").toBool()}});
+    });
+    m_room->clear_roles();
+    VLIO::VelorinRenderInterface::clearScreens();
+    emit on_leave_meeting_mode();
+}
+
+void mediaboardsvc::reinitialize() {
+    configure_engine();
+    register_callbacks();
+}
+
+void mediaboardsvc::reset_room() {
+    m_room = std::make_unique<model::room>();
+}
+
+bool mediaboardsvc::has_other_online_user() const {
+    const QString self = account_id();
+    for (const auto& member : m_room->users())
+        if (member->is_online() && member->account_id() != self) return true;
+    return false;
+}
+
+void mediaboardsvc::handle_session_aborted() {
+    if (!m_loggedIn || m_reconnecting.exchange(true)) return;
+    reconnect();
+    m_reconnecting = false;
+}
+
+void mediaboardsvc::reconnect() {
+    QString accountId, sessionId, topicId, chatRoomId;
+    {
+        std::lock_guard<std::mutex> hold(m_idsLock);
+        accountId = m_accountId;
+        sessionId = m_sessionId;
+        topicId = m_joinedTopic;
+        chatRoomId = m_joinedChatRoom;
+    }
+    m_logger->debug(
+        QString("handle session_aborted: trying to reconnect with userid [%1], sessionid [%2]")
+            .arg(accountId, util::masked(sessionId)));
+    emit on_session_aborted();
+    const int status = login(accountId, sessionId);
+    if (status != login_succeeded && status != session_already_registered) {
+        m_logger->debug("reconnection failed");
+        return;
+    }
+    m_logger->debug("handle session_aborted: connection reconnected successfully.");
+    if (!VLIO::VelorinBusinessInterface::joinTopic(topicId.toStdString().c_str())) {
+        m_logger->debug("handle session_aborted: enter topic failed after reconnected");
+        return;
+    }
+    VLIO::VelorinBusinessInterface::joinChatRoom(sessionId.toStdString(), chatRoomId.toStdString());
+    m_logger->debug("handle session_aborted: enter topic succeeded after reconnected");
+    emit on_session_reconnected();
+}
+
+QString mediaboardsvc::account_id() const {
+    std::lock_guard<std::mutex> hold(m_idsLock);
+    return m_accountId;
+}
+
+QString mediaboardsvc::session_id() const {
+    std::lock_guard<std::mutex> hold(m_idsLock);
+    return m_sessionId;
+}
+
+QString mediaboardsvc::topic_id() const {
+    return m_room->topic_id();
+}
+
+QString mediaboardsvc::room_id() const {
+    return m_room->room_id();
+}
+
+QString mediaboardsvc::subject() const {
+    return m_room->subject();
+}
+
+void mediaboardsvc::set_subject(const QString& subject) {
+    m_room->set_subject(subject);
+}
+
+QString mediaboardsvc::node_id() const {
+    return m_room->node_id();
+}
+
+QList<QSharedPointer<model::user>> mediaboardsvc::users() const {
+    return m_room->users();
+}
+
+QSharedPointer<model::user> mediaboardsvc::self_user() const {
+    return m_room->find_user(account_id());
+}
+
+QSharedPointer<model::user> mediaboardsvc::author_user() const {
+    return m_room->author();
 }
 
 }  // namespace mardusk::velorin::service

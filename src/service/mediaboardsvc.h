@@ -1,40 +1,110 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace mardusk::velorin::util {
 class logger;
 }
 
+namespace mardusk::velorin::model {
+class room;
+class user;
+}  // namespace mardusk::velorin::model
+
 namespace mardusk::velorin::service {
 
-// The application's session service: configures the engine the first time it is used, and logs
-// the account in to and out of the engine's meeting session.
+// The application's session and room service: configures the engine the first time it is used,
+// logs the account in to and out of the engine's meeting session, enters and leaves boards with
+// their room model, and logs in again by itself when the session drops.
+//
+// Everything runs on the GUI thread except the reconnect, which runs on the engine thread that
+// reported the session error: the ids it writes and the topic and chat room it re-enters are
+// kept under a lock, and it never touches the room model.
 class mediaboardsvc : public QObject {
     Q_OBJECT
 public:
     // The first call configures and initialises the engine.
     static mediaboardsvc* instance();
+    ~mediaboardsvc() override;
 
     // The engine's login status (see login_result); the identities are kept only on success.
     int login(const QString& accountId, const QString& sessionId);
     // Ends the engine session and empties the session file.
     void logout();
+    // Builds the room from the host's "enter_mediaboard" params and joins the topic and chat
+    // room; false (and an empty room) when the topic could not be joined.
+    bool enter_mediaboard(const QJsonObject& params);
+    // Leaves the topic and the chat room and resets the board facade; the room stays.
+    void close();
+    void init_meeting_mode(const QJsonObject& data);
     // Hands the proxy of "settings.json" to the engine's transfers.
     void apply_proxy();
+    // An engine participant list: online states of known accounts, new participants added.
+    void merge_participants(const QJsonArray& list);
 
-    QString account_id() const { return m_accountId; }
-    QString session_id() const { return m_sessionId; }
+    void enter_meeting_mode(std::function<void(QJsonObject)> done);
+    void leave_meeting_mode(std::function<void(QJsonObject)> done);
+    void reinitialize();
+    void reset_room();
+    bool has_other_online_user() const;
+
+    // The engine's session-error callback, on the thread that reported it.
+    void handle_session_aborted();
+
+    QString account_id() const;
+    QString session_id() const;
+    // Never null: an empty room before the first entry and after a failed one.
+    model::room* current_room() const { return m_room.get(); }
+    QString topic_id() const;
+    QString room_id() const;
+    QString subject() const;
+    void set_subject(const QString& subject);
+    QString node_id() const;
+    QList<QSharedPointer<model::user>> users() const;
+    QSharedPointer<model::user> self_user() const;
+    QSharedPointer<model::user> author_user() const;
+
+signals:
+    void on_joining_room();
+    void on_join_room();
+    void on_user_online_status_changed(QString userid, bool is_online);
+    void on_meeting_mode_ready();
+    void on_enter_meeting_mode();
+    void on_leave_meeting_mode();
+    void on_enter_meeting_mode_passively();
+    void on_session_aborted();
+    void on_session_reconnected();
+    void subject_changed(QString subject);
 
 private:
     mediaboardsvc();
     void configure_engine();
+    void register_callbacks();
+    // The topic and chat room to re-enter after a reconnect.
+    void set_joined(const QString& topicId, const QString& chatRoomId);
+    void reconnect();
 
+    // Guards the four ids below, which the reconnect reads and writes on an engine thread.
+    mutable std::mutex m_idsLock;
     QString m_accountId;
     QString m_sessionId;
+    QString m_joinedTopic;
+    QString m_joinedChatRoom;
+    std::unique_ptr<model::room> m_room;
+    std::atomic<bool> m_loggedIn{false};
+    // The session reports the failure of the reconnect's own login as another error; a second
+    // login on the same session while the first still waits would race it.
+    std::atomic<bool> m_reconnecting{false};
     std::shared_ptr<util::logger> m_logger;
 };
 

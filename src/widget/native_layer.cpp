@@ -1,13 +1,17 @@
 #include "widget/native_layer.h"
 
+#include "model/room.h"
 #include "service/ipc_service.h"
 #include "service/login_result.h"
 #include "service/mediaboardsvc.h"
+#include "service/meetingsvc.h"
 #include "util/logger.h"
 #include "util/settings_files.h"
 
 #include <QGridLayout>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageBox>
 
 namespace mardusk::velorin::widget {
 
@@ -47,6 +51,59 @@ void native_layer::logout() {
     m_logger->debug("calling logout");
     emit on_leave_mediaboard();
     service::mediaboardsvc::instance()->logout();
+}
+
+void native_layer::log_params(const char* handler, const QJsonObject& params) {
+    m_logger->debug(QString("calling %1 with data: ").arg(handler) +
+                    util::loggable_json(QString::fromUtf8(QJsonDocument(params).toJson())));
+}
+
+void native_layer::set_meeting_permission_mode(const QJsonObject& params) {
+    auto* board = service::mediaboardsvc::instance();
+    if (params.value("topicId").toString() != board->topic_id()) return;
+    log_params("set_meeting_permission_mode", params);
+    const bool on = params.value("actionValue").toInt() != 0;
+    board->current_room()->set_permission_mode(on);
+    emit service::meetingsvc::instance()->on_permission_mode(on);
+}
+
+void native_layer::set_user_role(const QJsonObject& params) {
+    auto* board = service::mediaboardsvc::instance();
+    if (params.value("topicId").toString() != board->topic_id()) return;
+    log_params("set_user_role", params);
+    const auto role = static_cast<unsigned>(params.value("actionValue").toInt());
+    for (const QJsonValue& id : params.value("counterIds").toArray())
+        if (const auto member = board->current_room()->find_user(id.toString()))
+            member->set_role(role);
+}
+
+void native_layer::handle_req_for_presenter(const QJsonObject& params) {
+    log_params("handle_req_for_presenter", params);
+    const int request = params.value("actionValue").toInt();
+    for (const QJsonValue& id : params.value("counterIds").toArray())
+        emit service::meetingsvc::instance()->on_req_for_presenter(request, id.toString());
+}
+
+void native_layer::invite(const QJsonObject& params) {
+    log_params("invite", params);
+    const QString message = params.value("actionValue").toString();
+    const QString topic = params.value("topicId").toString();
+    auto* board = service::mediaboardsvc::instance();
+    if (QMessageBox::question(nullptr, "维洛", message, QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes)
+        return;
+    if (const auto self = board->self_user()) self->set_invited(true);
+    emit service::meetingsvc::instance()->on_invited(message, topic, QString());
+}
+
+void native_layer::handle_new_participant(const QJsonObject& params) {
+    log_params("handle_new_participant", params);
+    service::meetingsvc::instance()->process_new_participant(params);
+}
+
+void native_layer::handle_kickedout(const QJsonObject& params) {
+    log_params("handle_kickedout", params);
+    service::meetingsvc::instance()->process_kickedout(params);
 }
 
 }  // namespace mardusk::velorin::widget

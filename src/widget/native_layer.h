@@ -22,12 +22,21 @@ public:
     // front-end, else tells it why not.
     void login(const QJsonObject& params);
     void logout();
+    // These act only when "topicId" names the current board.
+    void set_meeting_permission_mode(const QJsonObject& params);
+    void set_user_role(const QJsonObject& params);
+    void handle_req_for_presenter(const QJsonObject& params);
+    // Asks the user; on yes marks the local user invited and announces the invitation.
+    void invite(const QJsonObject& params);
+    void handle_new_participant(const QJsonObject& params);
+    void handle_kickedout(const QJsonObject& params);
 
 signals:
     void on_leave_mediaboard();
 
 private:
     native_layer();
+    void log_params(const char* handler, const QJsonObject& params);
 
     std::shared_ptr<util::logger> m_logger;
 };

@@ -6,10 +6,14 @@
 
 namespace VLTest {
 
+bool host_link_listening() {
+    static const bool listening = mardusk::velorin::service::ipc_service::instance()->listen();
+    return listening;
+}
+
 void HostLinkTest::SetUp() {
     AppTest::SetUp();
-    static const bool listening = mardusk::velorin::service::ipc_service::instance()->listen();
-    ASSERT_TRUE(listening);
+    ASSERT_TRUE(host_link_listening());
     m_client = std::make_unique<HostLinkClient>(AppWorld::get().host_link_port());
     ASSERT_TRUE(m_client->connected());
 }

@@ -110,6 +110,10 @@ void StandIn::overrideHttp(const std::string& path, std::optional<std::string> b
              {"delayMs", delayMs}});
 }
 
+void StandIn::httpFault(const std::string& path, const std::string& fault) {
+    command({{"cmd", "http"}, {"path", path}, {"fault", fault}});
+}
+
 void StandIn::fileFault(const std::string& path, const std::string& fault) {
     command({{"cmd", "fileFault"}, {"path", path}, {"fault", fault}});
 }

@@ -41,6 +41,9 @@ public:
     void freeze(bool frozen);
     // Replaces (a body) and/or delays the reply on a path; no body keeps the default reply.
     void overrideHttp(const std::string& path, std::optional<std::string> body, int delayMs = 0);
+    // A REST path's fault: "split" (the body in two writes), "302", "500", "stall", "drop"; ""
+    // ends it (and any override of that path).
+    void httpFault(const std::string& path, const std::string& fault);
     // The file server's fault on a path: "drop" (half the file, then the connection ends),
     // "stall", "404", "500", "wrongBytes", "noLength", "redirectFile"; "" ends it.
     void fileFault(const std::string& path, const std::string& fault);

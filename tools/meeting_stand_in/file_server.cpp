@@ -193,7 +193,8 @@ file_server::reply file_server::handle(const std::string& method, const std::str
     }
 
     reply answer;
-    if (path == "/FileServer/file/upload" && method == "POST") {
+    if ((path == "/FileServer/file/upload" || path == "/FileServer/resource/upload") &&
+        method == "POST") {
         answer = upload(contentType, spool, record);
     } else if (path == "/FileServer/resource/download") {
         answer = download(query, false);

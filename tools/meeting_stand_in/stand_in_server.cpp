@@ -36,6 +36,8 @@ constexpr int kChat = 11;
 constexpr int kChatToRoom = 43;
 constexpr int kChatAck = 45;
 constexpr int kSignal = 16;
+// Long enough that the client reads the first half of a split reply on its own.
+constexpr int kSplitPauseMs = 100;
 
 std::string message(int type, int subType, const std::string& data) {
     return json{{"messageDefine", {{"type", type}, {"subType", subType}}}, {"data", data}}.dump();
@@ -214,16 +216,48 @@ private:
         if (file_server::serves(target)) return serveFile(request, target);
         const auto reply =
             m_server.serve(std::string(request.method_string()), target, request.body());
-        m_response = "HTTP/1.1 " + std::to_string(reply.status) +
-                     (reply.status == 200 ? " OK" : " Not Found") +
+        if (reply.fault == "stall") return m_server.stall(this->shared_from_this());
+        if (reply.fault == "drop") return dropConnection();
+        const int status = reply.fault == "302" ? 302 : reply.fault == "500" ? 500 : reply.status;
+        m_response = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) +
+                     (status == 302 ? "\r\nLocation: http://127.0.0.1:1/moved" : "") +
                      "\r\nContent-Type: application/json\r\nContent-Length: " +
                      std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
                      reply.body;
+        // A split reply sends its head and half its body, then the rest a moment later.
+        m_rest = reply.fault == "split"
+                     ? m_response.substr(m_response.size() - reply.body.size() / 2)
+                     : std::string();
+        m_response.resize(m_response.size() - m_rest.size());
         m_timer.expires_after(std::chrono::milliseconds(reply.delay_ms));
         m_timer.async_wait([self = this->shared_from_this()](const beast::error_code&) {
             asio::async_write(self->m_stream, asio::buffer(self->m_response),
+                              [self](const beast::error_code& error, size_t) {
+                                  if (error || self->m_rest.empty()) return self->finish();
+                                  self->sendRest();
+                              });
+        });
+    }
+
+    void sendRest() {
+        m_timer.expires_after(std::chrono::milliseconds(kSplitPauseMs));
+        m_timer.async_wait([self = this->shared_from_this()](const beast::error_code&) {
+            asio::async_write(self->m_stream, asio::buffer(self->m_rest),
                               [self](const beast::error_code&, size_t) { self->finish(); });
         });
+    }
+
+    static const char* reason(int status) {
+        switch (status) {
+            case 200:
+                return "OK";
+            case 302:
+                return "Found";
+            case 500:
+                return "Internal Server Error";
+            default:
+                return "Not Found";
+        }
     }
 
     // A client that asks before sending a large body is told to go on.
@@ -290,6 +324,8 @@ private:
     std::array<char, 64 * 1024> m_chunk{};
     std::string m_raw;
     std::string m_response;
+    // The second write of a split reply.
+    std::string m_rest;
     uint64_t m_length = 0;
     bool m_headSeen = false;
     bool m_continuePending = false;
@@ -428,6 +464,10 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
         reply.body = "{\"state\":true,\"result\":[]}";
     } else if (const auto demo = demo_reply(path, values)) {
         reply.body = *demo;
+    } else if (meeting_server::serves(path)) {
+        const auto answer = m_meeting.handle(path, values);
+        reply.status = answer ? 200 : 404;
+        reply.body = answer.value_or("{\"state\":false}");
     } else if (path != "/Velorin/backpass/file") {
         reply.status = 404;
         reply.body = "{\"state\":false}";
@@ -436,6 +476,7 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
     if (override != m_overrides.end()) {
         if (override->second.body) reply.body = *override->second.body;
         reply.delay_ms = override->second.delay_ms;
+        reply.fault = override->second.fault;
     }
     return reply;
 }
@@ -450,6 +491,7 @@ std::vector<std::shared_ptr<peer>> stand_in_server::targets(const std::string& t
 json stand_in_server::control(const json& command) {
     const std::string name = command.value("cmd", "");
     if (json answer = m_files.control(command); !answer.is_null()) return answer;
+    if (json answer = m_meeting.control(command); !answer.is_null()) return answer;
     if (name == "register") {
         m_registerReply = command["subType"].is_number_integer()
                               ? std::optional<int>(command["subType"].get<int>())
@@ -466,6 +508,7 @@ json stand_in_server::control(const json& command) {
                             ? std::optional<std::string>(command["body"].get<std::string>())
                             : std::nullopt;
         override.delay_ms = command.value("delayMs", 0);
+        override.fault = command.value("fault", "");
     } else if (name == "push" || name == "send" || name == "drop" || name == "close") {
         const auto clients = targets(command.value("to", "*"));
         for (const auto& client : clients) {

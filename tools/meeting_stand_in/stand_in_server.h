@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file_server.h"
+#include "meeting_server.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -23,6 +24,8 @@ class peer;
 struct http_override {
     std::optional<std::string> body;
     int delay_ms = 0;
+    // "" none, "split" (the body in two writes), "302", "500", "stall" or "drop".
+    std::string fault;
 };
 
 // The local stand-in of the meeting service: the "/websocket" endpoint, the REST calls of the
@@ -53,6 +56,7 @@ public:
         int status = 200;
         std::string body;
         int delay_ms = 0;
+        std::string fault;
     };
     http_reply serve(const std::string& method, const std::string& target, const std::string& body);
 
@@ -76,6 +80,7 @@ private:
     std::map<std::string, std::string> m_chatRooms;
     nlohmann::json m_records = nlohmann::json::array();
     file_server m_files;
+    meeting_server m_meeting;
     std::vector<std::shared_ptr<void>> m_stalled;
 };
 

@@ -1,0 +1,77 @@
+#include "network/download_manager.h"
+
+#include "service/mediaboardsvc.h"
+#include "util/server_settings.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
+namespace mardusk::velorin::network {
+
+namespace {
+
+bool is_redirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 ||
+           status == 308;
+}
+
+}  // namespace
+
+DownloadManager::DownloadManager()
+    : m_manager(new QNetworkAccessManager(this)),
+      m_address(util::load_server_settings().file + "/FileServer/resource/download") {
+    connect(m_manager, &QNetworkAccessManager::finished, this,
+            &DownloadManager::downloadFinished);
+}
+
+void DownloadManager::download(std::shared_ptr<DownloadJobInfo> job) {
+    QUrl url(m_address);
+    QUrlQuery query;
+    query.addQueryItem("sessionId", service::mediaboardsvc::instance()->session_id());
+    query.addQueryItem("resourceId", job->resource_id());
+    url.setQuery(query);
+    QNetworkReply* reply = m_manager->get(QNetworkRequest(url));
+    connect(reply, &QNetworkReply::sslErrors, this, &DownloadManager::sslErrors);
+    connect(reply, &QNetworkReply::downloadProgress, job.get(),
+            &DownloadJobInfo::downloadProgress);
+    m_pending.append(reply);
+    m_jobs.insert(reply, job);
+}
+
+QString DownloadManager::save(QNetworkReply* reply, const DownloadJobInfo& job) {
+    const QString url = reply->url().toString(QUrl::FullyEncoded);
+    if (reply->error() != QNetworkReply::NoError)
+        return QString("Download of %1 failed: %2").arg(url, reply->errorString());
+    if (is_redirect(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
+        return "Request was redirected.";
+    const QString name = job.file_name();
+    if (name.isEmpty())
+        return QString("Download of %1 failed: no safe file name for %2").arg(url, job.name());
+    QFile file(job.folder() + name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString("Could not open %1 for writing: %2").arg(name, file.errorString());
+    file.write(reply->readAll());
+    file.close();
+    qDebug() << QString("Download of %1 succeeded (saved to %2)").arg(url, name);
+    return {};
+}
+
+void DownloadManager::downloadFinished(QNetworkReply* reply) {
+    const std::shared_ptr<DownloadJobInfo> job = m_jobs.take(reply);
+    m_pending.removeOne(reply);
+    reply->deleteLater();
+    if (!job) return;
+    const QString failure = save(reply, *job);
+    if (failure.isEmpty()) return job->finished();
+    qDebug() << failure;
+    job->failed(failure);
+}
+
+void DownloadManager::sslErrors(QList<QSslError> errors) {
+    for (const QSslError& error : errors) qInfo() << "SSL error:" << error.errorString();
+}
+
+}  // namespace mardusk::velorin::network

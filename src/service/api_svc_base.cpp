@@ -1,0 +1,63 @@
+#include "service/api_svc_base.h"
+
+#include "network/httpclient.h"
+#include "util/server_settings.h"
+
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+namespace mardusk::velorin::service {
+
+namespace {
+
+constexpr int kHttpOk = 200;
+
+QJsonObject failure(int code) {
+    return {{"state", false}, {"neterrcode", code}};
+}
+
+}  // namespace
+
+api_svc_base::api_svc_base(QObject* parent)
+    : QObject(parent), m_baseAddress(util::load_server_settings().biz + "/MeetingServer") {}
+
+QString api_svc_base::form_body(const form& fields) {
+    QStringList pairs;
+    for (const auto& field : fields)
+        pairs << field.first + "=" + QString::fromLatin1(QUrl::toPercentEncoding(field.second, ","));
+    return pairs.join("&");
+}
+
+void api_svc_base::post(const QString& path, const QString& contentType, const QString& body,
+                        callback done) {
+    QNetworkRequest request(QUrl(m_baseAddress + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    QNetworkReply* reply = network::httpclient::instance()->post(request, body.toUtf8());
+    // Collected until the end: a body that arrives in pieces is parsed once, whole. A reply that
+    // outlives its service is only released.
+    connect(reply, &QNetworkReply::finished, reply, [reply, done, self = QPointer(this)] {
+        reply->deleteLater();
+        if (!self || !done) return;
+        if (reply->error() != QNetworkReply::NoError) return done(failure(reply->error()));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status != kHttpOk) {
+            QJsonObject answer = failure(QNetworkReply::NoError);
+            answer["httpStatus"] = status;
+            return done(answer);
+        }
+        done(QJsonDocument::fromJson(reply->readAll()).object());
+    });
+}
+
+void api_svc_base::post_form(const QString& path, const QString& body, callback done) {
+    post(path, "application/x-www-form-urlencoded", body, std::move(done));
+}
+
+void api_svc_base::post_json(const QString& path, const QString& body, callback done) {
+    post(path, "application/json", body, std::move(done));
+}
+
+}  // namespace mardusk::velorin::service

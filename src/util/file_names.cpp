@@ -1,0 +1,25 @@
+#include "util/file_names.h"
+
+#include "util/checksums.h"
+
+#include <QRegularExpression>
+
+namespace mardusk::velorin::util {
+
+QString id_file_name(const QString& id) {
+    static const QRegularExpression kPlainId("^[A-Za-z0-9_-]{1,64}$");
+    if (kPlainId.match(id).hasMatch()) return id;
+    return QString::fromLatin1(string_md5_hex(id));
+}
+
+bool is_md5_hex(const QString& text) {
+    static const QRegularExpression kMd5("^[0-9A-Fa-f]{32}$");
+    return kMd5.match(text).hasMatch();
+}
+
+bool is_plain_suffix(const QString& suffix) {
+    static const QRegularExpression kSuffix("^[A-Za-z0-9]{1,8}$");
+    return kSuffix.match(suffix).hasMatch();
+}
+
+}  // namespace mardusk::velorin::util

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace mardusk::velorin::util {
+
+// Names that come from servers or other participants become file names only in safe forms, so
+// that nothing lands outside its folder.
+
+// The id itself when it is 1 to 64 of [A-Za-z0-9_-], else the MD5 of its UTF-8 bytes.
+QString id_file_name(const QString& id);
+// 32 hexadecimal digits.
+bool is_md5_hex(const QString& text);
+// 1 to 8 letters or digits.
+bool is_plain_suffix(const QString& suffix);
+
+}  // namespace mardusk::velorin::util

@@ -1,0 +1,169 @@
+#include "app/board_fixture.h"
+#include "app/host_link_fixture.h"
+
+#include "model/room.h"
+#include "service/mediaboardsvc.h"
+#include "service/meetingsvc.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using mardusk::velorin::service::mediaboardsvc;
+using mardusk::velorin::service::meetingsvc;
+using VLTest::AppWorld;
+using VLTest::requests_to;
+
+namespace {
+
+class BoardEntryTest : public VLTest::BoardTest {
+protected:
+    void TearDown() override {
+        AppWorld::get().stand_in().overrideHttp("/Velorin/meeting/join", std::nullopt);
+        BoardTest::TearDown();
+    }
+};
+
+TEST_F(BoardEntryTest, EntryBuildsTheRoomJoinsTopicAndChatRoomThenSignalsInOrder) {
+    auto* board = mediaboardsvc::instance();
+    QStringList order;
+    QObject context;
+    for (auto signal : {&mediaboardsvc::on_joining_room, &mediaboardsvc::on_join_room,
+                        &mediaboardsvc::on_meeting_mode_ready}) {
+        QObject::connect(board, signal, &context, [&order, signal] {
+            order << (signal == &mediaboardsvc::on_joining_room ? "joining"
+                      : signal == &mediaboardsvc::on_join_room  ? "joined"
+                                                                : "ready");
+        });
+    }
+    QJsonObject params = board_params();
+    QJsonObject info = params["meetingInfo"].toObject();
+    info["members"] = QJsonArray{QJsonObject{{"accountId", "u1"}, {"modeRoleType", 8}},
+                                 QJsonObject{{"accountId", "ghost"}, {"modeRoleType", 4}}};
+    params["meetingInfo"] = info;
+    ASSERT_TRUE(enter(params));
+
+    EXPECT_EQ(order, QStringList({"joining", "joined", "ready"}));
+    EXPECT_TRUE(requests_to("/Velorin/meeting/join").back().request_line.contains("topicId=T"));
+    EXPECT_TRUE(requests_to("/Velorin/chat/joinChatRoom").back().body.contains("chatRoomId=12"));
+    EXPECT_EQ(board->topic_id(), "T");
+    EXPECT_EQ(board->room_id(), "12");
+    EXPECT_EQ(board->subject(), "S");
+    EXPECT_EQ(board->node_id(), "N");
+    EXPECT_TRUE(board->current_room()->permission_mode());
+    EXPECT_EQ(board->current_room()->open_time(), 1700000000000);
+    ASSERT_EQ(board->users().size(), 1);
+    ASSERT_FALSE(board->self_user().isNull());
+    EXPECT_TRUE(board->self_user()->is_host());
+    EXPECT_FALSE(board->self_user()->is_presenter());
+
+    board->close();
+    EXPECT_TRUE(requests_to("/Velorin/meeting/leave").back().request_line.contains("topicId=T"));
+    EXPECT_TRUE(requests_to("/Velorin/chat/leaveChatRoom").back().body.contains("chatRoomId=12"));
+}
+
+TEST_F(BoardEntryTest, ASecondEntryReplacesTheUsersAndForwardsTheNewSubject) {
+    ASSERT_TRUE(enter());
+    QJsonObject params = board_params();
+    params["userList"] = QJsonArray{QJsonObject{{"accountId", "u2"}}};
+    ASSERT_TRUE(enter(params));
+    ASSERT_EQ(mediaboardsvc::instance()->users().size(), 1);
+    EXPECT_EQ(mediaboardsvc::instance()->users().at(0)->account_id(), "u2");
+    EXPECT_TRUE(mediaboardsvc::instance()->self_user().isNull());
+
+    QSignalSpy subject(mediaboardsvc::instance(), &mediaboardsvc::subject_changed);
+    mediaboardsvc::instance()->set_subject("new");
+    EXPECT_EQ(subject.count(), 1);
+}
+
+TEST_F(BoardEntryTest, AFailedEntryLeavesAnEmptyRoom) {
+    ASSERT_TRUE(enter());
+    AppWorld::get().stand_in().overrideHttp("/Velorin/meeting/join", R"({"state":false})");
+    EXPECT_FALSE(enter());
+    auto* board = mediaboardsvc::instance();
+    EXPECT_TRUE(board->topic_id().isEmpty());
+    EXPECT_TRUE(board->room_id().isEmpty());
+    EXPECT_TRUE(board->users().isEmpty());
+    EXPECT_TRUE(board->self_user().isNull());
+    EXPECT_TRUE(board->author_user().isNull());
+}
+
+TEST_F(BoardEntryTest, MergingParticipantsChangesOnlyOnlineStatesOfKnownAccounts) {
+    ASSERT_TRUE(enter());
+    auto* board = mediaboardsvc::instance();
+    board->self_user()->set_nickname("me");
+    board->merge_participants(QJsonArray{
+        QJsonObject{{"accountId", "U1"}, {"nickName", "other"}},
+        QJsonObject{{"accountId", "u2"}, {"nickName", "two"}, {"isOnline", 1}},
+    });
+    EXPECT_EQ(board->self_user()->nickname(), "me");
+    EXPECT_FALSE(board->self_user()->is_online());
+    ASSERT_EQ(board->users().size(), 2);
+    EXPECT_TRUE(board->users().at(1)->is_online());
+    EXPECT_TRUE(board->has_other_online_user());
+
+    board->merge_participants(QJsonArray{QJsonObject{{"accountId", "u2"}, {"isOnline", 0}}});
+    EXPECT_FALSE(board->users().at(1)->is_online());
+}
+
+// Host commands that change the room, sent by the front-end over the host link.
+class RoomCommandTest : public BoardEntryTest {
+protected:
+    void SetUp() override {
+        BoardEntryTest::SetUp();
+        ASSERT_TRUE(VLTest::host_link_listening());
+        m_client = std::make_unique<VLTest::HostLinkClient>(AppWorld::get().host_link_port());
+        ASSERT_TRUE(m_client->connected());
+        ASSERT_TRUE(enter());
+    }
+    void TearDown() override {
+        m_client->disconnect();
+        BoardEntryTest::TearDown();
+    }
+    void send(const QString& method, const QJsonObject& params) {
+        m_client->send({{"method", method}, {"params", params}});
+    }
+    // The frames sent before were handled once this one was: the host link keeps order.
+    void settle() {
+        QSignalSpy done(meetingsvc::instance(), &meetingsvc::on_req_for_presenter);
+        send("handle_req_for_presenter",
+             {{"actionValue", -1}, {"counterIds", QJsonArray{"settled"}}});
+        ASSERT_TRUE(
+            VLTest::wait_until([&] { return !done.isEmpty() && done.last().at(1) == "settled"; }));
+    }
+
+    std::unique_ptr<VLTest::HostLinkClient> m_client;
+};
+
+TEST_F(RoomCommandTest, RolesAndPermissionApplyOnlyToTheCurrentTopicAndKnownUsers) {
+    QSignalSpy roles(meetingsvc::instance(), &meetingsvc::on_user_role_changed);
+    QSignalSpy permission(meetingsvc::instance(), &meetingsvc::on_permission_mode);
+    send("set_user_role",
+         {{"topicId", "other"}, {"actionValue", 4}, {"counterIds", QJsonArray{"u1"}}});
+    send("set_user_role",
+         {{"topicId", "T"}, {"actionValue", 4}, {"counterIds", QJsonArray{"u1", "nobody"}}});
+    send("set_meeting_permission_mode", {{"topicId", "T"}, {"actionValue", 0}});
+    settle();
+    ASSERT_EQ(roles.count(), 1);
+    EXPECT_EQ(roles.at(0), QVariantList({"u1", 4}));
+    EXPECT_EQ(mediaboardsvc::instance()->users().size(), 1);
+    ASSERT_EQ(permission.count(), 1);
+    EXPECT_FALSE(mediaboardsvc::instance()->current_room()->permission_mode());
+}
+
+TEST_F(RoomCommandTest, KickOutsAndNewParticipantsFollowTheRoom) {
+    QSignalSpy kicked(meetingsvc::instance(), &meetingsvc::on_kickedout);
+    QSignalSpy joined(meetingsvc::instance(), &meetingsvc::on_new_participant);
+    QSignalSpy requests(meetingsvc::instance(), &meetingsvc::on_req_for_presenter);
+    send("handle_kickedout", {{"counterIds", QJsonArray{"u1", "x"}}});
+    send("handle_new_participant", {{"accountId", "u1"}, {"nickName", "again"}});
+    send("handle_req_for_presenter", {{"actionValue", 5}, {"counterIds", QJsonArray{"a", "b"}}});
+    settle();
+    ASSERT_EQ(kicked.count(), 1);
+    EXPECT_EQ(kicked.at(0).at(0), "u1");
+    ASSERT_EQ(joined.count(), 1);
+    EXPECT_EQ(mediaboardsvc::instance()->users().size(), 2);
+    EXPECT_EQ(requests.at(0), QVariantList({5, "a"}));
+    EXPECT_EQ(requests.at(1), QVariantList({5, "b"}));
+}
+
+}  // namespace

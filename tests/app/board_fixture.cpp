@@ -1,0 +1,59 @@
+#include "app/board_fixture.h"
+
+#include "service/mediaboardsvc.h"
+
+#include <QJsonArray>
+
+namespace VLTest {
+
+using mardusk::velorin::service::mediaboardsvc;
+
+std::vector<ReceivedRequest> requests_to(const QString& path) {
+    std::vector<ReceivedRequest> found;
+    for (const std::string& raw : AppWorld::get().stand_in().requests()) {
+        const QString text = QString::fromStdString(raw);
+        const QString line = text.section("\r\n", 0, 0);
+        const QString target = line.section(' ', 1, 1).section('?', 0, 0);
+        if (target != path) continue;
+        const int headEnd = text.indexOf("\r\n\r\n");
+        found.push_back({line, text.left(headEnd), text.mid(headEnd + 4)});
+    }
+    return found;
+}
+
+void BoardTest::SetUp() {
+    AppTest::SetUp();
+    AppWorld::get().stand_in().command({{"cmd", "clear"}});
+    ASSERT_EQ(mediaboardsvc::instance()->login("u1", "S"), 0);
+}
+
+void BoardTest::TearDown() {
+    auto* board = mediaboardsvc::instance();
+    board->close();
+    board->logout();
+    StandIn& standIn = AppWorld::get().stand_in();
+    EXPECT_TRUE(
+        wait_until([&] { return standIn.command({{"cmd", "peers"}})["sessions"].empty(); }));
+    standIn.command({{"cmd", "clear"}});
+    AppTest::TearDown();
+}
+
+QJsonObject BoardTest::board_params() {
+    return {
+        {"topicId", "T"},
+        {"roomId", 12},
+        {"subject", "S"},
+        {"userList", QJsonArray{QJsonObject{{"accountId", "u1"}}}},
+        {"meetingInfo",
+         QJsonObject{{"onPermission", 1},
+                     {"openTime", 1700000000000.0},
+                     {"node", QJsonObject{{"nodeId", "N"}, {"name", "n"}}},
+                     {"members", QJsonArray{QJsonObject{{"accountId", "u1"}, {"modeRoleType", 8}}}}}},
+    };
+}
+
+bool BoardTest::enter(const QJsonObject& params) {
+    return mediaboardsvc::instance()->enter_mediaboard(params);
+}
+
+}  // namespace VLTest

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/app_fixture.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <vector>
+
+namespace VLTest {
+
+// One HTTP request as the stand-in received it.
+struct ReceivedRequest {
+    QString request_line;
+    QString head;
+    QString body;
+};
+
+// REST requests the stand-in received on that path (query left off), in arrival order.
+std::vector<ReceivedRequest> requests_to(const QString& path);
+
+// A logged-in account "u1" with session "S" at the stand-in; `enter` joins a board. The test ends
+// logged out, with the stand-in's session gone and its records cleared.
+class BoardTest : public AppTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Topic "T", chat room 12, subject "S", user u1 as host, permission on.
+    static QJsonObject board_params();
+    bool enter(const QJsonObject& params = board_params());
+};
+
+}  // namespace VLTest

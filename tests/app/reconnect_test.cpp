@@ -1,0 +1,105 @@
+#include "app/board_fixture.h"
+
+#include "service/mediaboardsvc.h"
+#include "util/app_paths.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <thread>
+
+using mardusk::velorin::service::mediaboardsvc;
+using VLTest::AppWorld;
+using VLTest::requests_to;
+
+namespace {
+
+// Every log file's text: the reconnect's lines.
+QString log_text() {
+    QString text;
+    const QDir logs(mardusk::velorin::util::logs_dir());
+    for (const QString& name : logs.entryList(QDir::Files))
+        text += VLTest::read_text(logs.filePath(name));
+    return text;
+}
+
+class ReconnectTest : public VLTest::BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        ASSERT_TRUE(enter());
+    }
+    void TearDown() override {
+        AppWorld::get().stand_in().setRegisterReply(3);
+        BoardTest::TearDown();
+    }
+    // Register frames the stand-in received carrying the session id.
+    static size_t registers() {
+        size_t count = 0;
+        for (const std::string& text : AppWorld::get().stand_in().texts("text"))
+            if (text.find("\"register\"") != std::string::npos &&
+                text.find("\"S\"") != std::string::npos)
+                ++count;
+        return count;
+    }
+};
+
+TEST_F(ReconnectTest, ADroppedSessionLogsInAgainAndReentersTopicAndChatRoom) {
+    QSignalSpy aborted(mediaboardsvc::instance(), &mediaboardsvc::on_session_aborted);
+    QSignalSpy reconnected(mediaboardsvc::instance(), &mediaboardsvc::on_session_reconnected);
+    const size_t joins = requests_to("/Velorin/meeting/join").size();
+    const size_t registered = registers();
+    AppWorld::get().stand_in().drop();
+    ASSERT_TRUE(VLTest::wait_until([&] { return reconnected.count() == 1; }, 30000));
+    EXPECT_EQ(aborted.count(), 1);
+    EXPECT_EQ(registers(), registered + 1);
+    const auto rejoined = requests_to("/Velorin/meeting/join");
+    ASSERT_EQ(rejoined.size(), joins + 1);
+    EXPECT_TRUE(rejoined.back().request_line.contains("topicId=T"));
+    EXPECT_TRUE(requests_to("/Velorin/chat/joinChatRoom").back().body.contains("chatRoomId=12"));
+    EXPECT_EQ(mediaboardsvc::instance()->session_id(), "S");
+    EXPECT_TRUE(log_text().contains("reconnect with userid [u1], sessionid [...S]"));
+}
+
+// The reconnect runs on the thread that reported the error while the GUI thread reads the ids.
+TEST_F(ReconnectTest, ConcurrencyAnAlreadyRegisteredSessionStillReentersTheTopic) {
+    QSignalSpy reconnected(mediaboardsvc::instance(), &mediaboardsvc::on_session_reconnected);
+    const size_t joins = requests_to("/Velorin/meeting/join").size();
+    std::atomic<bool> done{false};
+    std::thread engine([&done] {
+        mediaboardsvc::instance()->handle_session_aborted();
+        done = true;
+    });
+    while (!done) {
+        EXPECT_EQ(mediaboardsvc::instance()->session_id(), "S");
+        EXPECT_EQ(mediaboardsvc::instance()->account_id(), "u1");
+    }
+    engine.join();
+    EXPECT_EQ(reconnected.count(), 1);
+    EXPECT_EQ(requests_to("/Velorin/meeting/join").size(), joins + 1);
+}
+
+TEST_F(ReconnectTest, AFailedReloginIsLoggedAndNotAnnounced) {
+    QSignalSpy aborted(mediaboardsvc::instance(), &mediaboardsvc::on_session_aborted);
+    QSignalSpy reconnected(mediaboardsvc::instance(), &mediaboardsvc::on_session_reconnected);
+    const int failures_before = log_text().count("reconnection failed");
+    AppWorld::get().stand_in().setRegisterReply(std::nullopt);
+    AppWorld::get().stand_in().drop();
+    ASSERT_TRUE(VLTest::wait_until([&] { return registers() >= 2; }, 20000));
+    AppWorld::get().stand_in().close(4000, "refused");
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return log_text().count("reconnection failed") == failures_before + 1; }, 30000));
+    EXPECT_GE(aborted.count(), 1);
+    EXPECT_EQ(reconnected.count(), 0);
+}
+
+TEST_F(ReconnectTest, ASessionErrorAfterLogoutDoesNothing) {
+    mediaboardsvc::instance()->close();
+    mediaboardsvc::instance()->logout();
+    QSignalSpy aborted(mediaboardsvc::instance(), &mediaboardsvc::on_session_aborted);
+    mediaboardsvc::instance()->handle_session_aborted();
+    EXPECT_EQ(aborted.count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "app/board_fixture.h"
+
+#include "network/download_manager.h"
+#include "service/chat_jobs.h"
+#include "service/chatsvc.h"
+#include "util/app_paths.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <thread>
+
+using mardusk::velorin::service::chatsvc;
+using mardusk::velorin::service::DownloadJobInfoChat;
+using VLTest::AppWorld;
+namespace util = mardusk::velorin::util;
+
+namespace {
+
+constexpr const char* kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
+
+class TransfersTest : public VLTest::BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        ASSERT_TRUE(enter());
+        const std::string source = m_workDir.file("served");
+        VLTest::writeFile(source, "report body");
+        AppWorld::get().stand_in().serveFile("R", source);
+    }
+    void TearDown() override {
+        AppWorld::get().stand_in().fileFault("/FileServer/resource/download", "");
+        BoardTest::TearDown();
+    }
+};
+
+TEST_F(TransfersTest, DownloadsAreSavedUnderTheChecksumWithThePlainSuffix) {
+    auto* chat = chatsvc::instance();
+    QSignalSpy finished(chat, &chatsvc::on_download_finished);
+    QSignalSpy failed(chat, &chatsvc::on_download_failed);
+    const struct {
+        const char* name;
+        const char* checksum;
+        const char* saved;
+    } cases[] = {
+        {"report.pdf", kEmptyMd5, "d41d8cd98f00b204e9800998ecf8427e.pdf"},
+        {"README", kEmptyMd5, "d41d8cd98f00b204e9800998ecf8427e"},
+        {"x.pdf", "../../../etc/passwd", nullptr},
+        {"a.pdf?x=1", kEmptyMd5, nullptr},
+    };
+    for (const auto& c : cases) {
+        finished.clear();
+        failed.clear();
+        chat->download_file(c.name, "R", c.checksum);
+        ASSERT_TRUE(VLTest::wait_until([&] { return !finished.isEmpty() || !failed.isEmpty(); }))
+            << c.name;
+        if (!c.saved) {
+            EXPECT_EQ(failed.count(), 1) << c.name;
+            continue;
+        }
+        const QString path = util::download_dir() + c.saved;
+        ASSERT_EQ(finished.count(), 1) << c.name;
+        EXPECT_EQ(finished.at(0), QVariantList({"R", path}));
+        EXPECT_EQ(VLTest::read_text(path), "report body");
+    }
+    const auto requests = AppWorld::get().stand_in().fileRequests();
+    EXPECT_EQ(requests.back()["path"], "/FileServer/resource/download");
+    EXPECT_EQ(requests.back()["query"], "sessionId=S&resourceId=R");
+}
+
+TEST_F(TransfersTest, ARedirectOrAnUnopenableTargetFailsTheJob) {
+    auto* chat = chatsvc::instance();
+    QSignalSpy failed(chat, &chatsvc::on_download_failed);
+    AppWorld::get().stand_in().fileFault("/FileServer/resource/download", "redirectFile");
+    chat->download_file("a.txt", "R", kEmptyMd5);
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_EQ(failed.at(0).at(1), "Request was redirected.");
+
+    AppWorld::get().stand_in().fileFault("/FileServer/resource/download", "");
+    mardusk::velorin::network::DownloadManager downloads;
+    downloads.download(std::make_shared<DownloadJobInfoChat>(
+        "a.txt", "R", kEmptyMd5, QString::fromStdString(m_workDir.file("missing/"))));
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_TRUE(failed.at(1).at(1).toString().startsWith("Could not open"));
+}
+
+TEST_F(TransfersTest, UploadsSendTheirPartsInOrder) {
+    auto* chat = chatsvc::instance();
+    QSignalSpy finished(chat, &chatsvc::on_upload_finished);
+    QSignalSpy failed(chat, &chatsvc::on_upload_failed);
+    const std::string file = m_workDir.file("note.txt");
+    VLTest::writeFile(file, "hello");
+    chat->upload_file("R2", "5d41402abc4b2a76b9719d911017c592", QString::fromStdString(file));
+    ASSERT_TRUE(finished.wait(10000));
+    const auto parts = AppWorld::get().stand_in().fileRequests().back()["parts"];
+    ASSERT_EQ(parts.size(), 6u);
+    const char* names[] = {"resourceId", "sessionId", "superId", "fileMd5", "type", "file"};
+    const char* values[] = {"R2", "S", "12", "5d41402abc4b2a76b9719d911017c592", "1"};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(parts[i]["name"], names[i]);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(parts[i]["value"], values[i]);
+    EXPECT_EQ(parts[5]["filename"], "note.txt");
+    EXPECT_EQ(parts[5]["md5"], "5d41402abc4b2a76b9719d911017c592");
+
+    chat->upload_file("R3", kEmptyMd5, QString::fromStdString(m_workDir.file("absent.txt")));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0), "R3");
+}
+
+TEST_F(TransfersTest, ConcurrencyChatMessagesReachTheGuiThreadByteForByte) {
+    QString received;
+    bool on_gui = false;
+    QObject context;
+    QObject::connect(chatsvc::instance(), &chatsvc::on_chatmsg_recvd, &context,
+                     [&](const QString& message) {
+                         received = message;
+                         on_gui = QThread::currentThread() == qApp->thread();
+                     });
+    AppWorld::get().stand_in().push(11, 43, R"({"message":"你好"})", "S");
+    ASSERT_TRUE(VLTest::wait_until([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QString::fromUtf8(R"({"message":"你好"})"));
+    EXPECT_TRUE(on_gui);
+}
+
+TEST_F(TransfersTest, TheChatHistoryIsTheServersTextAsItIs) {
+    const std::string history = R"({"state":true,"result":[{"message":"早"}]} )";
+    AppWorld::get().stand_in().overrideHttp("/Velorin/chat/getChatList", history);
+    EXPECT_EQ(chatsvc::instance()->get_chat_list(""), QString::fromStdString(history));
+    AppWorld::get().stand_in().overrideHttp("/Velorin/chat/getChatList", std::nullopt);
+}
+
+}  // namespace

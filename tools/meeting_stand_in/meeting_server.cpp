@@ -1,0 +1,78 @@
+#include "meeting_server.h"
+
+namespace velorin_tools {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kPrefix = "/MeetingServer/";
+
+std::string value(const std::map<std::string, std::string>& form, const char* key) {
+    const auto found = form.find(key);
+    return found == form.end() ? std::string() : found->second;
+}
+
+json state(bool ok, json result = nullptr) {
+    return {{"state", ok}, {"result", std::move(result)}};
+}
+
+}  // namespace
+
+bool meeting_server::serves(const std::string& path) {
+    return path.rfind(kPrefix, 0) == 0;
+}
+
+std::optional<std::string> meeting_server::handle(const std::string& path,
+                                                  const std::map<std::string, std::string>& form) {
+    const std::string call = path.substr(std::string(kPrefix).size() - 1);
+    if (call == "/meeting/getMeetingModeInfo") return state(true, m_info).dump();
+    if (call == "/meeting/switchPermission") {
+        m_info["onPermission"] = value(form, "on") == "1" ? 1 : 0;
+        return state(true).dump();
+    }
+    if (call == "/node/updateName") {
+        m_info["node"]["name"] = value(form, "name");
+        return state(true).dump();
+    }
+    if (call == "/meeting/getInviteWay")
+        return state(true, {{"inviteUrl", "http://invite/" + value(form, "meetingId")},
+                            {"qrCodeUrl", "http://qr/" + value(form, "meetingId")},
+                            {"inviteCode", "1234"}})
+            .dump();
+    if (call == "/meeting/export")
+        return json{{"state", true},
+                    {"exportUrl", "http://export/" + value(form, "meetingId")},
+                    {"qrCodeUrl", "http://qr/export"}}
+            .dump();
+    if (call == "/contact/getContacts") return state(true, m_contacts).dump();
+    if (call == "/contact/getRecentList") {
+        const size_t rows = static_cast<size_t>(std::atoi(value(form, "rows").c_str()));
+        json recent = json::array();
+        for (size_t i = 0; i < m_contacts.size() && i < rows; ++i) recent.push_back(m_contacts[i]);
+        return state(true, recent).dump();
+    }
+    if (call == "/user/searchUser") {
+        const auto found = m_users.find(value(form, "number"));
+        return state(true, found == m_users.end() ? json(nullptr) : *found).dump();
+    }
+    static const char* const kPlainCalls[] = {
+        "/meeting/bullMeetingSpeaker", "/meeting/openMeetingMode", "/meeting/quitMeetingMode",
+        "/meeting/requestMeetingSpeaker", "/meeting/resignSpeaker",
+        "/meeting/reviewSpeakerRequest", "/meeting/kickedOut", "/meeting/urgeOneUrge",
+        "/node/addUser", "/node/getInviteCode", "/user/updateCompanyName", "/user/updateHonor",
+        "/user/updateNickName"};
+    for (const char* known : kPlainCalls)
+        if (call == known) return state(true).dump();
+    return std::nullopt;
+}
+
+json meeting_server::control(const json& command) {
+    if (command.value("cmd", "") != "meeting") return nullptr;
+    if (command.contains("info")) m_info = command["info"];
+    if (command.contains("contacts")) m_contacts = command["contacts"];
+    if (command.contains("users")) m_users = command["users"];
+    return {{"ok", true}};
+}
+
+}  // namespace velorin_tools

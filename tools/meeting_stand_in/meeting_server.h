@@ -1,0 +1,34 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace velorin_tools {
+
+// The meeting server's REST calls ("/MeetingServer/..."), answered from one meeting's state:
+// its meeting-mode data, invitation texts, contacts and the users a search finds.
+class meeting_server {
+public:
+    static bool serves(const std::string& path);
+
+    // The reply body for a form posted to that path; none for a path the server does not know.
+    std::optional<std::string> handle(const std::string& path,
+                                      const std::map<std::string, std::string>& form);
+
+    // "meeting" {info?, contacts?, users?}: replaces the parts given. Null for other commands.
+    nlohmann::json control(const nlohmann::json& command);
+
+private:
+    nlohmann::json m_info = {{"onPermission", 0},
+                             {"openTime", 0},
+                             {"node", {{"nodeId", "node"}, {"name", "node"}}},
+                             {"members", nlohmann::json::array()}};
+    nlohmann::json m_contacts = nlohmann::json::array();
+    // Number to user object.
+    nlohmann::json m_users = nlohmann::json::object();
+};
+
+}  // namespace velorin_tools

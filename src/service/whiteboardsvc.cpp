@@ -138,17 +138,21 @@ void whiteboardsvc::insert_image(const QString& resourceId, const QString& name,
         m_logger->warn(QString("not inserted: %1 is no readable picture").arg(path));
         return;
     }
-    util::downscale_image_file(cached, kMaxImageEdge);
-    QByteArray md5;
-    try {
-        md5 = util::file_md5_hex(cached);
-    } catch (const char* reason) {
-        m_logger->warn(QString("not inserted: %1 (%2)").arg(reason, path));
-        return;
-    }
+    const QByteArray md5 = shrink_and_hash(cached, path);
+    if (md5.isEmpty()) return;
     m_engine->insertLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
                               md5.toStdString(), local_path(cached), rect.x(), rect.y(),
                               rect.width(), rect.height());
+}
+
+QByteArray whiteboardsvc::shrink_and_hash(const QString& cached, const QString& path) {
+    util::downscale_image_file(cached, kMaxImageEdge);
+    try {
+        return util::file_md5_hex(cached);
+    } catch (const char* reason) {
+        m_logger->warn(QString("not inserted: %1 (%2)").arg(reason, path));
+        return QByteArray();
+    }
 }
 
 void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString& name,
@@ -156,14 +160,8 @@ void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString
                                         float height) {
     const QString cached = cache_copy(name, path);
     if (cached.isEmpty()) return;
-    util::downscale_image_file(cached, kMaxImageEdge);
-    QByteArray md5;
-    try {
-        md5 = util::file_md5_hex(cached);
-    } catch (const char* reason) {
-        m_logger->warn(QString("not inserted: %1 (%2)").arg(reason, path));
-        return;
-    }
+    const QByteArray md5 = shrink_and_hash(cached, path);
+    if (md5.isEmpty()) return;
     m_engine->dropLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
                             md5.toStdString(), local_path(cached), x, y, width, height);
 }

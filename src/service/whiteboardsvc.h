@@ -109,6 +109,9 @@ signals:
 private:
     // The cache copy of a local file: its native path, or empty when it cannot be used.
     QString cache_copy(const QString& name, const QString& path);
+    // Shrinks a cached picture to the board's largest edge and returns the copy's MD5; empty
+    // (logged with the original path) when the copy cannot be read.
+    QByteArray shrink_and_hash(const QString& cached, const QString& path);
     void command(int kind, const QString& argument = QString());
     void recolor_pen(const char* color);
 

@@ -52,11 +52,10 @@ bool VelorinService::init() {
     if (!m_channelBoard->init()) return false;
     VLCache::LocalResourceCache::instance()->init();
 
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        setSession(std::make_shared<mardusk::whiteboard::service::session>());
-        if (m_logger) m_logger->info("VelorinService initial  _session ");
-    }
+    // Not under the service's lock: building a session takes its connection's callback lock, which
+    // the connection's thread holds while a reconnect calls back into this service.
+    setSession(std::make_shared<mardusk::whiteboard::service::session>());
+    if (m_logger) m_logger->info("VelorinService initial  _session ");
     m_initialized = true;
     return true;
 }

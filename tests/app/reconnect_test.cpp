@@ -45,7 +45,9 @@ protected:
     }
 };
 
-TEST_F(ReconnectTest, ADroppedSessionLogsInAgainAndReentersTopicAndChatRoom) {
+// The reconnect runs on the connection's callback thread, which holds its lock while it calls
+// back into the engine service.
+TEST_F(ReconnectTest, ConcurrencyADroppedSessionLogsInAgainAndReentersTopicAndChatRoom) {
     QSignalSpy aborted(mediaboardsvc::instance(), &mediaboardsvc::on_session_aborted);
     QSignalSpy reconnected(mediaboardsvc::instance(), &mediaboardsvc::on_session_reconnected);
     const size_t joins = requests_to("/Velorin/meeting/join").size();

@@ -93,8 +93,12 @@ void ReceivingBoard::execute() {
     while (m_pipe->size() > 0) m_pool.pass();
 }
 
-void ReceivingBoard::startWorker() { m_pool.start(); }
+void ReceivingBoard::startWorker() {
+    m_pool.start();
+}
 
-size_t ReceivingBoard::pending() const { return m_pipe->size(); }
+size_t ReceivingBoard::pending() const {
+    return m_pipe->size();
+}
 
 }  // namespace VLBench

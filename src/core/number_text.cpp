@@ -77,8 +77,8 @@ float toFloat(const std::string& text) {
 
 int leadingInt(const std::string& text) {
     const long number = std::strtol(text.c_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long>(number, std::numeric_limits<int>::min(),
-                                             std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::vector<std::string> splitAtCommas(const std::string& text) {

@@ -48,8 +48,7 @@ void user::set_role(unsigned role) {
     if (role == m_role) return;
     m_role = role;
     emit role_changed();
-    emit service::meetingsvc::instance()->on_user_role_changed(m_accountId,
-                                                               static_cast<int>(role));
+    emit service::meetingsvc::instance()->on_user_role_changed(m_accountId, static_cast<int>(role));
 }
 
 void user::set_head_pic(const QString& url) {
@@ -58,12 +57,11 @@ void user::set_head_pic(const QString& url) {
     const QString target = util::avatar_dir() + util::id_file_name(m_accountId);
     // A reply that comes after the user is gone finds nothing to change.
     QPointer<user> self(this);
-    network::httpclient::instance()->download_file(
-        target, url,
-        [self](QString path) {
-            if (self) self->reload_profile_photo(path);
-        },
-        {});
+    network::httpclient::instance()->download_file(target, url,
+                                                   [self](QString path) {
+                                                       if (self) self->reload_profile_photo(path);
+                                                   },
+                                                   {});
 }
 
 void user::reload_profile_photo(const QString& filepath) {

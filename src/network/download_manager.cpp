@@ -23,8 +23,7 @@ bool is_redirect(int status) {
 DownloadManager::DownloadManager()
     : m_manager(new QNetworkAccessManager(this)),
       m_address(util::load_server_settings().file + "/FileServer/resource/download") {
-    connect(m_manager, &QNetworkAccessManager::finished, this,
-            &DownloadManager::downloadFinished);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &DownloadManager::downloadFinished);
 }
 
 void DownloadManager::download(std::shared_ptr<DownloadJobInfo> job) {
@@ -35,8 +34,7 @@ void DownloadManager::download(std::shared_ptr<DownloadJobInfo> job) {
     url.setQuery(query);
     QNetworkReply* reply = m_manager->get(QNetworkRequest(url));
     connect(reply, &QNetworkReply::sslErrors, this, &DownloadManager::sslErrors);
-    connect(reply, &QNetworkReply::downloadProgress, job.get(),
-            &DownloadJobInfo::downloadProgress);
+    connect(reply, &QNetworkReply::downloadProgress, job.get(), &DownloadJobInfo::downloadProgress);
     m_pending.append(reply);
     m_jobs.insert(reply, job);
 }

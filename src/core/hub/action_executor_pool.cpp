@@ -118,8 +118,7 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
             const auto entry = m_executing.find(key);
             if (entry != m_executing.end()) {
                 const bool done = m_failed.count(key) || entry->second != oldest ||
-                                  oldest->isExecuted() ||
-                                  (pipe->size() > 1 && oldest->isStalled());
+                                  oldest->isExecuted() || (pipe->size() > 1 && oldest->isStalled());
                 if (!done) continue;
                 if (entry->second == oldest) pipe->pop();
                 m_executing.erase(entry);

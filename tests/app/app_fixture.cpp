@@ -1,6 +1,7 @@
 #include "app/app_fixture.h"
 
 #include "support/source_path.h"
+#include "util/app_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QTcpServer>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -170,6 +172,21 @@ QString read_text(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll());
+}
+
+QImage screenshot(QWidget* widget, const QString& name) {
+    const QString folder = QString::fromStdString(builtProgram("screenshots"));
+    QDir().mkpath(folder);
+    const QImage picture = widget->grab().toImage();
+    picture.save(folder + "/" + name);
+    return picture;
+}
+
+QString log_text() {
+    QString text;
+    const QDir logs(mardusk::velorin::util::logs_dir());
+    for (const QString& name : logs.entryList(QDir::Files)) text += read_text(logs.filePath(name));
+    return text;
 }
 
 }  // namespace VLTest

@@ -125,6 +125,21 @@ TEST_F(FileExplorerTest, ADoubleClickedFilePlacesItThroughTheBoardFacade) {
                            "insertCloudFile(r2, photo.JPEG, md5-r2, 100, 100, 640, 480)"}));
 }
 
+TEST_F(FileExplorerTest, ATapPlacesAFileToo) {
+    file_explorer explorer(nullptr, &m_board, &m_cache);
+    explorer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&explorer));
+    auto* list = explorer.list();
+    list->doItemsLayout();
+    const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+    static QTouchDevice* screen = QTest::createTouchDevice();
+    QTest::touchEvent(list->viewport(), screen).press(0, at, list->viewport());
+    QTest::touchEvent(list->viewport(), screen).release(0, at, list->viewport());
+    EXPECT_TRUE(VLTest::wait_until([&] { return !m_engine.calls.isEmpty(); }, 3000));
+    EXPECT_EQ(m_engine.calls,
+              QStringList{"insertCloudFile(r1, Report.DOCX, md5-r1, 100, 100, 800, 600)"});
+}
+
 TEST_F(FileExplorerTest, FilesDragTheirRecordInUtf8AndDirectoriesNothing) {
     file_explorer explorer(nullptr, &m_board, &m_cache);
     auto* model = explorer.list()->model();
@@ -147,6 +162,11 @@ TEST_F(FileExplorerTest, FilesDragTheirRecordInUtf8AndDirectoriesNothing) {
     ASSERT_TRUE(dropped);
     EXPECT_EQ(dropped->name, "报告.pdf");
     EXPECT_FALSE(dir_model::read_drag(dir.get()));
+    // What the canvas does with it at the drop point.
+    m_board.drop_cloud_file(dropped->resourceId, dropped->name, dropped->checkSum, 0.25f, 0.5f,
+                            0.125f, 0.375f);
+    EXPECT_EQ(m_engine.calls,
+              QStringList{"dropResource(r5, 报告.pdf, md5-r5, 0.25, 0.5, 0.125, 0.375)"});
 }
 
 TEST_F(FileExplorerTest, DirectoriesAreFetchedOnceUntilARefreshAndAFailedFetchChangesNothing) {

@@ -82,6 +82,19 @@ TEST_F(MinutesServiceTest, TheListIsPostedByNodeAndOnlyABooleanTrueStateCounts) 
     EXPECT_TRUE(VLTest::wait_until([&] { return failed.count() == 1; }));
 }
 
+TEST_F(MinutesServiceTest, TheNodeIdIsPercentEncodedInTheListRequest) {
+    QJsonObject params = board_params();
+    QJsonObject info = params["meetingInfo"].toObject();
+    info["node"] = QJsonObject{{"nodeId", "n&x=周"}, {"name", "n"}};
+    params["meetingInfo"] = info;
+    ASSERT_TRUE(enter(params));
+    QSignalSpy listed(m_service.get(), &meeting_minutes_service::minutes_list_retrieved);
+    m_service->get_list_by_node();
+    ASSERT_TRUE(VLTest::wait_until([&] { return listed.count() == 1; }));
+    EXPECT_EQ(VLTest::requests_to(kListPath).back().body,
+              "sessionId=S&mountMeetingNodeId=n%26x%3D%E5%91%A8");
+}
+
 TEST_F(MinutesServiceTest, CommandsAreIndentedFramesWithSortedKeysAndExactParams) {
     m_service->send_node_delete_command("a");
     const QString frame = m_front->next_frame();

@@ -87,6 +87,8 @@ void meeting_minutes_panel::show_loading_view() {
 void meeting_minutes_panel::hide_loading_view() {
     if (!m_loading) return;
     m_grid->removeWidget(m_loading);
+    // Gone from the screen now, not at the next deferred deletion.
+    m_loading->hide();
     m_loading->deleteLater();
     m_loading = nullptr;
 }

@@ -17,6 +17,8 @@ public:
     explicit meeting_minutes_treeview(QWidget* parent);
 
     QMenu* context_menu() const { return m_menu; }
+    // The topic becomes current, alone selected, with its editor open.
+    void select_and_edit(const QModelIndex& index);
 
 public slots:
     bool insert_row(int row = 0, const QModelIndex& parent = {});
@@ -43,7 +45,6 @@ protected:
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
 private:
-    void select_and_edit(const QModelIndex& index);
     // The topic under the last press, in column 0.
     QModelIndex pressed_topic() const;
 

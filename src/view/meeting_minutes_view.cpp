@@ -65,9 +65,10 @@ meeting_minutes_view::meeting_minutes_view(
 void meeting_minutes_view::connect_delegate() {
     using delegate = meeting_minutes_delegate;
     auto* tree = m_tree;
+    // The topic being edited: the selection's current row, in column 0.
     auto current = [tree] {
-        return tree->selectionModel()->currentIndex().sibling(
-            tree->selectionModel()->currentIndex().row(), 0);
+        const QModelIndex index = tree->selectionModel()->currentIndex();
+        return index.sibling(index.row(), 0);
     };
     connect(m_delegate, &delegate::close_editor_and_insert_after, this,
             [tree, current] { tree->insert_sibling_after(current()); });
@@ -94,9 +95,7 @@ void meeting_minutes_view::connect_delegate() {
                 tree->children_to_sibling(topic);
                 tree->remove_row(row, parent);
                 const QModelIndex next = tree->model()->index(row, 0, parent);
-                if (!next.isValid()) return;
-                tree->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
-                tree->edit(next);
+                if (next.isValid()) tree->select_and_edit(next);
             });
     connect(m_delegate, &delegate::promote_current_and_next_siblings, this, [tree, current] {
         const QModelIndex topic = current();
@@ -133,10 +132,7 @@ void meeting_minutes_view::commit_subject() {
 
 void meeting_minutes_view::edit_first_topic() {
     if (m_model->rowCount() == 0) m_model->insertRow(0);
-    const QModelIndex first = m_model->index(0, 0);
-    const bool already = m_tree->currentIndex() == first;
-    m_tree->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
-    if (already) m_tree->edit(first);
+    m_tree->select_and_edit(m_model->index(0, 0));
 }
 
 bool meeting_minutes_view::subject_key(QKeyEvent* key) {

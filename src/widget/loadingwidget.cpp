@@ -31,14 +31,6 @@ loadingwidget::loadingwidget(QWidget* parent)
     m_movie->start();
 }
 
-QString loadingwidget::text() const {
-    return m_text->text();
-}
-
-void loadingwidget::set_text(const QString& text) {
-    m_text->setText(text);
-}
-
 void loadingwidget::paintEvent(QPaintEvent*) {
     paint_styled_background(this);
 }

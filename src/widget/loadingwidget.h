@@ -13,9 +13,6 @@ class loadingwidget : public QWidget {
 public:
     explicit loadingwidget(QWidget* parent);
 
-    QString text() const;
-    void set_text(const QString& text);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -45,7 +45,8 @@ meeting_minutes_view::meeting_minutes_view(
     m_tree->setEditTriggers(QAbstractItemView::CurrentChanged);
     m_tree->setHeaderHidden(true);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tree->setMouseTracking(true);
+    // The "more" picture follows the pointer.
+    m_tree->viewport()->setAttribute(Qt::WA_Hover);
 
     connect(m_model, &model::treemodel::sync_error, this, &meeting_minutes_view::on_sync_error);
     m_tree->setModel(m_model);

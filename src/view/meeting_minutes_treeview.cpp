@@ -17,9 +17,15 @@ meeting_minutes_treeview::meeting_minutes_treeview(QWidget* parent)
         const QModelIndex topic = pressed_topic();
         if (topic.isValid()) insert_child(0, topic);
     });
+    // Every other participant promotes the sub-topics of a deleted topic; so does this outline,
+    // or the replicas would differ.
     m_menu->addAction(tr("删除当前主题"), this, [this] {
         const QModelIndex topic = pressed_topic();
-        if (topic.isValid()) remove_row(topic.row(), topic.parent());
+        if (!topic.isValid()) return;
+        const int row = topic.row();
+        const QPersistentModelIndex parent(topic.parent());
+        children_to_sibling(topic);
+        remove_row(row, parent);
     });
 }
 

@@ -217,7 +217,8 @@ TEST_F(MinutesViewTest, EscapeDropsANewEmptyTopicAndUndoesInANamedOne) {
     EXPECT_TRUE(no_command());
 }
 
-TEST_F(MinutesViewTest, ColumnOneOpensTheTopicMenuAndEditorsTakeTwentyCharacters) {
+TEST_F(MinutesViewTest,
+       TheTopicMenuInsertsAndDeletesLikeEveryOutlineAndEditorsTakeTwentyCharacters) {
     show_minutes({{"nodeId", "r"}, {"name", "Weekly"}, {"subs", QJsonArray{topic("a", "A")}}});
     auto* tree = m_view->outline();
     const QRect more = tree->visualRect(model()->index(0, 1));
@@ -230,6 +231,17 @@ TEST_F(MinutesViewTest, ColumnOneOpensTheTopicMenuAndEditorsTakeTwentyCharacters
     tree->context_menu()->actions()[1]->trigger();
     EXPECT_EQ(model()->rowCount(at({0})), 1);
     tree->context_menu()->hide();
+    model()->setData(at({0, 0}), "A1");
+    EXPECT_EQ(next_command().value("command").toString(), "createSummary");
+
+    // Deleting keeps the sub-topics, in the topic's place, as every other outline does.
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(at({0})).center());
+    tree->context_menu()->actions()[2]->trigger();
+    tree->context_menu()->hide();
+    EXPECT_EQ(outline(), "A1");
+    EXPECT_EQ(next_command(),
+              (QJsonObject{{"command", "deleteSummary"}, {"params", QJsonArray{"S", "a"}}}));
+    EXPECT_TRUE(no_command());
 
     EXPECT_EQ(m_view->subject()->maxLength(), 20);
     QLineEdit* line = edit({0}, 1);

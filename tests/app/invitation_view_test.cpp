@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 #include "view/contacts_item.h"
 #include "view/invitation_view.h"
+#include "view/invitation_view_contacts.h"
 #include "view/invitation_view_home.h"
 #include "view/invitation_view_more.h"
 #include "widget/lineeditor.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <nlohmann/json.hpp>
 
@@ -190,6 +192,35 @@ TEST_F(InvitationTest, OnlyAChangedSubjectIsSent) {
     QTest::keyClick(subject->findChild<QLineEdit*>(), Qt::Key_Return);
     ASSERT_TRUE(VLTest::wait_until([] { return mediaboardsvc::instance()->subject() == "New"; }));
     EXPECT_EQ(form_of(kUpdateName), "sessionId=S&nodeId=N&name=New");
+}
+
+TEST_F(InvitationTest, TheCountersStopAtTheLimits) {
+    open();
+    auto* subject = m_dialog->findChild<lineeditor*>();
+    subject->begin_edit();
+    QTest::keyClicks(subject->findChild<QLineEdit*>(), QString(30, 'x'));
+    EXPECT_EQ(subject->text().size(), 20);
+    EXPECT_NE(named<QLabel>("20 / 20"), nullptr);
+    QTest::keyClicks(m_dialog->home_page()->findChild<QLineEdit*>(), QString(60, 'y'));
+    EXPECT_NE(named<QLabel>("50 / 50"), nullptr);
+}
+
+TEST_F(InvitationTest, TheContactsTabSharesTheSelection) {
+    open();
+    auto* all = m_dialog->more_page()->findChild<QListView*>();
+    ASSERT_TRUE(VLTest::wait_until([&] { return all->model() && all->model()->rowCount() == 2; }));
+    auto* contacts = qobject_cast<mardusk::velorin::view::invitation_view_contacts*>(
+        all->parentWidget());
+    ASSERT_NE(contacts, nullptr);
+    contacts->on_contacts_view_pressed(all->model()->index(1, 0));
+    contacts->on_contacts_view_pressed(all->model()->index(1, 0));
+    m_dialog->home_page()->on_recent_contacts_view_pressed(all->model()->index(1, 0));
+    EXPECT_EQ(selected_ids(), QStringList({"b"}));
+
+    // A press on a selected member removes it from every page's view.
+    auto* selectedView = m_dialog->more_page()->findChild<QTreeView*>();
+    emit selectedView->pressed(m_dialog->selected_members()->index(0, 0));
+    EXPECT_TRUE(selected_ids().isEmpty());
 }
 
 TEST_F(InvitationTest, TheSearchTabFindsAddsAndRefuses) {

@@ -217,8 +217,10 @@ void user_profile_view::connect_signals() {
     // Only the user's click designates: update_actions only mirrors the role on the switch.
     connect(m_presenter, &QPushButton::clicked, this, [this](bool checked) {
         const auto self = mediaboardsvc::instance()->self_user();
-        const QString speaker = checked ? m_user->account_id() : self ? self->account_id() : "";
-        meetingsvc::instance()->bull_meeting_speaker(speaker);
+        if (checked)
+            meetingsvc::instance()->bull_meeting_speaker(m_user->account_id());
+        else if (self)
+            meetingsvc::instance()->bull_meeting_speaker(self->account_id());
     });
 }
 

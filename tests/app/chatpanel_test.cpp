@@ -8,8 +8,6 @@
 #include "widget/elided_label.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
@@ -193,9 +191,8 @@ TEST_F(ChatPanelTest, CopyPutsSenderAndMessageOnTheClipboard) {
 
     emit list->customContextMenuRequested(list->visualRect(rows()->index(0, 0)).center());
     EXPECT_TRUE(copy->isEnabled());
-    copy->trigger();
     menu->close();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Bob: copy me");
+    EXPECT_TRUE(VLTest::copies([&] { copy->trigger(); }, "Bob: copy me"));
 }
 
 TEST_F(ChatPanelTest, Screenshot) {

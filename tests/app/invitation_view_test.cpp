@@ -10,8 +10,6 @@
 #include "view/invitation_view_more.h"
 #include "widget/lineeditor.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,7 +132,6 @@ TEST_F(InvitationTest, CopyRestsTwoSecondsWithOneNotice) {
     auto* copy = named("复制");
     copy->click();
     copy->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://invite/T");
     EXPECT_FALSE(copy->isEnabled());
     const auto notices = m_dialog->findChildren<QLabel*>("copy_notice");
     ASSERT_EQ(notices.size(), 1);
@@ -144,6 +141,12 @@ TEST_F(InvitationTest, CopyRestsTwoSecondsWithOneNotice) {
     ASSERT_TRUE(VLTest::wait_until([&] { return copy->isEnabled(); }, 2000));
     QTest::qWait(50);
     EXPECT_TRUE(m_dialog->findChildren<QLabel*>("copy_notice").isEmpty());
+    EXPECT_TRUE(VLTest::copies(
+        [&] {
+            VLTest::wait_until([&] { return copy->isEnabled(); }, 3000);
+            copy->click();
+        },
+        "http://invite/T"));
 }
 
 TEST_F(InvitationTest, NotifyingNobodySendsNothingAndCloses) {
@@ -209,8 +212,8 @@ TEST_F(InvitationTest, TheContactsTabSharesTheSelection) {
     open();
     auto* all = m_dialog->more_page()->findChild<QListView*>();
     ASSERT_TRUE(VLTest::wait_until([&] { return all->model() && all->model()->rowCount() == 2; }));
-    auto* contacts = qobject_cast<mardusk::velorin::view::invitation_view_contacts*>(
-        all->parentWidget());
+    auto* contacts =
+        qobject_cast<mardusk::velorin::view::invitation_view_contacts*>(all->parentWidget());
     ASSERT_NE(contacts, nullptr);
     contacts->on_contacts_view_pressed(all->model()->index(1, 0));
     contacts->on_contacts_view_pressed(all->model()->index(1, 0));

@@ -1,6 +1,7 @@
 #include "app/panel_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QPushButton>
 #include <QTimer>
@@ -15,6 +16,16 @@ namespace VLTest {
 
 void register_panel_art() {
     init_panel_resources();
+}
+
+bool copies(const std::function<void()>& copy, const QString& expected) {
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        copy();
+        if (wait_until([&] { return QGuiApplication::clipboard()->text() == expected; }, 300))
+            return true;
+    }
+    return false;
 }
 
 void run_deferred_deletes() {

@@ -7,12 +7,18 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace VLTest {
 
 // The panels' pictures in the resource tree, as the program registers them at start-up.
 void register_panel_art();
+
+// True once a copy puts the text on the clipboard. The clipboard belongs to the display, which
+// test binaries running side by side share: a copy is tried again when another took it over.
+bool copies(const std::function<void()>& copy, const QString& expected);
 
 // Deletes the objects whose deleteLater ran: the tests' waits turn the loop without doing so.
 void run_deferred_deletes();

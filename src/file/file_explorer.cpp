@@ -6,7 +6,7 @@
 #include "file/file_item_delegate.h"
 #include "file/file_listview.h"
 #include "service/whiteboardsvc.h"
-#include "widget/styled_background.h"
+#include "widget/panel_style.h"
 
 #include <QVBoxLayout>
 
@@ -38,7 +38,7 @@ file_explorer::file_explorer(QWidget* parent, service::whiteboardsvc* board,
 }
 
 void file_explorer::paintEvent(QPaintEvent*) {
-    paint_styled_background(this);
+    paint_style_sheet_background(this);
 }
 
 void file_explorer::open_dir(int catalogId, bool refresh) {

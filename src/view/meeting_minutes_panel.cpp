@@ -4,7 +4,7 @@
 #include "view/meeting_minutes_comments_view.h"
 #include "view/meeting_minutes_view.h"
 #include "widget/loadingwidget.h"
-#include "widget/styled_background.h"
+#include "widget/panel_style.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -70,7 +70,7 @@ meeting_minutes_panel::meeting_minutes_panel(QWidget* parent)
 }
 
 void meeting_minutes_panel::paintEvent(QPaintEvent*) {
-    widget::paint_styled_background(this);
+    widget::paint_style_sheet_background(this);
 }
 
 void meeting_minutes_panel::raise_request_close() {

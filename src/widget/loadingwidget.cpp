@@ -1,6 +1,6 @@
 #include "widget/loadingwidget.h"
 
-#include "widget/styled_background.h"
+#include "widget/panel_style.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -32,7 +32,7 @@ loadingwidget::loadingwidget(QWidget* parent)
 }
 
 void loadingwidget::paintEvent(QPaintEvent*) {
-    paint_styled_background(this);
+    paint_style_sheet_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

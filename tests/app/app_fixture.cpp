@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QTcpServer>
-#include <QWidget>
 
 #include <cstdlib>
 
@@ -172,14 +171,6 @@ QString read_text(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll());
-}
-
-QImage screenshot(QWidget* widget, const QString& name) {
-    const QString folder = QString::fromStdString(builtProgram("screenshots"));
-    QDir().mkpath(folder);
-    const QImage picture = widget->grab().toImage();
-    picture.save(folder + "/" + name);
-    return picture;
 }
 
 QString log_text() {

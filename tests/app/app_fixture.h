@@ -3,7 +3,6 @@
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
 
-#include <QImage>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -104,7 +103,5 @@ QString event_frame(const QString& event, const QJsonValue& data);
 QString read_text(const QString& path);
 // The text of every file in the logs folder.
 QString log_text();
-// The widget's picture, also saved as <build>/screenshots/<name> for a reader.
-QImage screenshot(QWidget* widget, const QString& name);
 
 }  // namespace VLTest

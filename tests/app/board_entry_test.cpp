@@ -105,6 +105,102 @@ TEST_F(BoardEntryTest, MergingParticipantsChangesOnlyOnlineStatesOfKnownAccounts
     EXPECT_FALSE(board->users().at(1)->is_online());
 }
 
+class MeetingModeTest : public BoardEntryTest {
+protected:
+    void SetUp() override {
+        BoardEntryTest::SetUp();
+        ASSERT_TRUE(enter());
+    }
+    void TearDown() override {
+        for (const char* path :
+             {"/MeetingServer/meeting/openMeetingMode", "/MeetingServer/meeting/getMeetingModeInfo",
+              "/MeetingServer/meeting/quitMeetingMode"})
+            AppWorld::get().stand_in().overrideHttp(path, std::nullopt);
+        BoardEntryTest::TearDown();
+    }
+    // The order of the meeting-mode signals, as "entered", "ready" and "left".
+    void watch_signals() {
+        auto* board = mediaboardsvc::instance();
+        QObject::connect(board, &mediaboardsvc::on_enter_meeting_mode, &m_context,
+                         [this] { m_signals << "entered"; });
+        QObject::connect(board, &mediaboardsvc::on_meeting_mode_ready, &m_context,
+                         [this] { m_signals << "ready"; });
+        QObject::connect(board, &mediaboardsvc::on_leave_meeting_mode, &m_context,
+                         [this] { m_signals << "left"; });
+    }
+
+    QObject m_context;
+    QStringList m_signals;
+};
+
+TEST_F(MeetingModeTest, EnteringOpensTheModeThenAppliesTheServersInfo) {
+    AppWorld::get().stand_in().command(
+        {{"cmd", "meeting"},
+         {"info",
+          {{"onPermission", 0},
+           {"openTime", 1700000065000},
+           {"node", {{"nodeId", "N2"}, {"name", "weekly"}}},
+           {"members", {{{"accountId", "u1"}, {"modeRoleType", 4}}}}}}});
+    watch_signals();
+    auto* board = mediaboardsvc::instance();
+    EXPECT_EQ(reply_of([&](auto done) { board->enter_meeting_mode(done); }),
+              QJsonObject({{"state", true}}));
+
+    EXPECT_EQ(m_signals, QStringList({"entered", "ready"}));
+    EXPECT_EQ(requests_to("/MeetingServer/meeting/openMeetingMode").size(), 1u);
+    EXPECT_FALSE(board->current_room()->permission_mode());
+    EXPECT_EQ(board->current_room()->open_time(), 1700000065000);
+    EXPECT_EQ(board->node_id(), "N2");
+    EXPECT_EQ(board->self_user()->role(), 4u);
+}
+
+TEST_F(MeetingModeTest, AFailedReplyEndsTheEntryWithStateFalse) {
+    struct Case {
+        const char* path;
+        const char* reply;
+        QStringList signals_seen;
+    };
+    const Case cases[] = {
+        {"/MeetingServer/meeting/openMeetingMode", R"({"state":false})", {}},
+        {"/MeetingServer/meeting/openMeetingMode", R"({"result":1})", {}},
+        {"/MeetingServer/meeting/getMeetingModeInfo", R"({"state":false})", {"entered"}},
+    };
+    watch_signals();
+    auto* board = mediaboardsvc::instance();
+    for (const Case& c : cases) {
+        AppWorld::get().stand_in().overrideHttp(c.path, std::string(c.reply));
+        m_signals.clear();
+        EXPECT_EQ(reply_of([&](auto done) { board->enter_meeting_mode(done); }),
+                  QJsonObject({{"state", false}}))
+            << c.path << " " << c.reply;
+        EXPECT_EQ(m_signals, c.signals_seen) << c.path << " " << c.reply;
+        AppWorld::get().stand_in().overrideHttp(c.path, std::nullopt);
+    }
+    // The room kept what the entry gave it.
+    EXPECT_TRUE(board->current_room()->permission_mode());
+    EXPECT_EQ(board->self_user()->role(), 8u);
+}
+
+TEST_F(MeetingModeTest, LeavingClearsRolesAtOnceAndPassesOnlyTheRepliesState) {
+    watch_signals();
+    auto* board = mediaboardsvc::instance();
+    for (const auto& [reply, state] : {std::pair{R"({"state":true,"result":{"x":1}})", true},
+                                       std::pair{R"({"result":1})", false}}) {
+        AppWorld::get().stand_in().overrideHttp("/MeetingServer/meeting/quitMeetingMode",
+                                                std::string(reply), 200);
+        board->self_user()->set_role(8);
+        m_signals.clear();
+        std::vector<QJsonObject> replies;
+        board->leave_meeting_mode([&replies](QJsonObject done) { replies.push_back(done); });
+        // Before the server answers, the room is already out of the mode.
+        EXPECT_EQ(board->self_user()->role(), 0u);
+        EXPECT_EQ(m_signals, QStringList({"left"}));
+        EXPECT_TRUE(replies.empty());
+        ASSERT_TRUE(VLTest::wait_until([&] { return !replies.empty(); })) << reply;
+        EXPECT_EQ(replies.front(), QJsonObject({{"state", state}})) << reply;
+    }
+}
+
 // Host commands that change the room, sent by the front-end over the host link.
 class RoomCommandTest : public BoardEntryTest {
 protected:

@@ -32,8 +32,9 @@ void BoardTest::TearDown() {
     board->close();
     board->logout();
     StandIn& standIn = AppWorld::get().stand_in();
-    EXPECT_TRUE(
-        wait_until([&] { return standIn.command({{"cmd", "peers"}})["sessions"].empty(); }));
+    EXPECT_TRUE(wait_until([&] {
+        return standIn.command({{"cmd", "peers"}})["sessions"].empty();
+    }));
     standIn.command({{"cmd", "clear"}});
     AppTest::TearDown();
 }
@@ -44,16 +45,26 @@ QJsonObject BoardTest::board_params() {
         {"roomId", 12},
         {"subject", "S"},
         {"userList", QJsonArray{QJsonObject{{"accountId", "u1"}}}},
-        {"meetingInfo",
-         QJsonObject{{"onPermission", 1},
-                     {"openTime", 1700000000000.0},
-                     {"node", QJsonObject{{"nodeId", "N"}, {"name", "n"}}},
-                     {"members", QJsonArray{QJsonObject{{"accountId", "u1"}, {"modeRoleType", 8}}}}}},
+        {"meetingInfo", QJsonObject{{"onPermission", 1},
+                                    {"openTime", 1700000000000.0},
+                                    {"node", QJsonObject{{"nodeId", "N"}, {"name", "n"}}},
+                                    {"members", QJsonArray{QJsonObject{{"accountId", "u1"},
+                                                                       {"modeRoleType", 8}}}}}},
     };
 }
 
 bool BoardTest::enter(const QJsonObject& params) {
     return mediaboardsvc::instance()->enter_mediaboard(params);
+}
+
+QJsonObject BoardTest::reply_of(
+    const std::function<void(std::function<void(QJsonObject)>)>& request) {
+    std::vector<QJsonObject> replies;
+    request([&replies](QJsonObject reply) { replies.push_back(reply); });
+    EXPECT_TRUE(wait_until([&] { return !replies.empty(); }));
+    wait_until([] { return false; }, 300);
+    EXPECT_EQ(replies.size(), 1u);
+    return replies.empty() ? QJsonObject() : replies.front();
 }
 
 }  // namespace VLTest

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace VLTest {
@@ -29,6 +30,9 @@ protected:
     // Topic "T", chat room 12, subject "S", user u1 as host, permission on.
     static QJsonObject board_params();
     bool enter(const QJsonObject& params = board_params());
+    // Runs the request and waits for its one reply (and a moment for any second one).
+    static QJsonObject reply_of(
+        const std::function<void(std::function<void(QJsonObject)>)>& request);
 };
 
 }  // namespace VLTest

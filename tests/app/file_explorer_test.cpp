@@ -1,4 +1,4 @@
-#include "app/board_fixture.h"
+#include "app/panel_fixture.h"
 #include "app/recording_board_engine.h"
 
 #include "clouddiskservice/CloudDiskService.h"
@@ -67,6 +67,7 @@ size_t catalog_requests(int catalogId) {
 class FileExplorerTest : public VLTest::BoardTest {
 protected:
     void SetUp() override {
+        VLTest::register_panel_art();
         BoardTest::SetUp();
         AppWorld::get().stand_in().command({{"cmd", "cloudDisk"}, {"catalogs", scripted_disk()}});
     }
@@ -232,7 +233,7 @@ TEST_F(FileExplorerTest, RowsShowTheirTypeIconAndShortenedNames) {
     explorer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&explorer));
     EXPECT_LE(explorer.width(), 500);
-    const QImage picture = VLTest::screenshot(&explorer, "explorer.png");
+    const QImage picture = VLTest::save_screenshot(&explorer, "explorer");
     EXPECT_EQ(picture.width(), explorer.width() * picture.devicePixelRatio());
     EXPECT_TRUE(explorer.findChild<QLabel*>() != nullptr);
     QStringList labels;

@@ -1,6 +1,7 @@
 #include "app/minutes_fixture.h"
 
 #include "app/host_link_fixture.h"
+#include "app/panel_fixture.h"
 #include "service/ipc_service.h"
 #include "service/meeting_minutes_service.h"
 
@@ -13,6 +14,7 @@ using mardusk::velorin::service::ipc_service;
 using mardusk::velorin::service::meeting_minutes_service;
 
 void MinutesTest::SetUp() {
+    register_panel_art();
     BoardTest::SetUp();
     ASSERT_TRUE(enter());
     ASSERT_TRUE(host_link_listening());

@@ -1,4 +1,5 @@
 #include "app/minutes_fixture.h"
+#include "app/panel_fixture.h"
 
 #include "model/treemodel.h"
 #include "service/meeting_minutes_service.h"
@@ -314,7 +315,7 @@ TEST_F(MinutesPanelTest, APanelAtTheRightShowsTheServersMinutes) {
     QHoverEvent hover(QEvent::HoverMove, more.center(), QPoint(-1, -1));
     QApplication::sendEvent(tree->viewport(), &hover);
     VLTest::wait_until([] { return false; }, 300);
-    const QImage picture = VLTest::screenshot(&window, "minutes.png");
+    const QImage picture = VLTest::save_screenshot(&window, "minutes");
     auto drawn_in = [&](const QRect& area) {
         const QRect shown(tree->viewport()->mapTo(&window, area.topLeft()), area.size());
         int count = 0;

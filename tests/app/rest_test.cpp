@@ -29,15 +29,6 @@ protected:
         BoardTest::TearDown();
     }
 
-    // Runs the request and waits for its one reply (and a moment for any second one).
-    QJsonObject reply_of(const std::function<void(api_svc_base::callback)>& request) {
-        std::vector<QJsonObject> replies;
-        request([&replies](QJsonObject reply) { replies.push_back(reply); });
-        EXPECT_TRUE(VLTest::wait_until([&] { return !replies.empty(); }));
-        VLTest::wait_until([] { return false; }, 300);
-        EXPECT_EQ(replies.size(), 1u);
-        return replies.empty() ? QJsonObject() : replies.front();
-    }
     void fault(const char* path, const char* kind) {
         AppWorld::get().stand_in().httpFault(path, kind);
         m_faulted.push_back(path);
@@ -53,8 +44,10 @@ TEST_F(RestTest, EveryMeetingCallPostsItsFormWithValuesPercentEncoded) {
         const char* path;
         const char* body;
     } cases[] = {
-        {[=](auto done) { meeting->kicked_out({"a", "b"}, done); }, "/meeting/kickedOut",
-         "sessionId=S&meetingId=T&members=a,b"},
+        {[=](auto done) {
+             meeting->kicked_out({"a", "b"}, done);
+         },
+         "/meeting/kickedOut", "sessionId=S&meetingId=T&members=a,b"},
         {[=](auto done) { meeting->urge_one_urge({}, done); }, "/meeting/urgeOneUrge",
          "sessionId=S&meetingId=T&members="},
         {[=](auto done) { meeting->bull_meeting_speaker("u2", done); },
@@ -70,8 +63,10 @@ TEST_F(RestTest, EveryMeetingCallPostsItsFormWithValuesPercentEncoded) {
          "sessionId=S&meetingId=T"},
         {[=](auto done) { meeting->update_node_name("周会 & x=1", done); }, "/node/updateName",
          "sessionId=S&nodeId=N&name=%E5%91%A8%E4%BC%9A%20%26%20x%3D1"},
-        {[=](auto done) { meeting->add_node_users({"a", "b"}, "p s", done); }, "/node/addUser",
-         "sessionId=S&nodeId=N&members=a,b&ps=p%20s"},
+        {[=](auto done) {
+             meeting->add_node_users({"a", "b"}, "p s", done);
+         },
+         "/node/addUser", "sessionId=S&nodeId=N&members=a,b&ps=p%20s"},
         {[=](auto done) { meeting->get_invite_code(done); }, "/node/getInviteCode",
          "sessionId=S&nodeId=N"},
     };
@@ -83,8 +78,8 @@ TEST_F(RestTest, EveryMeetingCallPostsItsFormWithValuesPercentEncoded) {
         ASSERT_EQ(sent.size(), before + 1) << c.path;
         EXPECT_EQ(sent.back().body, c.body);
         EXPECT_TRUE(sent.back().request_line.startsWith("POST "));
-        EXPECT_TRUE(sent.back().head.contains(
-            "\r\nContent-Type: application/x-www-form-urlencoded", Qt::CaseInsensitive));
+        EXPECT_TRUE(sent.back().head.contains("\r\nContent-Type: application/x-www-form-urlencoded",
+                                              Qt::CaseInsensitive));
     }
 }
 

@@ -37,13 +37,12 @@ std::optional<std::string> meeting_server::handle(const std::string& path,
     }
     if (call == "/meeting/getInviteWay")
         return state(true, {{"inviteUrl", "http://invite/" + value(form, "meetingId")},
-                            {"qrCodeUrl", "http://qr/" + value(form, "meetingId")},
-                            {"inviteCode", "1234"}})
+                            {"qrCodeUrl", m_qrCodeUrl},
+                            {"inviteCode", {{"inviteCode", "1234"}}}})
             .dump();
     if (call == "/meeting/export")
-        return json{{"state", true},
-                    {"exportUrl", "http://export/" + value(form, "meetingId")},
-                    {"qrCodeUrl", "http://qr/export"}}
+        return state(true, {{"exportUrl", "http://export/" + value(form, "meetingId")},
+                            {"qrCodeUrl", m_qrCodeUrl}})
             .dump();
     if (call == "/summary/getListByNode")
         return state(true, m_minutes.list(value(form, "mountMeetingNodeId"))).dump();
@@ -87,6 +86,7 @@ json meeting_server::control(const json& command) {
     if (command.contains("info")) m_info = command["info"];
     if (command.contains("contacts")) m_contacts = command["contacts"];
     if (command.contains("users")) m_users = command["users"];
+    if (command.contains("qrCodeUrl")) m_qrCodeUrl = command.value("qrCodeUrl", "");
     return {{"ok", true}};
 }
 

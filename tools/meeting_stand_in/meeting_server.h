@@ -11,7 +11,8 @@
 namespace velorin_tools {
 
 // The meeting server's REST calls ("/MeetingServer/..."), answered from one meeting's state:
-// its meeting-mode data, invitation texts, contacts and the users a search finds.
+// its meeting-mode data, invitation texts, contacts, the users a search finds and the address
+// of the QR picture that invitations and exports point at (a file the file server serves).
 class meeting_server {
 public:
     static bool serves(const std::string& path);
@@ -20,9 +21,9 @@ public:
     std::optional<std::string> handle(const std::string& path,
                                       const std::map<std::string, std::string>& form);
 
-    // "meeting" {info?, contacts?, users?}: replaces the parts given; "minutes" {node, root}:
-    // that meeting node's minutes; "minutesOf" {node}: them as "root"; "minutesFault" {command}:
-    // the next such command fails. Null for other commands.
+    // "meeting" {info?, contacts?, users?, qrCodeUrl?}: replaces the parts given; "minutes"
+    // {node, root}: that meeting node's minutes; "minutesOf" {node}: them as "root";
+    // "minutesFault" {command}: the next such command fails. Null for other commands.
     nlohmann::json control(const nlohmann::json& command);
 
     minutes_book& minutes() { return m_minutes; }
@@ -35,6 +36,7 @@ private:
     nlohmann::json m_contacts = nlohmann::json::array();
     // Number to user object.
     nlohmann::json m_users = nlohmann::json::object();
+    std::string m_qrCodeUrl;
     minutes_book m_minutes;
 };
 

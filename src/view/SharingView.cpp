@@ -1,0 +1,227 @@
+#include "view/SharingView.h"
+
+#include "model/user.h"
+#include "network/httpclient.h"
+#include "service/mediaboardsvc.h"
+#include "service/meetingsvc.h"
+#include "service/whiteboardsvc.h"
+#include "util/image_helpers.h"
+#include "widget/backdrop.h"
+#include "widget/copy_notice.h"
+#include "widget/panel_style.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace mardusk::velorin::view {
+
+using service::mediaboardsvc;
+
+namespace {
+
+constexpr int kAuthorPhotoSize = 30;
+constexpr const char* kLineStyle =
+    "QFrame { border-left: none; border-right: none; border-top: 1px solid rgb(190, 190, 190); "
+    "border-bottom: none; background-color: transparent; padding: 0; }";
+
+QFrame* horizontal_line(const char* name) {
+    auto* line = new QFrame;
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(1);
+    line->setStyleSheet(kLineStyle);
+    return line;
+}
+
+}  // namespace
+
+SharingView::SharingView(const QPixmap& snapshot, QWidget* parent, service::whiteboardsvc* board)
+    : QWidget(parent),
+      m_board(board ? board : service::whiteboardsvc::instance()),
+      m_save(new QPushButton("保存至本地")),
+      m_link(new QLabel),
+      m_copy(new QPushButton("复制")),
+      m_qrCode(new QLabel),
+      m_snapshot(new QLabel),
+      m_content(new QWidget) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    build();
+    QImage image = snapshot.toImage();
+    image.convertTo(QImage::Format_RGBX8888);
+    m_snapshot->setPixmap(QPixmap::fromImage(image, Qt::ColorOnly));
+    // A reply after the view closed finds nothing to fill.
+    QPointer<SharingView> view(this);
+    service::meetingsvc::instance()->export_meeting([view](const QJsonObject& reply) {
+        if (view) view->on_exported(reply);
+    });
+}
+
+void SharingView::build() {
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* backdrop = new widget::backdrop;
+    connect(backdrop, &widget::backdrop::pressed, this, &QWidget::close);
+    layout->addWidget(backdrop, 0, 0);
+
+    m_content->setObjectName("content");
+    m_content->setFixedSize(kCardWidth, kCardHeight);
+    m_content->setStyleSheet(QString(widget::kWhiteCardStyleTemplate).arg(12));
+    widget::add_drop_shadow(m_content);
+    layout->addWidget(m_content, 0, 0, Qt::AlignCenter);
+
+    auto* contentGrid = new QGridLayout(m_content);
+    contentGrid->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* header = new QGridLayout;
+    header->setContentsMargins(10, 10, 10, 10);
+    auto* title = new QLabel;
+    title->setObjectName("title");
+    title->setMaximumWidth(400);
+    title->setStyleSheet("border: none");
+    // The subject is the users' text: it shows as typed, never as markup.
+    title->setText(tr("<font size=4>%1</font>\n <font color='#C2C2C1' size=3>\n (来源： 维洛)\n "
+                      "</font>")
+                       .arg(mediaboardsvc::instance()->subject().toHtmlEscaped()));
+    header->addWidget(title, 0, 0, Qt::AlignCenter);
+    auto* authorRow = new QHBoxLayout;
+    auto* authorPhoto = new QLabel;
+    authorPhoto->setStyleSheet("border: none");
+    auto* authorName = new QLabel;
+    authorName->setStyleSheet("QLabel { border: none; color: rgb(172, 172, 172); }");
+    authorName->setTextFormat(Qt::PlainText);
+    if (const auto author = mediaboardsvc::instance()->author_user()) {
+        if (!author->profile_photo().isNull())
+            authorPhoto->setPixmap(
+                QPixmap::fromImage(util::make_round_image(author->profile_photo())
+                                       .scaled(kAuthorPhotoSize, kAuthorPhotoSize,
+                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        authorName->setText(author->nickname());
+    }
+    authorRow->addWidget(authorPhoto);
+    authorRow->addSpacing(5);
+    authorRow->addWidget(authorName);
+    header->addLayout(authorRow, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    column->addLayout(header);
+    column->addWidget(horizontal_line("header_line"));
+    column->addStretch();
+    m_snapshot->setScaledContents(true);
+    m_snapshot->setStyleSheet("border: none");
+    column->addWidget(m_snapshot);
+    column->addStretch();
+    column->addWidget(horizontal_line("footer_line"));
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 10, 0, 10);
+    bottom->addSpacing(30);
+    m_save->setStyleSheet(widget::kGreyLinkButtonStyle);
+    connect(m_save, &QPushButton::clicked, this, &SharingView::save_canvas_snapshot);
+    bottom->addWidget(m_save);
+    bottom->addSpacing(15);
+    auto* vline = new QFrame;
+    vline->setObjectName("bottom_vline_1");
+    vline->setFrameShape(QFrame::VLine);
+    vline->setFrameShadow(QFrame::Plain);
+    vline->setLineWidth(1);
+    vline->setStyleSheet(
+        "QFrame { border-left: 1px solid rgb(190, 190, 190); border-right: none; "
+        "border-top: none; border-bottom: none; background-color: transparent; "
+        "padding: 0; }");
+    bottom->addWidget(vline);
+    bottom->addSpacing(15);
+    auto* linkCaption = new QLabel("分享链接： ");
+    linkCaption->setStyleSheet("QLabel { border: none; color: rgb(153, 153, 153); }");
+    bottom->addWidget(linkCaption);
+    m_link->setMaximumWidth(300);
+    m_link->setStyleSheet("border: none; color: rgb(153, 153, 153);");
+    m_link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_link->setTextFormat(Qt::PlainText);
+    bottom->addWidget(m_link);
+    bottom->addSpacing(5);
+    m_copy->setStyleSheet(widget::kGreyLinkButtonStyle);
+    connect(m_copy, &QPushButton::clicked, this,
+            [this] { widget::copy_with_notice(m_link->text(), m_copy, m_content); });
+    bottom->addWidget(m_copy);
+    bottom->addStretch();
+    column->addLayout(bottom);
+    contentGrid->addLayout(column, 0, 0);
+
+    auto* qrColumn = new QVBoxLayout;
+    qrColumn->setContentsMargins(10, 10, 10, 10);
+    m_qrCode->setMaximumSize(kQrSize, kQrSize);
+    m_qrCode->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_qrCode->setStyleSheet("border: none");
+    m_qrCode->setAlignment(Qt::AlignCenter);
+    auto* qrShadow = new QGraphicsDropShadowEffect(m_qrCode);
+    qrShadow->setOffset(3, 3);
+    qrShadow->setBlurRadius(10);
+    m_qrCode->setGraphicsEffect(qrShadow);
+    qrColumn->addWidget(m_qrCode, 0, Qt::AlignCenter);
+    qrColumn->addSpacing(3);
+    auto* qrCaption = new QLabel("扫描二维码分享");
+    qrCaption->setStyleSheet("border: none; color: rgb(153, 153, 153);");
+    qrColumn->addWidget(qrCaption, 0, Qt::AlignCenter);
+    contentGrid->addLayout(qrColumn, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+}
+
+void SharingView::on_exported(const QJsonObject& reply) {
+    if (!reply.value("state").toBool(false)) return;
+    const QJsonObject result = reply.value("result").toObject();
+    m_link->setText(result.value("exportUrl").toString());
+    const QString qrCodeUrl = result.value("qrCodeUrl").toString();
+    if (qrCodeUrl.isEmpty()) return;
+    QPointer<SharingView> view(this);
+    network::httpclient::instance()->get(qrCodeUrl, [view](const QByteArray& body) {
+        if (!view) return;
+        const QImage picture = QImage::fromData(body);
+        if (picture.isNull()) return;
+        view->m_qrCode->setPixmap(QPixmap::fromImage(
+            picture.scaled(kQrSize, kQrSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    });
+}
+
+QString SharingView::default_file_name() const {
+    return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
+           QDir::separator() + mediaboardsvc::instance()->subject() + " - " +
+           QString::number(m_board->current_page()) + ".jpg";
+}
+
+void SharingView::save_canvas_snapshot() {
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, tr("分享..."), default_file_name(), QString(), nullptr,
+                                     QFileDialog::DontConfirmOverwrite);
+    if (!chosen.isEmpty()) save_snapshot_as(chosen);
+}
+
+void SharingView::save_snapshot_as(QString fileName) {
+    if (QFileInfo(fileName).suffix().isEmpty()) fileName += ".jpg";
+    if (QFileInfo::exists(fileName)) {
+        QMessageBox question(QMessageBox::Warning, tr("维洛"), tr("目标文件已存在，是否替换?"),
+                             QMessageBox::Yes | QMessageBox::No);
+        if (question.exec() != QMessageBox::Yes) return;
+    }
+    if (!m_snapshot->pixmap(Qt::ReturnByValue).save(fileName)) {
+        QMessageBox failure(QMessageBox::NoIcon, tr("维洛"), tr("导出页面失败."));
+        failure.exec();
+    }
+}
+
+void SharingView::paintEvent(QPaintEvent*) {
+    widget::paint_style_sheet_background(this);
+}
+
+}  // namespace mardusk::velorin::view

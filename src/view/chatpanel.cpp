@@ -1,0 +1,249 @@
+#include "view/chatpanel.h"
+
+#include "model/chat_message.h"
+#include "model/user.h"
+#include "service/chatsvc.h"
+#include "service/mediaboardsvc.h"
+#include "util/logger.h"
+#include "view/chat_item_delegate.h"
+#include "widget/elided_label.h"
+#include "widget/panel_style.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace mardusk::velorin::view {
+
+using service::chatsvc;
+using service::mediaboardsvc;
+
+chatpanel::chatpanel(QWidget* parent)
+    : QWidget(parent),
+      m_sender(new QLabel("sender: ")),
+      m_preview(new widget::elided_label(QString())),
+      m_messages(new QStandardItemModel(this)),
+      m_list(new QListView),
+      m_separator(new QFrame),
+      m_input(new QTextEdit),
+      m_menu(new QMenu(this)),
+      m_logger(util::logger::make("chatpanel")) {
+    setMinimumSize(kWidth, kCollapsedHeight);
+    setMaximumSize(kWidth, kExpandedHeight);
+    hide();
+    widget::add_drop_shadow(this);
+
+    m_copy = m_menu->addAction(tr("复制"));
+    connect(m_copy, &QAction::triggered, this, &chatpanel::copy_message);
+
+    auto* layout = new QGridLayout(this);
+    auto* background = new QWidget;
+    background->setStyleSheet(
+        "QWidget { background-color: rgba(255, 255, 255, 235); "
+        "border-radius: 10; border: 1px solid silver; }");
+    layout->addWidget(background, 0, 0);
+    auto* content = new QVBoxLayout;
+    layout->addLayout(content, 0, 0);
+
+    auto* previewRow = new QHBoxLayout;
+    previewRow->addSpacing(10);
+    m_sender->setStyleSheet("QLabel { color: rgb(190, 190, 190); border: none; }");
+    m_sender->setWordWrap(false);
+    m_sender->setTextFormat(Qt::PlainText);
+    previewRow->addWidget(m_sender);
+    m_preview->setStyleSheet("border: none;");
+    previewRow->addWidget(m_preview);
+    previewRow->addSpacing(10);
+    content->addLayout(previewRow);
+
+    m_list->setItemDelegate(new chat_item_delegate(this));
+    m_list->setSpacing(6);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setModel(m_messages);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QListView::customContextMenuRequested, this, &chatpanel::show_context_menu);
+    m_list->setStyleSheet(QString("QListView { border: none; background-color: transparent; }") +
+                          widget::kThinScrollBarStyle);
+    content->addWidget(m_list);
+
+    m_separator->setObjectName("line");
+    m_separator->setFrameShape(QFrame::HLine);
+    m_separator->setFrameShadow(QFrame::Sunken);
+    m_separator->setStyleSheet(
+        "border-top: none; border-left: none; border-right: none; "
+        "border-bottom: 1px solid rgb(153, 153, 153);");
+    content->addWidget(m_separator);
+
+    m_input->setStyleSheet(QString("QTextEdit { border: none; min-height: 50px; "
+                                   "max-height: 50px; background-color: transparent; }") +
+                           widget::kThinScrollBarStyle);
+    m_input->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_input->setPlaceholderText("在此输入聊天消息...");
+    m_input->installEventFilter(this);
+    content->addWidget(m_input);
+
+    m_autoHide.setInterval(kAutoHideMs);
+    connect(&m_autoHide, &QTimer::timeout, this, &chatpanel::close_panel);
+
+    auto* chat = chatsvc::instance();
+    connect(chat, &chatsvc::on_chatmsg_recvd, this, &chatpanel::chatmsg_received,
+            Qt::QueuedConnection);
+    connect(chat, &chatsvc::on_chatmsg_ack_recvd, this, &chatpanel::chatmsg_ack_received,
+            Qt::QueuedConnection);
+    connect(mediaboardsvc::instance(), &mediaboardsvc::on_join_room, this, &chatpanel::load_history,
+            Qt::QueuedConnection);
+}
+
+void chatpanel::expand() {
+    m_expanded = true;
+    m_autoHide.stop();
+    m_sender->hide();
+    m_preview->hide();
+    m_list->show();
+    m_separator->show();
+    m_input->show();
+    resize(kWidth, kExpandedHeight);
+    emit expanded();
+    emit message_read();
+}
+
+void chatpanel::collapse() {
+    m_expanded = false;
+    m_autoHide.start();
+    m_sender->show();
+    m_preview->show();
+    m_list->hide();
+    m_separator->hide();
+    m_input->hide();
+    resize(kWidth, kCollapsedHeight);
+    emit collapsed();
+}
+
+void chatpanel::show_panel(bool expanded) {
+    if (isVisible() && m_expanded == expanded) return;
+    if (expanded)
+        expand();
+    else
+        collapse();
+    show();
+}
+
+void chatpanel::close_panel() {
+    if (!isVisible()) return;
+    m_autoHide.stop();
+    hide();
+    emit closed();
+}
+
+void chatpanel::sendmsg() {
+    const auto self = mediaboardsvc::instance()->self_user();
+    if (!self) {
+        m_logger->warn("no local user in the room: the chat message is not sent");
+        return;
+    }
+    const auto message =
+        model::chat_message::make_text(mediaboardsvc::instance()->room_id(), self->account_id(),
+                                       self->nickname(), m_input->toPlainText());
+    chatsvc::instance()->send_chatmsg(message.to_text());
+    m_messages->appendRow(make_row(message));
+    m_list->scrollToBottom();
+    m_input->clear();
+}
+
+void chatpanel::chatmsg_received(QString msg) {
+    const auto message = model::chat_message::parse(msg);
+    if (!message) {
+        m_logger->warn("a chat message that is no JSON object was dropped");
+        return;
+    }
+    m_sender->setText(message->nickName + ": ");
+    m_preview->set_text(message->message);
+    m_messages->appendRow(make_row(*message));
+    m_list->scrollToBottom();
+    if (!isVisible()) {
+        collapse();
+        show();
+        emit new_message();
+    } else if (!m_expanded) {
+        m_autoHide.start();
+        emit new_message();
+    }
+}
+
+void chatpanel::chatmsg_ack_received(QString) {}
+
+void chatpanel::load_history() {
+    const QJsonDocument reply =
+        QJsonDocument::fromJson(chatsvc::instance()->get_chat_list(QString()).toUtf8());
+    for (const QJsonValue& element : reply.object().value("result").toArray()) {
+        if (!element.isObject()) {
+            m_logger->warn("a chat history entry that is no JSON object was dropped");
+            continue;
+        }
+        m_messages->insertRow(0, make_row(model::chat_message::from_json(element.toObject())));
+    }
+    m_list->scrollToBottom();
+}
+
+QStandardItem* chatpanel::make_row(const model::chat_message& message) const {
+    auto* item = new QStandardItem(message.message);
+    item->setEditable(false);
+    item->setSelectable(false);
+    item->setData(message.accountId, chat_account_id_role);
+    item->setData(message.nickName, chat_nickname_role);
+    item->setData(message.messageId, chat_message_id_role);
+    item->setData(message.superType, chat_super_type_role);
+    return item;
+}
+
+void chatpanel::show_context_menu(const QPoint& at) {
+    m_copy->setEnabled(m_list->indexAt(at).isValid());
+    m_menuPosition = at;
+    m_menu->popup(m_list->viewport()->mapToGlobal(at));
+}
+
+void chatpanel::copy_message() {
+    const QModelIndex index = m_list->indexAt(m_menuPosition);
+    if (!index.isValid()) return;
+    QApplication::clipboard()->setText(index.data(chat_nickname_role).toString() + ": " +
+                                       index.data(Qt::DisplayRole).toString());
+}
+
+bool chatpanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_input && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            m_input->clear();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!m_input->toPlainText().isEmpty()) sendmsg();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void chatpanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_input->setFocus(Qt::OtherFocusReason);
+}
+
+void chatpanel::paintEvent(QPaintEvent*) {
+    widget::paint_style_sheet_background(this);
+}
+
+}  // namespace mardusk::velorin::view

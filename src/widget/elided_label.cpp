@@ -1,0 +1,62 @@
+#include "widget/elided_label.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+namespace mardusk::velorin::widget {
+
+elided_label::elided_label(const QString& text, QWidget* parent) : QFrame(parent), m_text(text) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void elided_label::set_text(const QString& text) {
+    m_text = text;
+    update();
+}
+
+void elided_label::set_word_wrap(bool on) {
+    m_wordWrap = on;
+    update();
+}
+
+void elided_label::set_elide_mode(Qt::TextElideMode mode) {
+    m_elideMode = mode;
+    update();
+}
+
+QStringList elided_label::visible_lines() const {
+    const QFontMetrics metrics = fontMetrics();
+    if (!m_wordWrap) return {metrics.elidedText(m_text, m_elideMode, width())};
+    const int lineSpacing = metrics.lineSpacing();
+    QStringList lines;
+    QTextLayout layout(m_text, font());
+    layout.beginLayout();
+    int y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width());
+        if (height() < y + 2 * lineSpacing) {
+            lines << metrics.elidedText(m_text.mid(line.textStart()), m_elideMode, width());
+            break;
+        }
+        lines << m_text.mid(line.textStart(), line.textLength());
+        y += lineSpacing;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void elided_label::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QStringList lines = visible_lines();
+    if (!m_wordWrap) {
+        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignVCenter, lines.value(0));
+        return;
+    }
+    const int lineSpacing = painter.fontMetrics().lineSpacing();
+    const int ascent = painter.fontMetrics().ascent();
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QPoint(0, i * lineSpacing + ascent), lines[i]);
+}
+
+}  // namespace mardusk::velorin::widget

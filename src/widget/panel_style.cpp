@@ -1,0 +1,53 @@
+#include "widget/panel_style.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
+
+namespace mardusk::velorin::widget {
+
+const char* const kGreyLinkButtonStyle =
+    "QPushButton { border: none; color: rgb(153, 153, 153); } "
+    "QPushButton:hover { color: rgb(79, 193, 176); }";
+
+const char* const kCaptionStyle = "border: none; color: rgb(153, 153, 153);";
+
+const char* const kBackdropStyle = "background-color: rgba(0, 0, 0, 50)";
+
+const char* const kThinScrollBarStyle =
+    "QScrollBar:vertical { width: 8px; background-color: rgb(226,226,226); "
+    "margin: 0px, 0px, 0px, 0px; padding-top: 0px; padding-bottom: 0px; }"
+    "QScrollBar::handle:vertical { width: 8px; background-color: rgba(0,0,0,25%); "
+    "border-radius: 4px; min-height: 20; }"
+    "QScrollBar::handle:vertical:hover { background-color: rgba(0, 0, 0, 50%); }"
+    "QScrollBar::add-line:vertical, QScrollBar::add-line:vertical:hover { height: 9px; "
+    "width: 8px; subcontrol-position: bottom; }"
+    "QScrollBar::sub-line:vertical, QScrollBar::sub-line:vertical:hover { height: 9px; "
+    "width: 8px; subcontrol-position: top; }"
+    "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical { "
+    "background-color: rgba(0, 0, 0, 10%); border-radius: 4px; }";
+
+const char* const kWhiteCardStyleTemplate =
+    "QWidget { border: none; border-radius: %1px; background-color: white; }";
+
+void add_drop_shadow(QWidget* card, int blurRadius) {
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(blurRadius);
+    card->setGraphicsEffect(shadow);
+}
+
+void paint_style_sheet_background(QWidget* widget) {
+    QStyleOption option;
+    option.initFrom(widget);
+    QPainter painter(widget);
+    widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
+}
+
+void repolish(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+}  // namespace mardusk::velorin::widget

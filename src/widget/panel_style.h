@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace mardusk::velorin::widget {
+
+// The panels' shared look: the accent colour, grey captions and links, the dimmed backdrop
+// behind modal overlays and the shadow of floating cards.
+extern const char* const kGreyLinkButtonStyle;
+extern const char* const kCaptionStyle;
+extern const char* const kBackdropStyle;
+// Rules appended after a list's own rule: a thin grey vertical scroll bar.
+extern const char* const kThinScrollBarStyle;
+// The white card of the sharing and theme overlays (%1: corner radius).
+extern const char* const kWhiteCardStyleTemplate;
+
+// A drop shadow of that blur radius around a floating card.
+void add_drop_shadow(QWidget* card, int blurRadius = 60);
+// Lets a style sheet paint the widget's own background (its paint event calls this).
+void paint_style_sheet_background(QWidget* widget);
+// Re-applies the style sheet after a dynamic property that it selects on changed.
+void repolish(QWidget* widget);
+
+}  // namespace mardusk::velorin::widget

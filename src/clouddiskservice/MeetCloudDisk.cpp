@@ -1,6 +1,7 @@
 #include "clouddiskservice/MeetCloudDisk.h"
 
 #include "file/file_explorer.h"
+#include "widget/panel_style.h"
 
 #include <QVBoxLayout>
 
@@ -9,9 +10,7 @@ namespace mardusk::velorin::widget {
 MeetCloudDisk::MeetCloudDisk(QWidget* parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)), m_explorer(new file_explorer(this)) {
     m_layout->addWidget(m_explorer);
-    setStyleSheet(
-        "background: white; border-color: rgb(204,204,204); border-left-style: solid;"
-        " border-left-width: 1px; border-bottom-width: 0px;");
+    setStyleSheet(kSidePanelStyle);
     setFixedWidth(kWidth);
 }
 

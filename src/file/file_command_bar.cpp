@@ -1,5 +1,7 @@
 #include "file/file_command_bar.h"
 
+#include "widget/panel_style.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,9 +26,7 @@ file_command_bar::file_command_bar(QWidget* parent)
         " QPushButton:hover { border-image: url(:/assets/clouddisk_gohome_hover.png); }");
     connect(m_home, &QPushButton::clicked, this, &file_command_bar::go_home);
     m_path->setStyleSheet("border: none");
-    m_close->setStyleSheet(
-        "QPushButton { border: none; margin-right: 16px; }"
-        " QPushButton:hover { color: rgb(59, 153, 252); }");
+    m_close->setStyleSheet(kPanelCloseButtonStyle);
     connect(m_close, &QPushButton::clicked, this, &file_command_bar::close);
     row->addWidget(m_home, 0, Qt::AlignLeft);
     row->addWidget(m_path, 1, Qt::AlignCenter);

@@ -31,9 +31,7 @@ file_explorer::file_explorer(QWidget* parent, service::whiteboardsvc* board,
     connect(m_bar, &file_command_bar::go_home, this, &file_explorer::on_back_homepage_event);
     connect(m_bar, &file_command_bar::refresh, this, &file_explorer::on_refresh_event);
     connect(m_bar, &file_command_bar::close, this, &file_explorer::close);
-    setStyleSheet(
-        "background: white; border-color: rgb(204,204,204); border-left-style: solid;"
-        " border-left-width: 1px; border-bottom-width: 0px;");
+    setStyleSheet(kSidePanelStyle);
     open_dir(0, true);
 }
 

@@ -41,9 +41,7 @@ meeting_minutes_panel::meeting_minutes_panel(QWidget* parent)
     m_back->hide();
     connect(m_back, &QPushButton::clicked, this, &meeting_minutes_panel::on_backbtn_clicked);
     m_title->setStyleSheet("border: none");
-    m_close->setStyleSheet(
-        "QPushButton { border: none; margin-right: 16px; }"
-        " QPushButton:hover { color: rgb(59, 153, 252); }");
+    m_close->setStyleSheet(widget::kPanelCloseButtonStyle);
     connect(m_close, &QPushButton::clicked, this, &meeting_minutes_panel::raise_request_close);
     m_grid->addWidget(m_back, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->addWidget(m_title, 0, 0, Qt::AlignCenter);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMovie>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -345,6 +346,10 @@ TEST_F(MinutesPanelTest, AFailedListOffersReloadAndASyncErrorReloads) {
     AppWorld::get().stand_in().httpFault("/MeetingServer/summary/getListByNode", "500");
     meeting_minutes_panel panel(nullptr);
     panel.show();
+    // The overlay's animation is a picture Qt can play.
+    QMovie animation(":/assets/loading.gif");
+    EXPECT_TRUE(animation.isValid());
+    EXPECT_EQ(animation.frameCount(), 8);
     ASSERT_TRUE(VLTest::wait_until([&] { return panel.reload_button()->isVisible(); }));
     EXPECT_EQ(panel.reload_button()->text(), "重新加载");
     EXPECT_FALSE(panel.minutes_view()->isVisible());

@@ -264,9 +264,17 @@ void mediaboardsvc::reconnect() {
         QString("handle session_aborted: trying to reconnect with userid [%1], sessionid [%2]")
             .arg(accountId, util::masked(sessionId)));
     emit on_session_aborted();
-    const int status = login(accountId, sessionId);
+    // The engine's own login: the ids are unchanged, and a user who logs out meanwhile stays out.
+    const int status =
+        VLIO::VelorinBusinessInterface::login(accountId.toStdString(), sessionId.toStdString());
     if (status != login_succeeded && status != session_already_registered) {
         m_logger->debug("reconnection failed");
+        return;
+    }
+    if (!m_loggedIn) {
+        // The logout found the session not yet registered and could not end it.
+        VLIO::VelorinBusinessInterface::logout();
+        m_logger->debug("reconnection abandoned: logged out");
         return;
     }
     m_logger->debug("handle session_aborted: connection reconnected successfully.");

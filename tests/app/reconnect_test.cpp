@@ -10,6 +10,7 @@
 using mardusk::velorin::service::mediaboardsvc;
 using VLTest::AppWorld;
 using VLTest::requests_to;
+using VLTest::StandIn;
 
 namespace {
 
@@ -84,6 +85,30 @@ TEST_F(ReconnectTest, AFailedReloginIsLoggedAndNotAnnounced) {
         30000));
     EXPECT_GE(aborted.count(), 1);
     EXPECT_EQ(reconnected.count(), 0);
+}
+
+// A logout while the reconnect waits for its register reply: the late reply must not leave the
+// program logged in behind the user's back.
+TEST_F(ReconnectTest, ALogoutDuringTheReloginWinsOverItsLateReply) {
+    StandIn& standIn = AppWorld::get().stand_in();
+    const size_t registered = registers();
+    standIn.setRegisterReply(std::nullopt);
+    standIn.drop();
+    ASSERT_TRUE(VLTest::wait_until([&] { return registers() == registered + 1; }, 20000));
+    auto* board = mediaboardsvc::instance();
+    board->close();
+    board->logout();
+    constexpr int kRegisterReply = 0;
+    constexpr int kRegistered = 3;
+    standIn.push(kRegisterReply, kRegistered, "");
+
+    EXPECT_TRUE(VLTest::wait_until(
+        [] { return VLTest::log_text().contains("reconnection abandoned: logged out"); }, 20000));
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return standIn.command({{"cmd", "peers"}})["sessions"].empty();
+    }));
+    standIn.setRegisterReply(kRegistered);
+    EXPECT_EQ(board->login("u1", "S"), 0);
 }
 
 TEST_F(ReconnectTest, ASessionErrorAfterLogoutDoesNothing) {

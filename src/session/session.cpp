@@ -172,7 +172,8 @@ int session::login(const std::string& sender, const std::string& sessionId,
 }
 
 void session::logout() {
-    if (!m_registered) return;
+    // Not registered from here on: a login right after must not wait for the close to be reported.
+    if (!m_registered.exchange(0)) return;
     m_status = kLoggedOut;
     m_connection->close();
 }

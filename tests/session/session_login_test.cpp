@@ -47,6 +47,15 @@ TEST_F(SessionLogin, RegisterReplyDecidesTheLogin) {
         EXPECT_EQ(text, register_frame(kSessionId, kSender));
 }
 
+TEST_F(SessionLogin, ALoginRightAfterALogoutStartsAnew) {
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(session().login(kSender, kSessionId, ""), 0) << round;
+        session().logout();
+        EXPECT_FALSE(session().registered()) << round;
+    }
+    session().logout();
+}
+
 TEST_F(SessionLogin, NetworkFailuresGive5AndSilenceGives6) {
     auto limits = VLTest::ampleLimits();
     limits.connection.connect = std::chrono::milliseconds(500);

@@ -83,6 +83,8 @@ glcanvas::glcanvas(const QString& view_name, QWidget* parent, service::whiteboar
     setAttribute(Qt::WA_TabletTracking);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QSurfaceFormat surface = format();
+    // The board's shaders are written for OpenGL ES.
+    surface.setRenderableType(QSurfaceFormat::OpenGLES);
     surface.setSamples(8);
     surface.setAlphaBufferSize(0);
     surface.setVersion(2, 0);

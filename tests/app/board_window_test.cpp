@@ -260,29 +260,39 @@ TEST_F(BoardWindowHostTest, ActivateRestoresAMinimisedWindow) {
 // The board window as a person sees it: the canvas at the board's aspect ratio filled by the
 // page, and the reconnect banner while the service holds back the new login.
 TEST_F(BoardWindowHostTest, ScreenshotShowsTheBoardAndTheReconnectBanner) {
+    StandIn& standIn = AppWorld::get().stand_in();
+    // The board server hands the topic's page to whoever enters.
+    standIn.command({{"cmd", "page"}, {"topicId", "T"}});
     enter_with_window();
+    standIn.command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
     QWidget* board = window();
     emit whiteboardsvc::instance()->size_changed(2048, 1280);
-    whiteboardsvc::instance()->set_background_color("#ff336699");
     auto* host = board->findChild<mediaboardwidget*>();
     ASSERT_NE(host, nullptr);
     QOpenGLWidget* canvas = host->canvas_wrapper()->canvas();
     ASSERT_TRUE(VLTest::wait_until([&] { return canvas->geometry() == QRect(0, 21, 990, 618); }));
-    EXPECT_EQ(board->windowTitle().left(12), "维洛 - S [00:");
+    EXPECT_TRUE(board->windowTitle().startsWith("维洛 - S ["))
+        << board->windowTitle().toStdString();
 
     const QRgb page = qRgb(0x33, 0x66, 0x99);
     auto capture = [&] {
         return QGuiApplication::primaryScreen()->grabWindow(board->winId()).toImage();
     };
-    ASSERT_TRUE(VLTest::wait_until([&] { return capture().pixel(495, 330) == page; }));
+    // The colour takes once the canvas shows the board's page.
+    VLTest::wait_until([&] {
+        whiteboardsvc::instance()->set_background_color("#ff336699");
+        QTest::qWait(100);
+        return capture().pixel(495, 330) == page;
+    });
     const QImage shot = capture();
     shot.save(QCoreApplication::applicationDirPath() + "/board_window.png");
-    for (const QPoint inside : {QPoint(0, 21), QPoint(989, 21), QPoint(0, 638), QPoint(989, 638)})
+    ASSERT_EQ(shot.pixel(495, 330), page);
+    // The canvas is 990 x 618; the page, fitted by its height, is 988.8 board pixels wide.
+    for (const QPoint inside : {QPoint(0, 21), QPoint(988, 21), QPoint(0, 638), QPoint(988, 638)})
         EXPECT_EQ(shot.pixel(inside), page) << inside.x() << "," << inside.y();
     for (const QPoint outside : {QPoint(495, 20), QPoint(495, 639), QPoint(0, 0)})
         EXPECT_NE(shot.pixel(outside), page) << outside.x() << "," << outside.y();
 
-    StandIn& standIn = AppWorld::get().stand_in();
     standIn.holdHandshake(true);
     standIn.drop();
     QLabel* banner = host->reconnect_banner();

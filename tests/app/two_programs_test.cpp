@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 
 #include <memory>
@@ -15,23 +16,47 @@ using VLTest::ProgramRun;
 
 namespace {
 
-// Where each program's board window is put on the shared screen, side by side.
-constexpr int kWindowWidth = 600;
-constexpr int kWindowHeight = 500;
-constexpr int kSecondWindowLeft = 640;
-// Height over width of the demo board.
-constexpr double kBoardRatio = 0.625;
+// The board windows side by side on a screen of their own, at their size of 990 x 660, with
+// the canvas of a 2048 x 1280 board at (0, 21, 990, 618) in each.
+constexpr int kSecondWindowLeft = 1000;
+const QRect kCanvasInWindow(0, 21, 990, 618);
 
-QString run_tool(const QString& program, const QStringList& arguments) {
+// An X server of the test's own: the XTest pointer then disturbs no other test's windows.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        // Xvfb picks a free display number and writes it to the descriptor.
+        m_server.start("Xvfb",
+                       {"-displayfd", "1", "-screen", "0", "2000x700x24", "-nolisten", "tcp"});
+        if (m_server.waitForReadyRead(20000))
+            m_name = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
+    }
+    ~PrivateDisplay() {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+QString run_tool(const QString& display, const QString& program, const QStringList& arguments) {
     QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    tool.setProcessEnvironment(environment);
     tool.start(program, arguments);
     tool.waitForFinished(30000);
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 // One program with its own front-end stand-in, which logs in and enters the shared board.
-std::unique_ptr<ProgramRun> start_program(const VLTest::StandIn& service, const QString& account) {
+std::unique_ptr<ProgramRun> start_program(const VLTest::StandIn& service, const QString& display,
+                                          const QString& account) {
     auto run = std::make_unique<ProgramRun>();
+    run->set_env("DISPLAY", display.toStdString());
     const QString server = QString("127.0.0.1:%1").arg(service.port());
     run->write_config("velorin.json",
                       QString(R"({"server": {"file": "http://%1", "sdk": "ws://%1", "sdkapi": )"
@@ -56,29 +81,22 @@ std::unique_ptr<ProgramRun> start_program(const VLTest::StandIn& service, const 
     return run;
 }
 
-// The program's board window, once it shows, moved and sized to its place on the screen.
-QString place_board_window(const ProgramRun& run, int left) {
+// The program's board window, once it shows, moved to its place on the screen: its canvas there.
+QRect place_board_window(const QString& display, const ProgramRun& run, int left) {
     QString window;
     VLTest::wait_until(
         [&] {
-            // The hidden main window and the front-end's are not this program's visible ones.
-            window = run_tool("xdotool", {"search", "--onlyvisible", "--pid",
-                                          QString::number(run.pid()), "--name", "\\["})
+            // Titled with the meeting's time once the board is entered.
+            window = run_tool(display, "xdotool",
+                              {"search", "--onlyvisible", "--pid", QString::number(run.pid()),
+                               "--name", "\\["})
                          .section('\n', 0, 0);
             return !window.isEmpty();
         },
         60000);
-    if (window.isEmpty()) return window;
-    run_tool("xdotool", {"windowmove", "--sync", window, QString::number(left), "0"});
-    run_tool("xdotool", {"windowsize", "--sync", window, QString::number(kWindowWidth),
-                         QString::number(kWindowHeight)});
-    return window;
-}
-
-// The canvas in screen coordinates, centred in a window at (left, 0).
-QRect canvas_on_screen(int left) {
-    const int height = static_cast<int>(kWindowWidth * kBoardRatio);
-    return QRect(left, kWindowHeight / 2 - height / 2, kWindowWidth, height);
+    if (window.isEmpty()) return QRect();
+    run_tool(display, "xdotool", {"windowmove", "--sync", window, QString::number(left), "0"});
+    return kCanvasInWindow.translated(left, 0);
 }
 
 // Screenshots stay in the build tree, beside the test binary.
@@ -86,15 +104,15 @@ QString screenshot(const QString& name) {
     return QCoreApplication::applicationDirPath() + "/" + name;
 }
 
-QImage capture_screen(const QString& folder) {
+QImage capture_screen(const QString& display, const QString& folder) {
     const QString file = folder + "screen.png";
-    run_tool("import", {"-window", "root", file});
+    run_tool(display, "import", {"-window", "root", file});
     return QImage(file);
 }
 
 // A horizontal stroke through the canvas's middle, from a fifth to four fifths of its width,
 // pressed with XTest events.
-void draw_stroke(const QRect& canvas, int rowFraction) {
+void draw_stroke(const QString& display, const QRect& canvas, int rowFraction) {
     const int y = canvas.top() + canvas.height() * rowFraction / 10;
     QStringList arguments{
         "mousemove",        "--sync",    QString::number(canvas.left() + canvas.width() / 5),
@@ -109,7 +127,7 @@ void draw_stroke(const QRect& canvas, int rowFraction) {
                   << QString::number(y);
     arguments << "mouseup"
               << "1";
-    run_tool("xdotool", arguments);
+    run_tool(display, "xdotool", arguments);
 }
 
 // Ink along the stroke's row in that canvas, and the page's own colour well beside it.
@@ -127,41 +145,43 @@ bool shows_stroke(const QImage& screen, const QRect& canvas, int rowFraction) {
 }
 
 TEST(TwoPrograms, InkDrawnInOneProgramAppearsInTheOther) {
-    ASSERT_FALSE(run_tool("sh", {"-c", "command -v xdotool import"}).isEmpty())
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    const QString screen_name = display.name();
+    ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
         << "xdotool and ImageMagick's import come with scripts/setup";
     VLTest::StandIn service;
-    const auto first = start_program(service, "painter-a");
-    const auto second = start_program(service, "painter-b");
-    ASSERT_FALSE(place_board_window(*first, 0).isEmpty()) << first->out() << first->err();
-    ASSERT_FALSE(place_board_window(*second, kSecondWindowLeft).isEmpty())
-        << second->out() << second->err();
-    const QRect firstCanvas = canvas_on_screen(0);
-    const QRect secondCanvas = canvas_on_screen(kSecondWindowLeft);
+    const auto first = start_program(service, screen_name, "painter-a");
+    const auto second = start_program(service, screen_name, "painter-b");
+    const QRect firstCanvas = place_board_window(screen_name, *first, 0);
+    ASSERT_FALSE(firstCanvas.isNull()) << first->out() << first->err();
+    const QRect secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
+    ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
     const QString folder = first->work_dir();
 
-    // Both boards are shown, blank, before anyone draws.
+    // Both boards show their page, blank, before anyone draws.
+    QImage screen;
     ASSERT_TRUE(VLTest::wait_until(
         [&] {
-            const QImage screen = capture_screen(folder);
+            screen = capture_screen(screen_name, folder);
             return !screen.isNull() && !shows_stroke(screen, firstCanvas, 3) &&
                    screen.pixel(firstCanvas.center()) == screen.pixel(secondCanvas.center());
         },
         20000));
 
-    draw_stroke(firstCanvas, 3);
-    QImage screen;
+    draw_stroke(screen_name, firstCanvas, 3);
     EXPECT_TRUE(VLTest::wait_until(
         [&] {
-            screen = capture_screen(folder);
+            screen = capture_screen(screen_name, folder);
             return shows_stroke(screen, firstCanvas, 3) && shows_stroke(screen, secondCanvas, 3);
         },
         20000));
     screen.save(screenshot("two_programs_first_stroke.png"));
 
-    draw_stroke(secondCanvas, 7);
+    draw_stroke(screen_name, secondCanvas, 7);
     EXPECT_TRUE(VLTest::wait_until(
         [&] {
-            screen = capture_screen(folder);
+            screen = capture_screen(screen_name, folder);
             return shows_stroke(screen, secondCanvas, 7) && shows_stroke(screen, firstCanvas, 7);
         },
         20000));

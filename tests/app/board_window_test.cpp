@@ -4,6 +4,7 @@
 #include "core/hub/participant_registry.h"
 #include "service/mediaboardsvc.h"
 #include "service/whiteboardsvc.h"
+#include "util/checksums.h"
 #include "util/clock.h"
 #include "widget/glcanvaswrapper.h"
 #include "widget/mediaboardwidget.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -318,6 +320,44 @@ TEST_F(BoardWindowHostTest, ScreenshotShowsTheBoardAndTheReconnectBanner) {
 
     standIn.holdHandshake(false);
     EXPECT_TRUE(VLTest::wait_until([&] { return !banner->isVisible(); }, 30000));
+}
+
+// The engine puts a dropped local file on the board and uploads it to the board's file server.
+TEST_F(BoardWindowHostTest, ADroppedLocalFileIsUploadedToTheFileServer) {
+    StandIn& standIn = AppWorld::get().stand_in();
+    standIn.command({{"cmd", "page"}, {"topicId", "T"}});
+    enter_with_window();
+    standIn.command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
+    QOpenGLWidget* canvas = window()->findChild<mediaboardwidget*>()->canvas_wrapper()->canvas();
+    ASSERT_TRUE(VLTest::wait_until([&] { return canvas->isValid(); }));
+
+    const std::string file = m_workDir.file("A.PDF");
+    VLTest::writeFile(file, "%PDF-1.4 a document that is only a name");
+    const std::string md5 =
+        mardusk::velorin::util::file_md5_hex(QString::fromStdString(file)).toStdString();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint centre = canvas->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            for (const auto& request : standIn.fileRequests())
+                if (request.value("path", "") == "/FileServer/file/upload" &&
+                    request.dump().find(md5) != std::string::npos)
+                    return true;
+            return false;
+        },
+        20000))
+        << standIn.fileRequests().dump();
+    // The transfer ends by filing the upload in the board's file group.
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return standIn.fileRequests().back().value("path", "") == "/FileServer/group/addResource";
+    }));
 }
 
 }  // namespace

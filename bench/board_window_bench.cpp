@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -38,10 +39,11 @@ double process_cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The event loop, sleeping between events as the program's does.
 void run_events_for(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // An engine whose screen never wants a repaint: what is left is the polling itself.
@@ -118,9 +120,9 @@ void MouseMoveToFrame(benchmark::State& state) {
         glcanvas canvas("PRIMARY", nullptr, &board);
         canvas.resize(kCanvasWidth, kCanvasHeight);
         canvas.show();
-        int frames = 0;
-        QObject::connect(&canvas, &QOpenGLWidget::frameSwapped, [&frames] { ++frames; });
-        while (frames == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QEventLoop frame;
+        QObject::connect(&canvas, &QOpenGLWidget::frameSwapped, &frame, &QEventLoop::quit);
+        frame.exec();
         run_events_for(300);
 
         auto mouse = [&canvas](QEvent::Type type, QPointF at) {
@@ -137,12 +139,10 @@ void MouseMoveToFrame(benchmark::State& state) {
             ++step;
             const double x = 100 + (step % 400) * 2;
             const double y = 100 + (step / 400) * 20 % 400;
-            const int before = frames;
             QElapsedTimer clock;
             clock.start();
             mouse(QEvent::MouseMove, QPointF(x, y));
-            while (frames == before)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+            frame.exec();
             micros.push_back(clock.nsecsElapsed() / 1000.0);
         }
         mouse(QEvent::MouseButtonRelease, QPointF(100, 100));

@@ -43,9 +43,11 @@ constexpr int kMouse = 4;
 // buffer: an initialised engine, the ES renderer and the main screen showing a page.
 struct Board {
     VLTest::TempDir dir;
-    VLTest::GLTestContext gl{true, kWidth, kHeight};
+    VLTest::GLTestContext gl;
 
-    explicit Board(const std::shared_ptr<VLCore::DataModel::Page>& page) {
+    explicit Board(const std::shared_ptr<VLCore::DataModel::Page>& page, int width = kWidth,
+                   int height = kHeight)
+        : gl(true, width, height) {
         VLTest::initEngine(dir, R"({"default":{"DebugLevel":3,"OutPut":[]}})");
         const std::string chain = dir.file("localInputChain.json");
         VLTest::writeFile(chain, R"([{"filterName":"logFilter","FilterContent":)"
@@ -56,7 +58,7 @@ struct Board {
         auto* hub = VLCore::DataHub::instance();
         hub->createTopic("bench");
         hub->getTopic()->setPage(page);
-        VelorinRenderInterface::createScreen(0, kScreen, kWidth, kHeight);
+        VelorinRenderInterface::createScreen(0, kScreen, width, height);
         settle();
     }
     ~Board() {
@@ -204,6 +206,19 @@ BENCHMARK(BM_InputSampleToNextFrame)
     ->Args({400, 1000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// One frame of a page of finished strokes on the board window's canvas (990 x 618), drawn until
+// glFinish returns: what every repaint costs once the page is full.
+void BM_RenderPageOfStrokes(benchmark::State& state) {
+    Board board(pageOfStrokes(static_cast<int>(state.range(0))), 990, 618);
+    auto& gl = *board.gl.context().functions();
+    for (auto _ : state) {
+        VelorinRenderInterface::requestRender();
+        VelorinRenderInterface::render(kScreen);
+        gl.glFinish();
+    }
+}
+BENCHMARK(BM_RenderPageOfStrokes)->ArgName("strokes")->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The stroke the gesture is drawing on the current page: the one not yet finished.
 std::shared_ptr<VLCore::DataModel::Stroke> strokeBeingDrawn() {

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "platform/updater.h"
-#include "widget/native_layer.h"
+#include "widget/rootwidget.h"
 
 #include <QCoreApplication>
 
@@ -9,7 +9,7 @@ namespace mardusk::velorin::app {
 
 MainWindow::MainWindow() {
     setAttribute(Qt::WA_QuitOnClose);
-    setCentralWidget(widget::native_layer::instance());
+    setCentralWidget(widget::rootwidget::instance());
 }
 
 void MainWindow::checkForUpdates() {

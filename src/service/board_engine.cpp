@@ -79,6 +79,24 @@ public:
     void setEditMode(int ignored, int mode) override {
         VLIO::VelorinMenuInterface::setEditMode(ignored, mode);
     }
+    bool render(const std::string& screen) override {
+        return VLIO::VelorinRenderInterface::render(screen.c_str());
+    }
+    bool needsRefresh(const std::string& screen) override {
+        return VLIO::VelorinRenderInterface::needsRefresh(screen);
+    }
+    void resize(const std::string& screen, int width, int height) override {
+        VLIO::VelorinRenderInterface::resize(screen, width, height);
+    }
+    void handleInput(const std::string& screen, int source, int phase, int pointId, float x,
+                     float y, float pressure, int time, double wheelFactor) override {
+        VLIO::VelorinRenderInterface::handleInput(screen.c_str(), source, phase, pointId, x, y,
+                                                  pressure, time, wheelFactor);
+    }
+    void releaseScreen(const std::string& screen) override {
+        VLIO::VelorinRenderInterface::releaseScreen(screen.c_str());
+    }
+    void releaseRenderer() override { VLIO::VelorinRenderInterface::releaseRenderer(); }
 };
 
 }  // namespace

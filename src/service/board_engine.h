@@ -41,6 +41,15 @@ public:
     virtual void setInkStyle(int kind, const std::string& color, int size) = 0;
     virtual void setBackgroundColor(const std::string& color) = 0;
     virtual void setEditMode(int ignored, int mode) = 0;
+
+    // The canvas's rendering and input, on the GUI thread with its GL context current.
+    virtual bool render(const std::string& screen) = 0;
+    virtual bool needsRefresh(const std::string& screen) = 0;
+    virtual void resize(const std::string& screen, int width, int height) = 0;
+    virtual void handleInput(const std::string& screen, int source, int phase, int pointId, float x,
+                             float y, float pressure, int time, double wheelFactor) = 0;
+    virtual void releaseScreen(const std::string& screen) = 0;
+    virtual void releaseRenderer() = 0;
 };
 
 }  // namespace mardusk::velorin::service

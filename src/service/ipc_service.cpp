@@ -143,6 +143,10 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
          [](ipc_service*, const QJsonValue& p) {
              widget::native_layer::instance()->login(p.toObject());
          }},
+        {"enter_mediaboard", false,
+         [](ipc_service*, const QJsonValue& p) {
+             widget::native_layer::instance()->enter_mediaboard(p.toObject());
+         }},
         {"logout", false,
          [](ipc_service*, const QJsonValue&) { widget::native_layer::instance()->logout(); }},
         {"set_meeting_permission_mode", false,
@@ -168,6 +172,14 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
         {"handle_kickedout", false,
          [](ipc_service*, const QJsonValue& p) {
              widget::native_layer::instance()->handle_kickedout(p.toObject());
+         }},
+        {"handle_room_destroyed", false,
+         [](ipc_service*, const QJsonValue& p) {
+             widget::native_layer::instance()->handle_room_destroyed(p.toObject());
+         }},
+        {"activate", false,
+         [](ipc_service*, const QJsonValue&) {
+             widget::native_layer::instance()->handle_activate();
          }},
         {"load_session_data", false,
          [](ipc_service* self, const QJsonValue&) {
@@ -243,6 +255,27 @@ void ipc_service::raise_login_succeeded() {
 void ipc_service::raise_login_failed(int code, const QString& msg) {
     m_logger->debug(QString("raise login_failed with data: code: %1, msg: %2").arg(code).arg(msg));
     send_event("on_login_failed", QJsonObject{{"code", code}, {"msg", msg}});
+}
+
+void ipc_service::raise_enter_mediaboard_succeeded(const QString& topicId) {
+    m_logger->debug("raise enter_mediaboard_succeeded with data: " + topicId);
+    send_event("on_enter_mediaboard_succeeded", topicId);
+}
+
+void ipc_service::raise_enter_mediaboard_failed(const QString& topicId) {
+    m_logger->debug("raise enter_mediaboard_failed with data: " + topicId);
+    send_event("on_enter_mediaboard_failed", topicId);
+}
+
+void ipc_service::raise_leave_mediaboard(const QString& topicId) {
+    m_logger->debug("raise leave_mediaboard with data: " + topicId);
+    send_event("on_leave_mediaboard", topicId);
+}
+
+void ipc_service::raise_switch_mediaboard(const QString& superId, const QString& hostId) {
+    m_logger->debug(
+        QString("raise switch_mediaboard with data: superid: %1, hostid: %2").arg(superId, hostId));
+    send_event("on_switch_mediaboard", QJsonObject{{"superId", superId}, {"hostId", hostId}});
 }
 
 }  // namespace mardusk::velorin::service

@@ -41,6 +41,10 @@ public:
 
     void raise_login_succeeded();
     void raise_login_failed(int code, const QString& msg);
+    void raise_enter_mediaboard_succeeded(const QString& topicId);
+    void raise_enter_mediaboard_failed(const QString& topicId);
+    void raise_leave_mediaboard(const QString& topicId);
+    void raise_switch_mediaboard(const QString& superId, const QString& hostId);
 
 signals:
     void meeting_minutes_msg_received(QJsonObject data);

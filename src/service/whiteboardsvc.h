@@ -40,6 +40,9 @@ public:
     explicit whiteboardsvc(board_engine* engine);
     ~whiteboardsvc() override;
 
+    // The engine calls that the canvas makes itself.
+    board_engine* engine() const { return m_engine; }
+
     void init_renderer();
     void create_screen(int kind, const QString& name, int width, int height);
 

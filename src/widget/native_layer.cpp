@@ -7,6 +7,7 @@
 #include "service/meetingsvc.h"
 #include "util/logger.h"
 #include "util/settings_files.h"
+#include "widget/rootwidget.h"
 
 #include <QGridLayout>
 #include <QJsonArray>
@@ -47,9 +48,33 @@ void native_layer::login(const QJsonObject& params) {
     service::ipc_service::instance()->raise_login_succeeded();
 }
 
+void native_layer::enter_mediaboard(const QJsonObject& params) {
+    log_params("enter_mediaboard", params);
+    auto* root = rootwidget::instance();
+    if (QWidget* window = root->window()) {
+        window->raise();
+        return;
+    }
+    root->open_window();
+    const QString topic = params.value("topicId").toString();
+    auto* link = service::ipc_service::instance();
+    if (!service::mediaboardsvc::instance()->enter_mediaboard(params)) {
+        root->close_window(false);
+        link->raise_enter_mediaboard_failed(topic);
+        return;
+    }
+    link->raise_enter_mediaboard_succeeded(topic);
+}
+
+void native_layer::leave_mediaboard() {
+    m_logger->debug("calling leave_mediaboard");
+    emit on_leave_mediaboard();
+    rootwidget::instance()->close_window(true);
+}
+
 void native_layer::logout() {
     m_logger->debug("calling logout");
-    emit on_leave_mediaboard();
+    leave_mediaboard();
     service::mediaboardsvc::instance()->logout();
 }
 
@@ -90,8 +115,10 @@ void native_layer::invite(const QJsonObject& params) {
     const QString topic = params.value("topicId").toString();
     auto* board = service::mediaboardsvc::instance();
     if (QMessageBox::question(nullptr, "维洛", message, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+        QMessageBox::Yes) {
+        if (topic == board->topic_id()) leave_mediaboard();
         return;
+    }
     if (const auto self = board->self_user()) self->set_invited(true);
     emit service::meetingsvc::instance()->on_invited(message, topic, QString());
 }
@@ -104,6 +131,29 @@ void native_layer::handle_new_participant(const QJsonObject& params) {
 void native_layer::handle_kickedout(const QJsonObject& params) {
     log_params("handle_kickedout", params);
     service::meetingsvc::instance()->process_kickedout(params);
+}
+
+void native_layer::handle_room_destroyed(const QJsonObject& params) {
+    log_params("handle_room_destroyed", params);
+    if (params.value("topicId").toString() != service::mediaboardsvc::instance()->topic_id())
+        return;
+    QMessageBox::information(nullptr, "维洛", "当前会议已解散");
+    leave_mediaboard();
+}
+
+void native_layer::handle_activate() {
+    m_logger->debug("calling handle activate");
+    QWidget* window = rootwidget::instance()->window();
+    if (!window) return;
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->raise();
+}
+
+void native_layer::switch_mediaboard(const QString& superid, const QString& hostid) {
+    m_logger->debug(QString("calling switch_mediaboard with data, superid: %1, hostid: %2")
+                        .arg(superid, hostid));
+    leave_mediaboard();
+    service::ipc_service::instance()->raise_switch_mediaboard(superid, hostid);
 }
 
 }  // namespace mardusk::velorin::widget

@@ -21,15 +21,26 @@ public:
     // Logs in through the board service; on success stores the session record and tells the
     // front-end, else tells it why not.
     void login(const QJsonObject& params);
+    // Opens the board window and enters the board; with a window open only raises it.
+    void enter_mediaboard(const QJsonObject& params);
+    // Leaves the board: the board window closes and the front-end hears of it.
+    void leave_mediaboard();
     void logout();
     // These act only when "topicId" names the current board.
     void set_meeting_permission_mode(const QJsonObject& params);
     void set_user_role(const QJsonObject& params);
     void handle_req_for_presenter(const QJsonObject& params);
-    // Asks the user; on yes marks the local user invited and announces the invitation.
+    // Asks the user; on yes marks the local user invited and announces the invitation, on no
+    // for the current board leaves it.
     void invite(const QJsonObject& params);
     void handle_new_participant(const QJsonObject& params);
     void handle_kickedout(const QJsonObject& params);
+    // Tells the user and leaves, when it is the current board that ended.
+    void handle_room_destroyed(const QJsonObject& params);
+    // Brings the board window back from the task bar and to the front.
+    void handle_activate();
+    // Leaves the board, then asks the front-end to open the other one.
+    void switch_mediaboard(const QString& superid, const QString& hostid);
 
 signals:
     void on_leave_mediaboard();

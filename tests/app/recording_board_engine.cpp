@@ -89,4 +89,27 @@ void RecordingBoardEngine::setEditMode(int ignored, int mode) {
     record("setEditMode", ignored, mode);
 }
 
+bool RecordingBoardEngine::render(const std::string& screen) {
+    record("render", screen);
+    return true;
+}
+bool RecordingBoardEngine::needsRefresh(const std::string&) {
+    ++refresh_polls;
+    return refresh_wanted;
+}
+void RecordingBoardEngine::resize(const std::string& screen, int width, int height) {
+    record("resize", screen, width, height);
+}
+void RecordingBoardEngine::handleInput(const std::string& screen, int source, int phase,
+                                       int pointId, float x, float y, float pressure, int time,
+                                       double wheelFactor) {
+    inputs.push_back({screen, source, phase, pointId, x, y, pressure, time, wheelFactor});
+}
+void RecordingBoardEngine::releaseScreen(const std::string& screen) {
+    record("releaseScreen", screen);
+}
+void RecordingBoardEngine::releaseRenderer() {
+    record("releaseRenderer");
+}
+
 }  // namespace VLTest

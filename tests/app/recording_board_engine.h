@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace VLTest {
 
 // The engine facade's calls as text, "name(arg, arg, ...)", in call order.
@@ -40,9 +42,29 @@ public:
     void setInkStyle(int kind, const std::string& color, int size) override;
     void setBackgroundColor(const std::string& color) override;
     void setEditMode(int ignored, int mode) override;
+    bool render(const std::string& screen) override;
+    bool needsRefresh(const std::string& screen) override;
+    void resize(const std::string& screen, int width, int height) override;
+    void handleInput(const std::string& screen, int source, int phase, int pointId, float x,
+                     float y, float pressure, int time, double wheelFactor) override;
+    void releaseScreen(const std::string& screen) override;
+    void releaseRenderer() override;
 
     // What getPageSummaries answers.
     std::string page_summaries;
+    // What needsRefresh answers; its polls are counted, not recorded.
+    bool refresh_wanted = false;
+    int refresh_polls = 0;
+
+    // One handleInput call, kept apart from `calls` so that tests compare numbers.
+    struct input {
+        std::string screen;
+        int source, phase, pointId;
+        float x, y, pressure;
+        int time;
+        double wheelFactor;
+    };
+    std::vector<input> inputs;
 
 private:
     template <class... Args>

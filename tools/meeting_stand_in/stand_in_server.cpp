@@ -1,5 +1,6 @@
 #include "stand_in_server.h"
 
+#include "board_page.h"
 #include "demo_meeting.h"
 #include "form_fields.h"
 
@@ -445,6 +446,15 @@ void stand_in_server::on_minutes_command(const std::shared_ptr<peer>& from, cons
         if (other != from) other->send(json{{"minutesNotice", notice}}.dump());
 }
 
+void stand_in_server::send_first_page(const std::string& sessionId) {
+    // The participant joins the chat room once it has entered the topic, ready for its content.
+    const auto topic = m_topics.find(sessionId);
+    if (topic == m_topics.end() || !m_pagedTopics.count(topic->second)) return;
+    const std::string page = message(kBoardSync, 3, first_page_payload(topic->second));
+    for (const auto& client : m_peers)
+        if (client->session_id == sessionId) client->send(page);
+}
+
 void stand_in_server::relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type,
                             int subType, const std::string& data) {
     for (const auto& other : m_peers) {
@@ -473,12 +483,14 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
         m_topics.erase(value("sessionId"));
     } else if (path == "/Velorin/chat/joinChatRoom") {
         m_chatRooms[value("sessionId")] = value("chatRoomId");
+        send_first_page(value("sessionId"));
     } else if (path == "/Velorin/chat/leaveChatRoom") {
         m_chatRooms.erase(value("sessionId"));
     } else if (path == "/Velorin/chat/getChatList") {
         reply.body = "{\"state\":true,\"result\":[]}";
     } else if (const auto demo = demo_reply(path, values)) {
         reply.body = *demo;
+        if (path == "/Demo/board") m_pagedTopics.insert(value("topicId"));
     } else if (cloud_disk::serves(path)) {
         reply.body = m_cloudDisk.handle(path, values);
     } else if (meeting_server::serves(path)) {
@@ -514,6 +526,12 @@ json stand_in_server::control(const json& command) {
         m_registerReply = command["subType"].is_number_integer()
                               ? std::optional<int>(command["subType"].get<int>())
                               : std::nullopt;
+    } else if (name == "page") {
+        const std::string topic = command.value("topicId", "");
+        if (command.value("serve", true))
+            m_pagedTopics.insert(topic);
+        else
+            m_pagedTopics.erase(topic);
     } else if (name == "handshake") {
         m_withholdHandshake = command.value("hold", false);
         if (!m_withholdHandshake) {

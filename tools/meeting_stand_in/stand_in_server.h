@@ -66,6 +66,7 @@ private:
     void on_register(const std::shared_ptr<peer>& client, const nlohmann::json& params);
     // A front-end's minutes command: applied, and its notice relayed to every other front-end.
     void on_minutes_command(const std::shared_ptr<peer>& from, const nlohmann::json& data);
+    void send_first_page(const std::string& sessionId);
     void relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type, int subType,
                const std::string& data);
     std::vector<std::shared_ptr<peer>> targets(const std::string& to) const;
@@ -83,6 +84,9 @@ private:
     // Session id to joined topic and chat room.
     std::map<std::string, std::string> m_topics;
     std::map<std::string, std::string> m_chatRooms;
+    // Topics whose first page the stand-in serves, as the board server does: demo boards and
+    // those a test names.
+    std::set<std::string> m_pagedTopics;
     nlohmann::json m_records = nlohmann::json::array();
     file_server m_files;
     meeting_server m_meeting;

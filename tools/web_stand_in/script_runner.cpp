@@ -29,7 +29,9 @@ void script_runner::start() {
     });
     connect(&m_link, &host_link_client::connected, this, &script_runner::next);
     connect(&m_link, &host_link_client::disconnected, this, [this] {
-        if (!m_awaiting_disconnect) return;
+        if (m_finished) return;
+        // The program went away: nothing is left to drive.
+        if (!m_awaiting_disconnect) return fail("the host link closed");
         m_awaiting_disconnect = false;
         next();
     });
@@ -40,6 +42,7 @@ void script_runner::start() {
 void script_runner::next() {
     if (++m_current >= m_steps.size()) {
         print_line("script passed");
+        m_finished = true;
         m_link.close();
         QCoreApplication::exit(0);
         return;
@@ -99,6 +102,7 @@ void script_runner::check_expectation() {
 }
 
 void script_runner::fail(const QString& why) {
+    m_finished = true;
     print_line("script failed: " + why);
     QCoreApplication::exit(1);
 }

@@ -19,7 +19,8 @@ namespace velorin_tools {
 //   {"enter": {"topicId": t, "accountId": a}}     the service's board data, "enter_mediaboard"
 //   {"disconnect": true} / {"connect": true}      closes or opens the host link
 // Lines that are empty or start with '#' are skipped. The meeting service is at
-// VELORIN_WEB_SERVICE. Ends with "script passed" or "script failed: <why>" and exit code 0 or 1.
+// VELORIN_WEB_SERVICE. Ends with "script passed" or "script failed: <why>" (also when the host
+// link closes unbidden) and exit code 0 or 1.
 class script_runner : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ private:
     QJsonObject m_expected;
     QTimer m_deadline;
     bool m_awaiting_disconnect = false;
+    bool m_finished = false;
 };
 
 }  // namespace velorin_tools

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "service/whiteboardsvc.h"
+#include "util/clock.h"
+
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+
+#include <memory>
+#include <string>
+
+class QTimer;
+class QTouchEvent;
+
+namespace mardusk::velorin::util {
+class logger;
+}
+
+namespace mardusk::velorin::widget {
+
+// The OpenGL widget on which the engine draws a board screen. It polls the engine for repaints,
+// turns mouse, pen, touch and Ctrl+wheel input into the engine's input samples (positions as
+// fractions of the canvas), refuses drawing input in permission mode unless the local user
+// presents, and puts dropped files and cloud items on the board.
+class glcanvas : public QOpenGLWidget, protected QOpenGLFunctions {
+    Q_OBJECT
+public:
+    // The engine is asked this often whether the screen wants a repaint.
+    static constexpr int kRefreshIntervalMs = 16;
+
+    explicit glcanvas(const QString& view_name, QWidget* parent = nullptr,
+                      service::whiteboardsvc* board = service::whiteboardsvc::instance(),
+                      util::ms_clock clock = util::system_ms);
+    ~glcanvas() override;
+
+    // Saves the frame buffer as a JPEG; false when it cannot be written.
+    bool export_card(const QString& path);
+
+signals:
+    void on_input_begin();
+
+public slots:
+    void refresh();
+    void permmode_changed(bool enabled);
+    void userrole_changed(QString userid, int role);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void send(int source, int phase, int pointId, const QPointF& position, float pressure,
+              double wheelFactor = 0);
+    void touch(QTouchEvent* event);
+    void send_touch_points(QTouchEvent* event, int phase);
+    bool local_user_presents() const;
+    void drop_local_file(QDropEvent* event, const QString& path);
+    void drop_cloud_item(QDropEvent* event);
+    float device_pixel_ratio() const;
+
+    std::string m_viewName;
+    service::whiteboardsvc* m_board;
+    service::board_engine* m_engine;
+    util::ms_clock m_clock;
+    bool m_inputAllowed = true;
+    bool m_pressed = false;
+    bool m_penDown = false;
+    bool m_screenCreated = false;
+    QTimer* m_refreshTimer;
+    std::shared_ptr<util::logger> m_logger;
+};
+
+}  // namespace mardusk::velorin::widget

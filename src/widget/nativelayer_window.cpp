@@ -1,0 +1,86 @@
+#include "widget/nativelayer_window.h"
+
+#include "core/hub/participant_registry.h"
+#include "model/room.h"
+#include "service/ipc_service.h"
+#include "service/mediaboardsvc.h"
+#include "util/logger.h"
+#include "widget/mediaboardwidget.h"
+#include "widget/rootwidget.h"
+#include "widget/styled_widget.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+
+namespace mardusk::velorin::widget {
+
+namespace {
+constexpr int kClockIntervalMs = 1000;
+}
+
+nativelayer_window::nativelayer_window(service::whiteboardsvc* board, util::ms_clock clock)
+    : m_logger(util::logger::make("nativelayer_window")),
+      m_titleText(kTitle),
+      m_clock(std::move(clock)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kTitle);
+
+    auto* central = new QWidget;
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_boardWidget = new mediaboardwidget(nullptr, board, m_clock);
+    grid->addWidget(m_boardWidget, 0, 0);
+    m_overlay = new QWidget;
+    m_overlay->setStyleSheet("background-color: rgba(0, 0, 0, 150)");
+    m_overlay->hide();
+    grid->addWidget(m_overlay, 0, 0);
+    setCentralWidget(central);
+
+    auto* service = service::mediaboardsvc::instance();
+    connect(service, &service::mediaboardsvc::on_join_room, this,
+            &nativelayer_window::on_join_room);
+    connect(service, &service::mediaboardsvc::on_meeting_mode_ready, this,
+            &nativelayer_window::start_clock);
+    m_clockTimer.setInterval(kClockIntervalMs);
+    connect(&m_clockTimer, &QTimer::timeout, this, &nativelayer_window::update_title);
+    setAcceptDrops(true);
+}
+
+nativelayer_window::~nativelayer_window() = default;
+
+void nativelayer_window::on_join_room() {
+    auto* service = service::mediaboardsvc::instance();
+    m_titleText += " - " + service->subject();
+    connect(
+        service, &service::mediaboardsvc::subject_changed, this,
+        [this](const QString& subject) { m_titleText = subject; }, Qt::QueuedConnection);
+}
+
+void nativelayer_window::start_clock() {
+    // The title shows the time at once rather than a second later.
+    update_title();
+    m_clockTimer.start();
+}
+
+void nativelayer_window::update_title() {
+    const qint64 opened = service::mediaboardsvc::instance()->current_room()->open_time();
+    setWindowTitle(tr("%1 [%2]").arg(m_titleText, util::elapsed_text(opened, m_clock())));
+}
+
+void nativelayer_window::closeEvent(QCloseEvent* event) {
+    if (m_notify) {
+        VLCore::ParticipantRegistry::instance().setListener({});
+        auto* service = service::mediaboardsvc::instance();
+        const QString topic = service->topic_id();
+        service->close();
+        service::ipc_service::instance()->raise_leave_mediaboard(topic);
+    }
+    rootwidget::instance()->clear(this);
+    event->accept();
+}
+
+void nativelayer_window::paintEvent(QPaintEvent*) {
+    paint_styled_background(this);
+}
+
+}  // namespace mardusk::velorin::widget

@@ -1,0 +1,363 @@
+#include "app/board_fixture.h"
+#include "app/host_link_fixture.h"
+
+#include "core/hub/participant_registry.h"
+#include "service/mediaboardsvc.h"
+#include "service/whiteboardsvc.h"
+#include "util/checksums.h"
+#include "util/clock.h"
+#include "widget/glcanvaswrapper.h"
+#include "widget/mediaboardwidget.h"
+#include "widget/nativelayer_window.h"
+#include "widget/rootwidget.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QOpenGLWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+
+using mardusk::velorin::service::mediaboardsvc;
+using mardusk::velorin::service::whiteboardsvc;
+using mardusk::velorin::widget::mediaboardwidget;
+using mardusk::velorin::widget::nativelayer_window;
+using mardusk::velorin::widget::rootwidget;
+using VLTest::AppWorld;
+using VLTest::event_frame;
+using VLTest::requests_to;
+using VLTest::StandIn;
+
+namespace {
+
+TEST(ElapsedText, CountsTheTimeBetweenInstantsWhateverTheZoneOrTheDay) {
+    // 2023-11-14 10:00:00 in UTC+8.
+    const qint64 open = 1699927200000;
+    const struct {
+        qint64 from, to;
+        const char* expected;
+    } cases[] = {
+        {open, open + 65000, "00:01:05"},
+        // 23:59:00 to 00:01:05 the next day.
+        {open + 50340000, open + 50340000 + 125000, "00:02:05"},
+        {open, open + 25 * 3600000LL + 999, "25:00:00"},
+        // A clock behind the server's.
+        {open, open - 5000, "00:00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mardusk::velorin::util::elapsed_text(c.from, c.to), c.expected) << c.expected;
+}
+
+// Answers every message box shown while it lives with one button, keeping their texts.
+class MessageBoxAnswer {
+public:
+    explicit MessageBoxAnswer(QMessageBox::StandardButton button) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->button(button)) return;
+            texts << box->text();
+            box->button(button)->click();
+        });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+class BoardWindowTest : public VLTest::BoardTest {
+protected:
+    static QJsonObject board_with(const QString& key, const QJsonValue& value) {
+        QJsonObject params = board_params();
+        params[key] = value;
+        return params;
+    }
+    void TearDown() override {
+        rootwidget::instance()->close_window(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BoardTest::TearDown();
+    }
+};
+
+TEST_F(BoardWindowTest, TheTitleNamesTheMeetingAndTheTimeSinceItOpened) {
+    const qint64 opened = 1700000000000;
+    nativelayer_window window(whiteboardsvc::instance(), [=] { return opened + 65000; });
+    EXPECT_EQ(window.windowTitle(), "维洛");
+    ASSERT_TRUE(enter(board_with("subject", "周会")));
+    EXPECT_EQ(window.windowTitle(), "维洛 - 周会 [00:01:05]");
+    mediaboardsvc::instance()->set_subject("新");
+    EXPECT_TRUE(VLTest::wait_until([&] { return window.windowTitle() == "新 [00:01:05]"; }, 3000))
+        << window.windowTitle().toStdString();
+    window.set_notify(false);
+}
+
+TEST_F(BoardWindowTest, OpeningTwiceOpensOneWindowOfTheBoardsSize) {
+    auto* root = rootwidget::instance();
+    root->open_window();
+    QWidget* first = root->window();
+    root->open_window();
+    ASSERT_EQ(root->window(), first);
+    EXPECT_EQ(first->minimumSize(), QSize(300, 300));
+    EXPECT_EQ(first->size(), QSize(990, 660));
+    EXPECT_TRUE(first->isVisible());
+    int boardWindows = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        boardWindows += qobject_cast<nativelayer_window*>(widget) != nullptr;
+    EXPECT_EQ(boardWindows, 1);
+}
+
+// The front-end drives the board window over the host link.
+class BoardWindowHostTest : public BoardWindowTest {
+protected:
+    void SetUp() override {
+        BoardWindowTest::SetUp();
+        ASSERT_TRUE(VLTest::host_link_listening());
+        m_client = std::make_unique<VLTest::HostLinkClient>(AppWorld::get().host_link_port());
+        ASSERT_TRUE(m_client->connected());
+    }
+    void TearDown() override {
+        AppWorld::get().stand_in().overrideHttp("/Velorin/meeting/join", std::nullopt);
+        BoardWindowTest::TearDown();
+        m_client->disconnect();
+    }
+    void send(const QString& method, const QJsonObject& params = {}) {
+        m_client->send({{"method", method}, {"params", params}});
+    }
+    void enter_with_window(const QJsonObject& params = board_params()) {
+        send("enter_mediaboard", params);
+        ASSERT_EQ(m_client->next_frame(), event_frame("on_enter_mediaboard_succeeded", "T"));
+        ASSERT_NE(rootwidget::instance()->window(), nullptr);
+    }
+    static QWidget* window() { return rootwidget::instance()->window(); }
+
+    std::unique_ptr<VLTest::HostLinkClient> m_client;
+};
+
+TEST_F(BoardWindowHostTest, TheTitleBarCloseLeavesTheBoardAndTellsTheFrontEnd) {
+    enter_with_window();
+    // A second entry only raises the open window.
+    QWidget* first = window();
+    send("enter_mediaboard", board_params());
+    EXPECT_TRUE(m_client->silent_for(300));
+    EXPECT_EQ(window(), first);
+
+    std::atomic<int> heard{0};
+    VLCore::ParticipantRegistry::instance().setListener(
+        [&heard](std::string, VLCore::ParticipantEvent, std::string) { ++heard; });
+    window()->close();
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_TRUE(requests_to("/Velorin/meeting/leave").back().request_line.contains("topicId=T"));
+    EXPECT_TRUE(requests_to("/Velorin/chat/leaveChatRoom").back().body.contains("chatRoomId=12"));
+    VLCore::ParticipantRegistry::instance().updateParticipantState(
+        "someone", VLCore::ParticipantEvent::Online, "");
+    EXPECT_EQ(heard, 0);
+}
+
+TEST_F(BoardWindowHostTest, ARefusedJoinClosesTheWindowSilently) {
+    AppWorld::get().stand_in().overrideHttp("/Velorin/meeting/join", R"({"state":false})");
+    const size_t leaves = requests_to("/Velorin/meeting/leave").size();
+    send("enter_mediaboard", board_params());
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_enter_mediaboard_failed", "T"));
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(requests_to("/Velorin/meeting/leave").size(), leaves);
+}
+
+TEST_F(BoardWindowHostTest, InvitationsSwitchBoardsOrLeaveAsAnswered) {
+    {
+        // Accepted with no window: nothing to switch.
+        MessageBoxAnswer yes(QMessageBox::Yes);
+        send("invite", {{"actionValue", "来吗"}, {"topicId", "T2"}});
+        EXPECT_TRUE(m_client->silent_for(500));
+        EXPECT_EQ(yes.texts, QStringList{"来吗"});
+    }
+    enter_with_window();
+    {
+        MessageBoxAnswer no(QMessageBox::No);
+        send("invite", {{"actionValue", "来吗"}, {"topicId", "T2"}});
+        EXPECT_TRUE(m_client->silent_for(500));
+        EXPECT_NE(window(), nullptr);
+        EXPECT_EQ(no.texts.size(), 1);
+    }
+    {
+        MessageBoxAnswer yes(QMessageBox::Yes);
+        send("invite", {{"actionValue", "来吗"}, {"topicId", "T2"}});
+        EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+        EXPECT_EQ(
+            m_client->next_frame(),
+            event_frame("on_switch_mediaboard", QJsonObject{{"hostId", ""}, {"superId", "T2"}}));
+        EXPECT_EQ(window(), nullptr);
+    }
+    enter_with_window();
+    {
+        MessageBoxAnswer no(QMessageBox::No);
+        send("invite", {{"actionValue", "来吗"}, {"topicId", "T"}});
+        EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+        EXPECT_EQ(window(), nullptr);
+    }
+}
+
+TEST_F(BoardWindowHostTest, TheEndOfTheCurrentMeetingIsToldThenLeft) {
+    enter_with_window();
+    MessageBoxAnswer ok(QMessageBox::Ok);
+    send("handle_room_destroyed", {{"topicId", "other"}});
+    EXPECT_TRUE(m_client->silent_for(300));
+    EXPECT_TRUE(ok.texts.isEmpty());
+    send("handle_room_destroyed", {{"topicId", "T"}});
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    EXPECT_EQ(ok.texts, QStringList{"当前会议已解散"});
+    EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(BoardWindowHostTest, AKickOutLeavesOnlyForTheLocalAccount) {
+    enter_with_window(board_with("userList", QJsonArray{QJsonObject{{"accountId", "u1"}},
+                                                        QJsonObject{{"accountId", "u2"}}}));
+    send("handle_kickedout", {{"counterIds", QJsonArray{"u2"}}});
+    EXPECT_TRUE(m_client->silent_for(300));
+    EXPECT_NE(window(), nullptr);
+    send("handle_kickedout", {{"counterIds", QJsonArray{"u1"}}});
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(BoardWindowHostTest, LogoutLeavesTheBoardBeforeTheSessionEnds) {
+    enter_with_window();
+    AppWorld::get().stand_in().command({{"cmd", "clear"}});
+    send("logout");
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    StandIn& standIn = AppWorld::get().stand_in();
+    ASSERT_TRUE(standIn.waitFor([](const nlohmann::json& records) {
+        for (const auto& record : records)
+            if (record.value("kind", "") == "close" || record.value("kind", "") == "end")
+                return true;
+        return false;
+    }));
+    // The board was left over REST before the session's socket closed.
+    bool left = false;
+    for (const auto& record : standIn.records()) {
+        const std::string kind = record.value("kind", "");
+        if (kind == "request" && record.dump().find("/Velorin/meeting/leave") != std::string::npos)
+            left = true;
+        if (kind == "close" || kind == "end") break;
+    }
+    EXPECT_TRUE(left);
+    EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(BoardWindowHostTest, ActivateRestoresAMinimisedWindow) {
+    enter_with_window();
+    window()->showMinimized();
+    ASSERT_TRUE(VLTest::wait_until([] { return window()->isMinimized(); }));
+    send("activate");
+    EXPECT_TRUE(VLTest::wait_until([] { return !window()->isMinimized(); }));
+}
+
+// The board window as a person sees it: the canvas at the board's aspect ratio filled by the
+// page, and the reconnect banner while the service holds back the new login.
+TEST_F(BoardWindowHostTest, ScreenshotShowsTheBoardAndTheReconnectBanner) {
+    StandIn& standIn = AppWorld::get().stand_in();
+    // The board server hands the topic's page to whoever enters.
+    standIn.command({{"cmd", "page"}, {"topicId", "T"}});
+    enter_with_window();
+    standIn.command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
+    QWidget* board = window();
+    emit whiteboardsvc::instance()->size_changed(2048, 1280);
+    auto* host = board->findChild<mediaboardwidget*>();
+    ASSERT_NE(host, nullptr);
+    QOpenGLWidget* canvas = host->canvas_wrapper()->canvas();
+    ASSERT_TRUE(VLTest::wait_until([&] { return canvas->geometry() == QRect(0, 21, 990, 618); }));
+    EXPECT_TRUE(board->windowTitle().startsWith("维洛 - S ["))
+        << board->windowTitle().toStdString();
+
+    const QRgb page = qRgb(0x33, 0x66, 0x99);
+    auto capture = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(board->winId()).toImage();
+    };
+    // The colour takes once the canvas shows the board's page.
+    VLTest::wait_until([&] {
+        whiteboardsvc::instance()->set_background_color("#ff336699");
+        QTest::qWait(100);
+        return capture().pixel(495, 330) == page;
+    });
+    const QImage shot = capture();
+    shot.save(QCoreApplication::applicationDirPath() + "/board_window.png");
+    ASSERT_EQ(shot.pixel(495, 330), page);
+    // The canvas is 990 x 618; the page, fitted by its height, is 988.8 board pixels wide.
+    for (const QPoint inside : {QPoint(0, 21), QPoint(988, 21), QPoint(0, 638), QPoint(988, 638)})
+        EXPECT_EQ(shot.pixel(inside), page) << inside.x() << "," << inside.y();
+    for (const QPoint outside : {QPoint(495, 20), QPoint(495, 639), QPoint(0, 0)})
+        EXPECT_NE(shot.pixel(outside), page) << outside.x() << "," << outside.y();
+
+    standIn.holdHandshake(true);
+    standIn.drop();
+    QLabel* banner = host->reconnect_banner();
+    ASSERT_TRUE(VLTest::wait_until([&] { return banner->isVisible(); }, 20000));
+    EXPECT_EQ(banner->text(), "与服务器的连接已中断，重连中......");
+    QTest::qWait(100);
+    const QImage dropped = capture();
+    dropped.save(QCoreApplication::applicationDirPath() + "/board_window_banner.png");
+    const QRect at = banner->geometry();
+    EXPECT_EQ(at.bottom(), 659);
+    EXPECT_NEAR(at.center().x(), 495, 1);
+    // White text on red, over the board.
+    int red = 0, white = 0;
+    for (int x = at.left(); x <= at.right(); ++x) {
+        for (int y = at.top(); y <= at.bottom(); ++y) {
+            const QRgb pixel = dropped.pixel(x, y);
+            red += pixel == qRgb(255, 0, 0);
+            white += pixel == qRgb(255, 255, 255);
+        }
+    }
+    EXPECT_GT(red, at.width() * at.height() / 2);
+    EXPECT_GT(white, 20);
+
+    standIn.holdHandshake(false);
+    EXPECT_TRUE(VLTest::wait_until([&] { return !banner->isVisible(); }, 30000));
+}
+
+// The engine puts a dropped local file on the board and uploads it to the board's file server.
+TEST_F(BoardWindowHostTest, ADroppedLocalFileIsUploadedToTheFileServer) {
+    StandIn& standIn = AppWorld::get().stand_in();
+    standIn.command({{"cmd", "page"}, {"topicId", "T"}});
+    enter_with_window();
+    standIn.command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
+    QOpenGLWidget* canvas = window()->findChild<mediaboardwidget*>()->canvas_wrapper()->canvas();
+    ASSERT_TRUE(VLTest::wait_until([&] { return canvas->isValid(); }));
+
+    const std::string file = m_workDir.file("A.PDF");
+    VLTest::writeFile(file, "%PDF-1.4 a document that is only a name");
+    const std::string md5 =
+        mardusk::velorin::util::file_md5_hex(QString::fromStdString(file)).toStdString();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint centre = canvas->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            for (const auto& request : standIn.fileRequests())
+                if (request.value("path", "") == "/FileServer/file/upload" &&
+                    request.dump().find(md5) != std::string::npos)
+                    return true;
+            return false;
+        },
+        20000))
+        << standIn.fileRequests().dump();
+    // The transfer ends by filing the upload in the board's file group.
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return standIn.fileRequests().back().value("path", "") == "/FileServer/group/addResource";
+    }));
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+#include "app/app_fixture.h"
+#include "app/recording_board_engine.h"
+
+#include "service/whiteboardsvc.h"
+#include "util/checksums.h"
+#include "widget/glcanvas.h"
+#include "widget/glcanvaswrapper.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTabletEvent>
+#include <QTest>
+#include <QTouchEvent>
+#include <QUuid>
+#include <QWheelEvent>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using mardusk::velorin::service::whiteboardsvc;
+using mardusk::velorin::widget::glcanvas;
+using mardusk::velorin::widget::glcanvaswrapper;
+using VLTest::RecordingBoardEngine;
+
+namespace {
+
+// An epoch time whose low 32 bits are what the engine receives.
+constexpr qint64 kNow = 0x123456789aLL;
+constexpr int kNowLow32 = 0x3456789a;
+
+class CanvasTest : public VLTest::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        make_canvas();
+    }
+    void make_canvas() {
+        canvas = std::make_unique<glcanvas>("PRIMARY", nullptr, &board, [] { return kNow; });
+        canvas->resize(1200, 800);
+        engine.inputs.clear();
+        engine.calls.clear();
+    }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseEventSource source = Qt::MouseEventNotSynthesized) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+        QMouseEvent event(type, at, at, at, button, held, modifiers, source);
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    bool wheel(QPoint pixels, QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(300, 200), QPointF(300, 200), pixels, angle, Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        event.ignore();
+        QApplication::sendEvent(canvas.get(), &event);
+        return event.isAccepted();
+    }
+    void touch(QEvent::Type type, const QList<QTouchEvent::TouchPoint>& points) {
+        static QTouchDevice* device = QTest::createTouchDevice();
+        Qt::TouchPointStates states;
+        for (const auto& point : points) states |= point.state();
+        QTouchEvent event(type, device, Qt::NoModifier, states, points);
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+    static QTouchEvent::TouchPoint point(int id, QPointF at, qreal pressure,
+                                         Qt::TouchPointState state) {
+        QTouchEvent::TouchPoint touchPoint(id);
+        touchPoint.setPos(at);
+        touchPoint.setPressure(pressure);
+        touchPoint.setState(state);
+        return touchPoint;
+    }
+    void tablet(QEvent::Type type, QPointF at, qreal pressure) {
+        QTabletEvent event(type, at, at, QTabletEvent::Stylus, QTabletEvent::Pen, pressure, 0, 0, 0,
+                           0, 0, Qt::NoModifier, 0x700000007LL, Qt::LeftButton,
+                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+        QApplication::sendEvent(canvas.get(), &event);
+    }
+
+    RecordingBoardEngine engine;
+    whiteboardsvc board{&engine};
+    std::unique_ptr<glcanvas> canvas;
+};
+
+struct Sample {
+    int source, phase, pointId;
+    float x, y, pressure;
+    double factor;
+};
+
+// Every kind of input, each on a fresh canvas of 1200 x 800 with drawing allowed unless the row
+// takes it away.
+TEST_F(CanvasTest, InputBecomesTheEngineSamplesOfItsKind) {
+    const QPointF centre(600, 400);
+    const QPointF quarter(300, 200);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::vector<Sample> expected;
+    } cases[] = {
+        {"Ctrl + right press",
+         [&] { mouse(QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::ControlModifier); },
+         {{24, 0, 0, 0.5f, 0.5f, 0.5f, 0}}},
+        {"move without a button, then a left stroke",
+         [&] {
+             mouse(QEvent::MouseMove, quarter, Qt::NoButton);
+             mouse(QEvent::MouseButtonPress, quarter, Qt::LeftButton);
+             mouse(QEvent::MouseMove, centre, Qt::LeftButton);
+             mouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton);
+         },
+         {{4, 9, 0, 0.25f, 0.25f, 0.5f, 0},
+          {4, 0, 0, 0.25f, 0.25f, 0.5f, 0},
+          {4, 1, 0, 0.5f, 0.5f, 0.5f, 0},
+          {4, 2, 0, 0.5f, 0.5f, 0.5f, 0}}},
+        {"Ctrl + wheel by angle, then by pixels; without Ctrl nothing",
+         [&] {
+             EXPECT_TRUE(wheel({}, {0, 120}, Qt::ControlModifier));
+             EXPECT_TRUE(wheel({0, 240}, {0, 120}, Qt::ControlModifier));
+             EXPECT_FALSE(wheel({}, {0, 120}, Qt::NoModifier));
+         },
+         {{48, 10, 0, 0.25f, 0.25f, 0.5f, 1.189207}, {48, 10, 0, 0.25f, 0.25f, 0.5f, 0.5}}},
+        {"touch: each point with its id, pressures above 1 as 0.5",
+         [&] {
+             touch(QEvent::TouchBegin, {point(3, quarter, 1.5, Qt::TouchPointPressed),
+                                        point(4, centre, 0.25, Qt::TouchPointPressed)});
+             touch(QEvent::TouchUpdate, {point(3, centre, 0.75, Qt::TouchPointMoved),
+                                         point(4, centre, 0.25, Qt::TouchPointReleased)});
+             touch(QEvent::TouchEnd, {point(3, centre, 0.75, Qt::TouchPointReleased)});
+         },
+         {{2, 0, 3, 0.25f, 0.25f, 0.5f, 0},
+          {2, 0, 4, 0.5f, 0.5f, 0.25f, 0},
+          {2, 1, 3, 0.5f, 0.5f, 0.75f, 0},
+          {2, 2, 4, 0.5f, 0.5f, 0.25f, 0},
+          {2, 2, 3, 0.5f, 0.5f, 0.75f, 0}}},
+        {"mouse made from touch",
+         [&] {
+             mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::NoModifier,
+                   Qt::MouseEventSynthesizedBySystem);
+             mouse(QEvent::MouseMove, quarter, Qt::LeftButton, Qt::NoModifier,
+                   Qt::MouseEventSynthesizedBySystem);
+         },
+         {}},
+        {"permission mode, not presenting: mouse and touch refused, the pen draws",
+         [&] {
+             canvas->permmode_changed(true);
+             mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+             mouse(QEvent::MouseMove, quarter, Qt::NoButton);
+             touch(QEvent::TouchBegin, {point(1, centre, 0.5, Qt::TouchPointPressed)});
+             tablet(QEvent::TabletPress, quarter, 0.75);
+             tablet(QEvent::TabletMove, centre, 0.75);
+             // The pen owns the canvas while it is down.
+             mouse(QEvent::MouseMove, quarter, Qt::NoButton);
+             tablet(QEvent::TabletRelease, centre, 0);
+         },
+         {{1, 0, 7, 0.25f, 0.25f, 0.75f, 0},
+          {1, 1, 7, 0.5f, 0.5f, 0.75f, 0},
+          {1, 2, 7, 0.5f, 0.5f, 0.0f, 0}}},
+        {"drawing taken away mid-stroke: the next move ends it, later ones send nothing",
+         [&] {
+             mouse(QEvent::MouseButtonPress, quarter, Qt::LeftButton);
+             canvas->permmode_changed(true);
+             mouse(QEvent::MouseMove, centre, Qt::LeftButton);
+             mouse(QEvent::MouseMove, quarter, Qt::LeftButton);
+             mouse(QEvent::MouseButtonRelease, quarter, Qt::LeftButton);
+         },
+         {{4, 0, 0, 0.25f, 0.25f, 0.5f, 0}, {4, 2, 0, 0.5f, 0.5f, 0.5f, 0}}},
+    };
+    for (const auto& c : cases) {
+        make_canvas();
+        c.act();
+        ASSERT_EQ(engine.inputs.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            const auto& got = engine.inputs[i];
+            const Sample& want = c.expected[i];
+            EXPECT_EQ(got.screen, "PRIMARY") << c.what;
+            EXPECT_EQ(got.source, want.source) << c.what << " #" << i;
+            EXPECT_EQ(got.phase, want.phase) << c.what << " #" << i;
+            EXPECT_EQ(got.pointId, want.pointId) << c.what << " #" << i;
+            EXPECT_FLOAT_EQ(got.x, want.x) << c.what << " #" << i;
+            EXPECT_FLOAT_EQ(got.y, want.y) << c.what << " #" << i;
+            EXPECT_FLOAT_EQ(got.pressure, want.pressure) << c.what << " #" << i;
+            EXPECT_NEAR(got.wheelFactor, want.factor, 1e-6) << c.what << " #" << i;
+            EXPECT_EQ(got.time, kNowLow32) << c.what;
+        }
+    }
+}
+
+QMimeData* cloud_item(const QByteArray& width, const QByteArray& height) {
+    auto* data = new QMimeData;
+    data->setData("resourceId", "R");
+    data->setData("name", "n");
+    data->setData("checkSum", "c");
+    if (!width.isNull()) data->setData("width", width);
+    if (!height.isNull()) data->setData("height", height);
+    return data;
+}
+
+QMimeData* urls(const QString& url) {
+    auto* data = new QMimeData;
+    data->setUrls({QUrl(url)});
+    return data;
+}
+
+TEST_F(CanvasTest, DroppedCloudItemsAreSizedToTheCanvas) {
+    const struct {
+        QByteArray width, height;
+        const char* expected;
+    } cases[] = {
+        // The shorter side is brought up to 100 pixels.
+        {"50", "400", "dropResource(R, n, c, 0.5, 0.5, 0.0833333, 1)"},
+        // No size: 800 x 600, which fits in two thirds of the canvas.
+        {QByteArray(), QByteArray(), "dropResource(R, n, c, 0.5, 0.5, 0.666667, 0.75)"},
+        // Larger than two thirds of the canvas's longer side: scaled down to it.
+        {"1600", "1000", "dropResource(R, n, c, 0.5, 0.5, 0.666667, 0.625)"},
+    };
+    for (const auto& c : cases) {
+        engine.calls.clear();
+        std::unique_ptr<QMimeData> data(cloud_item(c.width, c.height));
+        QDragEnterEvent enter(QPoint(600, 400), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(600, 400), Qt::CopyAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(engine.calls, QStringList{c.expected});
+    }
+}
+
+TEST_F(CanvasTest, DraggedUrlsAreJudgedByExtensionAndOnlyLocalFilesAreDropped) {
+    QDir(m_workDir.path().c_str()).mkdir("folder.pdf");
+    VLTest::writeFile(m_workDir.file("A.PDF"), "%PDF-1.4 not much of a document");
+    const QString local = QString::fromStdString(m_workDir.file("A.PDF"));
+    const struct {
+        QString url;
+        bool enters, dropped;
+    } cases[] = {
+        {QUrl::fromLocalFile(local).toString(), true, true},
+        {"http://127.0.0.1:1/picture.png", true, false},
+        {QUrl::fromLocalFile(local + ".txt").toString(), false, false},
+        // Readable by nobody as a file: refused without an engine call.
+        {QUrl::fromLocalFile(QString::fromStdString(m_workDir.file("folder.pdf"))).toString(), true,
+         false},
+        {QUrl::fromLocalFile(QString::fromStdString(m_workDir.file("missing.jpg"))).toString(),
+         true, false},
+    };
+    for (const auto& c : cases) {
+        engine.calls.clear();
+        std::unique_ptr<QMimeData> data(urls(c.url));
+        QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.ignore();
+        QApplication::sendEvent(canvas.get(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.enters) << c.url.toStdString();
+        QDropEvent drop(QPointF(300, 200), Qt::CopyAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        drop.ignore();
+        QApplication::sendEvent(canvas.get(), &drop);
+        EXPECT_EQ(drop.isAccepted(), c.dropped) << c.url.toStdString();
+        if (!c.dropped) {
+            EXPECT_TRUE(engine.calls.isEmpty()) << c.url.toStdString();
+            continue;
+        }
+        // The file goes in a box of 500 x 350 canvas pixels at the drop point, named by a new
+        // id, under its checksum.
+        ASSERT_EQ(engine.calls.size(), 1);
+        const QStringList args = engine.calls[0].section('(', 1).chopped(1).split(", ");
+        ASSERT_EQ(args.size(), 8) << engine.calls[0].toStdString();
+        EXPECT_TRUE(engine.calls[0].startsWith("dropLocalFile("));
+        EXPECT_EQ(args[0].size(), 36);
+        EXPECT_FALSE(QUuid(args[0]).isNull());
+        EXPECT_EQ(args[1], "A.PDF");
+        EXPECT_EQ(args[2], mardusk::velorin::util::file_md5_hex(local));
+        EXPECT_EQ(args.mid(4), QStringList({"0.25", "0.25", "0.416667", "0.4375"}));
+    }
+}
+
+// Rendering runs in the canvas's own GL context under Xvfb.
+TEST_F(CanvasTest, RendersOnlyWhenTheEngineAsksAndPollsOnlyWhileShown) {
+    canvas->resize(200, 100);
+    canvas->show();
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return engine.calls.contains("createScreen(0, PRIMARY, 200, 100)"); }));
+    EXPECT_TRUE(engine.calls.contains("createRenderer(1)"));
+    EXPECT_LT(engine.calls.indexOf("initializeRenderer()"),
+              engine.calls.indexOf("createScreen(0, PRIMARY, 200, 100)"));
+    QTest::qWait(100);
+
+    const int renders = engine.calls.count("render(PRIMARY)");
+    const int polls = engine.refresh_polls;
+    QTest::qWait(200);
+    EXPECT_EQ(engine.calls.count("render(PRIMARY)"), renders);
+    // Every 16 ms, give or take a loaded machine.
+    EXPECT_GE(engine.refresh_polls - polls, 4);
+
+    engine.refresh_wanted = true;
+    EXPECT_TRUE(
+        VLTest::wait_until([&] { return engine.calls.count("render(PRIMARY)") >= renders + 2; }));
+    engine.refresh_wanted = false;
+
+    canvas->hide();
+    const int hiddenPolls = engine.refresh_polls;
+    QTest::qWait(200);
+    EXPECT_EQ(engine.refresh_polls, hiddenPolls);
+
+    canvas.reset();
+    ASSERT_GE(engine.calls.size(), 2);
+    EXPECT_EQ(engine.calls.mid(engine.calls.size() - 2),
+              QStringList({"releaseScreen(PRIMARY)", "releaseRenderer()"}));
+}
+
+TEST_F(CanvasTest, TheCardExportSavesTheFrameBufferAsJpeg) {
+    canvas->resize(200, 100);
+    canvas->show();
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return engine.calls.contains("createScreen(0, PRIMARY, 200, 100)"); }));
+    const QString path = QString::fromStdString(m_workDir.file("card.jpg"));
+    EXPECT_TRUE(canvas->export_card(path));
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(200, 100));
+    EXPECT_FALSE(
+        canvas->export_card(QString::fromStdString(m_workDir.file("no/such/dir/card.jpg"))));
+}
+
+TEST(CanvasWrapper, KeepsTheBoardsAspectRatioCentred) {
+    RecordingBoardEngine engine;
+    whiteboardsvc board(&engine);
+    glcanvaswrapper wrapper(nullptr, &board, [] { return kNow; });
+    wrapper.show();
+    // Before the board reports its size: the default board's.
+    wrapper.resize(1000, 400);
+    ASSERT_TRUE(VLTest::wait_until([&] { return wrapper.size() == QSize(1000, 400); }));
+    EXPECT_EQ(wrapper.canvas()->geometry(), QRect(180, 0, 640, 400));
+
+    emit board.size_changed(1000, 1000);
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return wrapper.canvas()->geometry() == QRect(300, 0, 400, 400); }));
+    emit board.size_changed(2048, 1280);
+    wrapper.resize(1000, 1000);
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return wrapper.canvas()->geometry() == QRect(0, 188, 1000, 625);
+    })) << wrapper.canvas()->geometry().x()
+        << "," << wrapper.canvas()->geometry().y();
+    // A malformed report changes nothing.
+    emit board.size_changed(0, 1280);
+    QTest::qWait(50);
+    EXPECT_EQ(wrapper.canvas()->geometry(), QRect(0, 188, 1000, 625));
+}
+
+}  // namespace

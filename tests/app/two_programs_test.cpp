@@ -1,0 +1,191 @@
+#include "app/app_fixture.h"
+#include "app/program_run.h"
+
+#include "support/source_path.h"
+#include "support/stand_in.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+
+#include <memory>
+
+using VLTest::ProgramRun;
+
+namespace {
+
+// The board windows side by side on a screen of their own, at their size of 990 x 660, with
+// the canvas of a 2048 x 1280 board at (0, 21, 990, 618) in each.
+constexpr int kSecondWindowLeft = 1000;
+const QRect kCanvasInWindow(0, 21, 990, 618);
+
+// An X server of the test's own: the XTest pointer then disturbs no other test's windows.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        // Xvfb picks a free display number and writes it to the descriptor.
+        m_server.start("Xvfb",
+                       {"-displayfd", "1", "-screen", "0", "2000x700x24", "-nolisten", "tcp"});
+        if (m_server.waitForReadyRead(20000))
+            m_name = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
+    }
+    ~PrivateDisplay() {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+QString run_tool(const QString& display, const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    tool.waitForFinished(30000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// One program with its own front-end stand-in, which logs in and enters the shared board.
+std::unique_ptr<ProgramRun> start_program(const VLTest::StandIn& service, const QString& display,
+                                          const QString& account) {
+    auto run = std::make_unique<ProgramRun>();
+    run->set_env("DISPLAY", display.toStdString());
+    const QString server = QString("127.0.0.1:%1").arg(service.port());
+    run->write_config("velorin.json",
+                      QString(R"({"server": {"file": "http://%1", "sdk": "ws://%1", "sdkapi": )"
+                              R"("http://%1", "biz": "http://%1"}})")
+                          .arg(server));
+    run->write_config("logService.json", R"({"default":{"DebugLevel":2,"OutPut":[]}})");
+    for (const char* chain : {"localInputChain.json", "remoteInputChain.json"})
+        run->write_config(chain, QString::fromStdString(VLTest::readFile(
+                                     VLTest::sourcePath(std::string("config/") + chain))));
+    const QString script = QString(R"({"login": {"accountId": "%1"}}
+{"expect": "on_login_succeeded", "within": 40000}
+{"enter": {"topicId": "shared-ink", "accountId": "%1"}}
+{"expect": "on_enter_mediaboard_succeeded", "within": 40000}
+{"sleep": 600000}
+)")
+                               .arg(account);
+    VLTest::writeFile((run->work_dir() + "script.jsonl").toStdString(), script.toStdString());
+    run->use_front_end(VLTest::builtProgram("web/web"));
+    run->set_env("VELORIN_WEB_SCRIPT", (run->work_dir() + "script.jsonl").toStdString());
+    run->set_env("VELORIN_WEB_SERVICE", "http://" + server.toStdString());
+    run->start();
+    return run;
+}
+
+// The program's board window, once it shows, moved to its place on the screen: its canvas there.
+QRect place_board_window(const QString& display, const ProgramRun& run, int left) {
+    QString window;
+    VLTest::wait_until(
+        [&] {
+            // Titled with the meeting's time once the board is entered.
+            window = run_tool(display, "xdotool",
+                              {"search", "--onlyvisible", "--pid", QString::number(run.pid()),
+                               "--name", "\\["})
+                         .section('\n', 0, 0);
+            return !window.isEmpty();
+        },
+        60000);
+    if (window.isEmpty()) return QRect();
+    run_tool(display, "xdotool", {"windowmove", "--sync", window, QString::number(left), "0"});
+    return kCanvasInWindow.translated(left, 0);
+}
+
+// Screenshots stay in the build tree, beside the test binary.
+QString screenshot(const QString& name) {
+    return QCoreApplication::applicationDirPath() + "/" + name;
+}
+
+QImage capture_screen(const QString& display, const QString& folder) {
+    const QString file = folder + "screen.png";
+    run_tool(display, "import", {"-window", "root", file});
+    return QImage(file);
+}
+
+// A horizontal stroke through the canvas's middle, from a fifth to four fifths of its width,
+// pressed with XTest events.
+void draw_stroke(const QString& display, const QRect& canvas, int rowFraction) {
+    const int y = canvas.top() + canvas.height() * rowFraction / 10;
+    QStringList arguments{
+        "mousemove",        "--sync",    QString::number(canvas.left() + canvas.width() / 5),
+        QString::number(y), "mousedown", "1"};
+    for (int step = 1; step <= 24; ++step)
+        arguments << "sleep"
+                  << "0.02"
+                  << "mousemove"
+                  << "--sync"
+                  << QString::number(canvas.left() + canvas.width() / 5 +
+                                     step * canvas.width() * 3 / 5 / 24)
+                  << QString::number(y);
+    arguments << "mouseup"
+              << "1";
+    run_tool(display, "xdotool", arguments);
+}
+
+// Ink along the stroke's row in that canvas, and the page's own colour well beside it.
+bool shows_stroke(const QImage& screen, const QRect& canvas, int rowFraction) {
+    const int y = canvas.top() + canvas.height() * rowFraction / 10;
+    const QRgb background = screen.pixel(canvas.left() + canvas.width() / 2, y - 40);
+    if (screen.pixel(canvas.left() + canvas.width() / 2, y + 40) != background) return false;
+    for (int i = 1; i < 10; ++i) {
+        const int x = canvas.left() + canvas.width() / 5 + i * canvas.width() * 3 / 5 / 10;
+        bool inked = false;
+        for (int dy = -3; dy <= 3 && !inked; ++dy) inked = screen.pixel(x, y + dy) != background;
+        if (!inked) return false;
+    }
+    return true;
+}
+
+TEST(TwoPrograms, InkDrawnInOneProgramAppearsInTheOther) {
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    const QString screen_name = display.name();
+    ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
+        << "xdotool and ImageMagick's import come with scripts/setup";
+    VLTest::StandIn service;
+    const auto first = start_program(service, screen_name, "painter-a");
+    const auto second = start_program(service, screen_name, "painter-b");
+    const QRect firstCanvas = place_board_window(screen_name, *first, 0);
+    ASSERT_FALSE(firstCanvas.isNull()) << first->out() << first->err();
+    const QRect secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
+    ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
+    const QString folder = first->work_dir();
+
+    // Both boards show their page, blank, before anyone draws.
+    QImage screen;
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            return !screen.isNull() && !shows_stroke(screen, firstCanvas, 3) &&
+                   screen.pixel(firstCanvas.center()) == screen.pixel(secondCanvas.center());
+        },
+        20000));
+
+    draw_stroke(screen_name, firstCanvas, 3);
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            return shows_stroke(screen, firstCanvas, 3) && shows_stroke(screen, secondCanvas, 3);
+        },
+        20000));
+    screen.save(screenshot("two_programs_first_stroke.png"));
+
+    draw_stroke(screen_name, secondCanvas, 7);
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            return shows_stroke(screen, secondCanvas, 7) && shows_stroke(screen, firstCanvas, 7);
+        },
+        20000));
+    screen.save(screenshot("two_programs_second_stroke.png"));
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace velorin_tools {
+
+// The board server's first page of a topic, as the board-sync payload a participant receives on
+// entering it: a blank white page whose id follows from the topic, so that everyone in the topic
+// draws on the same page. Packed as the session packs payloads: base64 of the text's length
+// (4 bytes, little-endian) and its gzip stream.
+std::string first_page_payload(const std::string& topicId);
+
+}  // namespace velorin_tools

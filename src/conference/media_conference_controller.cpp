@@ -116,7 +116,6 @@ int media_conference_controller::join_channel(std::string channel) {
         std::lock_guard<std::mutex> hold(m_joinLock);
         m_channel = std::move(channel);
         m_localAccount = service.getSessionId().str();
-        m_senderText = service.getSender().str();
     }
     if (!m_engine && !init()) return 3;
     bool needToken;
@@ -246,7 +245,7 @@ void media_conference_controller::on_channel_key(mission_status status, base_mis
     if (join) join_rtc_channel();
 }
 
-bool media_conference_controller::join_rtc_channel() {
+void media_conference_controller::join_rtc_channel() {
     if (const auto parameters = m_engine->queryParameters()) {
         parameters->setObject("che.audio.volume_indication", kVolumeIndication);
         parameters->setInt(kRemoteStreamType, 0);
@@ -270,7 +269,6 @@ bool media_conference_controller::join_rtc_channel() {
     m_engine->setClientRole(kBroadcaster);
     m_engine->joinChannel(key, channel, nullptr, uid);
     m_logger->info("join channel channelid = [%s], uid = [%u]\n", channel.c_str(), uid);
-    return true;
 }
 
 int media_conference_controller::leave_channel() {

@@ -102,7 +102,7 @@ private:
     void request_token();
     void login_signalling();
     void request_channel_key();
-    bool join_rtc_channel();
+    void join_rtc_channel();
     void on_token(velorin::mission::mission_status status, velorin::mission::base_mission* done);
     void on_channel_key(velorin::mission::mission_status status,
                         velorin::mission::base_mission* done);
@@ -137,7 +137,6 @@ private:
     uint32_t m_uid = 0;
     std::string m_channel;
     std::string m_localAccount;
-    std::string m_senderText;
     live_source m_source;
 
     // The engine asks for renderers and sets up canvases on threads of its own.

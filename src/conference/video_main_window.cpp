@@ -14,10 +14,9 @@ namespace velorin::conference {
 
 VideoMainWindow::VideoMainWindow(conference_service* conference)
     : QOpenGLWidget(nullptr),
-      m_conference(conference
-                       ? conference
-                       : &mardusk::velorin::service::mediaboardsvc::instance()->conference()),
-      m_renderer(m_conference->get_renderer()),
+      m_renderer((conference ? conference
+                             : &mardusk::velorin::service::mediaboardsvc::instance()->conference())
+                     ->get_renderer()),
       m_frameTimer(new QTimer(this)) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setMinimumHeight(screen->geometry().height());

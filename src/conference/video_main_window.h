@@ -35,7 +35,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    conference_service* m_conference;
     std::shared_ptr<conference_renderer> m_renderer;
     QTimer* m_frameTimer;
 };

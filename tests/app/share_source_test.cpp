@@ -1,9 +1,12 @@
+#include "app/app_fixture.h"
 #include "conference/live_source_interface.h"
+#include "conference/live_source_interface_x11.h"
 #include "conference/shareable_window.h"
 #include "widget/vlvideoinputselectview.h"
 
 #include <QGuiApplication>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -11,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +38,50 @@ TEST(ShareableWindow, OnlyOtherProgramsShownTitledWindowsAbove100Pixels) {
     for (const auto& c : cases)
         EXPECT_EQ(is_shareable_window(c.window, kOwnPid), c.shared)
             << c.window.title << " " << c.window.width << "x" << c.window.height;
+}
+
+std::vector<live_source> desktop_windows() {
+    std::vector<live_source> windows;
+    velorin::conference::live_source_interface_x11().list_windows(windows);
+    return windows;
+}
+
+// Another program's windows are listed with their title and size; this program's and small ones
+// are not.
+TEST(DesktopWindows, ListsOtherProgramsWindowsAbove100Pixels) {
+    QWidget own;
+    own.setWindowTitle("own window");
+    own.resize(400, 300);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    QProcess shared, narrow;
+    shared.start("xev", {"-geometry", "300x200"});
+    narrow.start("xev", {"-geometry", "100x500"});
+    ASSERT_TRUE(shared.waitForStarted());
+    ASSERT_TRUE(narrow.waitForStarted());
+    std::vector<live_source> windows;
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        windows = desktop_windows();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const live_source& w) { return w.name == "Event Tester"; });
+    }));
+    QTest::qWait(300);  // the narrow one has had time to appear too
+    windows = desktop_windows();
+    int listed = 0;
+    for (const auto& window : windows) {
+        EXPECT_NE(window.name, "own window");
+        if (window.name != "Event Tester") continue;
+        ++listed;
+        EXPECT_EQ(window.type, live_source::kWindow);
+        EXPECT_NE(window.handle, 0);
+        EXPECT_EQ(window.width, 300);
+        EXPECT_EQ(window.height, 200);
+    }
+    EXPECT_EQ(listed, 1);
+    for (QProcess* program : {&shared, &narrow}) {
+        program->kill();
+        program->waitForFinished();
+    }
 }
 
 // Two windows to choose from, whatever the desktop shows.

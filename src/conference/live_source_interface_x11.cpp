@@ -24,7 +24,7 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     const reply_ptr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(strlen(name)), name),
         nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 reply_ptr<xcb_get_property_reply_t> property(xcb_connection_t* connection, xcb_window_t window,

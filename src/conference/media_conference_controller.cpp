@@ -272,13 +272,15 @@ void media_conference_controller::join_rtc_channel() {
 }
 
 int media_conference_controller::leave_channel() {
+    std::string channel;
+    {
+        std::lock_guard<std::mutex> hold(m_joinLock);
+        // A token or key still on its way must not take the user back into the channel.
+        m_joinState = 0;
+        channel = m_channel;
+    }
     if (m_engine) m_engine->leaveChannel();
     if (m_signalling) {
-        std::string channel;
-        {
-            std::lock_guard<std::mutex> hold(m_joinLock);
-            channel = m_channel;
-        }
         m_signalling->channelLeave(channel);
         m_signalling->logout();
     }

@@ -33,7 +33,8 @@ class VideoRenderer;
 //
 // Join state: 0 never joined, 1 waiting for the token, 2 login sent, 3 key asked, 4 engine join
 // sent, 5 in the channel. A completion that arrives in another state than the one it belongs to
-// keeps what it brought and starts nothing; a leave keeps the state, the next join overwrites it.
+// keeps what it brought and starts nothing. A leave returns to 0, so that a completion still on its
+// way starts nothing either.
 class media_conference_controller
     : public VideoConferenceController,
       public media::media_event_handler,

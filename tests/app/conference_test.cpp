@@ -78,7 +78,7 @@ std::string request_line(const std::string& pathAndQuery) {
 }
 
 // A conference controller on the recording backend, with the engine pointed at the meeting
-// service's stand-in and logging everything down to information.
+// service's stand-in; its logger reports down to information.
 class Conference : public VLTest::AppTest {
 protected:
     void SetUp() override {
@@ -87,9 +87,6 @@ protected:
         auto& engine = VLIO::VelorinService::instance();
         m_previousSession = engine.getSessionId().str();
         engine.setSessionId(kAccount);
-        m_logger = engine.getLogService()->getLogger("agora");
-        m_previousLevel = m_logger->level();
-        m_logger->setLevel(0);
         stand_in().command({{"cmd", "clear"}});
         m_controller = make_controller(kAppId);
     }
@@ -99,7 +96,6 @@ protected:
         stand_in().httpFault(kTokenPath, "");
         stand_in().httpFault(kKeyPath, "");
         stand_in().command({{"cmd", "clear"}});
-        m_logger->setLevel(m_previousLevel);
         VLIO::VelorinService::instance().setSessionId(m_previousSession.c_str());
         AppTest::TearDown();
     }
@@ -118,12 +114,14 @@ protected:
     velorin::conference::media::signalling_events& signalling() { return *m_stack->events.load(); }
     void mark(const std::string& marker) { m_stack->log.add(marker); }
     // Waits for the backend call that ends a step: the state changes just before it.
-    bool called(const std::string& prefix) {
-        return wait_until([&] {
-            for (const auto& line : m_stack->log.lines())
-                if (line.rfind(prefix, 0) == 0) return true;
-            return false;
-        });
+    bool called(const std::string& prefix, int timeoutMs = 10000) {
+        return wait_until(
+            [&] {
+                for (const auto& line : m_stack->log.lines())
+                    if (line.rfind(prefix, 0) == 0) return true;
+                return false;
+            },
+            timeoutMs);
     }
     Lines since(const std::string& marker) const { return m_stack->log.after(marker); }
 
@@ -149,8 +147,6 @@ protected:
 
 private:
     std::string m_previousSession;
-    std::shared_ptr<VLCore::Log::Logger> m_logger;
-    int m_previousLevel = 0;
 };
 
 TEST_F(Conference, FirstJoinAsksTokenLogsInAsksKeyAndJoinsTheEngineInThatOrder) {
@@ -198,7 +194,7 @@ TEST_F(Conference, FirstJoinAsksTokenLogsInAsksKeyAndJoinsTheEngineInThatOrder) 
     mark("leave");
     EXPECT_EQ(m_controller->leave_channel(), 0);
     EXPECT_EQ(since("leave"), (Lines{"leaveChannel", "channelLeave chan", "logout"}));
-    EXPECT_EQ(m_controller->join_state(), 5) << "a leave keeps the state";
+    EXPECT_EQ(m_controller->join_state(), 0);
 
     // The token is kept: the next join logs in at once.
     mark("rejoin");
@@ -236,11 +232,21 @@ TEST_F(Conference, RefusedTokenIsNoTokenAndTheNextJoinAsksAgain) {
     EXPECT_FALSE(
         m_stack->log.contains("login " + std::string(kAppId) + " " + kAccount + " refused 0 null"));
 
-    stand_in().httpFault(kTokenPath, "");
+    // The server's own reply again, late enough to see the join wait for it.
+    stand_in().overrideHttp(kTokenPath, std::nullopt, 300);
     ASSERT_EQ(m_controller->join_channel("chan"), 0);
     EXPECT_EQ(m_controller->join_state(), 1);
     ASSERT_TRUE(called("login "));
     EXPECT_EQ(requests_to(kTokenPath).size(), 2u);
+}
+
+TEST_F(Conference, TokenArrivingAfterALeaveStartsNothing) {
+    stand_in().overrideHttp(kTokenPath, std::nullopt, 300);
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    m_controller->leave_channel();
+    ASSERT_TRUE(wait_until([&] { return logged("token:"); }));
+    EXPECT_EQ(m_controller->join_state(), 0);
+    EXPECT_FALSE(called("login ", 300));
 }
 
 TEST_F(Conference, KeyArrivingOutsideItsStateIsKeptButStartsNothing) {

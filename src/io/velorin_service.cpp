@@ -90,17 +90,35 @@ void VelorinService::setSession(std::shared_ptr<mardusk::whiteboard::service::se
 }
 
 void VelorinService::setSender(const char* text) {
-    m_sender = VLCore::Guid(text);
-    if (m_logger) m_logger->info("send sender:%s ===> %s\r\n", text, m_sender.str().c_str());
+    const VLCore::Guid sender(text);
+    {
+        std::lock_guard<std::mutex> hold(m_identityLock);
+        m_sender = sender;
+    }
+    if (m_logger) m_logger->info("send sender:%s ===> %s\r\n", text, sender.str().c_str());
 }
 
 void VelorinService::setSessionId(const char* text) {
-    m_sessionId = VLCore::Guid(text);
+    const VLCore::Guid sessionId(text);
+    {
+        std::lock_guard<std::mutex> hold(m_identityLock);
+        m_sessionId = sessionId;
+    }
     // The session id lets anyone act as this participant: logs only get enough to tell it apart.
     if (m_logger) {
         m_logger->info("send sessionId:%s ===> %s\r\n", VLCore::Log::maskSecret(text).c_str(),
-                       VLCore::Log::maskSecret(m_sessionId.str()).c_str());
+                       VLCore::Log::maskSecret(sessionId.str()).c_str());
     }
+}
+
+VLCore::Guid VelorinService::getSender() const {
+    std::lock_guard<std::mutex> hold(m_identityLock);
+    return m_sender;
+}
+
+VLCore::Guid VelorinService::getSessionId() const {
+    std::lock_guard<std::mutex> hold(m_identityLock);
+    return m_sessionId;
 }
 
 int VelorinService::login(const std::string& sender, const std::string& sessionId) {

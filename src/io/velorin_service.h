@@ -53,8 +53,9 @@ public:
     // Both parse the text as an identifier; anything else stores the null identifier.
     void setSender(const char* text);
     void setSessionId(const char* text);
-    VLCore::Guid& getSender() { return m_sender; }
-    VLCore::Guid& getSessionId() { return m_sessionId; }
+    // Copies: a reconnect sets them on an engine thread while other threads read them.
+    VLCore::Guid getSender() const;
+    VLCore::Guid getSessionId() const;
     // A free text of the application's; nothing in the engine reads it.
     void setUserString(const std::string& text) { m_userString = text; }
 
@@ -109,6 +110,7 @@ private:
     std::shared_ptr<VLCore::DataHub> m_dataHub;
     std::shared_ptr<VLCore::ChannelBoard> m_channelBoard;
     std::shared_ptr<mardusk::whiteboard::service::session> m_session;
+    mutable std::mutex m_identityLock;
     VLCore::Guid m_sessionId;
     VLCore::Guid m_sender;
     const std::string m_emptyText;

@@ -83,6 +83,11 @@ std::string http_request::target() const {
     return m_query.empty() ? m_path : m_path + "?" + m_query;
 }
 
+std::string http_request::loggable_reply() const {
+    if (m_secretReply) return "(" + std::to_string(m_responseText.size()) + " bytes withheld)";
+    return VLCore::Log::maskSessionIds(m_responseText);
+}
+
 void http_request::fail(const std::string& text) {
     m_reply.ok = false;
     m_reply.result_text = text;
@@ -148,8 +153,7 @@ void http_request::send_plain() {
     try {
         const int code = exchange(context, stream);
         if (m_logger) {
-            m_logger->info("reponse:code:%d  content:%s", code,
-                           VLCore::Log::maskSessionIds(m_responseText).c_str());
+            m_logger->info("reponse:code:%d  content:%s", code, loggable_reply().c_str());
         }
         parse_reply(m_responseText);
         stream.socket().shutdown(tcp::socket::shutdown_both, error);
@@ -198,8 +202,7 @@ void http_request::send_tls() {
     }
     try {
         exchange(context, stream);
-        if (m_logger)
-            m_logger->info("reponse:%s", VLCore::Log::maskSessionIds(m_responseText).c_str());
+        if (m_logger) m_logger->info("reponse:%s", loggable_reply().c_str());
         parse_reply(m_responseText);
         // The reply is complete; a peer that never answers the close must not hold us long.
         beast::get_lowest_layer(stream).expires_after(kCloseWait);

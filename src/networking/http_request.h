@@ -57,6 +57,8 @@ public:
     void add_param(const std::string& key, const std::string& value);
     // The same on the query appended to the path.
     void add_query_param(const std::string& key, const std::string& value);
+    // The reply carries a secret (a token, a key): its body is never logged.
+    void set_secret_reply(bool secret) { m_secretReply = secret; }
 
     http_reply& send();
     // "scheme:host:port/path", for failure texts.
@@ -76,6 +78,7 @@ public:
 
 private:
     std::string target() const;
+    std::string loggable_reply() const;
     void fail(const std::string& text);
     void send_plain();
     void send_tls();
@@ -94,6 +97,7 @@ private:
     std::string m_responseText;
     http_reply m_reply;
     http_timeouts m_timeouts;
+    bool m_secretReply = false;
 };
 
 }  // namespace velorin::mission

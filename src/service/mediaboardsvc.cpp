@@ -149,6 +149,7 @@ bool mediaboardsvc::enter_mediaboard(const QJsonObject& params) {
     set_joined(topicId, roomId);
     emit on_join_room();
     emit on_meeting_mode_ready();
+    join_conference();
     connect(m_room.get(), &model::room::subject_changed, this, &mediaboardsvc::subject_changed);
     return true;
 }
@@ -160,6 +161,7 @@ void mediaboardsvc::set_joined(const QString& topicId, const QString& chatRoomId
 }
 
 void mediaboardsvc::close() {
+    leave_conference();
     VLIO::VelorinBusinessInterface::leaveTopic(topic_id().toStdString().c_str());
     VLIO::VelorinBusinessInterface::leaveChatRoom(session_id().toStdString(),
                                                   room_id().toStdString());
@@ -214,6 +216,7 @@ void mediaboardsvc::enter_meeting_mode(std::function<void(QJsonObject)> done) {
             init_meeting_mode(info.value("result").toObject());
             emit on_meeting_mode_ready();
             done({{"state", true}});
+            join_conference();
             VLIO::VelorinRenderInterface::clearScreens();
         });
     });
@@ -225,6 +228,7 @@ void mediaboardsvc::leave_meeting_mode(std::function<void(QJsonObject)> done) {
         done({{"state", reply.value("state").toBool()}});
     });
     m_room->clear_roles();
+    leave_conference();
     VLIO::VelorinRenderInterface::clearScreens();
     emit on_leave_meeting_mode();
 }
@@ -236,6 +240,14 @@ void mediaboardsvc::reinitialize() {
 
 void mediaboardsvc::reset_room() {
     m_room = std::make_unique<model::room>();
+}
+
+void mediaboardsvc::join_conference() {
+    m_conference.join_channel(topic_id().toStdString());
+}
+
+void mediaboardsvc::leave_conference() {
+    m_conference.leave_channel();
 }
 
 bool mediaboardsvc::has_other_online_user() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conference/conference_service.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -57,6 +59,10 @@ public:
     void reinitialize();
     void reset_room();
     bool has_other_online_user() const;
+    // The current board's conference, joined with the topic as its channel.
+    void join_conference();
+    void leave_conference();
+    ::velorin::conference::conference_service& conference() { return m_conference; }
 
     // The engine's session-error callback, on the thread that reported it.
     void handle_session_aborted();
@@ -106,6 +112,7 @@ private:
     // login on the same session while the first still waits would race it.
     std::atomic<bool> m_reconnecting{false};
     std::shared_ptr<util::logger> m_logger;
+    ::velorin::conference::conference_service m_conference;
 };
 
 }  // namespace mardusk::velorin::service

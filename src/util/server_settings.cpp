@@ -20,6 +20,7 @@ server_settings server_settings::read(const QString& text) {
     settings.tls_ca_file = root.value("tlsCaFile").toString();
     for (const QJsonValue& origin : root.value("hostLinkOrigins").toArray())
         settings.host_link_origins << origin.toString();
+    settings.media_app_id = root.value("videoAppId").toString();
     return settings;
 }
 

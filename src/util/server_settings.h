@@ -5,7 +5,8 @@
 
 namespace mardusk::velorin::util {
 
-// The installation's "velorin.json": the four server addresses and the log verbosity.
+// The installation's "velorin.json": the four server addresses, the log verbosity and what
+// the deployment configures besides.
 struct server_settings {
     QString file;
     QString sdk;
@@ -17,6 +18,9 @@ struct server_settings {
     QString tls_ca_file;
     // Web-page origins ("https://...") allowed on the host link; other web pages are refused.
     QStringList host_link_origins;
+    // "videoAppId": the media engine's application identifier of this deployment, a secret that
+    // is never logged.
+    QString media_app_id;
 
     // A missing or mistyped value reads as empty or false.
     static server_settings read(const QString& text);

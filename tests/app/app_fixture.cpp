@@ -57,9 +57,11 @@ void AppWorld::SetUp() {
         QString(R"({"server": {"file": "http://%1", "sdk": "ws://%1", "sdkapi": "http://%1",)"
                 R"( "biz": "http://%1"}, "verbosity": true})")
             .arg(server));
+    // The conference's own logger reports down to information: its tests read what it logs.
     write_text(config() + "logService.json",
                R"({"default":{"DebugLevel":2,"OutPut":[{"type":"console","headHint":"",)"
-               R"("tailHint":""}]}})");
+               R"("tailHint":""}]},"agora":{"DebugLevel":1,"OutPut":[{"type":"console",)"
+               R"("headHint":"","tailHint":""}]}})");
     for (const char* chain : {"localInputChain.json", "remoteInputChain.json"})
         QFile::copy(QString::fromStdString(sourcePath(std::string("config/") + chain)),
                     config() + chain);

@@ -1,0 +1,85 @@
+#include "conference/conference_service.h"
+
+#include "conference/conference_renderer.h"
+#include "conference/media/default_media_stack.h"
+#include "conference/media_conference_controller.h"
+#include "io/velorin_video_interface.h"
+#include "util/server_settings.h"
+
+#include <QDebug>
+
+namespace velorin::conference {
+
+conference_service::conference_service()
+    : conference_service(
+          media::default_media_stack(),
+          mardusk::velorin::util::load_server_settings().media_app_id.toStdString()) {}
+
+conference_service::conference_service(std::shared_ptr<media::media_stack> stack, std::string appId)
+    : m_renderer(std::make_shared<conference_renderer>()),
+      m_controller(
+          std::make_shared<media_conference_controller>(std::move(stack), std::move(appId))) {
+    m_controller->set_renderer(m_renderer);
+}
+
+conference_service::~conference_service() {
+    qDebug() << "析构";
+    m_controller.reset();
+    m_renderer.reset();
+}
+
+void conference_service::join_channel(std::string channel) {
+    m_controller->join_channel(std::move(channel));
+}
+
+void conference_service::leave_channel() {
+    VLIO::VelorinVideoInterface::stopLiveVideo(m_controller->get_local_account());
+    m_controller->leave_channel();
+}
+
+int conference_service::mute_local_audio() {
+    return m_controller->mute_local_audio();
+}
+
+int conference_service::unmute_local_audio() {
+    return m_controller->unmute_local_audio();
+}
+
+std::vector<live_source> conference_service::get_camera_list() {
+    return m_controller->get_camera_list();
+}
+
+int conference_service::get_video_source_count() {
+    // The picker offers the whole screen and one window besides the cameras.
+    return static_cast<int>(get_camera_list().size()) + 2;
+}
+
+live_source conference_service::get_video_source() {
+    return m_controller->get_video_source();
+}
+
+bool conference_service::has_video_source() {
+    return get_video_source().type != live_source::kNone;
+}
+
+void conference_service::source_changed(live_source source) {
+    m_controller->open_video_source(std::move(source));
+}
+
+void conference_service::close_video_source() {
+    m_controller->close_video_source();
+}
+
+std::string conference_service::get_local_uid() {
+    return m_controller->get_local_uid();
+}
+
+std::string conference_service::get_local_account() {
+    return m_controller->get_local_account();
+}
+
+std::vector<std::string> conference_service::get_device_list() {
+    return m_controller->get_device_list();
+}
+
+}  // namespace velorin::conference

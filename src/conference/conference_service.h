@@ -1,0 +1,57 @@
+#pragma once
+
+#include "conference/live_source.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velorin::conference {
+
+namespace media {
+class media_stack;
+}
+
+class VideoConferenceController;
+class conference_renderer;
+
+// The application's one way into the video conference: the controller that talks to the media
+// engine and the renderer that hands its pictures to the board. GUI thread.
+class conference_service {
+public:
+    // The program's media backend, with the application identifier of "velorin.json".
+    conference_service();
+    conference_service(std::shared_ptr<media::media_stack> stack, std::string appId);
+    ~conference_service();
+
+    conference_service(const conference_service&) = delete;
+    conference_service& operator=(const conference_service&) = delete;
+
+    void join_channel(std::string channel);
+    // Ends the local user's live video on the board first, joined or not.
+    void leave_channel();
+    int mute_local_audio();
+    int unmute_local_audio();
+    std::vector<live_source> get_camera_list();
+    // The cameras, the whole screen and one window.
+    int get_video_source_count();
+    live_source get_video_source();
+    bool has_video_source();
+    void source_changed(live_source source);
+    void close_video_source();
+    std::string get_local_uid();
+    std::string get_local_account();
+    std::string get_account() { return get_local_account(); }
+    std::vector<std::string> get_device_list();
+    std::shared_ptr<conference_renderer> get_renderer() const { return m_renderer; }
+    // A flag of the meeting window's; the service does not act on it.
+    bool is_video_enabled() const { return m_videoEnabled; }
+    void set_video_enabled(bool enabled) { m_videoEnabled = enabled; }
+
+private:
+    std::shared_ptr<conference_renderer> m_renderer;
+    std::shared_ptr<VideoConferenceController> m_controller;
+    bool m_videoEnabled = true;
+};
+
+}  // namespace velorin::conference

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velorin::conference::media {
+
+struct speaker_volume {
+    unsigned uid = 0;
+    // 0 to 255.
+    unsigned volume = 0;
+};
+
+// The media engine's reports, on threads of the engine's choosing. Every report has an empty
+// default: a handler overrides those it acts on.
+class media_event_handler {
+public:
+    virtual ~media_event_handler() = default;
+
+    virtual void onJoinChannelSuccess(const std::string& /*channel*/, unsigned /*uid*/,
+                                      int /*elapsed*/) {}
+    virtual void onRejoinChannelSuccess(const std::string& /*channel*/, unsigned /*uid*/,
+                                        int /*elapsed*/) {}
+    virtual void onWarning(int /*code*/, const char* /*message*/) {}
+    virtual void onError(int /*code*/, const char* /*message*/) {}
+    virtual void onLeaveChannel() {}
+    virtual void onConnectionLost() {}
+    virtual void onConnectionInterrupted() {}
+    virtual void onUserJoined(unsigned /*uid*/, int /*elapsed*/) {}
+    virtual void onUserOffline(unsigned /*uid*/, int /*reason*/) {}
+    virtual void onUserMuteAudio(unsigned /*uid*/, bool /*muted*/) {}
+    virtual void onUserMuteVideo(unsigned /*uid*/, bool /*muted*/) {}
+    virtual void onUserEnableVideo(unsigned /*uid*/, bool /*enabled*/) {}
+    // The loudest speakers first; the total is the mix of all of them (0 to 255).
+    virtual void onAudioVolumeIndication(const std::vector<speaker_volume>& /*speakers*/,
+                                         int /*totalVolume*/) {}
+};
+
+}  // namespace velorin::conference::media

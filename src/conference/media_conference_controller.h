@@ -1,0 +1,152 @@
+#pragma once
+
+#include "conference/media/external_video_renderer.h"
+#include "conference/media/media_event_handler.h"
+#include "conference/media/signalling_client.h"
+#include "conference/video_conference_controller.h"
+#include "mission/base_mission.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace VLCore::Log {
+class Logger;
+}
+
+namespace velorin::conference {
+
+namespace media {
+class media_engine;
+class media_stack;
+}  // namespace media
+
+class VideoRenderer;
+
+// The conference on a media engine and a signalling service. A join runs as a chain: the
+// signalling token (asked once per process), the signalling login that gives the numeric uid,
+// the signalling channel with the channel key, then the engine's channel. Each step is started by
+// the completion of the one before, on the mission pool's and the services' threads.
+//
+// Join state: 0 never joined, 1 waiting for the token, 2 login sent, 3 key asked, 4 engine join
+// sent, 5 in the channel. A completion that arrives in another state than the one it belongs to
+// keeps what it brought and starts nothing. A leave returns to 0, so that a completion still on its
+// way starts nothing either.
+class media_conference_controller
+    : public VideoConferenceController,
+      public media::media_event_handler,
+      public media::signalling_events,
+      public media::external_video_render_factory,
+      public std::enable_shared_from_this<media_conference_controller> {
+public:
+    // A volume indication at or above this total is a speaker.
+    static constexpr int kLoudVolume = 50;
+
+    // The application identifier is the deployment's (32 lower-case hexadecimal characters);
+    // without a valid one no engine is made.
+    media_conference_controller(std::shared_ptr<media::media_stack> stack, std::string appId);
+    // Leaves and stops the engine and the signalling client before anything they call goes.
+    ~media_conference_controller() override;
+
+    bool init() override;
+    int join_channel(std::string channel) override;
+    int leave_channel() override;
+    int mute_local_audio() override;
+    int unmute_local_audio() override;
+    int get_camera_count() override;
+    void open_video_source(live_source source) override;
+    int close_video_source() override;
+    std::vector<live_source> get_camera_list() override;
+    live_source get_video_source() override;
+    std::string get_local_uid() override;
+    std::string get_local_account() override;
+
+    int join_state() const;
+
+    // The engine's reports.
+    void onJoinChannelSuccess(const std::string& channel, unsigned uid, int elapsed) override;
+    void onRejoinChannelSuccess(const std::string& channel, unsigned uid, int elapsed) override;
+    void onWarning(int code, const char* message) override;
+    void onError(int code, const char* message) override;
+    void onLeaveChannel() override;
+    void onConnectionLost() override;
+    void onConnectionInterrupted() override;
+    void onUserJoined(unsigned uid, int elapsed) override;
+    void onUserOffline(unsigned uid, int reason) override;
+    void onUserMuteAudio(unsigned uid, bool muted) override;
+    void onUserMuteVideo(unsigned uid, bool muted) override;
+    void onUserEnableVideo(unsigned uid, bool enabled) override;
+    void onAudioVolumeIndication(const std::vector<media::speaker_volume>& speakers,
+                                 int totalVolume) override;
+
+    // The signalling service's reports.
+    void onLoginSuccess(uint32_t uid, int socket) override;
+    void onLoginFailed(int code) override;
+    void onLogout(int code) override;
+    void onReconnecting(uint32_t retries) override;
+    void onReconnected(int socket) override;
+    void onChannelJoined(const std::string& channel) override;
+    void onChannelJoinFailed(const std::string& channel, int code) override;
+    void onChannelLeaved(const std::string& channel, int code) override;
+    void onChannelUserJoined(const std::string& account, uint32_t uid) override;
+    void onChannelUserLeaved(const std::string& account, uint32_t uid) override;
+    void onChannelUserList(const std::vector<std::pair<std::string, uint32_t>>& members) override;
+
+    // One renderer per view text, kept for the controller's life.
+    std::shared_ptr<media::external_video_renderer> createRenderer(
+        const media::render_context& context) override;
+
+private:
+    void request_token();
+    void login_signalling();
+    void request_channel_key();
+    void join_rtc_channel();
+    void on_token(velorin::mission::mission_status status, velorin::mission::base_mission* done);
+    void on_channel_key(velorin::mission::mission_status status,
+                        velorin::mission::base_mission* done);
+    // A GET of the meeting server on the mission pool, completed on this controller while it
+    // lives.
+    void post_request(const std::string& path,
+                      const std::vector<std::pair<std::string, std::string>>& query,
+                      void (media_conference_controller::*completion)(
+                          velorin::mission::mission_status, velorin::mission::base_mission*));
+
+    int enable_local_video(bool on);
+    // The canvas view text of an account: one stable text per account for the controller's life.
+    const std::string* canvas_view(const std::string& account);
+
+    std::string get_user_name(unsigned uid);
+    void add_user(unsigned uid, const std::string& account);
+    void remove_user(unsigned uid);
+    void raise(int code, const std::string& user);
+
+    const std::shared_ptr<media::media_stack> m_stack;
+    const std::string m_appId;
+    std::shared_ptr<VLCore::Log::Logger> m_logger;
+    // Made on the first join and kept; read by the completions on other threads afterwards.
+    std::shared_ptr<media::media_engine> m_engine;
+    std::shared_ptr<media::signalling_client> m_signalling;
+
+    // The join's progress: written by the GUI thread, the mission pool and the signalling thread.
+    mutable std::mutex m_joinLock;
+    int m_joinState = 0;
+    std::string m_token;
+    std::string m_channelKey;
+    uint32_t m_uid = 0;
+    std::string m_channel;
+    std::string m_localAccount;
+    live_source m_source;
+
+    // The engine asks for renderers and sets up canvases on threads of its own.
+    std::mutex m_renderLock;
+    std::map<std::string, std::shared_ptr<VideoRenderer>> m_renderers;
+    std::set<std::string> m_canvasViews;
+
+    std::mutex m_userLock;
+    std::map<unsigned, std::string> m_users;
+};
+
+}  // namespace velorin::conference

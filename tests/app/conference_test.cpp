@@ -1,0 +1,573 @@
+#include "app/app_fixture.h"
+#include "app/board_fixture.h"
+#include "app/recording_media_stack.h"
+#include "conference/conference_renderer.h"
+#include "conference/conference_service.h"
+#include "conference/media/external_video_renderer.h"
+#include "conference/media/media_event_handler.h"
+#include "conference/media_conference_controller.h"
+#include "core/datamodel/base_widget.h"
+#include "core/datamodel/page.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/participant_registry.h"
+#include "core/hub/video_hub.h"
+#include "core/log/log_service.h"
+#include "io/velorin_service.h"
+#include "io/velorin_video_interface.h"
+#include "render/media/frame_data.h"
+#include "render/media/gl_yuv_frame.h"
+#include "render/media/video_source.h"
+#include "service/mediaboardsvc.h"
+#include "support/board_json.h"
+#include "support/qt_message_recorder.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using velorin::conference::conference_renderer;
+using velorin::conference::conference_service;
+using velorin::conference::live_source;
+using velorin::conference::media_conference_controller;
+using velorin::conference::VideoConferenceController;
+using VLTest::recording_media_stack;
+using VLTest::requests_to;
+using VLTest::wait_until;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kAppId = "0123456789abcdef0123456789abcdef";
+// The engine's login session: the conference account of the local user.
+constexpr const char* kAccount = "0a1b2c3d-0000-4000-8000-00000000abcd";
+constexpr const char* kTokenPath = "/MeetingServer/user/getAgoraToken";
+constexpr const char* kKeyPath = "/MeetingServer/user/createChannelKey";
+
+const std::string kEngineSetup[] = {
+    R"(setParameters {"rtc.dual_stream_mode":false,"che.video.enableLowBitRateStream":0})",
+    "setInt rtc.video.set_remote_default_video_stream_type 0",
+};
+const std::string kCaptureOn =
+    R"(setParameters {"rtc.video.capture":true,"che.video.local.capture":true,)"
+    R"("che.video.local.render":true,"che.video.local.send":true})";
+const std::string kCaptureOff =
+    R"(setParameters {"rtc.video.capture":false,"che.video.local.capture":false,)"
+    R"("che.video.local.render":false,"che.video.local.send":false})";
+
+// The engine's join after the channel key, for key K, channel C and uid U.
+Lines engine_join(const std::string& key, const std::string& channel, unsigned uid) {
+    return {
+        R"(setObject che.audio.volume_indication {"interval":200,"smooth":3})",
+        "setInt rtc.video.set_remote_default_video_stream_type 0",
+        R"(setParameters {"rtc.video.prefer_frame_rate":false,"che.video.prefer_frame_rate":false})",
+        "enableVideo",
+        kCaptureOff,
+        "setBool rtc.video.mute_peers false",
+        "setChannelProfile 1",
+        "setClientRole 1",
+        "joinChannel " + key + " " + channel + " null " + std::to_string(uid),
+    };
+}
+
+std::string request_line(const std::string& pathAndQuery) {
+    return "GET " + pathAndQuery + " HTTP/1.1";
+}
+
+// A conference controller on the recording backend, with the engine pointed at the meeting
+// service's stand-in; its logger reports down to information.
+class Conference : public VLTest::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        mardusk::velorin::service::mediaboardsvc::instance();
+        auto& engine = VLIO::VelorinService::instance();
+        m_previousSession = engine.getSessionId().str();
+        engine.setSessionId(kAccount);
+        stand_in().command({{"cmd", "clear"}});
+        m_controller = make_controller(kAppId);
+    }
+
+    void TearDown() override {
+        m_controller.reset();
+        stand_in().httpFault(kTokenPath, "");
+        stand_in().httpFault(kKeyPath, "");
+        stand_in().command({{"cmd", "clear"}});
+        VLIO::VelorinService::instance().setSessionId(m_previousSession.c_str());
+        AppTest::TearDown();
+    }
+
+    std::shared_ptr<media_conference_controller> make_controller(const std::string& appId) {
+        auto made = std::make_shared<media_conference_controller>(m_stack, appId);
+        made->set_renderer(m_renderer);
+        return made;
+    }
+
+    static VLTest::StandIn& stand_in() { return VLTest::AppWorld::get().stand_in(); }
+
+    velorin::conference::media::media_event_handler& engine_events() {
+        return *m_stack->handler.load();
+    }
+    velorin::conference::media::signalling_events& signalling() { return *m_stack->events.load(); }
+    void mark(const std::string& marker) { m_stack->log.add(marker); }
+    // Waits for the backend call that ends a step: the state changes just before it.
+    bool called(const std::string& prefix, int timeoutMs = 10000) {
+        return wait_until(
+            [&] {
+                for (const auto& line : m_stack->log.lines())
+                    if (line.rfind(prefix, 0) == 0) return true;
+                return false;
+            },
+            timeoutMs);
+    }
+    Lines since(const std::string& marker) const { return m_stack->log.after(marker); }
+
+    // The join up to the engine's join sent, the signalling service giving the uid.
+    void join_to_engine(const std::string& channel, unsigned uid) {
+        ASSERT_EQ(m_controller->join_channel(channel), 0);
+        ASSERT_TRUE(called("login "));
+        signalling().onLoginSuccess(uid, 0);
+        ASSERT_TRUE(called("joinChannel "));
+    }
+
+    bool logged(const std::string& text) const {
+        const auto messages = m_messages.messages();
+        return std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+            return message.find(text) != std::string::npos;
+        });
+    }
+
+    VLTest::QtMessageRecorder m_messages;
+    std::shared_ptr<recording_media_stack> m_stack = std::make_shared<recording_media_stack>();
+    std::shared_ptr<conference_renderer> m_renderer = std::make_shared<conference_renderer>();
+    std::shared_ptr<media_conference_controller> m_controller;
+
+private:
+    std::string m_previousSession;
+};
+
+TEST_F(Conference, FirstJoinAsksTokenLogsInAsksKeyAndJoinsTheEngineInThatOrder) {
+    const std::string account = kAccount;
+    stand_in().overrideHttp(kTokenPath, std::nullopt, 400);
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    EXPECT_EQ(m_controller->join_state(), 1);
+    Lines setUp = {"createEngine",         "initialize " + std::string(kAppId),
+                   "createSignalling",     "callbackSet",
+                   "registerEventHandler", "registerVideoRenderFactory"};
+    setUp.insert(setUp.end(), std::begin(kEngineSetup), std::end(kEngineSetup));
+    EXPECT_EQ(m_stack->log.lines(), setUp);
+
+    ASSERT_TRUE(called("login "));
+    EXPECT_EQ(m_controller->join_state(), 2);
+    EXPECT_EQ(since("registerVideoRenderFactory").back(),
+              "login " + std::string(kAppId) + " " + account + " token-" + account + " 0 null");
+    ASSERT_EQ(requests_to(kTokenPath).size(), 1u);
+    EXPECT_EQ(requests_to(kTokenPath)[0].request_line,
+              QString::fromStdString(request_line(kTokenPath + ("?sessionId=" + account))));
+    EXPECT_TRUE(requests_to(kKeyPath).empty()) << "the key needs the signalling uid";
+
+    mark("login succeeded");
+    signalling().onLoginSuccess(7, 3);
+    EXPECT_EQ(m_controller->join_state(), 3);
+    ASSERT_TRUE(called("joinChannel "));
+    EXPECT_EQ(m_controller->join_state(), 4);
+    Lines expected = {"channelJoin chan"};
+    for (const auto& line : engine_join("key-chan-7", "chan", 7)) expected.push_back(line);
+    EXPECT_EQ(since("login succeeded"), expected);
+    ASSERT_EQ(requests_to(kKeyPath).size(), 1u);
+    EXPECT_EQ(requests_to(kKeyPath)[0].request_line,
+              QString::fromStdString(
+                  request_line(kKeyPath + ("?channelName=chan&uid=7&sessionId=" + account))));
+    engine_events().onJoinChannelSuccess("chan", 7, 0);
+    EXPECT_EQ(m_controller->join_state(), 5);
+
+    // The token and the key reach the log only masked; the application id not at all.
+    EXPECT_TRUE(logged("token:"));
+    EXPECT_TRUE(logged("channel key:"));
+    EXPECT_FALSE(logged("token-" + account));
+    EXPECT_FALSE(logged("key-chan-7"));
+    EXPECT_FALSE(logged(kAppId));
+
+    mark("leave");
+    EXPECT_EQ(m_controller->leave_channel(), 0);
+    EXPECT_EQ(since("leave"), (Lines{"leaveChannel", "channelLeave chan", "logout"}));
+    EXPECT_EQ(m_controller->join_state(), 0);
+
+    // The token is kept: the next join logs in at once.
+    mark("rejoin");
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    EXPECT_EQ(m_controller->join_state(), 2);
+    EXPECT_EQ(since("rejoin"), (Lines{"login " + std::string(kAppId) + " " + account + " token-" +
+                                      account + " 0 null"}));
+    mark("second login");
+    signalling().onLoginSuccess(8, 3);
+    EXPECT_EQ(m_controller->join_state(), 3);
+    ASSERT_TRUE(wait_until([&] { return since("second login").size() == 10; }));
+    EXPECT_EQ(m_controller->join_state(), 4);
+    engine_events().onJoinChannelSuccess("chan", 8, 0);
+    EXPECT_EQ(m_controller->join_state(), 5);
+    EXPECT_EQ(requests_to(kTokenPath).size(), 1u);
+    EXPECT_EQ(requests_to(kKeyPath).size(), 2u);
+}
+
+TEST_F(Conference, QueryValuesArePercentEncodedAndTheUidGoesOutSigned) {
+    join_to_engine("a b/\xc3\xa7&x", 0xffffffffu);
+    ASSERT_EQ(requests_to(kKeyPath).size(), 1u);
+    EXPECT_EQ(requests_to(kKeyPath)[0].request_line,
+              QString::fromStdString(
+                  request_line(kKeyPath + ("?channelName=a+b%2f%c3%a7%26x&uid=-1&sessionId=" +
+                                           std::string(kAccount)))));
+    EXPECT_TRUE(m_stack->log.contains("joinChannel key-a b/\xc3\xa7&x--1 a b/\xc3\xa7&x null " +
+                                      std::to_string(0xffffffffu)));
+}
+
+TEST_F(Conference, RefusedTokenIsNoTokenAndTheNextJoinAsksAgain) {
+    stand_in().overrideHttp(kTokenPath, R"({"state":false,"message":"refused"})");
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    ASSERT_TRUE(wait_until([&] { return logged("no signalling token given"); }));
+    EXPECT_EQ(m_controller->join_state(), 1);
+    EXPECT_FALSE(
+        m_stack->log.contains("login " + std::string(kAppId) + " " + kAccount + " refused 0 null"));
+
+    // The server's own reply again, late enough to see the join wait for it.
+    stand_in().overrideHttp(kTokenPath, std::nullopt, 300);
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    EXPECT_EQ(m_controller->join_state(), 1);
+    ASSERT_TRUE(called("login "));
+    EXPECT_EQ(requests_to(kTokenPath).size(), 2u);
+}
+
+TEST_F(Conference, TokenArrivingAfterALeaveStartsNothing) {
+    stand_in().overrideHttp(kTokenPath, std::nullopt, 300);
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    m_controller->leave_channel();
+    ASSERT_TRUE(wait_until([&] { return logged("token:"); }));
+    EXPECT_EQ(m_controller->join_state(), 0);
+    EXPECT_FALSE(called("login ", 300));
+}
+
+TEST_F(Conference, KeyArrivingOutsideItsStateIsKeptButStartsNothing) {
+    stand_in().overrideHttp(kKeyPath, std::nullopt, 500);
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    ASSERT_TRUE(called("login "));
+    signalling().onLoginSuccess(7, 3);
+    ASSERT_TRUE(wait_until([&] { return requests_to(kKeyPath).size() == 1; }));
+    // A new join while the key is on its way: login sent again, state 2.
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    EXPECT_EQ(m_controller->join_state(), 2);
+    ASSERT_TRUE(wait_until([&] { return logged("channel key:"); }));
+    EXPECT_EQ(m_controller->join_state(), 2);
+    EXPECT_FALSE(m_stack->log.contains("enableVideo"));
+}
+
+TEST_F(Conference, WithoutAValidApplicationIdNoEngineIsMadeAndTheJoinReportsIt) {
+    for (const char* appId :
+         {"", "0123456789ABCDEF0123456789ABCDEF", "0123456789abcdef0123456789abcde",
+          "0123456789abcdef0123456789abcdefa", "0123456789abcdef0123456789abcdeg"}) {
+        auto controller = make_controller(appId);
+        EXPECT_EQ(controller->join_channel("chan"), 3) << appId;
+        EXPECT_EQ(controller->join_state(), 0) << appId;
+    }
+    EXPECT_EQ(m_stack->engines_made, 0);
+    EXPECT_TRUE(logged("no valid media application id"));
+    EXPECT_TRUE(requests_to(kTokenPath).empty());
+}
+
+TEST_F(Conference, EngineThatCannotBeMadeIsTriedAgainAtTheNextJoin) {
+    m_stack->engine_fails = true;
+    EXPECT_EQ(m_controller->join_channel("chan"), 3);
+    EXPECT_TRUE(logged("can't create media engine"));
+    EXPECT_EQ(m_controller->mute_local_audio(), 4) << "no engine";
+    m_stack->engine_fails = false;
+    EXPECT_EQ(m_controller->join_channel("chan"), 0);
+    EXPECT_EQ(m_stack->engines_made, 2);
+}
+
+TEST_F(Conference, MuteNeedsTheEngineAndSetsBothMuteKeys) {
+    EXPECT_EQ(m_controller->mute_local_audio(), 4);
+    EXPECT_EQ(m_controller->unmute_local_audio(), 4);
+    EXPECT_TRUE(m_stack->log.lines().empty());
+    ASSERT_TRUE(m_controller->init());
+    mark("ready");
+    EXPECT_EQ(m_controller->mute_local_audio(), 0);
+    EXPECT_EQ(m_controller->unmute_local_audio(), 0);
+    EXPECT_EQ(since("ready"),
+              (Lines{R"(setParameters {"rtc.audio.mute_me":true,"che.audio.mute_me":true})",
+                     R"(setParameters {"rtc.audio.mute_me":false,"che.audio.mute_me":false})"}));
+}
+
+TEST_F(Conference, EventCodesTranslateToRegistryKinds) {
+    const int kinds[] = {7, 8, 3, 4, 5, 6, 1, 2, 0, 0, 0};
+    for (int code = 0; code <= 10; ++code)
+        EXPECT_EQ(VideoConferenceController::registry_kind(code), kinds[code]) << code;
+    EXPECT_EQ(VideoConferenceController::registry_kind(-1), 0);
+    EXPECT_EQ(VideoConferenceController::registry_kind(11), 0);
+}
+
+// The registry knows participants by account; the conference by their session.
+class ConferenceParticipants : public Conference {
+protected:
+    void SetUp() override {
+        Conference::SetUp();
+        auto participant = std::make_shared<VLCore::Participant>();
+        participant->setAccountId("acc-b");
+        participant->setSessionId("sess-b");
+        registry().addParticipant(participant);
+        registry().setListener(
+            [this](std::string account, VLCore::ParticipantEvent event, std::string session) {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_seen.push_back(account + " " + std::to_string(static_cast<int>(event)) + " " +
+                                 session);
+            });
+        ASSERT_TRUE(m_controller->init());
+    }
+    void TearDown() override {
+        registry().setListener(nullptr);
+        registry().removeParticipant("acc-b");
+        Conference::TearDown();
+    }
+    static VLCore::ParticipantRegistry& registry() {
+        return VLCore::ParticipantRegistry::instance();
+    }
+    Lines seen() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        Lines taken;
+        taken.swap(m_seen);
+        return taken;
+    }
+
+    std::mutex m_lock;
+    Lines m_seen;
+};
+
+TEST_F(ConferenceParticipants, ReportsOfAnnouncedUsersReachTheRegistryUnderTheirAccount) {
+    engine_events().onUserJoined(5, 0);
+    EXPECT_TRUE(seen().empty()) << "uid 5 not announced yet";
+    signalling().onChannelUserJoined("sess-b", 5);
+    signalling().onChannelUserJoined("sess-other", 5);  // a known uid keeps its first account
+    engine_events().onUserJoined(5, 0);
+    engine_events().onUserMuteAudio(5, true);
+    engine_events().onUserMuteAudio(5, false);
+    engine_events().onAudioVolumeIndication({{5, 10}}, 50);
+    engine_events().onAudioVolumeIndication({{5, 200}}, 49);
+    engine_events().onAudioVolumeIndication({}, 200);
+    engine_events().onUserOffline(5, 0);
+    EXPECT_EQ(seen(), (Lines{"acc-b 1 sess-b", "acc-b 4 sess-b", "acc-b 3 sess-b", "acc-b 5 sess-b",
+                             "acc-b 6 sess-b", "acc-b 2 sess-b"}));
+
+    // Gone from the channel: the uid may come back as someone else.
+    signalling().onChannelUserLeaved("sess-b", 5);
+    engine_events().onUserJoined(5, 0);
+    signalling().onChannelUserList({{"sess-c", 5}, {"sess-b", 6}});
+    engine_events().onUserJoined(6, 0);
+    EXPECT_EQ(seen(), (Lines{"acc-b 1 sess-b"}));
+}
+
+TEST_F(ConferenceParticipants, RemoteVideoGetsOneCanvasViewPerAccount) {
+    signalling().onChannelUserList({{"sess-b", 5}});
+    mark("video");
+    engine_events().onUserEnableVideo(5, true);
+    engine_events().onUserEnableVideo(5, false);
+    engine_events().onUserEnableVideo(9, true);  // never announced
+    EXPECT_EQ(since("video"),
+              (Lines{"setupRemoteVideo sess-b 1 5", "setupRemoteVideo sess-b 1 5"}));
+    const auto canvases = m_stack->canvases();
+    ASSERT_EQ(canvases.size(), 2u);
+    EXPECT_EQ(canvases[0].view, canvases[1].view) << "the view text is kept, not made per call";
+}
+
+TEST_F(Conference, LocalVideoSwitchesCameraScreenAndWindow) {
+    m_stack->cameras = {{"Cam A", "id-a"}, {"Broken", "id-x", true}, {"Cam C", "id-c"}};
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);  // takes the local account
+    const auto cameras = m_controller->get_camera_list();
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(cameras[0].handle, 0);
+    EXPECT_EQ(cameras[0].name, "Cam A");
+    EXPECT_EQ(cameras[0].device_id, "id-a");
+    EXPECT_EQ(cameras[1].handle, 2) << "a failing camera keeps the later ones' indices";
+    EXPECT_EQ(cameras[1].type, live_source::kCamera);
+
+    const std::string local = "setupLocalVideo " + std::string(kAccount) + " 1 0";
+    live_source camera = cameras[0];
+    live_source screen;
+    screen.type = live_source::kScreen;
+    live_source window;
+    window.type = live_source::kWindow;
+    window.handle = 4242;
+    const struct {
+        live_source source;
+        Lines opened, closed;
+    } cases[] = {
+        {camera,
+         {local, kCaptureOn, "setDevice id-a", "setVideoProfile 40 false", "startPreview"},
+         {kCaptureOff, "stopPreview"}},
+        {screen,
+         {local, kCaptureOn, "setVideoProfile 50 false", "startScreenCapture 0 5 null 1024000"},
+         {"stopScreenCapture"}},
+        {window,
+         {local, kCaptureOn, "setVideoProfile 50 false", "startScreenCapture 4242 5 null 1024000"},
+         {"stopScreenCapture"}},
+    };
+    for (const auto& c : cases) {
+        mark("open");
+        m_controller->open_video_source(c.source);
+        EXPECT_EQ(since("open"), c.opened) << c.source.type;
+        EXPECT_EQ(m_controller->get_video_source().type, c.source.type);
+        mark("close");
+        m_controller->close_video_source();
+        EXPECT_EQ(since("close"), c.closed) << c.source.type;
+        EXPECT_EQ(m_controller->get_video_source().type, live_source::kNone);
+    }
+    m_stack->screen_capture_result = -1;
+    m_controller->open_video_source(screen);
+    EXPECT_TRUE(logged("start screen capture failed"));
+}
+
+TEST_F(Conference, EngineGetsOneRendererPerViewDeliveringToTheBoardsVideoHub) {
+    ASSERT_TRUE(m_controller->init());
+    auto* factory = m_stack->factory.load();
+    ASSERT_NE(factory, nullptr);
+    const std::string view = "sess-b", other = "sess-c";
+    const auto renderer = factory->createRenderer({&view});
+    EXPECT_EQ(factory->createRenderer({&view}), renderer);
+    EXPECT_NE(factory->createRenderer({&other}), renderer);
+
+    const auto hub = VLIO::VelorinService::instance().getChannelBoard()->getVideoHub();
+    auto delivered = std::make_shared<VLRender::Media::VideoSource>();
+    auto direct = std::make_shared<VLRender::Media::VideoSource>();
+    hub->registerVideo(view, delivered);
+    const int width = 16, height = 8, strides[3] = {20, 12, 12};
+    const std::vector<uint8_t> y(strides[0] * height, 90), uv(strides[1] * height / 2, 128);
+    velorin::conference::media::video_frame frame;
+    frame.planes[0] = y.data();
+    frame.planes[1] = uv.data();
+    frame.planes[2] = uv.data();
+    std::copy(std::begin(strides), std::end(strides), frame.strides);
+    frame.width = width;
+    frame.height = height;
+    EXPECT_EQ(renderer->deliverFrame(frame, 90, true), 0);
+
+    // The same picture as an I420 FrameData with the engine's strides and rotation, unmirrored.
+    VLRender::Media::FrameData expected;
+    expected.yPlane = y.data();
+    expected.uPlane = uv.data();
+    expected.vPlane = uv.data();
+    expected.width = width;
+    expected.height = height;
+    expected.yStride = strides[0];
+    expected.uStride = strides[1];
+    expected.vStride = strides[2];
+    expected.rotation = 90;
+    direct->pushFrame(expected);
+    const auto got = std::dynamic_pointer_cast<VLRender::Media::GLYUVFrame>(delivered->getFrame());
+    const auto want = std::dynamic_pointer_cast<VLRender::Media::GLYUVFrame>(direct->getFrame());
+    ASSERT_NE(got, nullptr);
+    ASSERT_NE(want, nullptr);
+    EXPECT_EQ(got->getDataWidth(), width);
+    EXPECT_EQ(got->getYStride(), strides[0]);
+    EXPECT_EQ(got->getUStride(), strides[1]);
+    EXPECT_EQ(got->getVStride(), strides[2]);
+    EXPECT_TRUE(
+        std::equal(got->getTextureCoords(), got->getTextureCoords() + 8, want->getTextureCoords()));
+    hub->removeVideo(view, delivered.get());
+}
+
+using ConferenceConcurrency = Conference;
+
+// The signalling and engine threads report while the GUI thread joins, leaves and switches the
+// local video: the user map, the canvases, the renderers and the join state are shared.
+TEST_F(ConferenceConcurrency, ReportsFromServiceThreadsWhileTheGuiThreadJoinsAndLeaves) {
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    auto* factory = m_stack->factory.load();
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (unsigned round = 0; !done; ++round) {
+            signalling().onChannelUserJoined("sess-" + std::to_string(round % 4), round % 4);
+            signalling().onLoginSuccess(round % 4, 0);
+            signalling().onChannelUserLeaved("sess-" + std::to_string(round % 4), round % 4);
+        }
+    });
+    threads.emplace_back([&] {
+        for (unsigned round = 0; !done; ++round) {
+            engine_events().onUserEnableVideo(round % 4, true);
+            engine_events().onAudioVolumeIndication({{round % 4, 80}}, 80);
+            engine_events().onJoinChannelSuccess("chan", 1, 0);
+        }
+    });
+    threads.emplace_back([&] {
+        const std::string views[] = {"sess-0", "sess-1"};
+        for (unsigned round = 0; !done; ++round) factory->createRenderer({&views[round % 2]});
+    });
+    live_source screen;
+    screen.type = live_source::kScreen;
+    for (int round = 0; round < 50; ++round) {
+        m_controller->join_channel("chan");
+        m_controller->open_video_source(screen);
+        m_controller->close_video_source();
+        m_controller->leave_channel();
+        EXPECT_EQ(m_controller->get_local_account(), kAccount);
+    }
+    done = true;
+    for (auto& thread : threads) thread.join();
+    const std::string view = "sess-0";
+    EXPECT_EQ(factory->createRenderer({&view}), factory->createRenderer({&view}));
+}
+
+TEST_F(Conference, RendererWithAnUnknownGlTypeMakesNoScreen) {
+    conference_renderer renderer;
+    EXPECT_FALSE(renderer.init_gl(3, 320, 240));
+    EXPECT_FALSE(renderer.has_screen());
+    EXPECT_EQ(renderer.get_state(), conference_renderer::created);
+}
+
+TEST_F(Conference, DestroyingTheControllerLeavesBeforeTheEngineGoes) {
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    mark("destroy");
+    m_controller.reset();
+    EXPECT_EQ(since("destroy"),
+              (Lines{"leaveChannel", "channelLeave chan", "logout", "engine destroyed"}));
+}
+
+TEST_F(Conference, ServiceCountsScreenAndWindowBesideTheCameras) {
+    conference_service service(m_stack, kAppId);
+    EXPECT_EQ(service.get_video_source_count(), 2) << "no engine, no camera";
+    EXPECT_FALSE(service.has_video_source());
+    service.join_channel("chan");
+    m_stack->cameras = {{"Cam A", "id-a"}};
+    EXPECT_EQ(service.get_video_source_count(), 3);
+    service.source_changed(service.get_camera_list()[0]);
+    EXPECT_TRUE(service.has_video_source());
+    service.close_video_source();
+    EXPECT_FALSE(service.has_video_source());
+    EXPECT_EQ(service.get_account(), kAccount);
+}
+
+TEST_F(Conference, LeavingEndsTheLocalLiveVideoOnTheBoard) {
+    const auto board = VLIO::VelorinService::instance().getChannelBoard();
+    board->setCurrentPage(VLTest::numberedPage(91, 91));
+    board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    auto live_widgets = [&] {
+        int count = 0;
+        for (const auto& placed : board->getCurrentPage()->getWidgets())
+            count += placed->getId().str() == kAccount;
+        return count;
+    };
+    conference_service service(m_stack, kAppId);
+    service.leave_channel();  // never joined: nothing to end, nothing breaks
+    service.join_channel("chan");
+    VLIO::VelorinVideoInterface::startLiveVideo(kAccount, 0, 0, 320, 240);
+    board->executeUICommands();
+    ASSERT_EQ(live_widgets(), 1);
+    mark("leave");
+    service.leave_channel();
+    board->executeUICommands();
+    EXPECT_EQ(live_widgets(), 0);
+    EXPECT_EQ(since("leave"), (Lines{"leaveChannel", "channelLeave chan", "logout"}));
+    board->releaseScreen("PRIMARY");
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -236,6 +237,40 @@ TEST(DropdownToggleButton, OpensCentredAndLogsWithoutADropdown) {
                                 return line.find("DROPDOWN IS NULL.") != std::string::npos;
                             }),
               2);
+}
+
+}  // namespace
+
+namespace {
+
+// Every picture the board tools name is in the resource tree, so no button shows blank.
+TEST(BoardToolArt, EveryNamedPictureIsInTheResourceTree) {
+    VLTest::register_board_tool_art();
+    const char* const names[] = {
+        ":/assets/tool_pen_black.png",
+        ":/assets/tool_highlighter_selected.png",
+        ":/assets/size_1",
+        ":/assets/size_5_selected",
+        ":/assets/prev_black.png",
+        ":/assets/next_blue.png",
+        ":/assets/PrevPageS.png",
+        ":/assets/NewPage.png",
+        ":/assets/naviwin_add_blue.png",
+        ":/assets/navi_page_del.png",
+        ":/assets/navipage_left.png",
+        ":/assets/navi_close.png",
+        ":/assets/increase_font_size_disabled.png",
+        ":/assets/clear_text_hover.png",
+        ":/assets/mpenbS.png",
+        ":/assets/EraserSelected.png",
+        ":/assets/Oval 4.png",
+        ":/assets/close.png",
+        ":assets/cameraSelected",
+        ":assets/micSelect",
+        ":assets/voiceclose.png",
+        ":/images/config.png",
+    };
+    for (const char* name : names) EXPECT_FALSE(QImage(name).isNull()) << name;
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ QJsonObject failure(int code) {
 }  // namespace
 
 api_svc_base::api_svc_base(QObject* parent)
-    : QObject(parent), m_baseAddress(util::load_server_settings().biz + "/MeetingServer") {}
+    : api_svc_base(util::load_server_settings().biz + "/MeetingServer", parent) {}
+
+api_svc_base::api_svc_base(const QString& baseAddress, QObject* parent)
+    : QObject(parent), m_baseAddress(baseAddress) {}
 
 QString api_svc_base::form_body(const form& fields) {
     QStringList pairs;

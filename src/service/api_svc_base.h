@@ -22,6 +22,8 @@ public:
     using form = QList<QPair<QString, QString>>;
 
     explicit api_svc_base(QObject* parent = nullptr);
+    // The same calls against another server's base address.
+    api_svc_base(const QString& baseAddress, QObject* parent);
 
     void post(const QString& path, const QString& contentType, const QString& body,
               callback done);

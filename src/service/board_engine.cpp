@@ -46,6 +46,17 @@ public:
         VLIO::VelorinFileInterface::dropLocalFile(resourceId.c_str(), name.c_str(), md5.c_str(),
                                                   path.c_str(), x, y, width, height);
     }
+    void insertCloudFile(const std::string& resourceId, const std::string& name,
+                         const std::string& md5, int x, int y, int width, int height) override {
+        VLIO::VelorinFileInterface::insertCloudFile(resourceId.c_str(), name.c_str(), md5.c_str(),
+                                                    x, y, width, height);
+    }
+    void dropResource(const std::string& resourceId, const std::string& name,
+                      const std::string& md5, float x, float y, float width,
+                      float height) override {
+        VLIO::VelorinFileInterface::dropResource(resourceId.c_str(), name.c_str(), md5.c_str(), x,
+                                                 y, width, height);
+    }
     void insertText(const std::string& id, const std::string& text, const std::string& color,
                     const std::string& bgColor, int fontSize, int width, int height) override {
         VLIO::VelorinFileInterface::insertText(id.c_str(), text.c_str(), color.c_str(),

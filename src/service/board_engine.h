@@ -26,6 +26,11 @@ public:
     virtual void dropLocalFile(const std::string& resourceId, const std::string& name,
                                const std::string& md5, const std::string& path, float x, float y,
                                float width, float height) = 0;
+    virtual void insertCloudFile(const std::string& resourceId, const std::string& name,
+                                 const std::string& md5, int x, int y, int width, int height) = 0;
+    virtual void dropResource(const std::string& resourceId, const std::string& name,
+                              const std::string& md5, float x, float y, float width,
+                              float height) = 0;
     virtual void insertText(const std::string& id, const std::string& text,
                             const std::string& color, const std::string& bgColor, int fontSize,
                             int width, int height) = 0;

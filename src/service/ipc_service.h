@@ -37,6 +37,7 @@ public:
     bool listen();
 
     void send_text_message(const QString& text);
+    bool has_client() const { return !m_client.isNull(); }
 
     void raise_login_succeeded();
     void raise_login_failed(int code, const QString& msg);

@@ -170,6 +170,19 @@ void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString
                             md5.toStdString(), local_path(cached), x, y, width, height);
 }
 
+void whiteboardsvc::insert_cloud_file(const QString& resourceId, const QString& name,
+                                      const QString& md5, const QRect& rect) {
+    m_engine->insertCloudFile(resourceId.toStdString(), name.toStdString(), md5.toStdString(),
+                              rect.x(), rect.y(), rect.width(), rect.height());
+}
+
+void whiteboardsvc::drop_cloud_file(const QString& resourceId, const QString& name,
+                                    const QString& md5, float x, float y, float width,
+                                    float height) {
+    m_engine->dropResource(resourceId.toStdString(), name.toStdString(), md5.toStdString(), x, y,
+                           width, height);
+}
+
 void whiteboardsvc::insert_text_block(const QString& id, const QString& text, const QString& color,
                                       const QString& bgColor, int fontSize, const QSize& size) {
     m_engine->insertText(id.toStdString(), text.toStdString(), color.toStdString(),

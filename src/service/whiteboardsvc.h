@@ -64,6 +64,12 @@ public:
     // The same for a dropped file of any kind, placed at fractions of the canvas.
     void insert_dropped_file(const QString& resourceId, const QString& name, const QString& path,
                              float x, float y, float width, float height);
+    // A file of the user's cloud disk, placed at the rectangle (board units).
+    void insert_cloud_file(const QString& resourceId, const QString& name, const QString& md5,
+                           const QRect& rect);
+    // A cloud file dropped on the canvas, placed at fractions of the board.
+    void drop_cloud_file(const QString& resourceId, const QString& name, const QString& md5,
+                         float x, float y, float width, float height);
     void insert_text_block(const QString& id, const QString& text, const QString& color,
                            const QString& bgColor, int fontSize, const QSize& size);
     void update_text_block(const QString& id, const QString& text, const QString& color,

@@ -68,7 +68,8 @@ QJsonObject loggable_object(const QJsonObject& object) {
     QJsonObject shown;
     for (auto entry = object.begin(); entry != object.end(); ++entry) {
         if (entry.key().compare("password", Qt::CaseInsensitive) == 0) continue;
-        shown.insert(entry.key(), entry.key().compare("sessionId", Qt::CaseInsensitive) == 0
+        // "sessionId" and the like ("fromSessionId").
+        shown.insert(entry.key(), entry.key().endsWith("sessionId", Qt::CaseInsensitive)
                                       ? QJsonValue(masked(entry.value().toString()))
                                       : loggable_value(entry.value()));
     }

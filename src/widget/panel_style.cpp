@@ -14,6 +14,14 @@ const char* const kGreyLinkButtonStyle =
 
 const char* const kCaptionStyle = "border: none; color: rgb(153, 153, 153);";
 
+const char* const kPanelCloseButtonStyle =
+    "QPushButton { border: none; margin-right: 16px; }"
+    " QPushButton:hover { color: rgb(59, 153, 252); }";
+
+const char* const kSidePanelStyle =
+    "background: white; border-color: rgb(204,204,204); border-left-style: solid;"
+    " border-left-width: 1px; border-bottom-width: 0px;";
+
 const char* const kBackdropStyle = "background-color: rgba(0, 0, 0, 50)";
 
 const char* const kThinScrollBarStyle =

@@ -16,6 +16,11 @@ extern const char* const kThinScrollBarStyle;
 // The white card of the sharing and theme overlays (%1: corner radius).
 extern const char* const kWhiteCardStyleTemplate;
 
+// The side panels' "关闭" text button at their title bar's right end.
+extern const char* const kPanelCloseButtonStyle;
+// A white side panel with a grey line at its left.
+extern const char* const kSidePanelStyle;
+
 // A drop shadow of that blur radius around a floating card.
 void add_drop_shadow(QWidget* card, int blurRadius = 60);
 // Lets a style sheet paint the widget's own background (its paint event calls this).

@@ -1,6 +1,7 @@
 #include "app/app_fixture.h"
 
 #include "support/source_path.h"
+#include "util/app_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -170,6 +171,13 @@ QString read_text(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll());
+}
+
+QString log_text() {
+    QString text;
+    const QDir logs(mardusk::velorin::util::logs_dir());
+    for (const QString& name : logs.entryList(QDir::Files)) text += read_text(logs.filePath(name));
+    return text;
 }
 
 }  // namespace VLTest

@@ -101,5 +101,7 @@ private:
 QString event_frame(const QString& event, const QJsonValue& data);
 
 QString read_text(const QString& path);
+// The text of every file in the logs folder.
+QString log_text();
 
 }  // namespace VLTest

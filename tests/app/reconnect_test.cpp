@@ -1,9 +1,7 @@
 #include "app/board_fixture.h"
 
 #include "service/mediaboardsvc.h"
-#include "util/app_paths.h"
 
-#include <QDir>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -14,15 +12,6 @@ using VLTest::AppWorld;
 using VLTest::requests_to;
 
 namespace {
-
-// Every log file's text: the reconnect's lines.
-QString log_text() {
-    QString text;
-    const QDir logs(mardusk::velorin::util::logs_dir());
-    for (const QString& name : logs.entryList(QDir::Files))
-        text += VLTest::read_text(logs.filePath(name));
-    return text;
-}
 
 class ReconnectTest : public VLTest::BoardTest {
 protected:
@@ -61,7 +50,7 @@ TEST_F(ReconnectTest, ConcurrencyADroppedSessionLogsInAgainAndReentersTopicAndCh
     EXPECT_TRUE(rejoined.back().request_line.contains("topicId=T"));
     EXPECT_TRUE(requests_to("/Velorin/chat/joinChatRoom").back().body.contains("chatRoomId=12"));
     EXPECT_EQ(mediaboardsvc::instance()->session_id(), "S");
-    EXPECT_TRUE(log_text().contains("reconnect with userid [u1], sessionid [...S]"));
+    EXPECT_TRUE(VLTest::log_text().contains("reconnect with userid [u1], sessionid [...S]"));
 }
 
 // The reconnect runs on the thread that reported the error while the GUI thread reads the ids.
@@ -85,13 +74,14 @@ TEST_F(ReconnectTest, ConcurrencyAnAlreadyRegisteredSessionStillReentersTheTopic
 TEST_F(ReconnectTest, AFailedReloginIsLoggedAndNotAnnounced) {
     QSignalSpy aborted(mediaboardsvc::instance(), &mediaboardsvc::on_session_aborted);
     QSignalSpy reconnected(mediaboardsvc::instance(), &mediaboardsvc::on_session_reconnected);
-    const int failures_before = log_text().count("reconnection failed");
+    const int failures_before = VLTest::log_text().count("reconnection failed");
     AppWorld::get().stand_in().setRegisterReply(std::nullopt);
     AppWorld::get().stand_in().drop();
     ASSERT_TRUE(VLTest::wait_until([&] { return registers() >= 2; }, 20000));
     AppWorld::get().stand_in().close(4000, "refused");
     ASSERT_TRUE(VLTest::wait_until(
-        [&] { return log_text().count("reconnection failed") == failures_before + 1; }, 30000));
+        [&] { return VLTest::log_text().count("reconnection failed") == failures_before + 1; },
+        30000));
     EXPECT_GE(aborted.count(), 1);
     EXPECT_EQ(reconnected.count(), 0);
 }

@@ -55,6 +55,16 @@ void RecordingBoardEngine::dropLocalFile(const std::string& resourceId, const st
                                          float y, float width, float height) {
     record("dropLocalFile", resourceId, name, md5, path, x, y, width, height);
 }
+void RecordingBoardEngine::insertCloudFile(const std::string& resourceId, const std::string& name,
+                                           const std::string& md5, int x, int y, int width,
+                                           int height) {
+    record("insertCloudFile", resourceId, name, md5, x, y, width, height);
+}
+void RecordingBoardEngine::dropResource(const std::string& resourceId, const std::string& name,
+                                        const std::string& md5, float x, float y, float width,
+                                        float height) {
+    record("dropResource", resourceId, name, md5, x, y, width, height);
+}
 void RecordingBoardEngine::insertText(const std::string& id, const std::string& text,
                                       const std::string& color, const std::string& bgColor,
                                       int fontSize, int width, int height) {

@@ -27,6 +27,10 @@ public:
     void dropLocalFile(const std::string& resourceId, const std::string& name,
                        const std::string& md5, const std::string& path, float x, float y,
                        float width, float height) override;
+    void insertCloudFile(const std::string& resourceId, const std::string& name,
+                         const std::string& md5, int x, int y, int width, int height) override;
+    void dropResource(const std::string& resourceId, const std::string& name,
+                      const std::string& md5, float x, float y, float width, float height) override;
     void insertText(const std::string& id, const std::string& text, const std::string& color,
                     const std::string& bgColor, int fontSize, int width, int height) override;
     void updateText(const std::string& id, const std::string& text, const std::string& color,

@@ -44,6 +44,10 @@ std::optional<std::string> meeting_server::handle(const std::string& path,
         return state(true, {{"exportUrl", "http://export/" + value(form, "meetingId")},
                             {"qrCodeUrl", m_qrCodeUrl}})
             .dump();
+    if (call == "/summary/getListByNode")
+        return state(true, m_minutes.list(value(form, "mountMeetingNodeId"))).dump();
+    if (call == "/file/getMyFileGroupId")
+        return state(true, "group-" + value(form, "sessionId")).dump();
     if (call == "/contact/getContacts") return state(true, m_contacts).dump();
     if (call == "/contact/getRecentList") {
         const size_t rows = static_cast<size_t>(std::atoi(value(form, "rows").c_str()));
@@ -67,7 +71,18 @@ std::optional<std::string> meeting_server::handle(const std::string& path,
 }
 
 json meeting_server::control(const json& command) {
-    if (command.value("cmd", "") != "meeting") return nullptr;
+    const std::string name = command.value("cmd", "");
+    if (name == "minutes") {
+        m_minutes.set(command.value("node", ""), command.value("root", json::object()));
+        return {{"ok", true}};
+    }
+    if (name == "minutesOf")
+        return {{"ok", true}, {"root", m_minutes.list(command.value("node", ""))}};
+    if (name == "minutesFault") {
+        m_minutes.fail_next(command.value("command", ""));
+        return {{"ok", true}};
+    }
+    if (name != "meeting") return nullptr;
     if (command.contains("info")) m_info = command["info"];
     if (command.contains("contacts")) m_contacts = command["contacts"];
     if (command.contains("users")) m_users = command["users"];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "minutes_book.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -19,9 +21,12 @@ public:
     std::optional<std::string> handle(const std::string& path,
                                       const std::map<std::string, std::string>& form);
 
-    // "meeting" {info?, contacts?, users?, qrCodeUrl?}: replaces the parts given. Null for other
-    // commands.
+    // "meeting" {info?, contacts?, users?, qrCodeUrl?}: replaces the parts given; "minutes"
+    // {node, root}: that meeting node's minutes; "minutesOf" {node}: them as "root";
+    // "minutesFault" {command}: the next such command fails. Null for other commands.
     nlohmann::json control(const nlohmann::json& command);
+
+    minutes_book& minutes() { return m_minutes; }
 
 private:
     nlohmann::json m_info = {{"onPermission", 0},
@@ -32,6 +37,7 @@ private:
     // Number to user object.
     nlohmann::json m_users = nlohmann::json::object();
     std::string m_qrCodeUrl;
+    minutes_book m_minutes;
 };
 
 }  // namespace velorin_tools

@@ -213,7 +213,8 @@ private:
             if (m_server.withhold_handshake()) return m_server.hold(std::move(upgrade));
             return upgrade();
         }
-        if (file_server::serves(target)) return serveFile(request, target);
+        if (file_server::serves(target) && !cloud_disk::serves(target.substr(0, target.find('?'))))
+            return serveFile(request, target);
         const auto reply =
             m_server.serve(std::string(request.method_string()), target, request.body());
         if (reply.fault == "stall") return m_server.stall(this->shared_from_this());
@@ -379,6 +380,7 @@ void stand_in_server::opened(const std::shared_ptr<peer>& client) {
 
 void stand_in_server::closed(const std::shared_ptr<peer>& client) {
     m_peers.erase(client);
+    m_frontEnds.erase(client);
     record({{"kind", "end"}, {"conn", client->id}});
 }
 
@@ -407,6 +409,11 @@ void stand_in_server::received(const std::shared_ptr<peer>& client, const std::s
     };
     if (command == "register") {
         on_register(client, params);
+    } else if (command == "front_end") {
+        m_peers.erase(client);
+        m_frontEnds.insert(client);
+    } else if (command == "minutes_command") {
+        on_minutes_command(client, params.empty() ? json() : params[0]);
     } else if (command == "sync_action") {
         relay(client, param(0), kBoardSync, 3, param(2));
     } else if (command == "chat_message") {
@@ -428,6 +435,14 @@ void stand_in_server::received(const std::shared_ptr<peer>& client, const std::s
 void stand_in_server::on_register(const std::shared_ptr<peer>& client, const json& params) {
     if (!params.empty() && params[0].is_string()) client->session_id = params[0];
     if (m_registerReply) client->send(message(kRegisterReply, *m_registerReply, ""));
+}
+
+void stand_in_server::on_minutes_command(const std::shared_ptr<peer>& from, const json& data) {
+    const json notice = m_meeting.minutes().apply(data);
+    record({{"kind", "minutes"}, {"command", data}, {"notice", notice}});
+    if (notice.is_null()) return;
+    for (const auto& other : m_frontEnds)
+        if (other != from) other->send(json{{"minutesNotice", notice}}.dump());
 }
 
 void stand_in_server::relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type,
@@ -464,6 +479,8 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
         reply.body = "{\"state\":true,\"result\":[]}";
     } else if (const auto demo = demo_reply(path, values)) {
         reply.body = *demo;
+    } else if (cloud_disk::serves(path)) {
+        reply.body = m_cloudDisk.handle(path, values);
     } else if (meeting_server::serves(path)) {
         const auto answer = m_meeting.handle(path, values);
         reply.status = answer ? 200 : 404;
@@ -492,6 +509,7 @@ json stand_in_server::control(const json& command) {
     const std::string name = command.value("cmd", "");
     if (json answer = m_files.control(command); !answer.is_null()) return answer;
     if (json answer = m_meeting.control(command); !answer.is_null()) return answer;
+    if (json answer = m_cloudDisk.control(command); !answer.is_null()) return answer;
     if (name == "register") {
         m_registerReply = command["subType"].is_number_integer()
                               ? std::optional<int>(command["subType"].get<int>())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud_disk.h"
 #include "file_server.h"
 #include "meeting_server.h"
 
@@ -63,6 +64,8 @@ public:
 private:
     void accept();
     void on_register(const std::shared_ptr<peer>& client, const nlohmann::json& params);
+    // A front-end's minutes command: applied, and its notice relayed to every other front-end.
+    void on_minutes_command(const std::shared_ptr<peer>& from, const nlohmann::json& data);
     void relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type, int subType,
                const std::string& data);
     std::vector<std::shared_ptr<peer>> targets(const std::string& to) const;
@@ -70,6 +73,8 @@ private:
     std::shared_ptr<boost::asio::ssl::context> m_tls;
     boost::asio::ip::tcp::acceptor m_acceptor;
     std::set<std::shared_ptr<peer>> m_peers;
+    // Front-ends that relay the minutes; they take no part in boards.
+    std::set<std::shared_ptr<peer>> m_frontEnds;
     // The register reply's sub-type; none: no reply at all.
     std::optional<int> m_registerReply = 3;
     bool m_withholdHandshake = false;
@@ -81,6 +86,7 @@ private:
     nlohmann::json m_records = nlohmann::json::array();
     file_server m_files;
     meeting_server m_meeting;
+    cloud_disk m_cloudDisk;
     std::vector<std::shared_ptr<void>> m_stalled;
 };
 

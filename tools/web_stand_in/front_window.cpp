@@ -52,6 +52,7 @@ front_window::front_window()
     });
     connect(&m_link, &host_link_client::event_received, this, &front_window::on_event);
     m_link.open();
+    m_minutes.open();
 }
 
 void front_window::login() {

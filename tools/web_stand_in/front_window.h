@@ -2,6 +2,7 @@
 
 #include "host_link_client.h"
 #include "meeting_service_client.h"
+#include "minutes_relay.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ private:
 
     host_link_client m_link;
     meeting_service_client m_service;
+    minutes_relay m_minutes{m_link};
     QLineEdit* m_address;
     QLineEdit* m_account;
     QLineEdit* m_topic;

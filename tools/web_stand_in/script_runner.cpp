@@ -34,6 +34,7 @@ void script_runner::start() {
         next();
     });
     m_link.open();
+    m_minutes.open();
 }
 
 void script_runner::next() {

@@ -2,6 +2,7 @@
 
 #include "host_link_client.h"
 #include "meeting_service_client.h"
+#include "minutes_relay.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -33,6 +34,7 @@ private:
 
     host_link_client m_link;
     meeting_service_client m_service;
+    minutes_relay m_minutes{m_link};
     QList<QJsonObject> m_steps;
     int m_current = -1;
     QList<QJsonObject> m_received;

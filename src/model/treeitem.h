@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace mardusk::velorin::model {
+
+// One topic of the minutes outline (the root is the minutes themselves, named by the subject).
+// A node owns its children; removing a node destroys its subtree.
+class treeitem {
+public:
+    treeitem();
+    treeitem(const QString& id, const QString& name, treeitem* parent);
+
+    treeitem(const treeitem&) = delete;
+    treeitem& operator=(const treeitem&) = delete;
+
+    // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx": a new id for a locally made node.
+    static QString new_id();
+
+    const QString& id() const { return m_id; }
+    const QString& name() const { return m_name; }
+    treeitem* parent() const { return m_parent; }
+
+    // The server knows the node.
+    bool created() const { return m_created; }
+    void set_created(bool created) { m_created = created; }
+    // The name changed since the last commit.
+    bool changed() const { return m_changed; }
+    void set_changed(bool changed) { m_changed = changed; }
+
+    treeitem* child(int row) const;
+    int child_count() const;
+    // 0 without a parent, -1 when the parent does not list the node.
+    int row() const;
+    // Positions 0 to child_count(); any other: false and no change.
+    bool attach_child(int position, std::unique_ptr<treeitem> node);
+    std::unique_ptr<treeitem> take_child(int row);
+    bool remove_children(int position, int count);
+    // Marks the node changed unless the text is the name already.
+    void set_name(const QString& name);
+    QVariant data(int column) const;
+
+private:
+    QString m_id;
+    QString m_name;
+    std::vector<std::unique_ptr<treeitem>> m_children;
+    treeitem* m_parent = nullptr;
+    bool m_created = false;
+    bool m_changed = false;
+};
+
+}  // namespace mardusk::velorin::model

@@ -1,0 +1,161 @@
+#include "service/meeting_minutes_service.h"
+
+#include "service/ipc_service.h"
+#include "service/mediaboardsvc.h"
+#include "util/logger.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace mardusk::velorin::service {
+
+namespace {
+
+enum meeting_minutes_action : int {
+    node_deleted = 1,
+    delete_failed = 2,
+    node_created = 3,
+    create_failed = 4,
+    node_renamed = 5,
+    rename_failed = 6,
+    node_moved = 7,
+    move_failed = 8,
+};
+
+QString indented(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson());
+}
+
+}  // namespace
+
+meeting_minutes_service::meeting_minutes_service(QObject* parent)
+    : api_svc_base(parent), m_logger(util::logger::make("meeting_minutes_service")) {
+    connect(ipc_service::instance(), &ipc_service::meeting_minutes_msg_received, this,
+            &meeting_minutes_service::handle_received_minutes_msg);
+}
+
+QString meeting_minutes_service::loggable(const QJsonObject& object) {
+    // A command's first parameter is the own session id.
+    QJsonObject shown = object;
+    QJsonObject data = shown.value("data").toObject();
+    QJsonArray params = data.value("params").toArray();
+    if (!params.isEmpty() && params[0].isString()) {
+        params[0] = util::masked(params[0].toString());
+        data["params"] = params;
+        shown["data"] = data;
+    }
+    return util::loggable_json(indented(shown));
+}
+
+void meeting_minutes_service::get_list_by_node() {
+    auto* board = mediaboardsvc::instance();
+    const QString body =
+        form_body({{"sessionId", board->session_id()}, {"mountMeetingNodeId", board->node_id()}});
+    post_form("/summary/getListByNode", body, [this](QJsonObject reply) {
+        if (reply.value("state").toBool(false)) {
+            m_logger->debug("received minutes data: " + loggable(reply));
+            emit minutes_list_retrieved(reply.value("result").toObject());
+        } else {
+            m_logger->debug("failed to init tree model, data: " + loggable(reply));
+            emit minutes_list_retrieve_failed();
+        }
+    });
+}
+
+void meeting_minutes_service::handle_received_minutes_msg(QJsonObject msg) {
+    if (msg.value("fromSessionId").toString() == mediaboardsvc::instance()->session_id()) return;
+    if (msg.value("topicType").toInt() != kMinutesTopicType) return;
+    const QString topic = msg.value("topicId").toString();
+    const QJsonObject value = msg.value("actionValue").toObject();
+    auto log = [&](const char* what) { m_logger->debug(what + loggable(msg)); };
+    switch (msg.value("action").toInt()) {
+        case node_deleted:
+            log("receive node delete command with data: ");
+            emit node_deleted_received(topic);
+            break;
+        case delete_failed:
+            log("receive node delete command failed with data: ");
+            emit node_delete_command_failed(topic);
+            break;
+        case node_created:
+            log("receive node create command with data: ");
+            emit node_created_received(
+                value.value("nodeId").toString(), value.value("name").toString(),
+                value.value("higherId").toString(), value.value("equalOrder").toInt());
+            break;
+        case create_failed:
+            log("receive node create command failed with data: ");
+            emit node_create_command_failed(topic);
+            break;
+        case node_renamed:
+            log("receive node update command with data: ");
+            emit node_updated_received(topic, msg.value("actionValue").toString());
+            break;
+        case rename_failed:
+            log("receive node update command failed with data: ");
+            emit node_update_command_failed(topic);
+            break;
+        case node_moved:
+            log("receive node move command with data: ");
+            emit node_moved_received(value.value("nodeId").toString(),
+                                     value.value("higherId").toString(),
+                                     value.value("equalOrder").toInt());
+            break;
+        case move_failed:
+            log("receive node move command failed with data: ");
+            emit node_move_command_failed(topic);
+            break;
+        default:
+            break;
+    }
+}
+
+void meeting_minutes_service::send_node_create_command(const QString& name, const QString& nodeId,
+                                                       const QString& parentNodeId,
+                                                       const QString& beforeNodeId, int order) {
+    send_command("createSummary",
+                 {QJsonObject{{"nodeId", nodeId},
+                              {"mountMeetingNodeId", mediaboardsvc::instance()->node_id()},
+                              {"name", name},
+                              {"parentNodeId", parentNodeId},
+                              {"beforeNodeId", beforeNodeId},
+                              {"equalOrder", order}}},
+                 "create");
+}
+
+void meeting_minutes_service::send_node_move_command(const QString& nodeId,
+                                                     const QString& parentNodeId, int order,
+                                                     const QString& beforeNodeId) {
+    send_command("moveSummary",
+                 {QJsonObject{{"nodeId", nodeId},
+                              {"parentNodeId", parentNodeId},
+                              {"beforeNodeId", beforeNodeId},
+                              {"equalOrder", order}}},
+                 "move");
+}
+
+void meeting_minutes_service::send_node_delete_command(const QString& nodeId) {
+    send_command("deleteSummary", {nodeId}, "delete");
+}
+
+void meeting_minutes_service::send_node_update_command(const QString& nodeId, const QString& name) {
+    send_command("updateSummaryName", {nodeId, name}, "update");
+}
+
+void meeting_minutes_service::send_command(const QString& command, const QJsonArray& values,
+                                           const char* what) {
+    QJsonArray params{mediaboardsvc::instance()->session_id()};
+    for (const QJsonValue& value : values) params.append(value);
+    const QJsonObject frame{{"event", "on_meeting_minutes_command"},
+                            {"data", QJsonObject{{"command", command}, {"params", params}}}};
+    auto* link = ipc_service::instance();
+    // Without a front-end the edit never reaches the server; the replicas then differ until the
+    // next load.
+    if (!link->has_client())
+        m_logger->warn(QString("lost node %1 command, no host client: ").arg(what) +
+                       loggable(frame));
+    link->send_text_message(indented(frame));
+    m_logger->debug(QString("send node %1 command with data: ").arg(what) + loggable(frame));
+}
+
+}  // namespace mardusk::velorin::service

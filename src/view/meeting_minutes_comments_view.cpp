@@ -1,0 +1,15 @@
+#include "view/meeting_minutes_comments_view.h"
+
+#include "widget/panel_style.h"
+
+namespace mardusk::velorin::view {
+
+meeting_minutes_comments_view::meeting_minutes_comments_view(
+    std::shared_ptr<service::meeting_minutes_service> service, QWidget* parent)
+    : QWidget(parent), m_service(std::move(service)) {}
+
+void meeting_minutes_comments_view::paintEvent(QPaintEvent*) {
+    widget::paint_style_sheet_background(this);
+}
+
+}  // namespace mardusk::velorin::view

@@ -1,0 +1,162 @@
+#include "view/meeting_minutes_treeview.h"
+
+#include "model/treemodel.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace mardusk::velorin::view {
+
+meeting_minutes_treeview::meeting_minutes_treeview(QWidget* parent)
+    : QTreeView(parent), m_menu(new QMenu(this)) {
+    m_menu->addAction(tr("插入同级主题"), this, [this] {
+        const QModelIndex topic = pressed_topic();
+        if (topic.isValid()) insert_sibling_after(topic);
+    });
+    m_menu->addAction(tr("插入子主题"), this, [this] {
+        const QModelIndex topic = pressed_topic();
+        if (topic.isValid()) insert_child(0, topic);
+    });
+    // Every other participant promotes the sub-topics of a deleted topic; so does this outline,
+    // or the replicas would differ.
+    m_menu->addAction(tr("删除当前主题"), this, [this] {
+        const QModelIndex topic = pressed_topic();
+        if (!topic.isValid()) return;
+        const int row = topic.row();
+        const QPersistentModelIndex parent(topic.parent());
+        children_to_sibling(topic);
+        remove_row(row, parent);
+    });
+}
+
+QModelIndex meeting_minutes_treeview::pressed_topic() const {
+    const QModelIndex index = indexAt(m_pressed);
+    return index.isValid() ? index.sibling(index.row(), 0) : QModelIndex();
+}
+
+void meeting_minutes_treeview::select_and_edit(const QModelIndex& index) {
+    const bool already = currentIndex() == index;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    // A change of the current index opens the editor by itself.
+    if (already) edit(index);
+}
+
+bool meeting_minutes_treeview::insert_row(int row, const QModelIndex& parent) {
+    if (!model()->insertRow(row, parent)) return false;
+    select_and_edit(model()->index(row, 0, parent));
+    return true;
+}
+
+bool meeting_minutes_treeview::insert_child(int row, const QModelIndex& parent) {
+    return insert_row(row, parent);
+}
+
+bool meeting_minutes_treeview::append_child(const QModelIndex& parent) {
+    return insert_row(model()->rowCount(parent), parent);
+}
+
+bool meeting_minutes_treeview::append_row(const QModelIndex& parent) {
+    return append_child(parent);
+}
+
+bool meeting_minutes_treeview::insert_sibling_before(const QModelIndex& index) {
+    const QModelIndex at = index.isValid() ? index : currentIndex();
+    if (!at.isValid()) return false;
+    return insert_row(at.row(), at.parent());
+}
+
+bool meeting_minutes_treeview::insert_sibling_after(const QModelIndex& index) {
+    const QModelIndex at = index.isValid() ? index : currentIndex();
+    if (!at.isValid()) return false;
+    return insert_row(at.row() + 1, at.parent());
+}
+
+bool meeting_minutes_treeview::insert_column() {
+    const int column = currentIndex().column() + 1;
+    if (!model()->insertColumn(column)) return false;
+    model()->setHeaderData(column, Qt::Horizontal, "[No header]", Qt::EditRole);
+    return true;
+}
+
+bool meeting_minutes_treeview::remove_column() {
+    return model()->removeColumn(currentIndex().column());
+}
+
+bool meeting_minutes_treeview::remove_current_row() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return false;
+    return model()->removeRow(current.row(), current.parent());
+}
+
+bool meeting_minutes_treeview::remove_row(int row, const QModelIndex& parent) {
+    return model()->removeRow(row, parent);
+}
+
+bool meeting_minutes_treeview::sibling_to_child(const QModelIndex& child,
+                                                const QModelIndex& parent) {
+    const QPersistentModelIndex target(parent);
+    if (!model()->moveRow(child.parent(), child.row(), parent, model()->rowCount(parent)))
+        return false;
+    expand(target);
+    select_and_edit(model()->index(model()->rowCount(target) - 1, 0, target));
+    return true;
+}
+
+bool meeting_minutes_treeview::siblings_to_child(const QModelIndex& index) {
+    const int following = model()->rowCount(index.parent()) - index.row() - 1;
+    if (following <= 0) return true;
+    auto* outline = static_cast<model::treemodel*>(model());
+    const QPersistentModelIndex target(index);
+    const bool moved = outline->move_nodes(index.parent(), index.row() + 1, following, index,
+                                           model()->rowCount(index), false);
+    expand(target);
+    return moved;
+}
+
+bool meeting_minutes_treeview::child_to_sibling(const QModelIndex& child,
+                                                const QModelIndex& parent) {
+    const QPersistentModelIndex grandparent(parent.parent());
+    const int row = parent.row() + 1;
+    if (!model()->moveRow(child.parent(), child.row(), grandparent, row)) return false;
+    select_and_edit(model()->index(row, 0, grandparent));
+    return true;
+}
+
+bool meeting_minutes_treeview::children_to_sibling(const QModelIndex& index) {
+    const int children = model()->rowCount(index);
+    if (children == 0) return true;
+    auto* outline = static_cast<model::treemodel*>(model());
+    return outline->move_nodes(index, 0, children, index.parent(), index.row() + 1, false);
+}
+
+void meeting_minutes_treeview::mousePressEvent(QMouseEvent* event) {
+    if (model()->rowCount() == 0) {
+        insert_row(0);
+        return;
+    }
+    m_pressed = event->pos();
+    const QModelIndex index = indexAt(m_pressed);
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        if (index.column() == 0) {
+            select_and_edit(index);
+        } else {
+            selectionModel()->setCurrentIndex(index.sibling(index.row(), 0),
+                                              QItemSelectionModel::ClearAndSelect);
+            m_menu->popup(viewport()->mapToGlobal(m_pressed));
+        }
+    } else if (event->button() == Qt::RightButton) {
+        if (index.isValid())
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        else
+            selectionModel()->clear();
+        m_menu->popup(viewport()->mapToGlobal(m_pressed));
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void meeting_minutes_treeview::rowsInserted(const QModelIndex& parent, int start, int end) {
+    expand(parent);
+    QTreeView::rowsInserted(parent, start, end);
+}
+
+}  // namespace mardusk::velorin::view

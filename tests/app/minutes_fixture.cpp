@@ -1,0 +1,57 @@
+#include "app/minutes_fixture.h"
+
+#include "app/host_link_fixture.h"
+#include "app/panel_fixture.h"
+#include "service/ipc_service.h"
+#include "service/meeting_minutes_service.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
+namespace VLTest {
+
+using mardusk::velorin::service::ipc_service;
+using mardusk::velorin::service::meeting_minutes_service;
+
+void MinutesTest::SetUp() {
+    register_panel_art();
+    BoardTest::SetUp();
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(host_link_listening());
+    m_front = std::make_unique<HostLinkClient>(AppWorld::get().host_link_port());
+    ASSERT_TRUE(m_front->connected());
+    ASSERT_TRUE(wait_until([] { return ipc_service::instance()->has_client(); }));
+    m_service = std::make_shared<meeting_minutes_service>();
+}
+
+void MinutesTest::TearDown() {
+    m_service.reset();
+    if (m_front && m_front->connected()) m_front->disconnect();
+    EXPECT_TRUE(wait_until([] { return !ipc_service::instance()->has_client(); }));
+    BoardTest::TearDown();
+}
+
+QJsonObject MinutesTest::next_command() {
+    const QJsonObject frame = m_front->next_event(3000);
+    EXPECT_EQ(frame.value("event").toString(), "on_meeting_minutes_command");
+    return frame.value("data").toObject();
+}
+
+bool MinutesTest::no_command() {
+    return m_front->silent_for(300);
+}
+
+void MinutesTest::notice(const QJsonObject& msg) {
+    emit ipc_service::instance()->meeting_minutes_msg_received(msg);
+    // The model applies notices from the event loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+QJsonObject weekly_minutes() {
+    const QJsonObject b{{"nodeId", "b"}, {"name", "B"}, {"subs", QJsonArray()}};
+    const QJsonObject a{{"nodeId", "a"}, {"name", "A"}, {"subs", QJsonArray{b}}};
+    return {{"nodeId", "r"}, {"name", "Weekly"}, {"subs", QJsonArray{a}}};
+}
+
+}  // namespace VLTest

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/board_fixture.h"
+
+#include <QJsonObject>
+
+#include <memory>
+
+namespace mardusk::velorin::service {
+class meeting_minutes_service;
+}
+
+namespace VLTest {
+
+// A board entered by session "S" at meeting node "N", with a front-end on the host link that
+// receives the minutes commands.
+class MinutesTest : public BoardTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The "data" of the next "on_meeting_minutes_command" frame; empty when none comes.
+    QJsonObject next_command();
+    // No frame reaches the front-end for a moment.
+    bool no_command();
+    // A notice as the host relays it, applied before this returns.
+    void notice(const QJsonObject& msg);
+
+    std::shared_ptr<mardusk::velorin::service::meeting_minutes_service> m_service;
+    std::unique_ptr<HostLinkClient> m_front;
+};
+
+// The minutes root "Weekly" (id "r") with topic A holding B, as the server lists it.
+QJsonObject weekly_minutes();
+
+}  // namespace VLTest

@@ -1,0 +1,374 @@
+#include "app/minutes_fixture.h"
+#include "app/panel_fixture.h"
+
+#include "model/treemodel.h"
+#include "service/meeting_minutes_service.h"
+#include "view/meeting_minutes_delegate.h"
+#include "view/meeting_minutes_panel.h"
+#include "view/meeting_minutes_treeview.h"
+#include "view/meeting_minutes_view.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMovie>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+using mardusk::velorin::view::meeting_minutes_delegate;
+using mardusk::velorin::view::meeting_minutes_panel;
+using mardusk::velorin::view::meeting_minutes_view;
+using VLTest::AppWorld;
+
+namespace {
+
+QJsonObject topic(const char* id, const char* name, QJsonArray subs = {}) {
+    return {{"nodeId", id}, {"name", name}, {"subs", subs}};
+}
+
+class MinutesViewTest : public VLTest::MinutesTest {
+protected:
+    void SetUp() override {
+        MinutesTest::SetUp();
+        m_view = std::make_unique<meeting_minutes_view>(m_service, nullptr);
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_view->tree_model());
+        m_view->resize(meeting_minutes_panel::kWidth, 500);
+        m_view->show();
+        QApplication::setActiveWindow(m_view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    void TearDown() override {
+        m_tester.reset();
+        m_view.reset();
+        MinutesTest::TearDown();
+    }
+
+    void show_minutes(const QJsonObject& root) {
+        emit m_service->minutes_list_retrieved(root);
+        QApplication::processEvents();
+    }
+    QAbstractItemModel* model() const { return m_view->tree_model(); }
+    QModelIndex at(std::initializer_list<int> rows) const {
+        QModelIndex index;
+        for (int row : rows) index = model()->index(row, 0, index);
+        return index;
+    }
+    QString outline(const QModelIndex& parent = {}) const {
+        QStringList topics;
+        for (int row = 0; row < model()->rowCount(parent); ++row) {
+            const QModelIndex index = model()->index(row, 0, parent);
+            const QString children = outline(index);
+            topics << index.data().toString() + (children.isEmpty() ? "" : "(" + children + ")");
+        }
+        return topics.join(",");
+    }
+    // The editor now open, with its topic.
+    QLineEdit* editor() const {
+        return qobject_cast<QLineEdit*>(
+            m_view->outline()->indexWidget(m_view->outline()->currentIndex()));
+    }
+    QModelIndex editing() const {
+        return editor() ? m_view->outline()->currentIndex() : QModelIndex();
+    }
+    QLineEdit* edit(std::initializer_list<int> rows, int cursor) {
+        const QModelIndex index = at(rows);
+        m_view->outline()->setCurrentIndex(index);
+        if (!editor()) m_view->outline()->edit(index);
+        QLineEdit* line = editor();
+        if (line) line->setCursorPosition(cursor);
+        return line;
+    }
+    std::unique_ptr<meeting_minutes_view> m_view;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+TEST_F(MinutesViewTest, AnEmptyOutlineMakesItsFirstTopicFromAClickReturnOrDown) {
+    const struct {
+        const char* how;
+        std::function<void(meeting_minutes_view&)> act;
+    } cases[] = {
+        {"a click",
+         [](meeting_minutes_view& view) {
+             QTest::mouseClick(view.outline()->viewport(), Qt::LeftButton, {}, {40, 40});
+         }},
+        {"Return with a subject",
+         [](meeting_minutes_view& view) {
+             view.subject()->setFocus();
+             QTest::keyClicks(view.subject(), "Weekly");
+             QTest::keyClick(view.subject(), Qt::Key_Return);
+         }},
+        {"Down in the subject",
+         [](meeting_minutes_view& view) {
+             view.subject()->setFocus();
+             QTest::keyClick(view.subject(), Qt::Key_Down);
+         }},
+    };
+    for (const auto& c : cases) {
+        show_minutes({{"nodeId", "r"}, {"name", ""}});
+        m_view->subject()->clear();
+        c.act(*m_view);
+        EXPECT_EQ(model()->rowCount(), 1) << c.how;
+        EXPECT_EQ(editing(), at({0})) << c.how;
+    }
+    // Only the subject was sent: a topic leaves at its naming.
+    const QJsonObject rename = next_command();
+    EXPECT_EQ(rename.value("params").toArray(), (QJsonArray{"S", "r", "Weekly"}));
+    EXPECT_TRUE(no_command());
+}
+
+TEST_F(MinutesViewTest, EditorKeysMakeTheOutlinersStructureEdits) {
+    const QJsonObject tree{
+        {"nodeId", "r"},
+        {"name", "Weekly"},
+        {"subs",
+         QJsonArray{topic("a", "A", {topic("a1", "A1"), topic("a2", "A2"), topic("a3", "A3")}),
+                    topic("e", "", {topic("x", "X"), topic("y", "Y")}), topic("b", "B")}}};
+    const struct {
+        const char* what;
+        std::initializer_list<int> topic;
+        int cursor;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* outline;
+        const char* command;  // the one command sent, or ""
+        // The topic whose editor is open afterwards (empty: not checked).
+        std::initializer_list<int> editing;
+    } cases[] = {
+        {"Tab without a previous sibling", {0}, 0, Qt::Key_Tab, {}, "A(A1,A2,A3),(X,Y),B", "", {0}},
+        {"Tab indents", {2}, 1, Qt::Key_Tab, {}, "A(A1,A2,A3),(X,Y,B)", "moveSummary", {1, 2}},
+        {"Backspace at 0 in a named top-level topic",
+         {2},
+         0,
+         Qt::Key_Backspace,
+         {},
+         "A(A1,A2,A3),(X,Y),B",
+         "",
+         {2}},
+        {"Backspace at 0 in a named sub-topic outdents with adoption",
+         {0, 1},
+         0,
+         Qt::Key_Backspace,
+         {},
+         "A(A1),A2(A3),(X,Y),B",
+         "moveSummary",
+         {1}},
+        {"Backspace in an empty topic promotes its sub-topics",
+         {1},
+         0,
+         Qt::Key_Backspace,
+         {},
+         "A(A1,A2,A3),X,Y,B",
+         "deleteSummary",
+         {1}},
+        {"Delete in an empty topic promotes its sub-topics",
+         {1},
+         0,
+         Qt::Key_Delete,
+         {},
+         "A(A1,A2,A3),X,Y,B",
+         "deleteSummary",
+         {1}},
+        {"Return at 0 inserts before", {2}, 0, Qt::Key_Return, {}, "A(A1,A2,A3),(X,Y),,B", "", {2}},
+        {"Return elsewhere inserts after",
+         {2},
+         1,
+         Qt::Key_Return,
+         {},
+         "A(A1,A2,A3),(X,Y),B,",
+         "",
+         {3}},
+        // The focus may leave the editor; the outline stays as it was.
+        {"Shift+Tab", {0, 1}, 0, Qt::Key_Backtab, Qt::ShiftModifier, "A(A1,A2,A3),(X,Y),B", "", {}},
+    };
+    for (const auto& c : cases) {
+        show_minutes(tree);
+        QLineEdit* line = edit(c.topic, c.cursor);
+        ASSERT_TRUE(line) << c.what;
+        QTest::keyClick(line, c.key, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(outline(), c.outline) << c.what;
+        if (*c.command) EXPECT_EQ(next_command().value("command").toString(), c.command) << c.what;
+        EXPECT_TRUE(no_command()) << c.what;
+        if (c.editing.size() > 0) EXPECT_EQ(editing(), at(c.editing)) << c.what;
+        m_view->outline()->setCurrentIndex({});
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(MinutesViewTest, EscapeDropsANewEmptyTopicAndUndoesInANamedOne) {
+    show_minutes({{"nodeId", "r"}, {"name", "Weekly"}, {"subs", QJsonArray{topic("a", "A")}}});
+    ASSERT_TRUE(m_view->outline()->insert_row(1));
+    ASSERT_TRUE(editor());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(outline(), "A");
+
+    QLineEdit* line = edit({0}, 1);
+    QTest::keyClicks(line, "b");
+    EXPECT_EQ(line->text(), "Ab");
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_EQ(line->text(), "A");
+    EXPECT_TRUE(no_command());
+}
+
+TEST_F(MinutesViewTest,
+       TheTopicMenuInsertsAndDeletesLikeEveryOutlineAndEditorsTakeTwentyCharacters) {
+    show_minutes({{"nodeId", "r"}, {"name", "Weekly"}, {"subs", QJsonArray{topic("a", "A")}}});
+    auto* tree = m_view->outline();
+    const QRect more = tree->visualRect(model()->index(0, 1));
+    EXPECT_EQ(more.width(), meeting_minutes_view::kMoreColumnWidth);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, more.center());
+    ASSERT_TRUE(tree->context_menu()->isVisible());
+    QStringList texts;
+    for (QAction* action : tree->context_menu()->actions()) texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"插入同级主题", "插入子主题", "删除当前主题"}));
+    tree->context_menu()->actions()[1]->trigger();
+    EXPECT_EQ(model()->rowCount(at({0})), 1);
+    tree->context_menu()->hide();
+    model()->setData(at({0, 0}), "A1");
+    EXPECT_EQ(next_command().value("command").toString(), "createSummary");
+
+    // Deleting keeps the sub-topics, in the topic's place, as every other outline does.
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(at({0})).center());
+    tree->context_menu()->actions()[2]->trigger();
+    tree->context_menu()->hide();
+    EXPECT_EQ(outline(), "A1");
+    EXPECT_EQ(next_command(),
+              (QJsonObject{{"command", "deleteSummary"}, {"params", QJsonArray{"S", "a"}}}));
+    EXPECT_TRUE(no_command());
+
+    EXPECT_EQ(m_view->subject()->maxLength(), 20);
+    QLineEdit* line = edit({0}, 1);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->maxLength(), 20);
+    EXPECT_EQ(line->placeholderText(), "输入会议纪要内容");
+}
+
+TEST_F(MinutesViewTest, TheMoreIconShowsOnlyUnderTheMouse) {
+    meeting_minutes_delegate delegate;
+    QStandardItemModel cells(1, 2);
+    for (bool hovered : {false, true}) {
+        QImage cell(36, 36, QImage::Format_ARGB32);
+        cell.fill(Qt::white);
+        QPainter painter(&cell);
+        QStyleOptionViewItem option;
+        option.rect = cell.rect();
+        if (hovered) option.state |= QStyle::State_MouseOver;
+        delegate.paint(&painter, option, cells.index(0, 1));
+        painter.end();
+        int drawn = 0;
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 36; ++x) drawn += cell.pixel(x, y) != QColor(Qt::white).rgb();
+        EXPECT_EQ(drawn > 0, hovered);
+    }
+    EXPECT_EQ(delegate.sizeHint({}, cells.index(0, 1)), QSize(36, 36));
+}
+
+class MinutesPanelTest : public VLTest::MinutesTest {
+protected:
+    void TearDown() override {
+        AppWorld::get().stand_in().httpFault("/MeetingServer/summary/getListByNode", "");
+        MinutesTest::TearDown();
+    }
+};
+
+TEST_F(MinutesPanelTest, APanelAtTheRightShowsTheServersMinutes) {
+    AppWorld::get().stand_in().command(
+        {{"cmd", "minutes"},
+         {"node", "N"},
+         {"root",
+          {{"nodeId", "r"},
+           {"name", "周会"},
+           {"subs", {{{"nodeId", "a"}, {"name", "议程"}, {"subs", nlohmann::json::array()}}}}}}});
+    QWidget window;
+    window.resize(1000, 600);
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    auto* panel = new meeting_minutes_panel(&window);
+    row->addWidget(panel);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(panel->loading());
+    ASSERT_TRUE(VLTest::wait_until([&] { return panel->minutes_view()->isVisible(); }));
+    EXPECT_FALSE(panel->loading());
+    EXPECT_FALSE(panel->reload_button()->isVisible());
+
+    EXPECT_EQ(panel->geometry(), QRect(1000 - 435, 0, 435, 600));
+    EXPECT_EQ(panel->title()->text(), "会议纪要");
+    EXPECT_EQ(panel->close_button()->text(), "关闭");
+    auto* view = panel->minutes_view();
+    EXPECT_EQ(view->subject()->text(), "周会");
+    EXPECT_EQ(view->subject()->placeholderText(), "请输入会议主题");
+    EXPECT_EQ(view->tree_model()->index(0, 0).data().toString(), "议程");
+    EXPECT_EQ(view->outline()->header()->sectionSize(1), 36);
+    // The pointer on the first topic's "more" cell shows its picture there. The display's own
+    // pointer is put there too, so that its events do not take the hover away.
+    auto* tree = view->outline();
+    const QRect more = tree->visualRect(view->tree_model()->index(0, 1));
+    auto drawn_in = [&](const QImage& picture, const QRect& area) {
+        const QRect shown(tree->viewport()->mapTo(&window, area.topLeft()), area.size());
+        int count = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                count += QColor(picture.pixel(x, y)) != QColor(Qt::white);
+        return count;
+    };
+    QCursor::setPos(tree->viewport()->mapToGlobal(more.center()));
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            QHoverEvent hover(QEvent::HoverMove, more.center(), more.center());
+            QApplication::sendEvent(tree->viewport(), &hover);
+            return drawn_in(window.grab().toImage(), more) > 0;
+        },
+        5000));
+    const QImage picture = VLTest::save_screenshot(&window, "minutes");
+    EXPECT_EQ(drawn_in(picture, more.translated(0, more.height())), 0);
+    // The panel's silver border runs down its left edge; the free space to its left is untouched.
+    EXPECT_EQ(QColor(picture.pixel(1000 - 435, 300)), QColor("silver"));
+    EXPECT_NE(QColor(picture.pixel(1000 - 436, 300)), QColor("silver"));
+
+    QSignalSpy close(panel, &meeting_minutes_panel::request_close);
+    panel->close_button()->click();
+    EXPECT_EQ(close.count(), 1);
+}
+
+TEST_F(MinutesPanelTest, AFailedListOffersReloadAndASyncErrorReloads) {
+    AppWorld::get().stand_in().httpFault("/MeetingServer/summary/getListByNode", "500");
+    meeting_minutes_panel panel(nullptr);
+    panel.show();
+    // The overlay's animation is a picture Qt can play.
+    QMovie animation(":/assets/loading.gif");
+    EXPECT_TRUE(animation.isValid());
+    EXPECT_EQ(animation.frameCount(), 8);
+    ASSERT_TRUE(VLTest::wait_until([&] { return panel.reload_button()->isVisible(); }));
+    EXPECT_EQ(panel.reload_button()->text(), "重新加载");
+    EXPECT_FALSE(panel.minutes_view()->isVisible());
+    EXPECT_FALSE(panel.loading());
+
+    AppWorld::get().stand_in().httpFault("/MeetingServer/summary/getListByNode", "");
+    panel.reload_button()->click();
+    EXPECT_TRUE(panel.loading());
+    ASSERT_TRUE(VLTest::wait_until([&] { return panel.minutes_view()->isVisible(); }));
+
+    const size_t before = VLTest::requests_to("/MeetingServer/summary/getListByNode").size();
+    m_front->send(
+        {{"method", "handle_meetingminutes_msg"},
+         {"params",
+          QJsonObject{
+              {"fromSessionId", "other"}, {"topicType", 6}, {"action", 4}, {"topicId", "a"}}}});
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return VLTest::requests_to("/MeetingServer/summary/getListByNode").size() == before + 1;
+    }));
+}
+
+}  // namespace

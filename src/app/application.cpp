@@ -23,6 +23,7 @@
 static void register_resources() {
     Q_INIT_RESOURCE(velorin);
     Q_INIT_RESOURCE(panels);
+    Q_INIT_RESOURCE(board_tools);
 }
 
 namespace mardusk::velorin::app {

@@ -19,6 +19,7 @@ namespace {
 
 // The engine's UI command kinds.
 enum ui_command : int {
+    save = 5,
     next_page = 6,
     prev_page = 7,
     go_to_page = 8,
@@ -94,6 +95,9 @@ void whiteboardsvc::goto_prev_doc_page() {
 }
 void whiteboardsvc::remove_widget() {
     command(remove_selected_widget);
+}
+void whiteboardsvc::save_board() {
+    command(save);
 }
 void whiteboardsvc::new_page() {
     command(add_page);

@@ -52,6 +52,7 @@ public:
     void goto_next_doc_page();
     void goto_prev_doc_page();
     void remove_widget();
+    void save_board();
     void new_page();
     void insert_page_at_front();
     void insert_page_after(const QString& pageId);

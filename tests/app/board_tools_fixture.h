@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/app_fixture.h"
+#include "app/recording_board_engine.h"
+
+#include "service/whiteboardsvc.h"
+
+namespace VLTest {
+
+// The board tools' pictures in the resource tree, as the program registers them at start-up.
+void register_board_tool_art();
+
+// A board facade over the recording engine double, with the board tools' pictures.
+class BoardToolTest : public AppTest {
+protected:
+    void SetUp() override;
+
+    RecordingBoardEngine m_engine;
+    mardusk::velorin::service::whiteboardsvc m_board{&m_engine};
+};
+
+}  // namespace VLTest

@@ -1,0 +1,112 @@
+#include "app/board_tools_fixture.h"
+#include "app/panel_fixture.h"
+
+#include "menu/PageNavigationMenu.h"
+#include "menu/operate_permission.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolTip>
+
+namespace widget = mardusk::velorin::widget;
+
+namespace {
+
+class DocumentPagerTest : public VLTest::BoardToolTest {
+protected:
+    widget::PageNavigationMenu m_pager{nullptr, widget::PageNavigationMenu::kDocumentLayout,
+                                       &m_board};
+};
+
+TEST_F(DocumentPagerTest, ShowsTheLatestNumbersOfEitherKind) {
+    EXPECT_EQ(m_pager.pageLabel()->text(), "0/0");
+    EXPECT_EQ(m_pager.newPageButton(), nullptr);
+    emit m_board.on_doc_page_number_changed(3, 12);
+    EXPECT_EQ(m_pager.pageLabel()->text(), "3/12");
+    // A board page change writes the same label.
+    m_board.update_page_number(1, 4);
+    EXPECT_EQ(m_pager.pageLabel()->text(), "1/4");
+    m_pager.setPageLabel(7, 9);
+    EXPECT_EQ(m_pager.pageLabel()->text(), "7/9");
+}
+
+TEST_F(DocumentPagerTest, ArrowsTurnTheDocument) {
+    m_pager.nextButton()->click();
+    m_pager.previousButton()->click();
+    EXPECT_EQ(m_engine.calls, QStringList({"sendUICommand(9, )", "sendUICommand(10, )"}));
+}
+
+TEST_F(DocumentPagerTest, Screenshot) {
+    QWidget board;
+    board.setStyleSheet("QWidget#board{background-color:rgb(255,255,255);}");
+    board.setObjectName("board");
+    board.resize(900, 500);
+    auto* grid = new QGridLayout(&board);
+    m_pager.setParent(&board);
+    grid->addWidget(&m_pager, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    emit m_board.on_doc_page_number_changed(3, 12);
+    board.show();
+    ASSERT_TRUE(VLTest::wait_until([&] { return m_pager.isVisible(); }));
+    const QImage shot = VLTest::save_screenshot(&board, "page_bars");
+
+    EXPECT_LE(m_pager.width(), 400);
+    EXPECT_EQ(m_pager.previousButton()->size(), QSize(36, 36));
+    EXPECT_EQ(m_pager.nextButton()->size(), QSize(36, 36));
+    const QRect label(m_pager.pageLabel()->mapTo(&board, QPoint(0, 0)),
+                      m_pager.pageLabel()->size());
+    EXPECT_LT(m_pager.previousButton()->mapTo(&board, QPoint(0, 0)).x(), label.left());
+    EXPECT_GT(m_pager.nextButton()->mapTo(&board, QPoint(0, 0)).x(), label.right());
+    EXPECT_NEAR(label.center().x(), board.width() / 2, 2);
+    int blue = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            if (QColor(shot.pixel(x, y)) == QColor(0, 0, 255)) ++blue;
+    EXPECT_GT(blue, 10);
+    m_pager.setParent(nullptr);
+}
+
+// The board layout checks the presenter rule; the document pager never does.
+class PagerPermissionTest : public VLTest::PanelTest {
+protected:
+    void SetUp() override {
+        VLTest::PanelTest::SetUp();
+        VLTest::register_board_tool_art();
+    }
+
+    VLTest::RecordingBoardEngine m_engine;
+    mardusk::velorin::service::whiteboardsvc m_board{&m_engine};
+};
+
+TEST_F(PagerPermissionTest, AnAttendeeUnderPermissionControlIsRefused) {
+    ASSERT_TRUE(enter(room_params(1, true)));
+    widget::PageNavigationMenu boardPager(nullptr, 0, &m_board);
+    widget::PageNavigationMenu documentPager(nullptr, widget::PageNavigationMenu::kDocumentLayout,
+                                             &m_board);
+    boardPager.show();
+    const QString tip = QString::fromUtf8(widget::kPresenterOnlyTip);
+    EXPECT_EQ(tip, "当前处于权限控制模式下，只有主讲人可以操作");
+    for (QPushButton* button :
+         {boardPager.previousButton(), boardPager.nextButton(), boardPager.newPageButton()}) {
+        QToolTip::hideText();
+        button->click();
+        EXPECT_EQ(QToolTip::text(), tip) << button->toolTip().toStdString();
+    }
+    EXPECT_TRUE(m_engine.calls.isEmpty());
+    documentPager.nextButton()->click();
+    EXPECT_EQ(m_engine.calls, QStringList({"sendUICommand(9, )"}));
+}
+
+TEST_F(PagerPermissionTest, APresenterTurnsAndAddsBoardPages) {
+    ASSERT_TRUE(enter(room_params(4, true)));
+    widget::PageNavigationMenu boardPager(nullptr, 0, &m_board);
+    EXPECT_EQ(boardPager.pageLabel()->text(), "0/0");
+    boardPager.previousButton()->click();
+    boardPager.nextButton()->click();
+    boardPager.newPageButton()->click();
+    EXPECT_EQ(m_engine.calls,
+              QStringList({"sendUICommand(7, )", "sendUICommand(6, )", "sendUICommand(12, )"}));
+    EXPECT_EQ(boardPager.newPageButton()->toolTip(), "新建页");
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 // something names it; Qt's macro must be used outside any namespace.
 static void register_resources() {
     Q_INIT_RESOURCE(velorin);
+    Q_INIT_RESOURCE(meeting_window);
 }
 
 namespace mardusk::velorin::app {

@@ -499,3 +499,136 @@ TEST_F(MeetWindowTest, SavingABoardFileAsksWhereAndNeverOverwritesUnasked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The look of each layout, as pictures in the build tree's "screenshots" folder.
+class MeetWindowLookTest : public MeetWindowTest {
+protected:
+    QImage shoot(const char* name) {
+        settle();
+        const QImage shot = window->grab().toImage();
+        const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+        QDir().mkpath(folder);
+        shot.save(folder + "/" + name);
+        return shot;
+    }
+    int right_edge_in_window(QWidget* widget) const {
+        return widget->mapTo(window.get(), QPoint(widget->width() - 1, 0)).x();
+    }
+    // The buttons' left edges, in the window, in the order of the kinds given.
+    std::vector<int> lefts(std::initializer_list<ButtonType> kinds) const {
+        std::vector<int> xs;
+        for (ButtonType kind : kinds) {
+            CommandWidget* found = main_button(kind);
+            xs.push_back(found && found->isVisible() ? found->mapTo(window.get(), QPoint()).x()
+                                                     : -1);
+        }
+        return xs;
+    }
+};
+
+TEST_F(MeetWindowLookTest, Host) {
+    open(8, false);
+    join();
+    const QImage shot = shoot("meeting_host.png");
+    EXPECT_EQ(window->main_tool_bar()->height(), 44);
+    EXPECT_EQ(shot.pixelColor(500, 2), QColor(255, 255, 252));
+    EXPECT_EQ(shot.pixelColor(500, 43), QColor(204, 204, 204));
+    QWidget* left = window->left_board();
+    EXPECT_LE(left->width(), MeetLeftBoard::kMaximumWidth);
+    EXPECT_EQ(
+        shot.pixelColor(right_edge_in_window(left), left->mapTo(window.get(), QPoint()).y() + 200),
+        QColor(204, 204, 204));
+    for (const auto& row :
+         {lefts({ButtonType::pen_menu, ButtonType::text_input, ButtonType::eraser,
+                 ButtonType::screenshot, ButtonType::image, ButtonType::document, ButtonType::share,
+                 ButtonType::mini_mode}),
+          lefts({ButtonType::chat, ButtonType::page_navigator, ButtonType::cloud_disk,
+                 ButtonType::meeting_minutes, ButtonType::theme})}) {
+        EXPECT_GT(row.front(), 0);
+        EXPECT_TRUE(std::is_sorted(row.begin(), row.end()));
+        EXPECT_EQ(std::adjacent_find(row.begin(), row.end()), row.end());
+    }
+    // The middle group sits in the middle, the right group at the right.
+    EXPECT_GT(main_button(ButtonType::pen_menu)->mapTo(window.get(), QPoint()).x(), 250);
+    EXPECT_GT(main_button(ButtonType::chat)->mapTo(window.get(), QPoint()).x(), 700);
+}
+
+TEST_F(MeetWindowLookTest, Listener) {
+    open(1, true);
+    join();
+    const QImage shot = shoot("meeting_listener.png");
+    EXPECT_FALSE(window->main_tool_bar()->isVisible());
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(196, 227, 251));
+    Labelwidget* tip =
+        window->authori_bar()->speaking_bar()->find_label(LabelType::permission_request_tip);
+    EXPECT_EQ(tip->text(), QStringLiteral("权限控制已开启你可以申请成为主讲人"));
+    const int tipCentre = tip->mapTo(window.get(), tip->rect().center()).x();
+    EXPECT_NEAR(tipCentre, window->width() / 2, window->width() / 6);
+    CommandBar* panels = window->authori_bar()->panel_bar();
+    EXPECT_EQ(right_edge_in_window(panels->find_button(ButtonType::meeting_minutes)),
+              window->width() - MeetAuthoriBar::kRightMargin - 1);
+    EXPECT_LT(right_edge_in_window(panels->find_button(ButtonType::chat)),
+              right_edge_in_window(panels->find_button(ButtonType::meeting_minutes)));
+}
+
+TEST_F(MeetWindowLookTest, Presenter) {
+    open(8, true);
+    join();
+    auto* meeting = mardusk::velorin::service::meetingsvc::instance();
+    emit meeting->on_user_role_changed("u1", 10);
+    emit meeting->on_user_role_changed("u2", 4);
+    const QImage shot = shoot("meeting_presenter.png");
+    EXPECT_TRUE(window->presenter_info()->isVisible());
+    EXPECT_EQ(window->presenter_info()
+                  ->label_bar()
+                  ->find_label(LabelType::permission_presenter_tip)
+                  ->text(),
+              QStringLiteral("权限控制已开启,当前主讲人:Ann"));
+    EXPECT_EQ(shot.pixelColor(window->width() / 2, 2), QColor(196, 227, 251));
+}
+
+TEST_F(MeetWindowLookTest, SingleView) {
+    open(8, false);
+    join();
+    emit board.on_enter_single_view_mode("w", QString("季度报告").repeated(15) + ".pdf",
+                                         mardusk::velorin::service::single_view_document, 1, 3,
+                                         {5});
+    settle();
+    shoot("meeting_single.png");
+    EXPECT_TRUE(window->file_title()->isVisible());
+}
+
+TEST_F(MeetWindowLookTest, Mini) {
+    open(8, false);
+    join();
+    main_button(ButtonType::mini_mode)->click();
+    settle();
+    const QImage shot = shoot("meeting_mini.png");
+    EXPECT_EQ(shot.size() / shot.devicePixelRatio(),
+              QSize(MeetWindow::kMiniWidth, MeetWindow::kMiniHeight));
+    // 24 x 24 of picture, with its 10-pixel margins at the right and the top.
+    EXPECT_EQ(window->return_button()->size(), QSize(34, 34));
+}
+
+TEST_F(MeetWindowLookTest, Tiles) {
+    open(8, false);
+    join();
+    auto* media = mediaboardsvc::instance();
+    emit media->on_user_online_status_changed("u2", true);
+    ParticipantBar* bar = window->left_board()->participant_bar();
+    bar->update_head_status("u2", 1);
+    bar->update_head_status("u2", 4);
+    settle();
+    const QImage tiles = window->left_board()->grab().toImage();
+    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+    QDir().mkpath(folder);
+    tiles.save(folder + "/tiles.png");
+    MeetHeadInfo* tile = bar->find_tile("u2");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isVisible());
+    EXPECT_EQ(tile->size(), QSize(MeetHeadInfo::kSide, MeetHeadInfo::kSide));
+}
+
+}  // namespace

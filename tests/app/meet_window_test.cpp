@@ -1,6 +1,8 @@
 #include "app/board_fixture.h"
 #include "app/recording_board_engine.h"
 
+#include "core/hub/participant.h"
+#include "core/hub/participant_registry.h"
 #include "model/room.h"
 #include "model/user.h"
 #include "service/mediaboardsvc.h"
@@ -26,6 +28,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+
+#include <thread>
 
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::whiteboardsvc;
@@ -458,6 +462,27 @@ TEST_F(MeetWindowTest, AParticipantOnlineTwiceHasOneTile) {
     ParticipantBar* bar = window->left_board()->participant_bar();
     EXPECT_NE(bar->find_tile("u2"), nullptr);
     EXPECT_EQ(bar->findChildren<MeetHeadInfo*>().size(), 1);
+}
+
+// The registry reports from the conference's threads; the window passes the news on to the
+// tile on its own thread, and once it is gone the news goes nowhere.
+TEST_F(MeetWindowTest, ConferenceEventsReachTheTileUntilTheWindowIsGone) {
+    open(8, false);
+    join();
+    emit mediaboardsvc::instance()->on_user_online_status_changed("u2", true);
+    MeetHeadInfo* tile = window->left_board()->participant_bar()->find_tile("u2");
+    ASSERT_NE(tile, nullptr);
+    auto& registry = VLCore::ParticipantRegistry::instance();
+    std::thread([&] {
+        registry.updateParticipantState("u2", VLCore::ParticipantEvent::MicOff, "s");
+    }).join();
+    EXPECT_TRUE(VLTest::wait_until([&] { return !tile->mic_open(); }, 3000));
+
+    window.reset();
+    std::thread([&] {
+        registry.updateParticipantState("u2", VLCore::ParticipantEvent::MicOn, "s");
+    }).join();
+    settle();
 }
 
 TEST_F(MeetWindowTest, SavingABoardFileAsksWhereAndNeverOverwritesUnasked) {

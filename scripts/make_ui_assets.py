@@ -87,6 +87,8 @@ ASSETS = {
     "win_min_to_normalmode.png": (24, 24),
     "win_min_to_normalmode_hover.png": (24, 24),
     "req_spk_ing.png": (70, 30),
+    # topic strip
+    "logo.png": (16, 16),
     # tip window
     "close.png": (14, 14),
     # participant tiles: head picture, role badges lit while online, microphone marks

@@ -7,12 +7,14 @@
 #include "support/temp_dir.h"
 #include "util/app_paths.h"
 #include "widget/meetheadinfo.h"
+#include "widget/meettopictm.h"
 #include "widget/participantbar.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 
 using mardusk::velorin::model::user;
 using mardusk::velorin::service::mediaboardsvc;
@@ -175,6 +177,39 @@ TEST_F(ParticipantBarTest, TileActionsPostTheirRequests) {
             found = found || request.body.endsWith(e.body);
         EXPECT_TRUE(found) << e.path << " " << e.body;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class TopicStripTest : public VLTest::BoardTest {
+protected:
+    static void SetUpTestSuite() { init_tile_art(); }
+};
+
+// The clock counts from the opening instant: no time zone or midnight shifts it, and hours go on
+// past a day.
+TEST_F(TopicStripTest, TheClockCountsFromTheOpeningAndTheSubjectIsElided) {
+    ASSERT_TRUE(enter());
+    auto* media = mediaboardsvc::instance();
+    // 23:30 in UTC+8.
+    const qint64 opened = 1699975800000;
+    media->current_room()->set_open_time(opened);
+    media->set_subject(QString("很长的会议主题").repeated(20));
+    qint64 now = opened + 90 * 60 * 1000;
+    mardusk::velorin::widget::MeetTopicTm strip([&] { return now; });
+    strip.start_clock(true);
+    EXPECT_EQ(strip.time_label()->text(), "00:00:00");
+    strip.onTimeOut();
+    EXPECT_EQ(strip.time_label()->text(), "01:30:00");
+    EXPECT_TRUE(strip.subject_label()->text().startsWith(QStringLiteral("主题：")));
+    EXPECT_TRUE(strip.subject_label()->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(strip.subject_label()->fontMetrics().horizontalAdvance(strip.subject_label()->text()),
+              mardusk::velorin::widget::MeetTopicTm::kSubjectWidth);
+    now = opened + 25 * 3600 * 1000LL;
+    strip.onTimeOut();
+    EXPECT_EQ(strip.time_label()->text(), "25:00:00");
 }
 
 }  // namespace

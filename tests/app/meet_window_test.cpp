@@ -49,10 +49,12 @@ public:
     explicit ModalAnswer(const QString& button) {
         QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
+            // A box stays the active modal one for a moment after its answer.
+            if (!box || !box->isVisible() || box->property("answered").toBool()) return;
             for (QAbstractButton* candidate : box->buttons()) {
                 if (candidate->text().remove('&') == button) {
                     texts << box->text();
+                    box->setProperty("answered", true);
                     candidate->click();
                     return;
                 }
@@ -421,6 +423,10 @@ TEST_F(MeetWindowTest, ASpeakingRequestWaitsThenResetsOrReportsTheRefusal) {
     EXPECT_TRUE(speaking->isEnabled());
     EXPECT_TRUE(speaking->styleSheet().contains("speaking_on.png"));
 
+    // The first request is answered before the server starts refusing.
+    ASSERT_TRUE(VLTest::wait_until(
+        [] { return requests_to("/MeetingServer/meeting/requestMeetingSpeaker").size() == 1; }));
+    settle();
     VLTest::AppWorld::get().stand_in().httpFault("/MeetingServer/meeting/requestMeetingSpeaker",
                                                  "500");
     ModalAnswer ok(QStringLiteral("OK"));

@@ -8,6 +8,7 @@
 #include "util/app_paths.h"
 #include "widget/meetheadinfo.h"
 #include "widget/meettopictm.h"
+#include "widget/meetwindowhint.h"
 #include "widget/participantbar.h"
 
 #include <QBuffer>
@@ -207,6 +208,11 @@ TEST_F(TopicStripTest, TheClockCountsFromTheOpeningAndTheSubjectIsElided) {
     EXPECT_TRUE(strip.subject_label()->text().endsWith(QChar(0x2026)));
     EXPECT_LE(strip.subject_label()->fontMetrics().horizontalAdvance(strip.subject_label()->text()),
               mardusk::velorin::widget::MeetTopicTm::kSubjectWidth);
+    // The grey hint strip carries the topic strip as one of its own children.
+    mardusk::velorin::widget::MeetWindowHint hint(nullptr);
+    EXPECT_EQ(hint.height(), mardusk::velorin::widget::MeetWindowHint::kHeight);
+    EXPECT_EQ(hint.topic_strip()->parentWidget(), &hint);
+
     now = opened + 25 * 3600 * 1000LL;
     strip.onTimeOut();
     EXPECT_EQ(strip.time_label()->text(), "25:00:00");

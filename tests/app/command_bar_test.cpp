@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -313,6 +314,22 @@ TEST_F(CommandBarTest, TheTipIsAModalNoticeThatItsCloseButtonHides) {
     tip->show();
     EXPECT_TRUE(tip->isVisible());
     tip->hide();
+}
+
+TEST_F(CommandBarTest, ATipIsDraggedByItsFreeArea) {
+    QWidget owner;
+    VLMeetTipsWnd tip(&owner, QStringLiteral("x"));
+    tip.move(100, 100);
+    const QPoint start(110, 110);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), start, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&tip, &press);
+    for (const QPoint& to : {QPoint(140, 130), QPoint(150, 125)}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), to, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&tip, &move);
+    }
+    EXPECT_EQ(tip.pos(), QPoint(140, 115));
 }
 
 }  // namespace

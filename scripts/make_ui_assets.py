@@ -87,6 +87,11 @@ ASSETS = {
     "win_min_to_normalmode.png": (24, 24),
     "win_min_to_normalmode_hover.png": (24, 24),
     "req_spk_ing.png": (70, 30),
+    # participant card
+    "hurryup_blue.png": (180, 40),
+    "hurryup_gray.png": (180, 40),
+    "moveout_blue.png": (180, 40),
+    "moveout_gray.png": (180, 40),
     # topic strip
     "logo.png": (16, 16),
     # tip window

@@ -10,12 +10,16 @@
 #include "widget/meettopictm.h"
 #include "widget/meetwindowhint.h"
 #include "widget/participantbar.h"
+#include "widget/vlmeetheadinfowidget.h"
+#include "widget/vlmeettipswnd.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 
 using mardusk::velorin::model::user;
 using mardusk::velorin::service::mediaboardsvc;
@@ -216,6 +220,44 @@ TEST_F(TopicStripTest, TheClockCountsFromTheOpeningAndTheSubjectIsElided) {
     now = opened + 25 * 3600 * 1000LL;
     strip.onTimeOut();
     EXPECT_EQ(strip.time_label()->text(), "25:00:00");
+}
+
+}  // namespace
+
+namespace {
+
+using mardusk::velorin::widget::VLMeetHeadInfoWidget;
+
+TEST_F(ParticipantBarTest, TheCardRefusesPresenterOutsideThePermissionModeAndRemindsOnlyTheAbsent) {
+    VLMeetHeadInfoWidget card(nullptr, VLMeetHeadInfoWidget::host_options, false);
+    card.set_data({{"userId", "m"}, {"nickName", "Ann"}, {"bOnline", true}, {"role", 1}});
+    int reminders = 0;
+    QObject::connect(&card, &VLMeetHeadInfoWidget::sHurryUpSpeaker, [&] { ++reminders; });
+    card.show();
+    EXPECT_TRUE(card.presenter_box()->isHidden());
+
+    card.presenter_box()->setChecked(true);
+    card.onStateChanged();
+    EXPECT_FALSE(card.presenter_box()->isChecked());
+    const auto tips = card.findChildren<mardusk::velorin::widget::VLMeetTipsWnd*>();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_EQ(tips[0]->text(), QStringLiteral("请先开启权限"));
+    tips[0]->hide();
+
+    card.remind_button()->click();
+    EXPECT_EQ(reminders, 0);
+    EXPECT_TRUE(card.isVisible());
+    card.set_data({{"bOnline", false}, {"role", 1}});
+    card.remind_button()->click();
+    EXPECT_EQ(reminders, 1);
+    EXPECT_FALSE(card.isVisible());
+
+    mediaboardsvc::instance()->current_room()->set_permission_mode(true);
+    int made = 0;
+    QObject::connect(&card, &VLMeetHeadInfoWidget::sSetToBeSpeaker, [&] { ++made; });
+    card.show();
+    card.presenter_box()->click();
+    EXPECT_EQ(made, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "util/app_paths.h"
 #include "util/bound.h"
 #include "widget/styled_widget.h"
+#include "widget/vlmeetheadinfowidget.h"
 
 #include <QBitmap>
 #include <QCryptographicHash>
@@ -186,6 +187,21 @@ void MeetHeadInfo::overlay(const QImage& image, int x, int y) {
     QPainter painter(&m_picture);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(x, y, image);
+}
+
+VLMeetHeadInfoWidget* MeetHeadInfo::open_card(int mode) {
+    delete m_card;
+    const auto self = service::mediaboardsvc::instance()->self_user();
+    // A window of its own, owned by the tile.
+    m_card = new VLMeetHeadInfoWidget(this, mode, self && self->account_id() == m_userId);
+    connect(m_card, &VLMeetHeadInfoWidget::sHurryUpSpeaker, this, &MeetHeadInfo::sltHurryUp);
+    connect(m_card, &VLMeetHeadInfoWidget::sMoveOutNumber, this, &MeetHeadInfo::sltRemoveNumber);
+    connect(m_card, &VLMeetHeadInfoWidget::sSetToBeSpeaker, this,
+            &MeetHeadInfo::sltSetToBeKeySpeaker);
+    connect(m_card, &VLMeetHeadInfoWidget::sCanceltoBeSpeaker, this,
+            &MeetHeadInfo::sltCancelBeSpeaker);
+    m_card->set_data(m_record);
+    return m_card;
 }
 
 void MeetHeadInfo::apply_status(int code) {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QWidget>
 
@@ -36,6 +37,8 @@ protected:
 // One participant's tile: a round head picture with a role badge, lit while online, and a mark
 // for a closed or speaking microphone. It follows role and permission changes once its picture
 // has loaded.
+class VLMeetHeadInfoWidget;
+
 class MeetHeadInfo : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +54,9 @@ public:
     void set_from_user(const QSharedPointer<model::user>& user);
     void refresh_from_user(const QSharedPointer<model::user>& user);
     void apply_status(int code);
+    // Opens the participant card in the given mode; its choices come back as this tile's
+    // requests.
+    VLMeetHeadInfoWidget* open_card(int mode);
 
     const QString& user_id() const { return m_userId; }
     const QJsonObject& record() const { return m_record; }
@@ -115,6 +121,7 @@ private:
     QString m_badge;
     VLMeetSelfLabel* m_label;
     bool m_followsMeeting = false;
+    QPointer<VLMeetHeadInfoWidget> m_card;
 };
 
 }  // namespace mardusk::velorin::widget

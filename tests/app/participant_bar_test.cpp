@@ -160,10 +160,12 @@ TEST_F(ParticipantBarTest, TileActionsPostTheirRequests) {
     bar.add_users({member("h", 8, true), member("m", 1, true)});
     settle();
     MeetHeadInfo* tile = bar.find_tile("m");
+    // The card's choices come back as the tile's requests.
+    auto* card = tile->open_card(mardusk::velorin::widget::VLMeetHeadInfoWidget::host_options);
     tile->sltHurryUp();
     tile->sltSetToBeKeySpeaker();
     tile->sltCancelBeSpeaker();
-    tile->sltRemoveNumber(true);
+    card->slotCfmWidget(true);
     EXPECT_TRUE(tile->isHidden());
     const struct {
         const char* path;

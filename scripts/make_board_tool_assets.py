@@ -125,17 +125,9 @@ def size_mark(index, colour):
 # name: (width, height, pixel), one row per picture.
 PICTURES = {
     # Pen menu.
-    "tool_pen_black.png": glyph(36, 36, BLACK, pen),
-    "tool_pen_blue.png": glyph(36, 36, BLUE, pen),
-    "tool_highlighter.png": glyph(36, 36, BLACK, highlighter),
-    "tool_highlighter_selected.png": glyph(36, 36, BLUE, highlighter),
     **{f"size_{i}.png": size_mark(i, GREY) for i in range(1, 6)},
     **{f"size_{i}_selected.png": size_mark(i, BLUE) for i in range(1, 6)},
     # Document pager and board pager.
-    "prev_black.png": glyph(36, 36, BLACK, chevron_left),
-    "prev_blue.png": glyph(36, 36, BLUE, chevron_left),
-    "next_black.png": glyph(36, 36, BLACK, chevron_right),
-    "next_blue.png": glyph(36, 36, BLUE, chevron_right),
     "PrevPage.png": glyph(16, 16, BLACK, chevron_up),
     "PrevPageS.png": glyph(16, 16, BLUE, chevron_up),
     "NextPage.png": glyph(16, 16, BLACK, chevron_down),
@@ -143,11 +135,6 @@ PICTURES = {
     "NewPage.png": glyph(16, 16, BLACK, plus),
     "NewPageS.png": glyph(16, 16, BLUE, plus),
     # Page navigator.
-    "naviwin_add_blue.png": glyph(13, 13, BLUE, plus),
-    "navi_page_del.png": glyph(19, 19, RED, cross),
-    "navipage_left.png": glyph(28, 28, WHITE, chevron_left),
-    "navipage_right.png": glyph(28, 28, WHITE, chevron_right),
-    "navi_close.png": glyph(28, 28, WHITE, cross),
     # Text-block editor.
     "increase_font_size.png": glyph(16, 16, BLACK, big_a),
     "increase_font_size_hover.png": glyph(16, 16, BLUE, big_a),
@@ -163,16 +150,11 @@ PICTURES = {
     "mpenbS.png": glyph(30, 30, BLUE, pen),
     "Eraser.png": glyph(30, 30, BLACK, eraser),
     "EraserSelected.png": glyph(30, 30, BLUE, eraser),
-    "save.png": glyph(30, 30, BLACK, disk),
-    "save_hover.png": glyph(30, 30, BLUE, disk),
-    "delete.png": glyph(30, 30, BLACK, bin_mark),
-    "delete_hover.png": glyph(30, 30, BLUE, bin_mark),
     "Resource.png": glyph(30, 30, BLACK, page),
     "ResourceSelected.png": glyph(30, 30, BLUE, page),
     "image.png": glyph(30, 30, BLACK, picture),
     "imageselect.png": glyph(30, 30, BLUE, picture),
     "Oval 4.png": glyph(30, 30, BLUE, phone),
-    "close.png": glyph(24, 24, GREY, cross),
     # Audio menu and list rows.
     "cameraSelected.png": glyph(40, 40, BLUE, camera),
     "micSelect.png": glyph(40, 40, BLUE, microphone),

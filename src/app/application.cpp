@@ -24,6 +24,7 @@ static void register_resources() {
     Q_INIT_RESOURCE(velorin);
     Q_INIT_RESOURCE(panels);
     Q_INIT_RESOURCE(board_tools);
+    Q_INIT_RESOURCE(meeting_window);
 }
 
 namespace mardusk::velorin::app {

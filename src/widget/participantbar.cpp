@@ -1,0 +1,115 @@
+#include "widget/participantbar.h"
+
+#include "model/user.h"
+#include "service/meetingsvc.h"
+#include "util/bound.h"
+#include "widget/meetheadinfo.h"
+#include "widget/styled_widget.h"
+
+#include <QDebug>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace mardusk::velorin::widget {
+
+namespace {
+
+constexpr int kScrollMinimumHeight = 110;
+constexpr int kTileStretch = 36;
+
+const char* const kScrollStyle =
+    "QScrollArea{border:none;}"
+    "QScrollBar:vertical{width:8px;background:rgb(255,255,255);margin:0px;padding-top:0px;"
+    "padding-bottom:0px;}"
+    "QScrollBar::handle:vertical{width:8px;background:rgba(0,0,0,25%);border-radius:4px;"
+    "min-height:20;}"
+    "QScrollBar::handle:vertical:hover{width:8px;background:rgba(0,0,0,50%);border-radius:4px;"
+    "min-height:20;}"
+    "QScrollBar::add-line:vertical{height:9px;width:8px;border-image:url(:/images/a/3.png);"
+    "subcontrol-position:bottom;}"
+    "QScrollBar::sub-line:vertical{height:9px;width:8px;border-image:url(:/images/a/1.png);"
+    "subcontrol-position:top;}"
+    "QScrollBar::add-line:vertical:hover{height:9px;width:8px;border-image:url(:/images/a/4.png);"
+    "subcontrol-position:bottom;}"
+    "QScrollBar::sub-line:vertical:hover{height:9px;width:8px;border-image:url(:/images/a/2.png);"
+    "subcontrol-position:top;}"
+    "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:rgba(0,0,0,10%);"
+    "border-radius:4px;}";
+
+}  // namespace
+
+ParticipantBar::ParticipantBar(QWidget* parent, service::meetingsvc* meeting)
+    : QWidget(parent),
+      m_meeting(meeting ? meeting : service::meetingsvc::instance()),
+      m_scroll(new QScrollArea(this)),
+      m_content(new QWidget),
+      m_tileLayout(new QVBoxLayout) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setStyleSheet(QStringLiteral("background-color: rgba(255,255,252,0);border: none;"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(kTileSpacing);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    layout->addWidget(m_scroll);
+    m_scroll->setMinimumHeight(kScrollMinimumHeight);
+    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QString::fromUtf8(kScrollStyle));
+    m_content->setStyleSheet(QStringLiteral("background-color:transparent; border:none;"));
+    m_tileLayout->setContentsMargins(0, 0, 0, 0);
+    m_tileLayout->setSpacing(kTileSpacing);
+    m_tileLayout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_content->setLayout(m_tileLayout);
+    m_scroll->setWidget(m_content);
+}
+
+void ParticipantBar::add_user(const QSharedPointer<model::user>& user) {
+    auto* tile = new MeetHeadInfo(nullptr, m_meeting);
+    tile->set_from_user(user);
+    m_tileLayout->addWidget(tile, kTileStretch);
+    if (!user->is_online()) tile->hide();
+    m_tiles[user->account_id()] = tile;
+    if (user->is_host()) m_hostId = user->account_id();
+    connect(tile, &MeetHeadInfo::cancelSpeaker, this, &ParticipantBar::cancalSpeaker,
+            Qt::QueuedConnection);
+    connect(tile, &MeetHeadInfo::profile_requested, this, &ParticipantBar::profile_requested);
+}
+
+void ParticipantBar::add_users(const QList<QSharedPointer<model::user>>& users) {
+    for (const auto& user : users) add_user(user);
+}
+
+MeetHeadInfo* ParticipantBar::find_tile(const QString& accountId) const {
+    const auto found = m_tiles.find(accountId);
+    return found == m_tiles.end() ? nullptr : found->second;
+}
+
+void ParticipantBar::update_head_status(const QString& accountId, int code) {
+    MeetHeadInfo* tile = find_tile(accountId);
+    if (!tile) return;
+    tile->apply_status(code);
+    QMetaObject::invokeMethod(tile, &QWidget::show, Qt::QueuedConnection);
+}
+
+void ParticipantBar::update_users(const QList<QSharedPointer<model::user>>& users) {
+    for (const auto& user : users) {
+        MeetHeadInfo* tile = find_tile(user->account_id());
+        if (!tile) continue;
+        if (user->is_host()) m_hostId = user->account_id();
+        tile->refresh_from_user(user);
+    }
+}
+
+void ParticipantBar::cancalSpeaker() {
+    m_meeting->bull_meeting_speaker(m_hostId, [](const QJsonObject& reply) {
+        if (util::reply_succeeded(reply)) qDebug() << "call <make_presenter> successfully!";
+    });
+}
+
+void ParticipantBar::paintEvent(QPaintEvent*) {
+    paint_styled_background(this);
+}
+
+}  // namespace mardusk::velorin::widget

@@ -1,0 +1,665 @@
+#include "app/board_fixture.h"
+#include "app/recording_board_engine.h"
+
+#include "core/hub/participant.h"
+#include "core/hub/participant_registry.h"
+#include "model/room.h"
+#include "model/user.h"
+#include "service/mediaboardsvc.h"
+#include "service/meetingsvc.h"
+#include "service/whiteboardsvc.h"
+#include "widget/commandbar.h"
+#include "widget/meetauthoribar.h"
+#include "widget/meetfiletitle.h"
+#include "widget/meetheadinfo.h"
+#include "widget/meetleftboard.h"
+#include "widget/meetpresenterinfo.h"
+#include "widget/meettoolbar.h"
+#include "widget/meetwindow.h"
+#include "widget/participantbar.h"
+#include "widget/vlmeettipswnd.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <thread>
+
+using mardusk::velorin::service::mediaboardsvc;
+using mardusk::velorin::service::whiteboardsvc;
+using namespace mardusk::velorin::widget;
+using VLTest::requests_to;
+
+static void init_meeting_window_art() {
+    Q_INIT_RESOURCE(meeting_window);
+}
+
+namespace {
+
+// Answers every modal box shown while it lives with the button of the given text, keeping the
+// boxes' texts.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(const QString& button) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            // A box stays the active modal one for a moment after its answer.
+            if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+            for (QAbstractButton* candidate : box->buttons()) {
+                if (candidate->text().remove('&') == button) {
+                    texts << box->text();
+                    box->setProperty("answered", true);
+                    candidate->click();
+                    return;
+                }
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+class MeetWindowTest : public VLTest::BoardTest {
+protected:
+    static void SetUpTestSuite() { init_meeting_window_art(); }
+
+    void TearDown() override {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BoardTest::TearDown();
+    }
+
+    // Enters a board where u1 has the role and the permission mode is as given, then builds the
+    // window.
+    void open(int role, bool permission, bool liveStream = false) {
+        QJsonObject params = board_params();
+        QJsonObject info = params["meetingInfo"].toObject();
+        info["onPermission"] = permission ? 1 : 0;
+        info["members"] = QJsonArray{QJsonObject{{"accountId", "u1"}, {"modeRoleType", role}},
+                                     QJsonObject{{"accountId", "u2"}, {"modeRoleType", 1}}};
+        params["meetingInfo"] = info;
+        params["userList"] = QJsonArray{QJsonObject{{"accountId", "u1"}},
+                                        QJsonObject{{"accountId", "u2"}, {"nickName", "Ann"}}};
+        params["supportLiveStream"] = liveStream ? 1 : 0;
+        ASSERT_TRUE(enter(params));
+        // The window takes the canvas into its layout, and with it its ownership.
+        canvas = new QWidget;
+        window = std::make_unique<MeetWindow>(canvas, nullptr, &board);
+        QObject::connect(window.get(), &MeetWindow::send_wind_status_changed,
+                         [this](windowStatus status) { statuses.push_back(status); });
+        window->resize(MeetWindow::kNormalWidth, MeetWindow::kNormalHeight);
+        window->show();
+    }
+
+    void join() {
+        emit mediaboardsvc::instance()->on_join_room();
+        settle();
+    }
+
+    static void settle() {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
+
+    CommandWidget* main_button(ButtonType type) const {
+        MeetToolBar* bar = window->main_tool_bar();
+        for (CommandBar* group : {bar->left_bar(), bar->middle_bar(), bar->right_bar()})
+            if (CommandWidget* found = group->find_button(type)) return found;
+        return nullptr;
+    }
+    CommandWidget* left_button(ButtonType type) const {
+        return window->left_board()->command_bar()->find_button(type);
+    }
+
+    QStringList tip_texts() const {
+        QStringList texts;
+        for (auto* tip : window->findChildren<VLMeetTipsWnd*>()) {
+            if (tip->isVisible()) texts << tip->text();
+            tip->hide();
+        }
+        return texts;
+    }
+
+    QPointer<QWidget> canvas;
+    VLTest::RecordingBoardEngine engine;
+    whiteboardsvc board{&engine};
+    std::unique_ptr<MeetWindow> window;
+    std::vector<windowStatus> statuses;
+};
+
+TEST_F(MeetWindowTest, BuiltWithTheRoleBarsHiddenAndDeafUntilTheRoomIsJoined) {
+    open(1, false);
+    settle();
+    EXPECT_TRUE(window->single_view_tool_bar()->isHidden());
+    EXPECT_TRUE(window->file_title()->isHidden());
+    EXPECT_TRUE(window->authori_bar()->isHidden());
+    EXPECT_TRUE(window->presenter_info()->isHidden());
+    EXPECT_TRUE(window->return_button()->isHidden());
+    EXPECT_TRUE(window->main_tool_bar()->isVisible());
+
+    main_button(ButtonType::page_navigator)->click();
+    main_button(ButtonType::eraser)->click();
+    EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join("; ").toStdString();
+    EXPECT_TRUE(statuses.empty());
+}
+
+TEST_F(MeetWindowTest, AHostJoinsWithTheHostBarsAndFollowsTheRoleChanges) {
+    open(8, false);
+    join();
+    EXPECT_EQ(statuses, std::vector<windowStatus>{status_host});
+    EXPECT_EQ(window->saved_status(), status_host);
+    EXPECT_TRUE(main_button(ButtonType::permission)->isVisible());
+    EXPECT_TRUE(main_button(ButtonType::add_member)->isVisible());
+    EXPECT_FALSE(main_button(ButtonType::speaking)->isVisible());
+    EXPECT_FALSE(main_button(ButtonType::start_meeting)->isVisible());
+    EXPECT_TRUE(left_button(ButtonType::mic)->isVisible());
+    // The room does not carry live video.
+    EXPECT_FALSE(left_button(ButtonType::video)->isVisible());
+    EXPECT_EQ(main_button(ButtonType::permission)->size(), QSize(125, 36));
+    EXPECT_EQ(main_button(ButtonType::add_member)->size(), QSize(24, 24));
+
+    mediaboardsvc::instance()->current_room()->set_permission_mode(true);
+    auto* meeting = mardusk::velorin::service::meetingsvc::instance();
+    const struct {
+        int role;
+        std::vector<windowStatus> expected;
+    } cases[] = {
+        {10, {status_host_not_presenter}},
+        // A host who presents again gets the host's bars.
+        {12, {status_presenter, status_host}},
+    };
+    for (const auto& c : cases) {
+        statuses.clear();
+        emit meeting->on_user_role_changed("u1", c.role);
+        settle();
+        EXPECT_EQ(statuses, c.expected) << c.role;
+    }
+    EXPECT_TRUE(window->main_tool_bar()->isVisible());
+    EXPECT_TRUE(window->presenter_info()->isHidden());
+}
+
+TEST_F(MeetWindowTest, MembersJoinByThePermissionMode) {
+    const struct {
+        bool permission;
+        bool liveStream;
+        windowStatus expected;
+    } cases[] = {{true, false, status_listener}, {false, true, status_member}};
+    for (const auto& c : cases) {
+        open(1, c.permission, c.liveStream);
+        join();
+        EXPECT_EQ(statuses, std::vector<windowStatus>{c.expected});
+        statuses.clear();
+        window.reset();
+        mediaboardsvc::instance()->close();
+    }
+    open(1, true);
+    join();
+    EXPECT_TRUE(window->authori_bar()->isVisible());
+    EXPECT_FALSE(window->main_tool_bar()->isVisible());
+    EXPECT_EQ(window->authori_bar()->height(), MeetAuthoriBar::kHeight);
+    CommandWidget* speaking =
+        window->authori_bar()->speaking_bar()->find_button(ButtonType::speaking_state);
+    EXPECT_TRUE(speaking->isVisible());
+    EXPECT_EQ(speaking->size(), QSize(70, 30));
+}
+
+TEST_F(MeetWindowTest, AListenerInSingleViewLeavesItAndKeepsTheListenerBars) {
+    open(1, true);
+    join();
+    emit board.on_enter_single_view_mode(
+        "w", "报告.pdf", mardusk::velorin::service::single_view_image, 1, 3, {5, 11});
+    settle();
+    EXPECT_TRUE(window->in_single_view());
+    statuses.clear();
+    emit window->send_wind_status_changed(status_listener);
+    settle();
+    EXPECT_FALSE(window->in_single_view());
+    EXPECT_EQ(statuses,
+              (std::vector<windowStatus>{status_listener, status_normal, status_listener}));
+    EXPECT_TRUE(window->authori_bar()->isVisible());
+    EXPECT_TRUE(window->single_view_tool_bar()->isHidden());
+    EXPECT_TRUE(engine.calls.contains("exitSingleView()"));
+}
+
+TEST_F(MeetWindowTest, SingleViewShowsTheElidedFileTitle) {
+    open(8, false);
+    join();
+    const QString title = QString("很长的文件名").repeated(20) + ".pdf";
+    emit board.on_enter_single_view_mode("w", title,
+                                         mardusk::velorin::service::single_view_document, 1, 3, {});
+    settle();
+    EXPECT_TRUE(window->single_view_tool_bar()->isVisible());
+    EXPECT_FALSE(window->main_tool_bar()->isVisible());
+    EXPECT_FALSE(window->left_board()->isVisible());
+    MeetFileTitle* strip = window->file_title();
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->height(), MeetFileTitle::kHeight);
+    Labelwidget* name = strip->command_bar()->find_label(LabelType::file_name);
+    EXPECT_EQ(name->text(),
+              name->fontMetrics().elidedText(title, Qt::ElideMiddle, MeetWindow::kTitleWidth));
+    EXPECT_TRUE(name->text().contains(QChar(0x2026)));
+    EXPECT_GE(name->width(), 300);
+    EXPECT_LE(name->width(), 450);
+
+    window->single_view_tool_bar()->right_bar()->find_button(ButtonType::quit_single_mode)->click();
+    settle();
+    EXPECT_FALSE(window->in_single_view());
+    EXPECT_TRUE(window->main_tool_bar()->isVisible());
+    EXPECT_TRUE(window->file_title()->isHidden());
+}
+
+TEST_F(MeetWindowTest, MiniModeIsASmallWindowOnTopAtTheScreensRightEdge) {
+    open(8, false);
+    join();
+    window->move(40, 30);
+    settle();
+    const QPoint before = window->pos();
+    main_button(ButtonType::mini_mode)->click();
+    settle();
+    ASSERT_TRUE(window->in_mini_mode());
+    EXPECT_EQ(window->size(), QSize(MeetWindow::kMiniWidth, MeetWindow::kMiniHeight));
+    const QRect screen = QApplication::desktop()->screenGeometry(window.get());
+    EXPECT_EQ(window->pos(), QPoint(screen.right() - MeetWindow::kMiniWidth, 0));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(canvas->isEnabled());
+    EXPECT_TRUE(window->return_button()->isVisible());
+    EXPECT_EQ(window->return_button()->toolTip(), QStringLiteral("返回普通模式"));
+    EXPECT_FALSE(window->main_tool_bar()->isVisible());
+
+    // Asked again while small: nothing moves.
+    emit window->send_wind_status_changed(status_mini);
+    settle();
+    EXPECT_EQ(window->size(), QSize(MeetWindow::kMiniWidth, MeetWindow::kMiniHeight));
+
+    window->return_button()->click();
+    settle();
+    EXPECT_FALSE(window->in_mini_mode());
+    EXPECT_EQ(window->size(), QSize(MeetWindow::kNormalWidth, MeetWindow::kNormalHeight));
+    EXPECT_EQ(window->saved_position(), before);
+    EXPECT_TRUE(canvas->isEnabled());
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window->main_tool_bar()->isVisible());
+    EXPECT_TRUE(window->return_button()->isHidden());
+}
+
+TEST_F(MeetWindowTest, LeavingMiniModeInSingleViewReturnsToIt) {
+    open(8, false);
+    join();
+    main_button(ButtonType::mini_mode)->click();
+    settle();
+    emit board.on_enter_single_view_mode("w", "a.png", mardusk::velorin::service::single_view_image,
+                                         0, 0, {});
+    settle();
+    EXPECT_FALSE(window->single_view_tool_bar()->isVisible());
+    statuses.clear();
+    window->return_button()->click();
+    settle();
+    EXPECT_EQ(statuses, std::vector<windowStatus>{status_single_view});
+    EXPECT_TRUE(window->single_view_tool_bar()->isVisible());
+}
+
+TEST_F(MeetWindowTest, BoardCommandsUnderThePermissionModeAreThePresentersOnly) {
+    // The host is refused as well.
+    open(8, true);
+    join();
+    const struct {
+        ButtonType kind;
+        const char* tip;
+    } cases[] = {
+        {ButtonType::page_new, "当前处于权限控制模式下,只有主讲人可以操作"},
+        {ButtonType::page_next, "当前处于权限控制模式下，只有主讲人可以操作"},
+        {ButtonType::page_prev, "当前处于权限控制模式下，只有主讲人可以操作"},
+        {ButtonType::image, "当前处于权限控制模式下，只有主讲人可以操作"},
+        {ButtonType::delete_widget, "当前处于权限控制模式下，您无法操作"},
+    };
+    for (const auto& c : cases) {
+        window->on_command_clicked(c.kind, false);
+        EXPECT_EQ(tip_texts(), QStringList{QString::fromUtf8(c.tip)}) << static_cast<int>(c.kind);
+    }
+    EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join("; ").toStdString();
+
+    mediaboardsvc::instance()->self_user()->set_role(12);
+    window->on_command_clicked(ButtonType::page_new, false);
+    EXPECT_TRUE(tip_texts().isEmpty());
+    EXPECT_EQ(engine.calls.size(), 1);
+}
+
+TEST_F(MeetWindowTest, SavingAndDeletingActOnlyWhenTheEngineListsThem) {
+    open(8, false);
+    join();
+    emit board.on_enter_single_view_mode("w", "a", mardusk::velorin::service::single_view_document,
+                                         0, 0, {11});
+    settle();
+    window->on_command_clicked(ButtonType::favorite, false);
+    EXPECT_FALSE(engine.calls.join(";").contains("sendUICommand(5"));
+
+    {
+        ModalAnswer no(QStringLiteral("取消"));
+        window->on_command_clicked(ButtonType::delete_widget, false);
+        EXPECT_EQ(no.texts, QStringList{QStringLiteral("确定删除?")});
+    }
+    EXPECT_TRUE(window->in_single_view());
+    {
+        ModalAnswer yes(QStringLiteral("确定"));
+        window->on_command_clicked(ButtonType::delete_widget, false);
+    }
+    EXPECT_FALSE(window->in_single_view());
+
+    emit board.on_enter_single_view_mode("w", "a", mardusk::velorin::service::single_view_document,
+                                         0, 0, {5});
+    settle();
+    engine.calls.clear();
+    window->on_command_clicked(ButtonType::favorite, false);
+    EXPECT_EQ(engine.calls, QStringList{"sendUICommand(5, )"});
+}
+
+TEST_F(MeetWindowTest, APickedPictureIsInsertedUnderAFreshId) {
+    open(8, false);
+    join();
+    const QString picture = QDir::current().absoluteFilePath("p.png");
+    QImage(20, 10, QImage::Format_RGB32).save(picture);
+    QString caption, filter;
+    window->set_file_chooser([&](QWidget*, const QString& c, const QString&, const QString& f) {
+        caption = c;
+        filter = f;
+        return picture;
+    });
+    main_button(ButtonType::image)->click();
+    EXPECT_EQ(caption, QStringLiteral("打开文件"));
+    EXPECT_EQ(filter, QStringLiteral("图片 (*.png *.bmp *.jpg *.jpeg)"));
+    ASSERT_EQ(engine.calls.size(), 1);
+    const QString call = engine.calls[0];
+    EXPECT_TRUE(call.startsWith("insertLocalFile(")) << call.toStdString();
+    EXPECT_TRUE(call.endsWith(", 0, 0, 500, 350)")) << call.toStdString();
+    EXPECT_EQ(call.section('(', 1).section(',', 0, 0).size(), 36);
+
+    // A file that cannot be read is not inserted, and nothing escapes the click.
+    engine.calls.clear();
+    window->set_file_chooser([](QWidget*, const QString&, const QString&, const QString&) {
+        return QStringLiteral("/nonexistent/p.png");
+    });
+    main_button(ButtonType::image)->click();
+    EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST_F(MeetWindowTest, SwitchingThePermissionOnTellsTheHostOnceInOneWindow) {
+    open(8, false);
+    join();
+    const QPoint corner = window->pos();
+    for (int i = 0; i < 2; ++i) {
+        main_button(ButtonType::permission)->click();
+        ASSERT_TRUE(VLTest::wait_until([&] { return window->permission_tip() != nullptr; }));
+        ASSERT_TRUE(VLTest::wait_until([&] { return window->permission_tip()->isVisible(); }));
+        window->permission_tip()->hide();
+        main_button(ButtonType::permission)->click();
+    }
+    EXPECT_EQ(window->findChildren<VLMeetTipsWnd*>().size(), 1);
+    EXPECT_EQ(window->permission_tip()->text(),
+              QStringLiteral("开启权限成功! 你可以点击头像，设置主讲人！"));
+    EXPECT_EQ(window->permission_tip()->pos(), corner + MeetWindow::kPermissionTipOffset);
+    EXPECT_TRUE(VLTest::wait_until(
+        [] { return requests_to("/MeetingServer/meeting/switchPermission").size() == 4; }));
+}
+
+TEST_F(MeetWindowTest, ASpeakingRequestWaitsThenResetsOrReportsTheRefusal) {
+    open(1, true);
+    join();
+    CommandWidget* speaking =
+        window->authori_bar()->speaking_bar()->find_button(ButtonType::speaking_state);
+    speaking->click();
+    EXPECT_FALSE(speaking->isEnabled());
+    EXPECT_TRUE(speaking->styleSheet().contains("req_spk_ing.png"));
+    EXPECT_TRUE(window->request_timer().isActive());
+    EXPECT_EQ(window->request_timer().interval(), MeetWindow::kRequestTimeoutMs);
+    window->on_request_timeout();
+    EXPECT_TRUE(speaking->isEnabled());
+    EXPECT_TRUE(speaking->styleSheet().contains("speaking_on.png"));
+
+    // The first request is answered before the server starts refusing.
+    ASSERT_TRUE(VLTest::wait_until(
+        [] { return requests_to("/MeetingServer/meeting/requestMeetingSpeaker").size() == 1; }));
+    settle();
+    VLTest::AppWorld::get().stand_in().httpFault("/MeetingServer/meeting/requestMeetingSpeaker",
+                                                 "500");
+    ModalAnswer ok(QStringLiteral("OK"));
+    speaking->click();
+    EXPECT_TRUE(VLTest::wait_until([&] { return !ok.texts.isEmpty(); }));
+    EXPECT_EQ(ok.texts, QStringList{QStringLiteral("申请发言失败.")});
+    EXPECT_TRUE(speaking->isEnabled());
+    EXPECT_FALSE(window->request_timer().isActive());
+    VLTest::AppWorld::get().stand_in().httpFault("/MeetingServer/meeting/requestMeetingSpeaker",
+                                                 "");
+
+    // Granted: the role change settles the request.
+    speaking->click();
+    statuses.clear();
+    emit mardusk::velorin::service::meetingsvc::instance()->on_user_role_changed("u1", 4);
+    settle();
+    EXPECT_FALSE(window->request_timer().isActive());
+    EXPECT_EQ(statuses, std::vector<windowStatus>{status_presenter});
+}
+
+TEST_F(MeetWindowTest, ThePresenterBarNamesTheNewPresenter) {
+    open(8, true);
+    join();
+    emit mardusk::velorin::service::meetingsvc::instance()->on_user_role_changed("u2", 4);
+    EXPECT_EQ(window->presenter_info()
+                  ->label_bar()
+                  ->find_label(LabelType::permission_presenter_tip)
+                  ->text(),
+              QStringLiteral("权限控制已开启,当前主讲人:Ann"));
+}
+
+TEST_F(MeetWindowTest, AParticipantOnlineTwiceHasOneTile) {
+    open(8, false);
+    join();
+    auto* media = mediaboardsvc::instance();
+    emit media->on_user_online_status_changed("u2", true);
+    emit media->on_user_online_status_changed("u2", true);
+    emit media->on_user_online_status_changed("nobody", true);
+    ParticipantBar* bar = window->left_board()->participant_bar();
+    EXPECT_NE(bar->find_tile("u2"), nullptr);
+    EXPECT_EQ(bar->findChildren<MeetHeadInfo*>().size(), 1);
+}
+
+// The registry reports from the conference's threads; the window passes the news on to the
+// tile on its own thread, and once it is gone the news goes nowhere.
+TEST_F(MeetWindowTest, ConferenceEventsReachTheTileUntilTheWindowIsGone) {
+    open(8, false);
+    join();
+    emit mediaboardsvc::instance()->on_user_online_status_changed("u2", true);
+    MeetHeadInfo* tile = window->left_board()->participant_bar()->find_tile("u2");
+    ASSERT_NE(tile, nullptr);
+    auto& registry = VLCore::ParticipantRegistry::instance();
+    std::thread([&] {
+        registry.updateParticipantState("u2", VLCore::ParticipantEvent::MicOff, "s");
+    }).join();
+    EXPECT_TRUE(VLTest::wait_until([&] { return !tile->mic_open(); }, 3000));
+
+    window.reset();
+    std::thread([&] {
+        registry.updateParticipantState("u2", VLCore::ParticipantEvent::MicOn, "s");
+    }).join();
+    settle();
+}
+
+TEST_F(MeetWindowTest, SavingABoardFileAsksWhereAndNeverOverwritesUnasked) {
+    open(8, false);
+    join();
+    {
+        ModalAnswer ok(QStringLiteral("OK"));
+        window->on_recv_filepath_save("", "r", "a.pdf");
+        EXPECT_EQ(ok.texts, QStringList{QStringLiteral("当前文件不可用，请稍候重试。")});
+    }
+    const QString source = QDir::current().absoluteFilePath("source.pdf");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("new");
+    file.close();
+    QString proposed;
+    const QString target = QDir::current().absoluteFilePath("saved");
+    window->set_save_chooser([&](QWidget*, const QString&, const QString& p) {
+        proposed = p;
+        return target;
+    });
+    window->on_recv_filepath_save(source, "r", "报告.docx");
+    EXPECT_TRUE(proposed.endsWith("/报告.pdf")) << proposed.toStdString();
+    QFile saved(target + ".pdf");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "new");
+    saved.close();
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("newer");
+    file.close();
+    {
+        ModalAnswer keep(QStringLiteral("不替换"));
+        window->on_recv_filepath_save(source, "r", "报告.docx");
+        EXPECT_EQ(keep.texts, QStringList{QStringLiteral("目标文件已存在，是否替换?")});
+    }
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "new");
+}
+
+}  // namespace
+
+namespace {
+
+// The look of each layout, as pictures in the build tree's "screenshots" folder.
+class MeetWindowLookTest : public MeetWindowTest {
+protected:
+    QImage shoot(const char* name) {
+        settle();
+        const QImage shot = window->grab().toImage();
+        const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+        QDir().mkpath(folder);
+        shot.save(folder + "/" + name);
+        return shot;
+    }
+    int right_edge_in_window(QWidget* widget) const {
+        return widget->mapTo(window.get(), QPoint(widget->width() - 1, 0)).x();
+    }
+    // The buttons' left edges, in the window, in the order of the kinds given.
+    std::vector<int> lefts(std::initializer_list<ButtonType> kinds) const {
+        std::vector<int> xs;
+        for (ButtonType kind : kinds) {
+            CommandWidget* found = main_button(kind);
+            xs.push_back(found && found->isVisible() ? found->mapTo(window.get(), QPoint()).x()
+                                                     : -1);
+        }
+        return xs;
+    }
+};
+
+TEST_F(MeetWindowLookTest, Host) {
+    open(8, false);
+    join();
+    const QImage shot = shoot("meeting_host.png");
+    EXPECT_EQ(window->main_tool_bar()->height(), 44);
+    EXPECT_EQ(shot.pixelColor(500, 2), QColor(255, 255, 252));
+    EXPECT_EQ(shot.pixelColor(500, 43), QColor(204, 204, 204));
+    QWidget* left = window->left_board();
+    EXPECT_LE(left->width(), MeetLeftBoard::kMaximumWidth);
+    EXPECT_EQ(
+        shot.pixelColor(right_edge_in_window(left), left->mapTo(window.get(), QPoint()).y() + 200),
+        QColor(204, 204, 204));
+    for (const auto& row :
+         {lefts({ButtonType::pen_menu, ButtonType::text_input, ButtonType::eraser,
+                 ButtonType::screenshot, ButtonType::image, ButtonType::document, ButtonType::share,
+                 ButtonType::mini_mode}),
+          lefts({ButtonType::chat, ButtonType::page_navigator, ButtonType::cloud_disk,
+                 ButtonType::meeting_minutes, ButtonType::theme})}) {
+        EXPECT_GT(row.front(), 0);
+        EXPECT_TRUE(std::is_sorted(row.begin(), row.end()));
+        EXPECT_EQ(std::adjacent_find(row.begin(), row.end()), row.end());
+    }
+    // The middle group sits in the middle, the right group at the right.
+    EXPECT_GT(main_button(ButtonType::pen_menu)->mapTo(window.get(), QPoint()).x(), 250);
+    EXPECT_GT(main_button(ButtonType::chat)->mapTo(window.get(), QPoint()).x(), 700);
+}
+
+TEST_F(MeetWindowLookTest, Listener) {
+    open(1, true);
+    join();
+    const QImage shot = shoot("meeting_listener.png");
+    EXPECT_FALSE(window->main_tool_bar()->isVisible());
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(196, 227, 251));
+    Labelwidget* tip =
+        window->authori_bar()->speaking_bar()->find_label(LabelType::permission_request_tip);
+    EXPECT_EQ(tip->text(), QStringLiteral("权限控制已开启你可以申请成为主讲人"));
+    const int tipCentre = tip->mapTo(window.get(), tip->rect().center()).x();
+    EXPECT_NEAR(tipCentre, window->width() / 2, window->width() / 6);
+    CommandBar* panels = window->authori_bar()->panel_bar();
+    EXPECT_EQ(right_edge_in_window(panels->find_button(ButtonType::meeting_minutes)),
+              window->width() - MeetAuthoriBar::kRightMargin - 1);
+    EXPECT_LT(right_edge_in_window(panels->find_button(ButtonType::chat)),
+              right_edge_in_window(panels->find_button(ButtonType::meeting_minutes)));
+}
+
+TEST_F(MeetWindowLookTest, Presenter) {
+    open(8, true);
+    join();
+    auto* meeting = mardusk::velorin::service::meetingsvc::instance();
+    emit meeting->on_user_role_changed("u1", 10);
+    emit meeting->on_user_role_changed("u2", 4);
+    const QImage shot = shoot("meeting_presenter.png");
+    EXPECT_TRUE(window->presenter_info()->isVisible());
+    EXPECT_EQ(window->presenter_info()
+                  ->label_bar()
+                  ->find_label(LabelType::permission_presenter_tip)
+                  ->text(),
+              QStringLiteral("权限控制已开启,当前主讲人:Ann"));
+    EXPECT_EQ(shot.pixelColor(window->width() / 2, 2), QColor(196, 227, 251));
+}
+
+TEST_F(MeetWindowLookTest, SingleView) {
+    open(8, false);
+    join();
+    emit board.on_enter_single_view_mode("w", QString("季度报告").repeated(15) + ".pdf",
+                                         mardusk::velorin::service::single_view_document, 1, 3,
+                                         {5});
+    settle();
+    shoot("meeting_single.png");
+    EXPECT_TRUE(window->file_title()->isVisible());
+}
+
+TEST_F(MeetWindowLookTest, Mini) {
+    open(8, false);
+    join();
+    main_button(ButtonType::mini_mode)->click();
+    settle();
+    const QImage shot = shoot("meeting_mini.png");
+    EXPECT_EQ(shot.size() / shot.devicePixelRatio(),
+              QSize(MeetWindow::kMiniWidth, MeetWindow::kMiniHeight));
+    // 24 x 24 of picture, with its 10-pixel margins at the right and the top.
+    EXPECT_EQ(window->return_button()->size(), QSize(34, 34));
+}
+
+TEST_F(MeetWindowLookTest, Tiles) {
+    open(8, false);
+    join();
+    auto* media = mediaboardsvc::instance();
+    emit media->on_user_online_status_changed("u2", true);
+    ParticipantBar* bar = window->left_board()->participant_bar();
+    bar->update_head_status("u2", 1);
+    bar->update_head_status("u2", 4);
+    settle();
+    const QImage tiles = window->left_board()->grab().toImage();
+    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+    QDir().mkpath(folder);
+    tiles.save(folder + "/tiles.png");
+    MeetHeadInfo* tile = bar->find_tile("u2");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isVisible());
+    EXPECT_EQ(tile->size(), QSize(MeetHeadInfo::kSide, MeetHeadInfo::kSide));
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+#include "app/board_fixture.h"
+
+#include "model/room.h"
+#include "model/user.h"
+#include "service/mediaboardsvc.h"
+#include "service/meetingsvc.h"
+#include "support/temp_dir.h"
+#include "util/app_paths.h"
+#include "widget/meetheadinfo.h"
+#include "widget/meettopictm.h"
+#include "widget/meetwindowhint.h"
+#include "widget/participantbar.h"
+#include "widget/vlmeetheadinfowidget.h"
+#include "widget/vlmeettipswnd.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+
+using mardusk::velorin::model::user;
+using mardusk::velorin::service::mediaboardsvc;
+using mardusk::velorin::service::meetingsvc;
+using mardusk::velorin::widget::MeetHeadInfo;
+using mardusk::velorin::widget::ParticipantBar;
+using VLTest::AppWorld;
+using VLTest::requests_to;
+
+static void init_tile_art() {
+    Q_INIT_RESOURCE(meeting_window);
+}
+
+namespace {
+
+QSharedPointer<user> member(const QString& id, unsigned role, bool online,
+                            const QString& headPic = {}) {
+    auto made = QSharedPointer<user>::create();
+    made->set_account_id(id);
+    made->set_role(role);
+    made->set_online(online);
+    if (!headPic.isEmpty()) made->set_head_pic(headPic);
+    return made;
+}
+
+void settle() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+class ParticipantBarTest : public VLTest::BoardTest {
+protected:
+    static void SetUpTestSuite() { init_tile_art(); }
+    void SetUp() override {
+        BoardTest::SetUp();
+        ASSERT_TRUE(enter());
+        mediaboardsvc::instance()->current_room()->set_permission_mode(false);
+        bar.show();
+    }
+
+    ParticipantBar bar{nullptr};
+};
+
+TEST_F(ParticipantBarTest, StatusCodesReachTheirTileAndShowIt) {
+    bar.add_users({member("m", 1, false), member("h", 8, true), member("p", 4, true)});
+    settle();
+    MeetHeadInfo* tile = bar.find_tile("m");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isHidden());
+    EXPECT_EQ(bar.host_id(), "h");
+
+    const struct {
+        int code;
+        bool online, mic, speaking;
+        const char* badge;
+    } steps[] = {
+        {1, true, true, false, ":/assets/pton.png"},   {4, true, false, false, ":/assets/pton.png"},
+        {3, true, true, false, ":/assets/pton.png"},   {5, true, true, true, ":/assets/pton.png"},
+        {7, true, true, true, ":/assets/pton.png"},    {6, true, true, false, ":/assets/pton.png"},
+        {2, false, true, false, ":/assets/ptoff.png"},
+    };
+    for (const auto& s : steps) {
+        bar.update_head_status("m", s.code);
+        settle();
+        EXPECT_TRUE(tile->isVisible()) << s.code;
+        EXPECT_EQ(tile->is_online(), s.online) << s.code;
+        EXPECT_EQ(tile->record()["bOnline"].toBool(), s.online) << s.code;
+        EXPECT_EQ(tile->mic_open(), s.mic) << s.code;
+        EXPECT_EQ(tile->is_speaking(), s.speaking) << s.code;
+        EXPECT_EQ(tile->badge(), s.badge) << s.code;
+    }
+    bar.update_head_status("h", 1);
+    bar.update_head_status("p", 1);
+    bar.update_head_status("nobody", 1);
+    settle();
+    EXPECT_EQ(bar.find_tile("h")->badge(), ":/assets/hoston.png");
+    EXPECT_EQ(bar.find_tile("p")->badge(), ":/assets/pron.png");
+}
+
+// Fetching the head picture from the stand-in's file server turns it into a round cached PNG,
+// after which the tile follows role and permission notices.
+TEST_F(ParticipantBarTest, AHeadPictureIsCachedRoundAndRolesAndPermissionFollow) {
+    QImage square(64, 48, QImage::Format_RGB32);
+    square.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    square.save(&buffer, "PNG");
+    const std::string path = m_workDir.file("head");
+    VLTest::writeFile(path, bytes.toStdString());
+    AppWorld::get().stand_in().serveFile("head-1", path);
+    const QString url =
+        QString("http://127.0.0.1:%1/FileServer/resource/download?resourceId=head-1")
+            .arg(AppWorld::get().stand_in().port());
+
+    bar.add_user(member("m-1", 1, true, url));
+    MeetHeadInfo* tile = bar.find_tile("m-1");
+    ASSERT_TRUE(VLTest::wait_until([&] { return !tile->head_file().isEmpty(); }));
+    EXPECT_EQ(tile->head_file(), mardusk::velorin::util::cache_dir() + "originm-1");
+    const QImage cached(tile->head_file(), "PNG");
+    ASSERT_EQ(cached.size(), QSize(200, 200));
+    EXPECT_EQ(cached.pixelColor(100, 100), QColor(Qt::red));
+    EXPECT_EQ(cached.pixelColor(2, 2).alpha(), 0);
+
+    auto* meeting = meetingsvc::instance();
+    emit meeting->on_permission_mode(true);
+    EXPECT_FALSE(tile->mic_open());
+    emit meeting->on_permission_mode(false);
+    EXPECT_TRUE(tile->mic_open());
+
+    // A role with the host bit is not a tile's to follow.
+    emit meeting->on_user_role_changed("m-1", 12);
+    EXPECT_EQ(tile->record()["role"].toInt(), 1);
+    emit meeting->on_user_role_changed("m-1", 4);
+    EXPECT_EQ(tile->record()["role"].toInt(), 4);
+    EXPECT_EQ(tile->badge(), ":/assets/pron.png");
+}
+
+TEST_F(ParticipantBarTest, OnlyPlainIdsNameTheCacheFile) {
+    const QString cache = mardusk::velorin::util::cache_dir();
+    EXPECT_EQ(MeetHeadInfo::head_file_for("a_B-9"), cache + "origina_B-9");
+    for (const QString& id : {QString("../x"), QString(""), QString("a/b"), QString(65, 'a')}) {
+        const QString file = MeetHeadInfo::head_file_for(id);
+        EXPECT_TRUE(file.startsWith(cache + "origin")) << id.toStdString();
+        EXPECT_EQ(file.size(), cache.size() + 6 + 32) << id.toStdString();
+    }
+}
+
+TEST_F(ParticipantBarTest, AKickOutHidesTheNamedTileOnly) {
+    bar.add_users({member("ab", 1, true), member("abc", 1, true)});
+    settle();
+    emit meetingsvc::instance()->on_kickedout("ab");
+    emit meetingsvc::instance()->on_kickedout("");
+    settle();
+    EXPECT_TRUE(bar.find_tile("ab")->isHidden());
+    EXPECT_TRUE(bar.find_tile("abc")->isVisible());
+}
+
+TEST_F(ParticipantBarTest, TileActionsPostTheirRequests) {
+    bar.add_users({member("h", 8, true), member("m", 1, true)});
+    settle();
+    MeetHeadInfo* tile = bar.find_tile("m");
+    // The card's choices come back as the tile's requests.
+    auto* card = tile->open_card(mardusk::velorin::widget::VLMeetHeadInfoWidget::host_options);
+    tile->sltHurryUp();
+    tile->sltSetToBeKeySpeaker();
+    tile->sltCancelBeSpeaker();
+    card->slotCfmWidget(true);
+    EXPECT_TRUE(tile->isHidden());
+    const struct {
+        const char* path;
+        const char* body;
+    } expected[] = {
+        {"/MeetingServer/meeting/urgeOneUrge", "members=m"},
+        {"/MeetingServer/meeting/kickedOut", "members=m"},
+        {"/MeetingServer/meeting/bullMeetingSpeaker", "speakerAccountId=m"},
+        {"/MeetingServer/meeting/bullMeetingSpeaker", "speakerAccountId=h"},
+    };
+    ASSERT_TRUE(VLTest::wait_until(
+        [] { return requests_to("/MeetingServer/meeting/bullMeetingSpeaker").size() == 2; }));
+    for (const auto& e : expected) {
+        bool found = false;
+        for (const auto& request : requests_to(e.path))
+            found = found || request.body.endsWith(e.body);
+        EXPECT_TRUE(found) << e.path << " " << e.body;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class TopicStripTest : public VLTest::BoardTest {
+protected:
+    static void SetUpTestSuite() { init_tile_art(); }
+};
+
+// The clock counts from the opening instant: no time zone or midnight shifts it, and hours go on
+// past a day.
+TEST_F(TopicStripTest, TheClockCountsFromTheOpeningAndTheSubjectIsElided) {
+    ASSERT_TRUE(enter());
+    auto* media = mediaboardsvc::instance();
+    // 23:30 in UTC+8.
+    const qint64 opened = 1699975800000;
+    media->current_room()->set_open_time(opened);
+    media->set_subject(QString("很长的会议主题").repeated(20));
+    qint64 now = opened + 90 * 60 * 1000;
+    mardusk::velorin::widget::MeetTopicTm strip([&] { return now; });
+    strip.start_clock(true);
+    EXPECT_EQ(strip.time_label()->text(), "00:00:00");
+    strip.onTimeOut();
+    EXPECT_EQ(strip.time_label()->text(), "01:30:00");
+    EXPECT_TRUE(strip.subject_label()->text().startsWith(QStringLiteral("主题：")));
+    EXPECT_TRUE(strip.subject_label()->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(strip.subject_label()->fontMetrics().horizontalAdvance(strip.subject_label()->text()),
+              mardusk::velorin::widget::MeetTopicTm::kSubjectWidth);
+    // The grey hint strip carries the topic strip as one of its own children.
+    mardusk::velorin::widget::MeetWindowHint hint(nullptr);
+    EXPECT_EQ(hint.height(), mardusk::velorin::widget::MeetWindowHint::kHeight);
+    EXPECT_EQ(hint.topic_strip()->parentWidget(), &hint);
+
+    now = opened + 25 * 3600 * 1000LL;
+    strip.onTimeOut();
+    EXPECT_EQ(strip.time_label()->text(), "25:00:00");
+}
+
+}  // namespace
+
+namespace {
+
+using mardusk::velorin::widget::VLMeetHeadInfoWidget;
+
+TEST_F(ParticipantBarTest, TheCardRefusesPresenterOutsideThePermissionModeAndRemindsOnlyTheAbsent) {
+    VLMeetHeadInfoWidget card(nullptr, VLMeetHeadInfoWidget::host_options, false);
+    card.set_data({{"userId", "m"}, {"nickName", "Ann"}, {"bOnline", true}, {"role", 1}});
+    int reminders = 0;
+    QObject::connect(&card, &VLMeetHeadInfoWidget::sHurryUpSpeaker, [&] { ++reminders; });
+    card.show();
+    EXPECT_TRUE(card.presenter_box()->isHidden());
+
+    card.presenter_box()->setChecked(true);
+    card.onStateChanged();
+    EXPECT_FALSE(card.presenter_box()->isChecked());
+    const auto tips = card.findChildren<mardusk::velorin::widget::VLMeetTipsWnd*>();
+    ASSERT_EQ(tips.size(), 1);
+    EXPECT_EQ(tips[0]->text(), QStringLiteral("请先开启权限"));
+    tips[0]->hide();
+
+    card.remind_button()->click();
+    EXPECT_EQ(reminders, 0);
+    EXPECT_TRUE(card.isVisible());
+    card.set_data({{"bOnline", false}, {"role", 1}});
+    card.remind_button()->click();
+    EXPECT_EQ(reminders, 1);
+    EXPECT_FALSE(card.isVisible());
+
+    mediaboardsvc::instance()->current_room()->set_permission_mode(true);
+    int made = 0;
+    QObject::connect(&card, &VLMeetHeadInfoWidget::sSetToBeSpeaker, [&] { ++made; });
+    card.show();
+    card.presenter_box()->click();
+    EXPECT_EQ(made, 1);
+}
+
+}  // namespace

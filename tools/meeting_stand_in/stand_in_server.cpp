@@ -2,6 +2,7 @@
 
 #include "demo_meeting.h"
 #include "form_fields.h"
+#include "session/message_codec.h"
 
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -38,6 +39,17 @@ constexpr int kChatAck = 45;
 constexpr int kSignal = 16;
 // Long enough that the client reads the first half of a split reply on its own.
 constexpr int kSplitPauseMs = 100;
+// A joining client opens its topic only after the join call returns: its board's page and
+// replay wait that long, or they would reach the topic it is about to replace.
+constexpr int kReplayDelayMs = 300;
+
+// Runs the function on the io_context after the delay.
+void after(const asio::any_io_executor& executor, int delayMs, std::function<void()> function) {
+    auto timer = std::make_shared<asio::steady_timer>(executor);
+    timer->expires_after(std::chrono::milliseconds(delayMs));
+    timer->async_wait(
+        [timer, function = std::move(function)](const beast::error_code&) { function(); });
+}
 
 std::string message(int type, int subType, const std::string& data) {
     return json{{"messageDefine", {{"type", type}, {"subType", subType}}}, {"data", data}}.dump();
@@ -281,11 +293,13 @@ private:
         if (m_file.stall) return m_server.stall(this->shared_from_this());
         m_response = m_file.head + m_file.body;
         if (!m_file.file.empty()) m_source.open(m_file.file, std::ios::binary);
-        asio::async_write(
-            m_stream, asio::buffer(m_response),
-            [self = this->shared_from_this()](const beast::error_code& error, size_t) {
-                if (!error) self->sendBlock();
-            });
+        m_timer.expires_after(std::chrono::milliseconds(m_file.delay_ms));
+        m_timer.async_wait([self = this->shared_from_this()](const beast::error_code&) {
+            asio::async_write(self->m_stream, asio::buffer(self->m_response),
+                              [self](const beast::error_code& error, size_t) {
+                                  if (!error) self->sendBlock();
+                              });
+        });
     }
 
     void sendBlock() {
@@ -427,11 +441,20 @@ void stand_in_server::received(const std::shared_ptr<peer>& client, const std::s
 
 void stand_in_server::on_register(const std::shared_ptr<peer>& client, const json& params) {
     if (!params.empty() && params[0].is_string()) client->session_id = params[0];
-    if (m_registerReply) client->send(message(kRegisterReply, *m_registerReply, ""));
+    if (!m_registerReply) return;
+    const std::string reply = message(kRegisterReply, *m_registerReply, "");
+    if (m_registerDelayMs <= 0) return client->send(reply);
+    after(m_acceptor.get_executor(), m_registerDelayMs, [client, reply] { client->send(reply); });
 }
 
 void stand_in_server::relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type,
                             int subType, const std::string& data) {
+    if (type == kBoardSync && m_board.enabled()) {
+        m_board.append(topicId, from->session_id, data);
+        for (const auto& member : m_topics)
+            if (member.second == topicId) deliver(member.first);
+        return;
+    }
     for (const auto& other : m_peers) {
         const auto topic = m_topics.find(other->session_id);
         if (other != from && topic != m_topics.end() && topic->second == topicId)
@@ -453,9 +476,10 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
     http_reply reply;
     reply.body = "{\"state\":true}";
     if (path == "/Velorin/meeting/join") {
-        m_topics[value("sessionId")] = value("topicId");
+        joined(value("sessionId"), value("topicId"));
     } else if (path == "/Velorin/meeting/leave") {
         m_topics.erase(value("sessionId"));
+        m_board.left(value("sessionId"));
     } else if (path == "/Velorin/chat/joinChatRoom") {
         m_chatRooms[value("sessionId")] = value("chatRoomId");
     } else if (path == "/Velorin/chat/leaveChatRoom") {
@@ -481,6 +505,32 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
     return reply;
 }
 
+std::shared_ptr<peer> stand_in_server::latest(const std::string& session) const {
+    std::shared_ptr<peer> found;
+    for (const auto& client : m_peers)
+        if (client->session_id == session && (!found || client->id > found->id)) found = client;
+    return found;
+}
+
+void stand_in_server::deliver(const std::string& session) {
+    const auto client = latest(session);
+    // Without a connection the replay waits for the next join.
+    if (!client) return;
+    if (const auto replay = m_board.replay(session)) {
+        client->send(message(
+            kBoardSync, 3, mardusk::whiteboard::service::compress_message(m_board.page().dump())));
+        for (const auto& data : *replay) client->send(message(kBoardSync, 3, data));
+    }
+    for (const auto& data : m_board.due(session)) client->send(message(kBoardSync, 3, data));
+}
+
+void stand_in_server::joined(const std::string& session, const std::string& topic) {
+    m_topics[session] = topic;
+    if (!m_board.enabled()) return;
+    m_board.joined(session, topic);
+    after(m_acceptor.get_executor(), kReplayDelayMs, [this, session] { deliver(session); });
+}
+
 std::vector<std::shared_ptr<peer>> stand_in_server::targets(const std::string& to) const {
     std::vector<std::shared_ptr<peer>> found;
     for (const auto& client : m_peers)
@@ -496,6 +546,16 @@ json stand_in_server::control(const json& command) {
         m_registerReply = command["subType"].is_number_integer()
                               ? std::optional<int>(command["subType"].get<int>())
                               : std::nullopt;
+        m_registerDelayMs = command.value("delayMs", 0);
+    } else if (name == "board") {
+        // The page a joining session gets; from now on joins replay the topic's actions.
+        m_board.set_page(command.value("page", json::object()));
+    } else if (name == "hold") {
+        const std::string session = command.value("session", "");
+        m_board.hold(session, command.value("hold", false));
+        deliver(session);
+    } else if (name == "boardStatus") {
+        return {{"ok", true}, {"status", m_board.status()}};
     } else if (name == "handshake") {
         m_withholdHandshake = command.value("hold", false);
         if (!m_withholdHandshake) {

@@ -394,6 +394,10 @@ void stand_in_server::opened(const std::shared_ptr<peer>& client) {
 void stand_in_server::closed(const std::shared_ptr<peer>& client) {
     m_peers.erase(client);
     record({{"kind", "end"}, {"conn", client->id}});
+    // What its board had is gone with the connection: until it joins again and gets its replay,
+    // nothing is delivered that would land on the page it is about to replace.
+    if (!client->session_id.empty() && !latest(client->session_id))
+        m_board.left(client->session_id);
 }
 
 void stand_in_server::stall(std::shared_ptr<void> connection) {

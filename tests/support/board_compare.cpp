@@ -10,8 +10,11 @@ using nlohmann::json;
 
 namespace {
 
+// A zero's sign depends on the arithmetic that made it (a turn of 0 computed by another
+// participant), not on where the thing is.
 std::string number(float value) {
-    return VLCore::formatFloat(value);
+    const std::string text = VLCore::formatFloat(value);
+    return text == "-0.000000" ? "0.000000" : text;
 }
 
 void sortById(std::vector<json>& elements) {
@@ -44,9 +47,14 @@ std::string differenceAt(const std::string& path, const json* a, const json* b) 
         }
         if (a->is_array()) {
             for (size_t i = 0; i < std::max(a->size(), b->size()); ++i) {
-                const std::string found = differenceAt(path + "[" + std::to_string(i) + "]",
-                                                       i < a->size() ? &(*a)[i] : nullptr,
-                                                       i < b->size() ? &(*b)[i] : nullptr);
+                std::string index = std::to_string(i);
+                // Inside an element both sides have, its id says which one it is.
+                if (i < a->size() && i < b->size() && (*a)[i].is_object() &&
+                    (*a)[i].contains("id") && (*a)[i]["id"] == (*b)[i].value("id", json()))
+                    index += ":" + (*a)[i]["id"].get<std::string>();
+                const std::string found =
+                    differenceAt(path + "[" + index + "]", i < a->size() ? &(*a)[i] : nullptr,
+                                 i < b->size() ? &(*b)[i] : nullptr);
                 if (!found.empty()) return found;
             }
             return "";

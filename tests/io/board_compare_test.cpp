@@ -44,9 +44,10 @@ TEST(BoardCompare, EachFaultFailsAndNamesItsPath) {
         const char* path;
     } cases[] = {
         {"a point moved by 1e-5", board([](auto& points) { points[1][0] += 1e-5f; }),
-         "pages[0].strokes[1].points[1]: \"101.000000,202.000000,0.500000\" != "
+         "pages[0:p-1].strokes[1:s-2].points[1]: \"101.000000,202.000000,0.500000\" != "
          "\"101.000008,202.000000,0.500000\""},
-        {"a stroke missing", board(nullptr, false), "pages[0].strokes[0].id: \"s-1\" != \"s-2\""},
+        {"a stroke missing", board(nullptr, false),
+         "pages[0:p-1].strokes[0].id: \"s-1\" != \"s-2\""},
         {"two pages swapped", board(nullptr, true, true),
          "pages[0].background: \"#ffffffff\" != "
          "\"#ff000000\""},

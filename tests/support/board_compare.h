@@ -26,8 +26,9 @@ nlohmann::json pageDump(const std::string& id, const std::string& background,
 // The bytes two boards are compared by.
 std::string boardText(const nlohmann::json& dump);
 
-// The first path at which the two dumps differ ("pages[0].strokes[2].points[5]: <a> != <b>"),
-// "" when their texts are equal. A missing element shows as "<none>".
+// The first path at which the two dumps differ, "" when their texts are equal:
+// "pages[0:<id>].strokes[2:<id>].points[5]: <a> != <b>", an element that both sides have named
+// by its id; a missing one shows as "<none>".
 std::string firstDifference(const nlohmann::json& a, const nlohmann::json& b);
 
 }  // namespace VLTest

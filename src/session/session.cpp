@@ -172,6 +172,11 @@ int session::login(const std::string& sender, const std::string& sessionId,
 }
 
 void session::logout() {
+    {
+        std::lock_guard<std::mutex> guard(m_heldLock);
+        m_holding = false;
+        m_heldActions.clear();
+    }
     // Not registered from here on: a login right after must not wait for the close to be reported.
     if (!m_registered.exchange(0)) return;
     m_status = kLoggedOut;
@@ -196,8 +201,20 @@ int session::send_action(const std::string& action) {
         topicId = m_topicId;
         sessionId = m_sessionId;
     }
-    queue_frame(sync_action_frame(json_escape(topicId), json_escape(sessionId),
-                                  compress_message(action)));
+    std::string frame =
+        sync_action_frame(json_escape(topicId), json_escape(sessionId), compress_message(action));
+    {
+        std::lock_guard<std::mutex> guard(m_heldLock);
+        if (m_holding) {
+            if (m_heldActions.size() >= kMaxHeldActions) {
+                m_heldActions.pop_front();
+                if (m_logger) m_logger->warning("session held too many actions: oldest dropped");
+            }
+            m_heldActions.push_back(std::move(frame));
+            return 0;
+        }
+    }
+    queue_frame(frame);
     return 0;
 }
 
@@ -298,7 +315,14 @@ void session::register_reply(int subType) {
     if (m_status != kRegistered) {
         m_connection->close();
     } else {
-        m_registered = 1;
+        {
+            // Under the lock: an action sent meanwhile waits until the held ones have left.
+            std::lock_guard<std::mutex> guard(m_heldLock);
+            m_registered = 1;
+            for (const auto& frame : m_heldActions) queue_frame(frame);
+            m_heldActions.clear();
+            m_holding = false;
+        }
         on_registered();
     }
     signal_event();
@@ -306,7 +330,12 @@ void session::register_reply(int subType) {
 }
 
 void session::report_error(const std::string& text) {
-    m_registered = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_heldLock);
+        // A deliberate logout ends the meeting; any other loss is renewed by logging in again.
+        if (m_registered && m_status != kLoggedOut) m_holding = true;
+        m_registered = 0;
+    }
     const int status = m_status;
     const std::string formatted =
         (boost::format("session error:%1% code:%2%") % text % status).str();

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,8 +65,10 @@ public:
 
     // The connection's open callback: sends "register".
     void send_register();
-    // Packs the action's JSON text and queues the "sync_action" frame. Always 0: a frame that
-    // cannot leave is dropped, as on a closed connection.
+    // Packs the action's JSON text and queues the "sync_action" frame. Always 0. Between a
+    // registered connection's loss and the next register reply the frames wait (at most
+    // kMaxHeldActions, the oldest go first) and leave in order after the reply: what a user drew
+    // meanwhile must reach the others. Other frames that cannot leave are dropped.
     virtual int send_action(const std::string& action);
     // Always 0, like send_action.
     int send_chat_message(const std::string& sessionId, const std::string& message);
@@ -119,7 +122,15 @@ private:
     std::string rest_base() const;
     networking::transfer_client rest_client() const;
 
+    // A few minutes of drawing: enough for any reconnect, bounded against one that never comes.
+    static constexpr size_t kMaxHeldActions = 4096;
+
     std::atomic<int> m_registered{0};
+    // The actions held while a lost registration is renewed; `m_holding` from the loss until the
+    // next register reply or logout.
+    std::mutex m_heldLock;
+    std::deque<std::string> m_heldActions;
+    bool m_holding = false;
     std::atomic<int> m_status{kNetworkException};
     std::mutex m_mutex;
     std::condition_variable m_wake;

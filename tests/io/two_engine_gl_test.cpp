@@ -3,6 +3,7 @@
 #include "io/velorin_menu_interface.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
+#include "support/child_process.h"
 #include "support/gl_test_context.h"
 #include "support/meeting_board.h"
 #include "support/meeting_fixture.h"
@@ -11,17 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -35,93 +27,6 @@ const char* const kSenderB = "aaaaaaaa-0000-0000-0000-00000000000b";
 const char* const kSessionB = "bbbbbbbb-0000-0000-0000-00000000b2b2";
 const char* const kTopic = "cccccccc-0000-0000-0000-000000000001";
 const char* const kRoom = "room-1";
-
-// The other participant: meeting_peer in a process of its own, its stdout and stderr
-// read as one stream of lines.
-class Peer {
-public:
-    explicit Peer(const std::vector<std::string>& arguments) {
-        int toChild[2], fromChild[2];
-        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDERR_FILENO);
-        const std::string program = VLTest::builtProgram("tests/meeting_peer");
-        std::vector<std::string> all{program};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& argument : all) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        m_in = toChild[1];
-        m_out = fromChild[0];
-    }
-    ~Peer() { finish(); }
-
-    // Waits until a line of the peer satisfies the condition; false at the limit or its end.
-    template <class Condition>
-    bool waitForLine(Condition condition,
-                     std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        size_t checked = 0;
-        while (true) {
-            for (; checked < m_lines.size(); ++checked)
-                if (condition(m_lines[checked])) return true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
-        }
-    }
-    bool waitForText(const std::string& line) {
-        return waitForLine([&](const std::string& candidate) { return candidate == line; });
-    }
-
-    // Closes its stdin, reads the rest of its output and returns its exit status.
-    int finish() {
-        if (m_pid < 0) return -1;
-        ::close(m_in);
-        while (readSome(60000)) {
-        }
-        ::close(m_out);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    const std::vector<std::string>& lines() const { return m_lines; }
-    const std::string& output() const { return m_output; }
-
-private:
-    // False when the output ended or nothing came in time.
-    bool readSome(int timeoutMs) {
-        pollfd output{m_out, POLLIN, 0};
-        if (poll(&output, 1, timeoutMs) <= 0) return false;
-        char buffer[4096];
-        const ssize_t size = ::read(m_out, buffer, sizeof buffer);
-        if (size <= 0) return false;
-        m_output.append(buffer, static_cast<size_t>(size));
-        m_pending.append(buffer, static_cast<size_t>(size));
-        for (size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
-            m_lines.push_back(m_pending.substr(0, end));
-            m_pending.erase(0, end + 1);
-        }
-        return true;
-    }
-
-    pid_t m_pid = -1;
-    int m_in = -1;
-    int m_out = -1;
-    std::string m_output;
-    std::string m_pending;
-    std::vector<std::string> m_lines;
-};
 
 class TwoEngines : public VLTest::MeetingFixture {
 protected:
@@ -169,7 +74,8 @@ TEST_F(TwoEngines, AStrokeChatAndSignalsCrossToTheOtherProcess) {
     VLIO::VelorinBusinessInterface::joinChatRoom(kSessionA, kRoom);
     ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kScreen, kWidth, kHeight));
 
-    Peer peer({m_server.portText(), kSenderB, kSessionB, kTopic, kRoom});
+    VLTest::ChildProcess peer(VLTest::builtProgram("tests/meeting_peer"),
+                              {m_server.portText(), kSenderB, kSessionB, kTopic, kRoom});
     ASSERT_TRUE(peer.waitForText("ready")) << peer.output();
 
     // The peer's stroke carries every sample as it was put in.

@@ -2,6 +2,7 @@
 
 #include "io/velorin_business_interface.h"
 #include "io/velorin_service.h"
+#include "session/message_codec.h"
 #include "support/meeting_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 namespace {
 
+using mardusk::whiteboard::service::decompress_message;
 using mardusk::whiteboard::service::register_frame;
 
 const char* const kSender = "aaaaaaaa-0000-0000-0000-000000000001";
@@ -114,6 +116,36 @@ TEST_F(SessionLogin, ATcpDropReportsTheEndAndANewLoginWorksFromTheErrorCallback)
     EXPECT_EQ(result.get(), 0);
     reconnect.join();
     EXPECT_TRUE(session().registered());
+}
+
+// What a user draws while the connection is down reaches the others once it is back; after a
+// logout nothing is kept.
+TEST_F(SessionLogin, ActionsSentWhileTheConnectionIsLostLeaveAfterTheNextRegisterReply) {
+    session().set_topic_id("topic-1");
+    loginAs(kSender, kSessionId);
+    m_server.drop();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+    session().send_action("{\"packetType\":1,\"n\":1}");
+    session().send_action("{\"packetType\":1,\"n\":2}");
+    ASSERT_EQ(session().login(kSender, kSessionId, ""), 0);
+    ASSERT_TRUE(m_server.waitForCount("text", 4));
+    const auto texts = m_server.texts("text");
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1], register_frame(kSessionId, kSender));
+    for (int n : {1, 2}) {
+        const nlohmann::json frame = nlohmann::json::parse(texts[1 + n]);
+        EXPECT_EQ(frame["command"], "sync_action");
+        EXPECT_EQ(decompress_message(frame["params"][2]),
+                  "{\"packetType\":1,\"n\":" + std::to_string(n) + "}");
+    }
+
+    VLIO::VelorinService::instance().logout();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:10:10"));
+    session().send_action("{\"packetType\":1,\"n\":3}");
+    ASSERT_EQ(session().login(kSender, kSessionId, ""), 0);
+    ASSERT_TRUE(m_server.waitForCount("text", 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(m_server.texts("text").size(), 5u) << "only the register frame";
 }
 
 TEST_F(SessionLogin, AServerThatStopsAnsweringIsReportedWithinTheIdleLimit) {

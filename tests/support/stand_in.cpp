@@ -91,8 +91,22 @@ void StandIn::close(int code, const std::string& reason, const std::string& to) 
     command({{"cmd", "close"}, {"to", to}, {"code", code}, {"reason", reason}});
 }
 
-void StandIn::setRegisterReply(std::optional<int> subType) {
-    command({{"cmd", "register"}, {"subType", subType ? nlohmann::json(*subType) : nullptr}});
+void StandIn::setRegisterReply(std::optional<int> subType, int delayMs) {
+    command({{"cmd", "register"},
+             {"subType", subType ? nlohmann::json(*subType) : nullptr},
+             {"delayMs", delayMs}});
+}
+
+void StandIn::rememberBoard(const nlohmann::json& page) {
+    command({{"cmd", "board"}, {"page", page}});
+}
+
+void StandIn::holdRelay(const std::string& session, bool hold) {
+    command({{"cmd", "hold"}, {"session", session}, {"hold", hold}});
+}
+
+bool StandIn::boardDelivered() {
+    return command({{"cmd", "boardStatus"}})["status"]["behind"].empty();
 }
 
 void StandIn::holdHandshake(bool hold) {

@@ -33,8 +33,16 @@ public:
     void sendRaw(const std::string& text, const std::string& to = "*");
     void drop(const std::string& to = "*");
     void close(int code, const std::string& reason, const std::string& to = "*");
-    // The register reply's sub-type; none: no reply.
-    void setRegisterReply(std::optional<int> subType);
+    // The register reply's sub-type (none: no reply), sent that long after the register.
+    void setRegisterReply(std::optional<int> subType, int delayMs = 0);
+    // From now on a session that joins a topic first gets this page, then the topic's board
+    // actions in relay order.
+    void rememberBoard(const nlohmann::json& page);
+    // Board actions for the session wait (in order) while it is held.
+    void holdRelay(const std::string& session, bool hold);
+    // True when every joined session has had its replay and every action of the others, and
+    // none is held.
+    bool boardDelivered();
     void holdHandshake(bool hold);
     // Stops the whole process (SIGSTOP) or lets it go on: its sockets stay open but nothing is
     // read or answered, as behind a half-open link. No command reaches it while frozen.
@@ -45,7 +53,8 @@ public:
     // ends it (and any override of that path).
     void httpFault(const std::string& path, const std::string& fault);
     // The file server's fault on a path: "drop" (half the file, then the connection ends),
-    // "stall", "404", "500", "wrongBytes", "noLength", "redirectFile"; "" ends it.
+    // "stall", "slow" (the reply 1.5 s late), "404", "500", "wrongBytes", "noLength",
+    // "redirectFile"; "" ends it.
     void fileFault(const std::string& path, const std::string& fault);
     // Serves the file on disk as that resource's download, or as its converted PDF.
     void serveFile(const std::string& resourceId, const std::string& path, bool pdf = false);

@@ -21,6 +21,8 @@ namespace {
 using json = nlohmann::json;
 
 constexpr const char* kPrefix = "/FileServer/";
+// Slow yet well inside any client's transfer timeout.
+constexpr int kSlowReplyMs = 1500;
 
 std::string json_reply(int status, const std::string& body) {
     return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Error") +
@@ -191,7 +193,6 @@ file_server::reply file_server::handle(const std::string& method, const std::str
         answer.stall = true;
         return answer;
     }
-
     reply answer;
     if ((path == "/FileServer/file/upload" || path == "/FileServer/resource/upload") &&
         method == "POST") {
@@ -221,6 +222,7 @@ file_server::reply file_server::handle(const std::string& method, const std::str
 
     if (fault == "drop" && answer.file_size > 0) answer.drop_after = answer.file_size / 2;
     if (fault == "wrongBytes") answer.corrupt = true;
+    if (fault == "slow") answer.delay_ms = kSlowReplyMs;
     if (fault == "noLength") {
         const auto length = answer.head.find("Content-Length:");
         if (length != std::string::npos)

@@ -28,6 +28,8 @@ public:
         bool corrupt = false;
         // Nothing is sent and the connection is held until the stand-in stops.
         bool stall = false;
+        // The whole reply waits this long ("slow").
+        int delay_ms = 0;
     };
 
     file_server();
@@ -45,9 +47,9 @@ public:
                  const std::string& contentType, const std::string& body, const std::string& spool,
                  nlohmann::json& record);
 
-    // "fileFault" {path, fault: "" | "drop" | "stall" | "404" | "500" | "wrongBytes" |
-    // "noLength" | "redirectFile"}; "fileResource" {resourceId, source, pdf}: a file on disk
-    // served for that resource (or as its converted PDF). Null for other commands.
+    // "fileFault" {path, fault: "" | "drop" | "stall" | "slow" | "404" | "500" |
+    // "wrongBytes" | "noLength" | "redirectFile"}; "fileResource" {resourceId, source, pdf}: a file
+    // on disk served for that resource (or as its converted PDF). Null for other commands.
     nlohmann::json control(const nlohmann::json& command);
 
 private:

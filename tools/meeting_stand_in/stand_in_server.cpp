@@ -3,6 +3,7 @@
 #include "board_page.h"
 #include "demo_meeting.h"
 #include "form_fields.h"
+#include "session/message_codec.h"
 
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -39,6 +40,17 @@ constexpr int kChatAck = 45;
 constexpr int kSignal = 16;
 // Long enough that the client reads the first half of a split reply on its own.
 constexpr int kSplitPauseMs = 100;
+// A joining client opens its topic only after the join call returns: its board's page and
+// replay wait that long, or they would reach the topic it is about to replace.
+constexpr int kReplayDelayMs = 300;
+
+// Runs the function on the io_context after the delay.
+void after(const asio::any_io_executor& executor, int delayMs, std::function<void()> function) {
+    auto timer = std::make_shared<asio::steady_timer>(executor);
+    timer->expires_after(std::chrono::milliseconds(delayMs));
+    timer->async_wait(
+        [timer, function = std::move(function)](const beast::error_code&) { function(); });
+}
 
 std::string message(int type, int subType, const std::string& data) {
     return json{{"messageDefine", {{"type", type}, {"subType", subType}}}, {"data", data}}.dump();
@@ -283,11 +295,13 @@ private:
         if (m_file.stall) return m_server.stall(this->shared_from_this());
         m_response = m_file.head + m_file.body;
         if (!m_file.file.empty()) m_source.open(m_file.file, std::ios::binary);
-        asio::async_write(
-            m_stream, asio::buffer(m_response),
-            [self = this->shared_from_this()](const beast::error_code& error, size_t) {
-                if (!error) self->sendBlock();
-            });
+        m_timer.expires_after(std::chrono::milliseconds(m_file.delay_ms));
+        m_timer.async_wait([self = this->shared_from_this()](const beast::error_code&) {
+            asio::async_write(self->m_stream, asio::buffer(self->m_response),
+                              [self](const beast::error_code& error, size_t) {
+                                  if (!error) self->sendBlock();
+                              });
+        });
     }
 
     void sendBlock() {
@@ -383,6 +397,10 @@ void stand_in_server::closed(const std::shared_ptr<peer>& client) {
     m_peers.erase(client);
     m_frontEnds.erase(client);
     record({{"kind", "end"}, {"conn", client->id}});
+    // What its board had is gone with the connection: until it joins again and gets its replay,
+    // nothing is delivered that would land on the page it is about to replace.
+    if (!client->session_id.empty() && !latest(client->session_id))
+        m_board.left(client->session_id);
 }
 
 void stand_in_server::stall(std::shared_ptr<void> connection) {
@@ -435,7 +453,10 @@ void stand_in_server::received(const std::shared_ptr<peer>& client, const std::s
 
 void stand_in_server::on_register(const std::shared_ptr<peer>& client, const json& params) {
     if (!params.empty() && params[0].is_string()) client->session_id = params[0];
-    if (m_registerReply) client->send(message(kRegisterReply, *m_registerReply, ""));
+    if (!m_registerReply) return;
+    const std::string reply = message(kRegisterReply, *m_registerReply, "");
+    if (m_registerDelayMs <= 0) return client->send(reply);
+    after(m_acceptor.get_executor(), m_registerDelayMs, [client, reply] { client->send(reply); });
 }
 
 void stand_in_server::on_minutes_command(const std::shared_ptr<peer>& from, const json& data) {
@@ -457,6 +478,12 @@ void stand_in_server::send_first_page(const std::string& sessionId) {
 
 void stand_in_server::relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type,
                             int subType, const std::string& data) {
+    if (type == kBoardSync && m_board.enabled()) {
+        m_board.append(topicId, from->session_id, data);
+        for (const auto& member : m_topics)
+            if (member.second == topicId) deliver(member.first);
+        return;
+    }
     for (const auto& other : m_peers) {
         const auto topic = m_topics.find(other->session_id);
         if (other != from && topic != m_topics.end() && topic->second == topicId)
@@ -478,9 +505,10 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
     http_reply reply;
     reply.body = "{\"state\":true}";
     if (path == "/Velorin/meeting/join") {
-        m_topics[value("sessionId")] = value("topicId");
+        joined(value("sessionId"), value("topicId"));
     } else if (path == "/Velorin/meeting/leave") {
         m_topics.erase(value("sessionId"));
+        m_board.left(value("sessionId"));
     } else if (path == "/Velorin/chat/joinChatRoom") {
         m_chatRooms[value("sessionId")] = value("chatRoomId");
         send_first_page(value("sessionId"));
@@ -510,6 +538,32 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
     return reply;
 }
 
+std::shared_ptr<peer> stand_in_server::latest(const std::string& session) const {
+    std::shared_ptr<peer> found;
+    for (const auto& client : m_peers)
+        if (client->session_id == session && (!found || client->id > found->id)) found = client;
+    return found;
+}
+
+void stand_in_server::deliver(const std::string& session) {
+    const auto client = latest(session);
+    // Without a connection the replay waits for the next join.
+    if (!client) return;
+    if (const auto replay = m_board.replay(session)) {
+        client->send(message(
+            kBoardSync, 3, mardusk::whiteboard::service::compress_message(m_board.page().dump())));
+        for (const auto& data : *replay) client->send(message(kBoardSync, 3, data));
+    }
+    for (const auto& data : m_board.due(session)) client->send(message(kBoardSync, 3, data));
+}
+
+void stand_in_server::joined(const std::string& session, const std::string& topic) {
+    m_topics[session] = topic;
+    if (!m_board.enabled()) return;
+    m_board.joined(session, topic);
+    after(m_acceptor.get_executor(), kReplayDelayMs, [this, session] { deliver(session); });
+}
+
 std::vector<std::shared_ptr<peer>> stand_in_server::targets(const std::string& to) const {
     std::vector<std::shared_ptr<peer>> found;
     for (const auto& client : m_peers)
@@ -526,12 +580,22 @@ json stand_in_server::control(const json& command) {
         m_registerReply = command["subType"].is_number_integer()
                               ? std::optional<int>(command["subType"].get<int>())
                               : std::nullopt;
+        m_registerDelayMs = command.value("delayMs", 0);
     } else if (name == "page") {
         const std::string topic = command.value("topicId", "");
         if (command.value("serve", true))
             m_pagedTopics.insert(topic);
         else
             m_pagedTopics.erase(topic);
+    } else if (name == "board") {
+        // The page a joining session gets; from now on joins replay the topic's actions.
+        m_board.set_page(command.value("page", json::object()));
+    } else if (name == "hold") {
+        const std::string session = command.value("session", "");
+        m_board.hold(session, command.value("hold", false));
+        deliver(session);
+    } else if (name == "boardStatus") {
+        return {{"ok", true}, {"status", m_board.status()}};
     } else if (name == "handshake") {
         m_withholdHandshake = command.value("hold", false);
         if (!m_withholdHandshake) {

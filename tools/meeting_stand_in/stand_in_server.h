@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board_memory.h"
 #include "cloud_disk.h"
 #include "file_server.h"
 #include "meeting_server.h"
@@ -70,6 +71,12 @@ private:
     void relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type, int subType,
                const std::string& data);
     std::vector<std::shared_ptr<peer>> targets(const std::string& to) const;
+    // The session's newest connection: an older one may still be closing.
+    std::shared_ptr<peer> latest(const std::string& session) const;
+    // Sends the session what the board memory has for it: its replay once it is due, then the
+    // others' actions it has not had.
+    void deliver(const std::string& session);
+    void joined(const std::string& session, const std::string& topic);
 
     std::shared_ptr<boost::asio::ssl::context> m_tls;
     boost::asio::ip::tcp::acceptor m_acceptor;
@@ -78,6 +85,7 @@ private:
     std::set<std::shared_ptr<peer>> m_frontEnds;
     // The register reply's sub-type; none: no reply at all.
     std::optional<int> m_registerReply = 3;
+    int m_registerDelayMs = 0;
     bool m_withholdHandshake = false;
     std::vector<std::function<void()>> m_heldHandshakes;
     std::map<std::string, http_override> m_overrides;
@@ -91,6 +99,7 @@ private:
     file_server m_files;
     meeting_server m_meeting;
     cloud_disk m_cloudDisk;
+    board_memory m_board;
     std::vector<std::shared_ptr<void>> m_stalled;
 };
 

@@ -55,6 +55,10 @@ template <typename T>
 bool SequencedAction<T>::isStalled() {
     const auto& executor = getExecutor();
     if (!executor || executor->getState() != kExecutorPending) return false;
+    // With its end in, the gesture is whole: only the pacing holds it (a slow pass, a backlog
+    // of replays), and dropping it would lose what was drawn.
+    const int last = lastSampleType();
+    if (last == kSampleEnd || last == kSampleCancel) return false;
     return static_cast<uint64_t>(executor->elapsed()) >
            static_cast<uint64_t>(replayDuration()) + kStallMargin;
 }

@@ -31,7 +31,7 @@ public:
     // std::length_error, taking none, when they would make more than kMaxSequenceSamples.
     bool merge(std::shared_ptr<BaseAction> fragment) override;
     // Pending for more than a second past the replay's length of the samples it has: the rest
-    // of the gesture did not arrive in time.
+    // of the gesture did not arrive in time. Never once its end sample is in.
     bool isStalled() override;
 
     virtual void appendSample(const SequenceData<T>& sample);

@@ -22,7 +22,7 @@ void MarkableLayer::addStroke(std::shared_ptr<Stroke> stroke) {
     if (!stroke) return;
     const Guid id = stroke->getId();
     std::lock_guard<std::mutex> guard(m_strokeLock);
-    m_strokes.emplace(id, std::move(stroke));
+    if (!m_removed.count(id)) m_strokes.emplace(id, std::move(stroke));
 }
 
 std::shared_ptr<Stroke> MarkableLayer::findStroke(const Guid& id) const {
@@ -34,6 +34,12 @@ std::shared_ptr<Stroke> MarkableLayer::findStroke(const Guid& id) const {
 void MarkableLayer::removeStroke(const Guid& id) {
     std::lock_guard<std::mutex> guard(m_strokeLock);
     m_strokes.erase(id);
+    m_removed.insert(id);
+}
+
+bool MarkableLayer::wasRemoved(const Guid& id) const {
+    std::lock_guard<std::mutex> guard(m_strokeLock);
+    return m_removed.count(id) != 0;
 }
 
 MarkableLayer::StrokeMap MarkableLayer::getStrokes() const {

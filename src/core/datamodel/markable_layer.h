@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace VLCore::DataModel {
 
@@ -23,10 +24,12 @@ public:
     // Adds the strokes of the owner's "strokes" array; false when there is none.
     bool fromJson(const JsonData& data) override;
 
-    // The stroke already filed under the same id stays.
+    // The stroke already filed under the same id stays. A stroke removed before it came stays
+    // removed: another sender's erasure can overtake the stroke it erased.
     void addStroke(std::shared_ptr<Stroke> stroke);
     std::shared_ptr<Stroke> findStroke(const Guid& id) const;
     void removeStroke(const Guid& id);
+    bool wasRemoved(const Guid& id) const;
     StrokeMap getStrokes() const;
 
     // The selection already filed under the same group id stays.
@@ -37,6 +40,8 @@ public:
 private:
     mutable std::mutex m_strokeLock;
     StrokeMap m_strokes;
+    // Stroke ids are never reused, so a removed one is refused for the layer's lifetime.
+    std::set<Guid> m_removed;
     std::map<Guid, std::shared_ptr<Selection>> m_selections;
 };
 

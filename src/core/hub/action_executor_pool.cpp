@@ -81,7 +81,7 @@ void ActionExecutorPool::run() {
 
 bool ActionExecutorPool::pageShown() const {
     const auto board = getChannelBoard();
-    return board && board->getCurrentPage();
+    return board && board->isCurrentPageShown();
 }
 
 void ActionExecutorPool::logDropped(const char* step, const std::exception& error) {

@@ -88,6 +88,7 @@ void ChannelBoard::onTopicChanged(int event) {
             m_pageChangePending = true;
             return;
         }
+        m_pageShowPosted = true;
     }
     onRenderThread([this] { showCurrentPage(); });
 }
@@ -107,6 +108,11 @@ void ChannelBoard::showCurrentPage() {
         page = m_currentPage;
     }
     screen->setPage(page);
+    {
+        std::lock_guard<std::mutex> guard(m_pageLock);
+        // A page set meanwhile has its own show posted.
+        if (m_currentPage == page) m_pageShowPosted = false;
+    }
     setWidgetHandlesEnabled(true);
     // A widget shown alone belongs to the page that was left.
     if (isWidgetSceneShown(*screen)) {
@@ -185,6 +191,12 @@ std::shared_ptr<DataModel::Page> ChannelBoard::getCurrentPage() const {
 void ChannelBoard::setCurrentPage(std::shared_ptr<DataModel::Page> page) {
     std::lock_guard<std::mutex> guard(m_pageLock);
     m_currentPage = std::move(page);
+    m_pageShowPosted = false;
+}
+
+bool ChannelBoard::isCurrentPageShown() const {
+    std::lock_guard<std::mutex> guard(m_pageLock);
+    return m_currentPage && !m_pageShowPosted;
 }
 
 std::pair<int, int> ChannelBoard::getBoardSize() const {

@@ -72,6 +72,10 @@ public:
     // The current page changes on the executor thread while the GUI thread reads it.
     std::shared_ptr<DataModel::Page> getCurrentPage() const;
     void setCurrentPage(std::shared_ptr<DataModel::Page> page);
+    // False from a topic page's arrival until the render thread has put it on the main screen:
+    // meanwhile the screen still shows the page that goes, under the same id when a join
+    // brings the same page again.
+    bool isCurrentPageShown() const;
 
     // Written on the session's thread, read on the executor's: width and height change together.
     std::pair<int, int> getBoardSize() const;
@@ -199,6 +203,8 @@ private:
     // Read by the executor thread when it builds the view of a received widget.
     std::atomic<bool> m_widgetHandlesEnabled{true};
     bool m_pageChangePending = false;
+    // The current page waits for the render thread to show it.
+    bool m_pageShowPosted = false;
     mutable std::mutex m_sizeLock;
     std::pair<int, int> m_boardSize{kDefaultBoardWidth, kDefaultBoardHeight};
     mutable std::mutex m_fileGroupLock;

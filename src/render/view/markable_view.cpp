@@ -64,7 +64,8 @@ bool MarkableView::setMarkableLayer(std::shared_ptr<VLCore::DataModel::MarkableL
 }
 
 void MarkableView::addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stroke) {
-    if (!stroke) return;
+    // An erasure that overtook this stroke has decided it already.
+    if (!stroke || (m_markableLayer && m_markableLayer->wasRemoved(stroke->getId()))) return;
     std::shared_ptr<VisualElement> element =
         m_committedLayer
             ? m_committedLayer->createElement(static_cast<int>(ElementKind::Stroke), m_context)

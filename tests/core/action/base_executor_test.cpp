@@ -146,6 +146,9 @@ TEST(BaseExecutors, StalledWhenPendingLongerThanTheReplayPlusOneSecond) {
         EXPECT_FALSE(stroke->isStalled()) << c.lastSample;
         clock.now += 1;
         EXPECT_TRUE(stroke->isStalled()) << c.lastSample;
+        // A whole gesture only waits for its pacing: overdue, it is not dropped.
+        stroke->appendSample(SequenceData<StylusPoint>(2, StylusPoint(), c.lastSample));
+        EXPECT_FALSE(stroke->isStalled()) << c.lastSample;
         for (int state : {kExecutorExecuting, kExecutorFinished, kExecutorCancelled}) {
             executor->setState(state);
             EXPECT_FALSE(stroke->isStalled()) << state;

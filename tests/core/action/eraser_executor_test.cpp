@@ -59,6 +59,18 @@ TEST_F(EraserReplays, RemovesTheErasedStrokesInTheOrderTheyWereHit) {
     EXPECT_TRUE(action->getErasingResult().empty());
 }
 
+// Another sender's pipe may run the erasure first: the stroke that comes after stays erased.
+TEST_F(EraserReplays, AStrokeArrivingAfterItsErasureStaysErased) {
+    const auto action = received({VLTest::idText(1)}, false, true);
+    action->execute();
+    EXPECT_TRUE(action->isExecuted());
+    shownStroke(2);
+    shownStroke(1);
+    const auto left = m_view->getStrokes();
+    EXPECT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.count(Guid(VLTest::idText(2))), 1u);
+}
+
 TEST_F(EraserReplays, ABatchArrivingLaterIsRemovedByTheNextCall) {
     shownStroke(1);
     const auto action = received(json::array(), true, true);

@@ -152,6 +152,22 @@ TEST_F(ExecutorPools, APageActionRunsWithoutAPageWhileOtherActionsWait) {
     EXPECT_EQ(waiting(0), 0u);
 }
 
+// A join brings the topic's page again under the same id: until the render thread shows it, an
+// action would bind to the old page's view and be lost with it.
+TEST_F(ExecutorPools, ActionsWaitUntilTheScreenShowsTheTopicsNewPage) {
+    const auto board = getChannelBoard();
+    board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    ASSERT_TRUE(DataHub::instance()->createTopic("meeting"));
+    DataHub::instance()->getTopic()->setPage(VLTest::numberedPage(1, 1));
+    const auto drawing = queue(1, 11);
+    m_pool.pass();
+    EXPECT_EQ(drawing->executor->calls, 0) << "the screen still shows the page that goes";
+    board->executeUICommands();
+    m_pool.pass();
+    EXPECT_EQ(drawing->executor->calls, 1);
+    board->releaseScreen("PRIMARY");
+}
+
 TEST_F(ExecutorPools, AReplayForATargetNoViewCarriesIsDroppedInThePassThatBindsIt) {
     const auto screen = getChannelBoard()->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
     ASSERT_NE(screen->findViewById(m_page->getId()), nullptr) << "the page view";

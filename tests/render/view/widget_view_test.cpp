@@ -262,6 +262,27 @@ TEST_F(WidgetGestureTest, FingersMovedByOneOffsetOnlyTranslate) {
     manipulate(*m_image, 3, {60, 60}, {90, 60});
 }
 
+// The end sample carries the transform fitted to the board, which the others apply: this
+// participant's document must end there too, or its board differs from theirs.
+TEST_F(WidgetGestureTest, AnEndedMoveLeavesTheDocumentWhereItsEndSampleSaysItIs) {
+    m_image->getWidget()->setBounds(VLCore::Rect(0, 80, 300, 200));
+    m_image->setBounds(VLCore::Rect(0, 80, 300, 200));
+    manipulate(*m_image, 0, {10, 10}, {110, 10});
+    manipulate(*m_image, 1, {40, 30}, {140, 30});
+    manipulate(*m_image, 2, {40, 30}, {140, 30});
+    const VLCore::Matrix4 fitted = m_image->getLocalTransform().getMatrix();
+    EXPECT_FLOAT_EQ(fitted[0], 0.5f) << "under 150 units high: the fit halves it";
+    const auto& model = m_page->findChild(m_image->getId())->getTransform();
+    for (int i : {0, 1, 4, 5, 12, 13}) EXPECT_FLOAT_EQ(model[i], fitted[i]) << i;
+    const auto messages = manipulationMessages();
+    ASSERT_FALSE(messages.empty());
+    const json end = json::parse(messages.back()["data"].back().get<std::string>());
+    float x0 = 0, y0 = 0;
+    fitted.map(0, 80, x0, y0);
+    EXPECT_FLOAT_EQ(end["data"]["x0"].get<float>(), x0);
+    EXPECT_FLOAT_EQ(end["data"]["y0"].get<float>(), y0);
+}
+
 TEST_F(WidgetGestureTest, APinchOnAVideoScalesAboutTheFocusAndEndsCappedAtFiveTimes) {
     const auto video =
         addWidget(VLTest::widgetJson("LiveVideoWidget", "0a1b2c3d-0000-4000-8000-00000000abcd", 2));

@@ -1,0 +1,374 @@
+// Seeded convergence runs: three participants (converge_participant) share one topic at the
+// meeting service's stand-in and perform a seeded schedule of board operations while the
+// stand-in drops and stalls their connections; once everything has settled their boards must be
+// equal and hold everything that was drawn.
+//
+//   converge_driver --seed N [--seed M ...]   runs those seeds
+//   converge_driver --seeds N                 runs seeds 1..N and prints a table
+//   --logs DIR                                keeps the participants' logs there
+// Exit status 0 when every seed passed. A failure prints the seed, the participants and the first
+// path where their boards differ; the seed alone reproduces the schedule.
+#include "converge/converge_schedule.h"
+#include "support/board_compare.h"
+#include "support/child_process.h"
+#include "support/stand_in.h"
+#include "support/temp_dir.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+using VLConverge::Fault;
+using VLConverge::Operation;
+
+constexpr const char* kTopic = "cccccccc-0000-4000-8000-000000000001";
+constexpr const char* kPageId = "eeeeeeee-0000-4000-8000-000000000001";
+constexpr const char* kFileGroup = "ffffffff-0000-4000-8000-000000000001";
+// Long enough for a reconnect after the last fault, a slow file and a full replay.
+constexpr auto kSettleLimit = std::chrono::seconds(90);
+constexpr auto kSettlePoll = std::chrono::milliseconds(300);
+// Settled boards stay the same over this many polls in a row: longer than a stalled action
+// waits before it is dropped.
+constexpr int kStablePolls = 5;
+constexpr auto kAnswerLimit = std::chrono::seconds(60);
+
+std::string numbered(const char* prefix, int n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%s-0000-4000-8000-%012d", prefix, n);
+    return text;
+}
+
+// One participant process, its ids and the one operation it may have under way.
+class Participant {
+public:
+    Participant(int number, const std::string& logPath)
+        : sender(numbered("aaaaaaaa", number)),
+          session(numbered("bbbbbbbb", number)),
+          m_process(VLTest::builtProgram("tests/converge_participant"), {}, logPath),
+          m_logPath(logPath) {}
+
+    bool send(const json& command) {
+        if (!collect()) return false;
+        m_pending = command;
+        return m_process.writeLine(command.dump());
+    }
+    // The answer to the operation under way (null when none was); false when none came.
+    bool collect() {
+        if (m_pending.is_null()) return true;
+        std::string line;
+        if (!m_process.nextLine(line, kAnswerLimit)) return false;
+        const json answer = json::parse(line, nullptr, false);
+        m_lastAnswer = answer.is_object() ? answer : json{{"ok", false}, {"error", line}};
+        m_answers.push_back({m_pending, m_lastAnswer});
+        m_pending = nullptr;
+        return true;
+    }
+    json ask(const json& command) {
+        if (!send(command) || !collect()) return {{"ok", false}, {"error", "no answer"}};
+        return m_lastAnswer;
+    }
+    // Every operation sent with its answer, in order.
+    const std::vector<std::pair<json, json>>& answers() const { return m_answers; }
+    std::string logTail() const {
+        std::ifstream log(m_logPath);
+        std::stringstream text;
+        text << log.rdbuf();
+        const std::string all = text.str();
+        return all.size() > 4000 ? all.substr(all.size() - 4000) : all;
+    }
+
+    const std::string sender;
+    const std::string session;
+
+private:
+    VLTest::ChildProcess m_process;
+    std::string m_logPath;
+    json m_pending;
+    json m_lastAnswer;
+    std::vector<std::pair<json, json>> m_answers;
+};
+
+struct Outcome {
+    bool passed = false;
+    std::string detail;
+    size_t faults = 0;
+};
+
+json pageDocument() {
+    return {{"meetingId", kTopic}, {"pageId", kPageId},      {"pageNo", 1},
+            {"pageSum", 1},        {"bgColor", "#ffffffff"}, {"title", "page"},
+            {"packetType", 4},     {"isFragment", false},    {"widgets", json::array()}};
+}
+
+// The stand-in's side of a fault: started, or lifted again.
+void applyFault(VLTest::StandIn& server, const Fault& fault, const std::string& session,
+                bool start) {
+    switch (fault.kind) {
+        case Fault::kDrop:
+            if (start) server.drop(session);
+            break;
+        case Fault::kClose4000:
+            if (start) server.close(4000, "kicked", session);
+            break;
+        case Fault::kRegisterWithheld:
+        case Fault::kRegisterLate:
+            if (start) {
+                // The participant has to register again to meet it.
+                if (fault.kind == Fault::kRegisterWithheld)
+                    server.setRegisterReply(std::nullopt);
+                else
+                    server.setRegisterReply(3, VLConverge::kLateRegisterMs);
+                server.drop(session);
+            } else {
+                server.setRegisterReply(3);
+            }
+            break;
+        case Fault::kHoldRelay:
+            server.holdRelay(session, start);
+            break;
+        case Fault::kSlowFiles:
+            for (const char* path : {"/FileServer/resource/download", "/FileServer/file/upload"})
+                server.fileFault(path, start ? "slow" : "");
+            break;
+    }
+}
+
+json command(const Operation& operation) {
+    switch (operation.kind) {
+        case Operation::kStroke:
+        case Operation::kEraser:
+            return {{"op", "stroke"},
+                    {"points", operation.points},
+                    {"eraser", operation.kind == Operation::kEraser}};
+        case Operation::kWidget:
+            return {{"op", "widget"},
+                    {"resource", operation.resource},
+                    {"rgb", operation.rgb},
+                    {"rect", operation.rect}};
+        case Operation::kMove:
+            return {{"op", "move"},
+                    {"index", operation.index},
+                    {"by", operation.by},
+                    {"time", operation.time}};
+    }
+    return nullptr;
+}
+
+// The dumps of all three once nothing is under way any more: every participant shows the page
+// and is connected, the stand-in has delivered everything, and no board changed over a few
+// polls. The last dumps at the limit otherwise.
+std::vector<json> settledBoards(VLTest::StandIn& server,
+                                std::vector<std::unique_ptr<Participant>>& participants) {
+    std::vector<json> boards;
+    std::string previous;
+    int stable = 0;
+    const auto deadline = Clock::now() + kSettleLimit;
+    while (Clock::now() < deadline) {
+        boards.clear();
+        bool ready = server.boardDelivered();
+        std::string texts;
+        for (auto& participant : participants) {
+            const json answer = participant->ask({{"op", "dump"}});
+            ready = ready && answer.value("page", false) && !answer.value("reconnecting", true);
+            boards.push_back(answer.value("board", json()));
+            texts += VLTest::boardText(boards.back()) + "\n";
+        }
+        stable = ready && texts == previous ? stable + 1 : 0;
+        if (stable >= kStablePolls) break;
+        previous = texts;
+        std::this_thread::sleep_for(kSettlePoll);
+    }
+    return boards;
+}
+
+const json* findById(const json& list, const std::string& id) {
+    for (const auto& element : list)
+        if (element.value("id", "") == id) return &element;
+    return nullptr;
+}
+
+// What must hold beyond equality: every finished stroke with all its points, unless erased;
+// every erased stroke gone; every inserted widget there.
+std::string lostWork(const std::vector<std::unique_ptr<Participant>>& participants,
+                     const std::vector<json>& boards) {
+    std::set<std::string> erased;
+    for (const auto& participant : participants)
+        for (const auto& [sent, answer] : participant->answers())
+            for (const auto& id : answer.value("erased", json::array())) erased.insert(id);
+    for (size_t p = 0; p < participants.size(); ++p) {
+        for (const auto& [sent, answer] : participants[p]->answers()) {
+            for (size_t b = 0; b < boards.size(); ++b) {
+                const json& page = boards[b]["pages"][0];
+                if (answer.contains("stroke") && answer["stroke"].is_string()) {
+                    const std::string id = answer["stroke"];
+                    const json* stroke = findById(page["strokes"], id);
+                    if (erased.count(id)) {
+                        if (stroke)
+                            return "participant " + std::to_string(b) +
+                                   " still has erased stroke " + id;
+                        continue;
+                    }
+                    if (!stroke)
+                        return "participant " + std::to_string(b) + " lacks stroke " + id +
+                               " that participant " + std::to_string(p) + " drew";
+                    const json expected =
+                        VLTest::strokeDump(id, "", VLConverge::pointTriples(sent));
+                    if ((*stroke)["points"] != expected["points"])
+                        return "participant " + std::to_string(b) + " has stroke " + id +
+                               " with other points";
+                }
+                if (answer.contains("widget") && answer["widget"].is_string() &&
+                    !findById(page["widgets"], answer["widget"]))
+                    return "participant " + std::to_string(b) + " lacks widget " +
+                           answer["widget"].get<std::string>();
+            }
+        }
+    }
+    return "";
+}
+
+// Who made the strokes and widgets a difference names, and the faults of the schedule.
+std::string origins(const std::vector<std::unique_ptr<Participant>>& participants,
+                    const VLConverge::Schedule& schedule, const std::string& difference) {
+    static const char* const kFaultNames[] = {"drop",          "close 4000", "register withheld",
+                                              "register late", "relay held", "slow files"};
+    std::string text;
+    for (size_t p = 0; p < participants.size(); ++p)
+        for (const auto& [sent, answer] : participants[p]->answers())
+            for (const char* key : {"stroke", "widget"})
+                if (answer.contains(key) && answer[key].is_string() &&
+                    difference.find(answer[key].get<std::string>()) != std::string::npos)
+                    text += "\n  " + std::string(key) + " " + answer[key].get<std::string>() +
+                            " made by participant " + std::to_string(p) + " at operation " +
+                            std::to_string(sent.value("step", -1));
+    for (const auto& fault : schedule.faults)
+        text += "\n  fault " + std::string(kFaultNames[fault.kind]) + " on participant " +
+                std::to_string(fault.participant) + ", operations " + std::to_string(fault.start) +
+                " to " + std::to_string(fault.end);
+    return text;
+}
+
+Outcome runSeed(unsigned seed, const std::string& logs) {
+    Outcome outcome;
+    const VLConverge::Schedule schedule = VLConverge::makeSchedule(seed);
+    outcome.faults = schedule.faults.size();
+    VLTest::TempDir scratch;
+    const std::string dir = logs.empty() ? scratch.path() : logs + "/";
+    VLTest::StandIn server;
+    server.rememberBoard(pageDocument());
+    std::vector<std::unique_ptr<Participant>> participants;
+    for (int i = 0; i < VLConverge::kParticipants; ++i) {
+        participants.push_back(std::make_unique<Participant>(
+            i + 1,
+            dir + "seed-" + std::to_string(seed) + "-participant-" + std::to_string(i) + ".log"));
+        const json joined = participants.back()->ask({{"op", "join"},
+                                                      {"port", server.port()},
+                                                      {"sender", participants.back()->sender},
+                                                      {"session", participants.back()->session},
+                                                      {"topic", kTopic},
+                                                      {"fileGroup", kFileGroup}});
+        if (!joined.value("ok", false)) {
+            outcome.detail = "participant " + std::to_string(i) +
+                             " could not join: " + joined.dump() + "\n" +
+                             participants.back()->logTail();
+            return outcome;
+        }
+    }
+
+    for (size_t step = 0; step < schedule.operations.size(); ++step) {
+        for (const auto& fault : schedule.faults) {
+            const auto& session = participants[fault.participant]->session;
+            if (fault.start == step) applyFault(server, fault, session, true);
+            if (fault.end == step) applyFault(server, fault, session, false);
+        }
+        const Operation& operation = schedule.operations[step];
+        json sent = command(operation);
+        sent["step"] = step;
+        if (!participants[operation.participant]->send(sent)) {
+            outcome.detail = "participant " + std::to_string(operation.participant) +
+                             " stopped answering at operation " + std::to_string(step) + "\n" +
+                             participants[operation.participant]->logTail();
+            return outcome;
+        }
+    }
+    for (const auto& fault : schedule.faults)
+        applyFault(server, fault, participants[fault.participant]->session, false);
+    for (auto& participant : participants)
+        if (!participant->collect()) {
+            outcome.detail = "a participant stopped answering\n" + participant->logTail();
+            return outcome;
+        }
+
+    const auto boards = settledBoards(server, participants);
+    for (size_t i = 1; i < boards.size(); ++i) {
+        const std::string difference = VLTest::firstDifference(boards[0], boards[i]);
+        if (!difference.empty()) {
+            outcome.detail = "participants 0 and " + std::to_string(i) + " differ at " +
+                             difference + origins(participants, schedule, difference);
+            return outcome;
+        }
+    }
+    outcome.detail = lostWork(participants, boards);
+    outcome.passed = outcome.detail.empty();
+    if (!outcome.passed) outcome.detail += origins(participants, schedule, outcome.detail);
+    if (outcome.passed) {
+        const json& page = boards[0]["pages"][0];
+        outcome.detail = std::to_string(page["strokes"].size()) + " strokes, " +
+                         std::to_string(page["widgets"].size()) + " widgets";
+    }
+    return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<unsigned> seeds;
+    bool table = false;
+    std::string logs;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--logs")) {
+            logs = argv[i + 1];
+            continue;
+        }
+        const unsigned value = static_cast<unsigned>(std::stoul(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--seed")) {
+            seeds.push_back(value);
+        } else if (!std::strcmp(argv[i], "--seeds")) {
+            table = true;
+            for (unsigned seed = 1; seed <= value; ++seed) seeds.push_back(seed);
+        }
+    }
+    if (seeds.empty()) {
+        std::fprintf(stderr, "usage: converge_driver --seed N [--seed M ...] | --seeds N\n");
+        return 2;
+    }
+    if (table) std::printf("seed | operations | faults | result | time\n");
+    bool allPassed = true;
+    for (unsigned seed : seeds) {
+        const auto start = Clock::now();
+        const Outcome outcome = runSeed(seed, logs);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        allPassed = allPassed && outcome.passed;
+        if (table)
+            std::printf("%u | %d | %zu | %s | %.1f s\n", seed, VLConverge::kOperations,
+                        outcome.faults, outcome.passed ? "pass" : "FAIL", seconds);
+        std::printf("seed %u: %s in %.1f s: %s\n", seed, outcome.passed ? "passed" : "FAILED",
+                    seconds, outcome.detail.c_str());
+        std::fflush(stdout);
+    }
+    return allPassed ? 0 : 1;
+}

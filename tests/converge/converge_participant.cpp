@@ -1,0 +1,350 @@
+// One participant of a convergence run: an engine of its own with a main screen on an offscreen
+// ES context, rendered every 16 ms, that does what the driver asks as a user would, one JSON
+// object per line on stdin, each answered by one JSON line on stdout:
+//   {"op":"join","port":P,"sender":S,"session":X,"topic":T,"fileGroup":G}
+//   {"op":"stroke","points":[[x,y,time],...],"eraser":false}
+//       answers "stroke" (the id of the stroke drawn, or null) or "erased" (ids gone meanwhile)
+//   {"op":"widget","resource":R,"rgb":[r,g,b],"rect":[x,y,width,height]}  answers "widget"
+//   {"op":"move","index":k,"by":[dx,dy],"time":t}  two fingers move the k-th widget (id order)
+//   {"op":"dump"}  answers "board" (see support/board_compare.h), "page" and "reconnecting"
+// After a session error it logs in and joins again with the same ids, as the application does.
+// Ends when its stdin closes.
+#include "core/datamodel/base_widget.h"
+#include "core/datamodel/markable_layer.h"
+#include "core/datamodel/page.h"
+#include "core/datamodel/stroke.h"
+#include "core/guid.h"
+#include "core/hub/board_style.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
+#include "core/md5.h"
+#include "core/pipeline/touch_input_data.h"
+#include "io/server_info.h"
+#include "io/velorin_business_interface.h"
+#include "io/velorin_file_interface.h"
+#include "io/velorin_menu_interface.h"
+#include "io/velorin_network_interface.h"
+#include "io/velorin_render_interface.h"
+#include "io/velorin_service.h"
+#include "support/board_dump.h"
+#include "support/engine_fixture.h"
+#include "support/gl_test_context.h"
+#include "support/image_writer.h"
+#include "support/meeting_board.h"
+#include "support/meeting_fixture.h"
+#include "support/source_path.h"
+#include "support/temp_dir.h"
+
+#include <png.h>
+#include <QGuiApplication>
+#include <nlohmann/json.hpp>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kScreen = "CONVERGE";
+constexpr int kWidth = 2048;
+constexpr int kHeight = 1280;
+constexpr auto kFrame = std::chrono::milliseconds(16);
+// A failed reconnect is tried again after this pause, as long as the session stays down.
+constexpr auto kReconnectPause = std::chrono::milliseconds(500);
+// How long an operation's own result may take to show on this board.
+constexpr auto kLocalResultLimit = std::chrono::seconds(5);
+constexpr int kLoginSucceeded = 0;
+constexpr int kSessionAlreadyRegistered = 4;
+constexpr float kPressure = 0.5f;
+// Both fingers of a move, this far left and right of the widget's centre.
+constexpr float kFingerSpread = 40.0f;
+constexpr int kMoveSteps = 6;
+
+std::atomic<bool> g_sessionFailed{false};
+// The driver's channel: the engine prints to stdout too, which goes to stderr instead.
+FILE* g_answers = nullptr;
+
+struct Identity {
+    std::string sender, session, topic;
+};
+
+void answer(const json& reply) {
+    std::fprintf(g_answers, "%s\n", reply.dump().c_str());
+    std::fflush(g_answers);
+}
+
+void renderFrame() {
+    VLIO::VelorinRenderInterface::render(kScreen);
+}
+
+// Keeps rendering, one frame each 16 ms, until the condition holds or the limit passes.
+template <class Condition>
+bool renderUntil(Condition condition, Clock::duration limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > deadline) return false;
+        renderFrame();
+        std::this_thread::sleep_for(kFrame);
+    }
+    return true;
+}
+
+std::shared_ptr<VLCore::DataModel::Page> shownPage() {
+    const auto board = VLCore::getChannelBoard();
+    return board ? board->getCurrentPage() : nullptr;
+}
+
+bool pageShown() {
+    const auto topic = VLCore::DataHub::instance()->getTopic();
+    return topic && topic->getPage() && shownPage() == topic->getPage();
+}
+
+// Board units in, as the canvas sends them: fractions of the canvas, one unit aside.
+void input(int source, int event, int id, float x, float y, int time) {
+    VLIO::VelorinRenderInterface::handleInput(kScreen, source, event, id, (x - 1.0f) / kWidth,
+                                              (y + 1.0f) / kHeight, kPressure, time, 0.0);
+}
+
+// Joins the topic; the stand-in then sends the page and every action of the topic.
+bool enterTopic(const Identity& self) {
+    if (!VLIO::VelorinBusinessInterface::joinTopic(self.topic.c_str())) return false;
+    return renderUntil(pageShown, std::chrono::seconds(20));
+}
+
+// The application's reconnect: the same ids, the same topic.
+void reconnect(const Identity& self) {
+    g_sessionFailed = false;
+    const int status = VLIO::VelorinBusinessInterface::login(self.sender, self.session);
+    if ((status != kLoginSucceeded && status != kSessionAlreadyRegistered) || !enterTopic(self)) {
+        g_sessionFailed = true;
+        std::this_thread::sleep_for(kReconnectPause);
+    }
+}
+
+std::set<std::string> strokeIds() {
+    std::set<std::string> ids;
+    const auto page = shownPage();
+    const auto layer = page ? page->getMarkableLayer() : nullptr;
+    if (layer)
+        for (const auto& entry : layer->getStrokes()) ids.insert(entry.first.str());
+    return ids;
+}
+
+// The finished stroke on this board with exactly these points.
+json strokeWithPoints(const json& points) {
+    const auto page = shownPage();
+    const auto layer = page ? page->getMarkableLayer() : nullptr;
+    if (!layer) return nullptr;
+    for (const auto& entry : layer->getStrokes()) {
+        auto& stroke = *entry.second;
+        if (!stroke.isFinished()) continue;
+        stroke.lock();
+        const auto& drawn = stroke.getPoints();
+        bool same = drawn.size() == points.size();
+        for (size_t i = 0; same && i < drawn.size(); ++i)
+            same = drawn[i].x() == points[i][0].get<float>() &&
+                   drawn[i].y() == points[i][1].get<float>();
+        stroke.unlock();
+        if (same) return entry.first.str();
+    }
+    return nullptr;
+}
+
+json drawStroke(const json& command) {
+    const bool eraser = command.value("eraser", false);
+    const json& points = command["points"];
+    const auto before = strokeIds();
+    VLIO::VelorinMenuInterface::setEditMode(0, eraser ? VLCore::kEditEraser : VLCore::kEditInk);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int event = i == 0                   ? VLCore::kTouchBegin
+                          : i + 1 == points.size() ? VLCore::kTouchEnd
+                                                   : VLCore::kTouchMove;
+        input(VLCore::kSourceLeftMouse, event, 1, points[i][0], points[i][1], points[i][2]);
+        renderFrame();
+    }
+    if (!eraser) {
+        json id = nullptr;
+        renderUntil([&] { return !(id = strokeWithPoints(points)).is_null(); }, kLocalResultLimit);
+        return {{"ok", true}, {"stroke", id}};
+    }
+    renderUntil([] { return false; }, kFrame * 4);
+    json erased = json::array();
+    const auto after = strokeIds();
+    for (const auto& id : before)
+        if (!after.count(id)) erased.push_back(id);
+    VLIO::VelorinMenuInterface::setEditMode(0, VLCore::kEditInk);
+    return {{"ok", true}, {"erased", erased}};
+}
+
+std::shared_ptr<VLCore::DataModel::BaseWidget> widgetOfResource(const std::string& resourceId) {
+    const auto page = shownPage();
+    if (page)
+        for (const auto& widget : page->getWidgets())
+            if (widget->getResourceId().str() == resourceId) return widget;
+    return nullptr;
+}
+
+json insertPicture(const json& command, const VLTest::TempDir& dir) {
+    const std::string resource = command["resource"];
+    const std::string name = "picture-" + resource.substr(resource.size() - 4) + ".png";
+    VLTest::PngPicture picture;
+    picture.width = picture.height = 16;
+    picture.colorType = PNG_COLOR_TYPE_RGB;
+    for (int i = 0; i < 16 * 16; ++i)
+        for (int c = 0; c < 3; ++c) picture.rows.push_back(command["rgb"][c].get<uint8_t>());
+    const std::string path = dir.file(name);
+    VLTest::writePng(path, picture);
+    const std::string md5 = VLCore::fileMd5(path);
+    const json& rect = command["rect"];
+    VLIO::VelorinFileInterface::insertLocalFile(resource.c_str(), name.c_str(), md5.c_str(),
+                                                path.c_str(), rect[0], rect[1], rect[2], rect[3]);
+    std::shared_ptr<VLCore::DataModel::BaseWidget> widget;
+    renderUntil([&] { return (widget = widgetOfResource(resource)) != nullptr; },
+                kLocalResultLimit);
+    return {{"ok", true}, {"widget", widget ? json(widget->getId().str()) : json(nullptr)}};
+}
+
+json moveWidget(const json& command) {
+    const auto page = shownPage();
+    auto widgets = page ? page->getWidgets() : decltype(page->getWidgets())();
+    if (widgets.empty()) return {{"ok", true}, {"moved", nullptr}};
+    std::sort(widgets.begin(), widgets.end(),
+              [](const auto& a, const auto& b) { return a->getId().str() < b->getId().str(); });
+    const auto& widget = widgets[command.value("index", 0u) % widgets.size()];
+    const auto& bounds = widget->getBounds();
+    const auto& transform = widget->getTransform();
+    // The widget's centre on the board: its bounds, moved by its transform.
+    const float x = bounds.x() + bounds.width() / 2 + transform[12];
+    const float y = bounds.y() + bounds.height() / 2 + transform[13];
+    const float dx = command["by"][0], dy = command["by"][1];
+    int time = command["time"];
+    for (int step = 0; step <= kMoveSteps; ++step) {
+        const int event = step == 0 ? VLCore::kTouchBegin : VLCore::kTouchMove;
+        const float along = static_cast<float>(step) / kMoveSteps;
+        for (int finger : {1, 2}) {
+            const float side = finger == 1 ? -kFingerSpread : kFingerSpread;
+            input(VLCore::kSourceTouch, event, finger, x + side + dx * along, y + dy * along,
+                  time++);
+        }
+        renderFrame();
+    }
+    for (int finger : {1, 2}) {
+        const float side = finger == 1 ? -kFingerSpread : kFingerSpread;
+        input(VLCore::kSourceTouch, VLCore::kTouchEnd, finger, x + side + dx, y + dy, time++);
+    }
+    renderFrame();
+    return {{"ok", true}, {"moved", widget->getId().str()}};
+}
+
+json handle(const json& command, Identity& self, const VLTest::TempDir& dir) {
+    const std::string op = command.value("op", "");
+    if (op == "join") {
+        self = {command["sender"], command["session"], command["topic"]};
+        VLTest::useStandInPort(command["port"]);
+        VLIO::ServerInfo file;
+        const std::string port = std::to_string(command["port"].get<int>());
+        file.set("127.0.0.1", port.c_str(), "http");
+        VLIO::VelorinService::instance().setServer("file", file);
+        VLCore::getChannelBoard()->setFileGroupId(
+            VLCore::Guid(command["fileGroup"].get<std::string>()));
+        if (VLIO::VelorinBusinessInterface::login(self.sender, self.session) != kLoginSucceeded)
+            return {{"ok", false}, {"error", "login"}};
+        VLIO::VelorinRenderInterface::createRenderer(1);
+        if (VLIO::VelorinRenderInterface::initializeRenderer() != 1 ||
+            !VLIO::VelorinRenderInterface::createScreen(0, kScreen, kWidth, kHeight))
+            return {{"ok", false}, {"error", "screen"}};
+        return enterTopic(self) ? json{{"ok", true}} : json{{"ok", false}, {"error", "join"}};
+    }
+    if (op == "stroke") return drawStroke(command);
+    if (op == "widget") return insertPicture(command, dir);
+    if (op == "move") return moveWidget(command);
+    if (op == "dump") {
+        renderFrame();
+        return {{"ok", true},
+                {"board", VLTest::dumpBoard()},
+                {"page", pageShown()},
+                {"reconnecting", g_sessionFailed.load()}};
+    }
+    return {{"ok", false}, {"error", "unknown op"}};
+}
+
+// Takes the complete lines that stdin has ready; false once it is closed.
+bool readCommands(std::string& pending, std::vector<std::string>& lines, int timeoutMs) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, timeoutMs) <= 0) return true;
+    char buffer[4096];
+    const ssize_t size = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (size <= 0) return false;
+    pending.append(buffer, static_cast<size_t>(size));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        lines.push_back(pending.substr(0, end));
+        pending.erase(0, end + 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_answers = fdopen(dup(STDOUT_FILENO), "w");
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_ALL, "");
+
+    VLTest::GLTestContext gl(true, kWidth, kHeight);
+    if (!gl.isValid()) {
+        answer({{"ok", false}, {"error", "gl"}});
+        return 1;
+    }
+    VLTest::TempDir dir;
+    auto& service = VLIO::VelorinService::instance();
+    service.setConfig("RemoteInputChain",
+                      VLTest::sourcePath("config/remoteInputChain.json").c_str());
+    service.setConfig("LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
+    if (!VLTest::initEngine(dir, R"({"default":{"DebugLevel":1,"OutPut":[{"type":"console",)"
+                                 R"("headHint":"","tailHint":""}]}})")) {
+        answer({{"ok", false}, {"error", "init"}});
+        return 1;
+    }
+    service.getSession()->set_limits(VLTest::ampleLimits());
+    VLIO::VelorinNetworkInterface::setSessionErrorCallback(
+        [](const char*, int) { g_sessionFailed = true; });
+
+    Identity self;
+    std::string pending;
+    std::vector<std::string> lines;
+    while (readCommands(pending, lines, static_cast<int>(kFrame.count()))) {
+        for (const auto& line : lines) {
+            const json command = json::parse(line, nullptr, false);
+            try {
+                answer(command.is_object() ? handle(command, self, dir)
+                                           : json{{"ok", false}, {"error", "not JSON"}});
+            } catch (const std::exception& error) {
+                answer({{"ok", false}, {"error", error.what()}});
+            }
+        }
+        lines.clear();
+        if (g_sessionFailed && !self.topic.empty()) reconnect(self);
+        renderFrame();
+    }
+
+    VLIO::VelorinRenderInterface::releaseScreen(kScreen);
+    VLIO::VelorinBusinessInterface::leaveTopic(self.topic.c_str());
+    VLIO::VelorinRenderInterface::releaseRenderer();
+    VLIO::VelorinBusinessInterface::logout();
+    service.stop();
+    return 0;
+}

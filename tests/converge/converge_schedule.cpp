@@ -1,0 +1,142 @@
+#include "converge/converge_schedule.h"
+
+#include <cstdio>
+#include <random>
+
+namespace VLConverge {
+
+namespace {
+
+// The participants draw with this pressure.
+constexpr float kPressure = 0.5f;
+// Farther apart than the stroke's smallest point distance, so every sample is kept.
+constexpr int kMinStep = 12;
+constexpr int kMaxStep = 40;
+constexpr int kFrameMs = 16;
+// Percent of operations before which a fault starts.
+constexpr unsigned kFaultPercent = 8;
+constexpr unsigned kMaxFaultOperations = 8;
+
+// Plain arithmetic on the engine's output (not the standard distributions, whose results differ
+// between library versions).
+class Random {
+public:
+    explicit Random(unsigned seed) : m_engine(seed) {}
+    unsigned below(unsigned n) { return static_cast<unsigned>(m_engine() % n); }
+    int between(int low, int high) { return low + static_cast<int>(below(high - low + 1)); }
+    // A board coordinate on a quarter-unit grid: exact in float and in six decimals.
+    float coordinate(int low, int high) {
+        return static_cast<float>(between(low * 4, high * 4)) / 4;
+    }
+
+private:
+    std::mt19937 m_engine;
+};
+
+nlohmann::json line(float x, float y, float dx, float dy, int count, int& time) {
+    nlohmann::json points = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) {
+        points.push_back({x + dx * static_cast<float>(i), y + dy * static_cast<float>(i), time});
+        time += kFrameMs;
+    }
+    return points;
+}
+
+Operation stroke(Random& random, int& time) {
+    Operation operation;
+    float x = random.coordinate(150, 1850), y = random.coordinate(150, 1150);
+    const int count = random.between(4, 16);
+    for (int i = 0; i < count; ++i) {
+        operation.points.push_back({x, y, time});
+        time += kFrameMs;
+        x += static_cast<float>(random.between(kMinStep, kMaxStep)) * (random.below(2) ? 1 : -1);
+        y += static_cast<float>(random.between(kMinStep, kMaxStep)) * (random.below(2) ? 1 : -1);
+    }
+    return operation;
+}
+
+// Across the middle of an earlier stroke, or anywhere when there is none.
+Operation eraserPass(Random& random, const std::vector<Operation>& earlier, int& time) {
+    Operation operation;
+    operation.kind = Operation::kEraser;
+    std::vector<const Operation*> strokes;
+    for (const auto& candidate : earlier)
+        if (candidate.kind == Operation::kStroke) strokes.push_back(&candidate);
+    float x = random.coordinate(200, 1800), y = random.coordinate(200, 1100);
+    if (!strokes.empty()) {
+        const auto& points = strokes[random.below(static_cast<unsigned>(strokes.size()))]->points;
+        const auto& middle = points[points.size() / 2];
+        x = middle[0];
+        y = middle[1];
+    }
+    operation.points = line(x - 60, y - 60, 15, 15, 9, time);
+    return operation;
+}
+
+Operation widget(Random& random, unsigned seed, size_t step) {
+    Operation operation;
+    operation.kind = Operation::kWidget;
+    char id[40];
+    std::snprintf(id, sizeof id, "dddddddd-%04x-4000-8000-%012zx", seed & 0xffff, step);
+    operation.resource = id;
+    for (int& channel : operation.rgb) channel = random.between(0, 255);
+    operation.rect = {random.between(100, 1600), random.between(100, 900), random.between(100, 300),
+                      random.between(100, 300)};
+    return operation;
+}
+
+Operation move(Random& random, int& time) {
+    Operation operation;
+    operation.kind = Operation::kMove;
+    operation.index = random.below(8);
+    operation.by = {random.between(-200, 200), random.between(-200, 200)};
+    operation.time = time;
+    time += kFrameMs * 10;
+    return operation;
+}
+
+}  // namespace
+
+Schedule makeSchedule(unsigned seed) {
+    Random random(seed);
+    Schedule schedule;
+    int times[kParticipants] = {1000, 1000, 1000};
+    bool registerFaultActive = false;
+    size_t registerFaultEnd = 0;
+    for (size_t step = 0; step < static_cast<size_t>(kOperations); ++step) {
+        if (registerFaultActive && step >= registerFaultEnd) registerFaultActive = false;
+        if (random.below(100) < kFaultPercent && !registerFaultActive) {
+            Fault fault;
+            fault.kind = static_cast<Fault::Kind>(random.below(6));
+            fault.participant = static_cast<int>(random.below(kParticipants));
+            fault.start = step;
+            fault.end = step + 1 + random.below(kMaxFaultOperations);
+            // The register reply is the stand-in's, for everyone: one such fault at a time.
+            if (fault.kind == Fault::kRegisterWithheld || fault.kind == Fault::kRegisterLate) {
+                registerFaultActive = true;
+                registerFaultEnd = fault.end;
+            }
+            schedule.faults.push_back(fault);
+        }
+        const int participant = static_cast<int>(random.below(kParticipants));
+        int& time = times[participant];
+        time += random.between(0, 500);
+        const unsigned kind = random.below(100);
+        Operation operation = kind < 55   ? stroke(random, time)
+                              : kind < 70 ? eraserPass(random, schedule.operations, time)
+                              : kind < 82 ? widget(random, seed, step)
+                                          : move(random, time);
+        operation.participant = participant;
+        schedule.operations.push_back(std::move(operation));
+    }
+    return schedule;
+}
+
+std::vector<std::array<float, 3>> pointTriples(const nlohmann::json& strokeCommand) {
+    std::vector<std::array<float, 3>> points;
+    for (const auto& point : strokeCommand["points"])
+        points.push_back({point[0].get<float>(), point[1].get<float>(), kPressure});
+    return points;
+}
+
+}  // namespace VLConverge

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace VLConverge {
+
+constexpr int kParticipants = 3;
+constexpr int kOperations = 100;
+// A late register reply: well inside the login limit, long past a normal round trip.
+constexpr int kLateRegisterMs = 2000;
+
+// One thing a participant does, all its values fixed by the seed.
+struct Operation {
+    enum Kind { kStroke, kEraser, kWidget, kMove };
+    Kind kind = kStroke;
+    int participant = 0;
+    // Strokes and eraser passes: [x, y, time] in board units and milliseconds.
+    nlohmann::json points = nlohmann::json::array();
+    // Widgets: the resource id, the picture's colour and the rectangle asked for.
+    std::string resource;
+    std::array<int, 3> rgb{};
+    std::array<int, 4> rect{};
+    // Moves: which widget (by id order) and how far; the first time stamp.
+    unsigned index = 0;
+    std::array<int, 2> by{};
+    int time = 0;
+};
+
+// What the stand-in does to one participant, from before operation `start` until before
+// operation `end` (or the end of the schedule); the momentary ones only at the start.
+struct Fault {
+    enum Kind { kDrop, kClose4000, kRegisterWithheld, kRegisterLate, kHoldRelay, kSlowFiles };
+    Kind kind = kDrop;
+    int participant = 0;
+    size_t start = 0;
+    size_t end = 0;
+};
+
+struct Schedule {
+    std::vector<Operation> operations;
+    std::vector<Fault> faults;
+};
+
+// The same seed gives the same schedule on every run and machine.
+Schedule makeSchedule(unsigned seed);
+
+// A stroke operation's points as the board keeps them: x, y and the pressure drawn with.
+std::vector<std::array<float, 3>> pointTriples(const nlohmann::json& strokeCommand);
+
+}  // namespace VLConverge

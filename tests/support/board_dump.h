@@ -1,0 +1,11 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace VLTest {
+
+// This engine's board in the canonical form of board_compare.h: {"pages": [the shown page]}.
+// A participant holds the document of the page it shows only; the others are the server's.
+nlohmann::json dumpBoard();
+
+}  // namespace VLTest

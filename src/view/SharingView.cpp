@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -162,14 +161,7 @@ void SharingView::build() {
 
     auto* qrColumn = new QVBoxLayout;
     qrColumn->setContentsMargins(10, 10, 10, 10);
-    m_qrCode->setMaximumSize(kQrSize, kQrSize);
-    m_qrCode->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_qrCode->setStyleSheet("border: none");
-    m_qrCode->setAlignment(Qt::AlignCenter);
-    auto* qrShadow = new QGraphicsDropShadowEffect(m_qrCode);
-    qrShadow->setOffset(3, 3);
-    qrShadow->setBlurRadius(10);
-    m_qrCode->setGraphicsEffect(qrShadow);
+    widget::style_qr_code(m_qrCode, kQrSize);
     qrColumn->addWidget(m_qrCode, 0, Qt::AlignCenter);
     qrColumn->addSpacing(3);
     auto* qrCaption = new QLabel("扫描二维码分享");

@@ -5,7 +5,6 @@
 #include "view/contacts_lists.h"
 #include "widget/panel_style.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -34,15 +33,7 @@ invitation_view_contacts::invitation_view_contacts(QSharedPointer<service::conta
     allColumn->addWidget(m_all);
     layout->addLayout(allColumn);
 
-    auto* line = new QFrame;
-    line->setObjectName("line");
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setLineWidth(1);
-    line->setStyleSheet(
-        "border-top: none; border-right: none; border-bottom: none; "
-        "border-left: 1px solid rgb(153, 153, 153);");
-    layout->addWidget(line);
+    layout->addWidget(widget::vertical_line());
 
     auto* selectedColumn = new QVBoxLayout;
     auto* selectedLabel = new QLabel("已选参会成员");

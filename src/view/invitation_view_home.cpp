@@ -12,7 +12,6 @@
 #include "widget/panel_style.h"
 
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -45,18 +44,6 @@ QLabel* counter(const QFont& pageFont) {
     label->setFont(font);
     label->setStyleSheet("QLabel { border: none; color: rgb(153, 153, 153); }");
     return label;
-}
-
-QFrame* vertical_line() {
-    auto* line = new QFrame;
-    line->setObjectName("line");
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setLineWidth(1);
-    line->setStyleSheet(
-        "border-top: none; border-right: none; border-bottom: none; "
-        "border-left: 1px solid rgb(153, 153, 153);");
-    return line;
 }
 
 }  // namespace
@@ -136,7 +123,7 @@ void invitation_view_home::build() {
     connect(more, &QPushButton::clicked, this, &invitation_view_home::show_more_members);
     recentColumn->addWidget(more, 0, Qt::AlignLeft);
     membersRow->addLayout(recentColumn);
-    membersRow->addWidget(vertical_line());
+    membersRow->addWidget(widget::vertical_line());
     auto* selectedColumn = new QVBoxLayout;
     auto* selectedLabel = new QLabel("已选参会成员");
     selectedLabel->setStyleSheet("border: none");
@@ -217,14 +204,7 @@ void invitation_view_home::build() {
     qrColumn->setContentsMargins(0, 0, 0, 0);
     qrColumn->addStretch();
     m_qrCode->setObjectName("qr_code");
-    m_qrCode->setMaximumSize(kQrSize, kQrSize);
-    m_qrCode->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_qrCode->setStyleSheet("border: none");
-    m_qrCode->setAlignment(Qt::AlignCenter);
-    auto* qrShadow = new QGraphicsDropShadowEffect(m_qrCode);
-    qrShadow->setOffset(3, 3);
-    qrShadow->setBlurRadius(10);
-    m_qrCode->setGraphicsEffect(qrShadow);
+    widget::style_qr_code(m_qrCode, kQrSize);
     qrColumn->addWidget(m_qrCode, 0, Qt::AlignCenter);
     qrColumn->addWidget(caption("扫描二维码分享"), 0, Qt::AlignCenter);
     qrColumn->addStretch();

@@ -1,6 +1,8 @@
 #include "widget/panel_style.h"
 
+#include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -56,6 +58,29 @@ void paint_style_sheet_background(QWidget* widget) {
 void repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+}
+
+QFrame* vertical_line() {
+    auto* line = new QFrame;
+    line->setObjectName("line");
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setLineWidth(1);
+    line->setStyleSheet(
+        "border-top: none; border-right: none; border-bottom: none; "
+        "border-left: 1px solid rgb(153, 153, 153);");
+    return line;
+}
+
+void style_qr_code(QLabel* code, int size) {
+    code->setMaximumSize(size, size);
+    code->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    code->setStyleSheet("border: none");
+    code->setAlignment(Qt::AlignCenter);
+    auto* shadow = new QGraphicsDropShadowEffect(code);
+    shadow->setOffset(3, 3);
+    shadow->setBlurRadius(10);
+    code->setGraphicsEffect(shadow);
 }
 
 }  // namespace mardusk::velorin::widget

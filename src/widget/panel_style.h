@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFrame;
+class QLabel;
 class QWidget;
 
 namespace mardusk::velorin::widget {
@@ -27,5 +29,9 @@ void add_drop_shadow(QWidget* card, int blurRadius = 60);
 void paint_style_sheet_background(QWidget* widget);
 // Re-applies the style sheet after a dynamic property that it selects on changed.
 void repolish(QWidget* widget);
+// The thin grey line between two columns of a panel.
+QFrame* vertical_line();
+// The look of a shared QR code: borderless and centred at most size x size, with a small shadow.
+void style_qr_code(QLabel* code, int size);
 
 }  // namespace mardusk::velorin::widget

@@ -16,4 +16,9 @@ void BoardToolTest::SetUp() {
     register_board_tool_art();
 }
 
+void BoardToolRoomTest::SetUp() {
+    PanelTest::SetUp();
+    register_board_tool_art();
+}
+
 }  // namespace VLTest

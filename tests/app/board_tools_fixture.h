@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_fixture.h"
+#include "app/panel_fixture.h"
 #include "app/recording_board_engine.h"
 
 #include "service/whiteboardsvc.h"
@@ -12,6 +13,15 @@ void register_board_tool_art();
 
 // A board facade over the recording engine double, with the board tools' pictures.
 class BoardToolTest : public AppTest {
+protected:
+    void SetUp() override;
+
+    RecordingBoardEngine m_engine;
+    mardusk::velorin::service::whiteboardsvc m_board{&m_engine};
+};
+
+// The same in a room of four people at the stand-in, for the rules that depend on one's role.
+class BoardToolRoomTest : public PanelTest {
 protected:
     void SetUp() override;
 

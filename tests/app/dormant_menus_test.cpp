@@ -86,15 +86,7 @@ TEST_F(MainMenuTest, APickedFileIsInsertedAndAnUnreadableOneLeftOut) {
     EXPECT_EQ(inserted.count(), 1);
 }
 
-class MainMenuPermissionTest : public VLTest::PanelTest {
-protected:
-    void SetUp() override {
-        VLTest::PanelTest::SetUp();
-        VLTest::register_board_tool_art();
-    }
-    VLTest::RecordingBoardEngine m_engine;
-    mardusk::velorin::service::whiteboardsvc m_board{&m_engine};
-};
+using MainMenuPermissionTest = VLTest::BoardToolRoomTest;
 
 TEST_F(MainMenuPermissionTest, PickersAreThePresentersUnderPermissionControl) {
     ASSERT_TRUE(enter(room_params(1, true)));

@@ -67,16 +67,7 @@ TEST_F(DocumentPagerTest, Screenshot) {
 }
 
 // The board layout checks the presenter rule; the document pager never does.
-class PagerPermissionTest : public VLTest::PanelTest {
-protected:
-    void SetUp() override {
-        VLTest::PanelTest::SetUp();
-        VLTest::register_board_tool_art();
-    }
-
-    VLTest::RecordingBoardEngine m_engine;
-    mardusk::velorin::service::whiteboardsvc m_board{&m_engine};
-};
+using PagerPermissionTest = VLTest::BoardToolRoomTest;
 
 TEST_F(PagerPermissionTest, AnAttendeeUnderPermissionControlIsRefused) {
     ASSERT_TRUE(enter(room_params(1, true)));

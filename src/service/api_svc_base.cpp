@@ -30,7 +30,8 @@ api_svc_base::api_svc_base(const QString& baseAddress, QObject* parent)
 QString api_svc_base::form_body(const form& fields) {
     QStringList pairs;
     for (const auto& field : fields)
-        pairs << field.first + "=" + QString::fromLatin1(QUrl::toPercentEncoding(field.second, ","));
+        pairs << field.first + "=" +
+                     QString::fromLatin1(QUrl::toPercentEncoding(field.second, ","));
     return pairs.join("&");
 }
 

@@ -25,8 +25,7 @@ public:
     // The same calls against another server's base address.
     api_svc_base(const QString& baseAddress, QObject* parent);
 
-    void post(const QString& path, const QString& contentType, const QString& body,
-              callback done);
+    void post(const QString& path, const QString& contentType, const QString& body, callback done);
     void post_form(const QString& path, const QString& body, callback done);
     void post_json(const QString& path, const QString& body, callback done);
 

@@ -231,7 +231,9 @@ int session::send_signal(const std::string& message) {
     return 0;
 }
 
-void session::queue_frame(const std::string& frame) { m_connection->send(frame); }
+void session::queue_frame(const std::string& frame) {
+    m_connection->send(frame);
+}
 
 void session::receive(const std::string& text) {
     // Nothing received may end the handler's thread: a malformed message is dropped.
@@ -306,11 +308,20 @@ void session::dispatch(int type, int subType, const std::string& data) {
 
 void session::register_reply(int subType) {
     switch (subType) {
-        case 0: m_status = kRegisterRefused; break;
-        case 1: m_status = kInvalidSession; break;
-        case 2: m_status = kUserNotExist; break;
-        case 4: m_status = kRegisterRefusedOther; break;
-        default: break;
+        case 0:
+            m_status = kRegisterRefused;
+            break;
+        case 1:
+            m_status = kInvalidSession;
+            break;
+        case 2:
+            m_status = kUserNotExist;
+            break;
+        case 4:
+            m_status = kRegisterRefusedOther;
+            break;
+        default:
+            break;
     }
     if (m_status != kRegistered) {
         m_connection->close();
@@ -363,8 +374,8 @@ std::string session::rest_base() const {
 
 int session::join_room(const std::string& topicId) {
     try {
-        const std::string url = rest_base() + "/Velorin/meeting/join?sessionId=" +
-                                percent_encode(session_id()) +
+        const std::string url = rest_base() +
+                                "/Velorin/meeting/join?sessionId=" + percent_encode(session_id()) +
                                 "&topicId=" + percent_encode(topicId);
         const rest_state state = readState(rest_client().get_string(url));
         if (state == rest_state::unreadable) throw std::invalid_argument("no boolean state");
@@ -378,8 +389,8 @@ int session::join_room(const std::string& topicId) {
 
 int session::leave_room() {
     try {
-        const std::string url = rest_base() + "/Velorin/meeting/leave?sessionId=" +
-                                percent_encode(session_id()) +
+        const std::string url = rest_base() +
+                                "/Velorin/meeting/leave?sessionId=" + percent_encode(session_id()) +
                                 "&topicId=" + percent_encode(topic_id());
         const rest_state state = readState(rest_client().get_string(url));
         set_topic_id("");
@@ -393,20 +404,18 @@ int session::leave_room() {
 
 void session::join_chat_room(const std::string& sessionId, const std::string& chatRoomId) {
     try {
-        rest_client()
-            .post_string(rest_base() + "/Velorin/chat/joinChatRoom",
-                         "sessionId=" + percent_encode(sessionId) +
-                             "&&chatRoomId=" + percent_encode(chatRoomId));
+        rest_client().post_string(rest_base() + "/Velorin/chat/joinChatRoom",
+                                  "sessionId=" + percent_encode(sessionId) +
+                                      "&&chatRoomId=" + percent_encode(chatRoomId));
     } catch (const std::exception&) {
     }
 }
 
 std::string session::leave_chat_room(const std::string& sessionId, const std::string& chatRoomId) {
     try {
-        return rest_client()
-            .post_string(rest_base() + "/Velorin/chat/leaveChatRoom",
-                         "sessionId=" + percent_encode(sessionId) +
-                             "&&chatRoomId=" + percent_encode(chatRoomId));
+        return rest_client().post_string(rest_base() + "/Velorin/chat/leaveChatRoom",
+                                         "sessionId=" + percent_encode(sessionId) +
+                                             "&&chatRoomId=" + percent_encode(chatRoomId));
     } catch (const std::exception&) {
         return networking::kTransferFailureText;
     }
@@ -417,10 +426,9 @@ std::string session::get_chat_list(const std::string& sessionId, const std::stri
     try {
         const std::string url = rest_base() + "/Velorin/chat/getChatList";
         std::cout << url << std::endl;
-        return rest_client()
-            .post_string(url, "sessionId=" + percent_encode(sessionId) + "&&chatRoomId=" +
-                                  percent_encode(chatRoomId) +
-                                  "&messageId=" + percent_encode(messageId));
+        return rest_client().post_string(url, "sessionId=" + percent_encode(sessionId) +
+                                                  "&&chatRoomId=" + percent_encode(chatRoomId) +
+                                                  "&messageId=" + percent_encode(messageId));
     } catch (const std::exception&) {
         return networking::kTransferFailureText;
     }
@@ -428,11 +436,10 @@ std::string session::get_chat_list(const std::string& sessionId, const std::stri
 
 std::string session::backpass_file(const std::string& resourceId) {
     try {
-        return rest_client()
-            .post_string(rest_base() + "/Velorin/backpass/file",
-                         "sessionId=" + percent_encode(session_id()) + "&&meetingId=" +
-                             percent_encode(topic_id()) +
-                             "&&resourceId=" + percent_encode(resourceId));
+        return rest_client().post_string(rest_base() + "/Velorin/backpass/file",
+                                         "sessionId=" + percent_encode(session_id()) +
+                                             "&&meetingId=" + percent_encode(topic_id()) +
+                                             "&&resourceId=" + percent_encode(resourceId));
     } catch (const std::exception&) {
         return kBackpassFailureText;
     }

@@ -46,8 +46,8 @@ protected:
     // Board units in, as the canvas sends them: fractions of the canvas, one unit aside.
     void input(int event, float x, float y) {
         ASSERT_TRUE(VLIO::VelorinRenderInterface::handleInput(
-            kScreen, kMouse, event, 1, (x - 1.0f) / kWidth, (y + 1.0f) / kHeight, 0.5f,
-            m_time++, 0.0));
+            kScreen, kMouse, event, 1, (x - 1.0f) / kWidth, (y + 1.0f) / kHeight, 0.5f, m_time++,
+            0.0));
     }
 
     VLTest::GLTestContext m_gl{true, kWidth, kHeight};
@@ -106,8 +106,7 @@ TEST_F(TwoEngines, AStrokeChatAndSignalsCrossToTheOtherProcess) {
     EXPECT_EQ(peer.finish(), 0) << peer.output();
 
     EXPECT_TRUE(hasNoSessionId(peer.output())) << "the peer's stdout and stderr";
-    for (const auto& line : m_messages.messages())
-        EXPECT_TRUE(hasNoSessionId(line)) << line;
+    for (const auto& line : m_messages.messages()) EXPECT_TRUE(hasNoSessionId(line)) << line;
 }
 
 }  // namespace

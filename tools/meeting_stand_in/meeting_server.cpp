@@ -66,12 +66,19 @@ std::optional<std::string> meeting_server::handle(const std::string& path,
         return json{{"state", true},
                     {"message", "key-" + value(form, "channelName") + "-" + value(form, "uid")}}
             .dump();
-    static const char* const kPlainCalls[] = {
-        "/meeting/bullMeetingSpeaker", "/meeting/openMeetingMode", "/meeting/quitMeetingMode",
-        "/meeting/requestMeetingSpeaker", "/meeting/resignSpeaker",
-        "/meeting/reviewSpeakerRequest", "/meeting/kickedOut", "/meeting/urgeOneUrge",
-        "/node/addUser", "/node/getInviteCode", "/user/updateCompanyName", "/user/updateHonor",
-        "/user/updateNickName"};
+    static const char* const kPlainCalls[] = {"/meeting/bullMeetingSpeaker",
+                                              "/meeting/openMeetingMode",
+                                              "/meeting/quitMeetingMode",
+                                              "/meeting/requestMeetingSpeaker",
+                                              "/meeting/resignSpeaker",
+                                              "/meeting/reviewSpeakerRequest",
+                                              "/meeting/kickedOut",
+                                              "/meeting/urgeOneUrge",
+                                              "/node/addUser",
+                                              "/node/getInviteCode",
+                                              "/user/updateCompanyName",
+                                              "/user/updateHonor",
+                                              "/user/updateNickName"};
     for (const char* known : kPlainCalls)
         if (call == known) return state(true).dump();
     return std::nullopt;

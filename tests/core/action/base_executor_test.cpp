@@ -23,7 +23,9 @@ public:
 
 class PlainAction : public BaseAction {
 public:
-    explicit PlainAction(std::shared_ptr<BaseExecutor> executor) { setExecutor(std::move(executor)); }
+    explicit PlainAction(std::shared_ptr<BaseExecutor> executor) {
+        setExecutor(std::move(executor));
+    }
 };
 
 // A wall clock the test moves by hand.

@@ -1,6 +1,6 @@
+#include "core/action/eraser_executor.h"
 #include "core/action/action_fragment.h"
 #include "core/action/eraser_action.h"
-#include "core/action/eraser_executor.h"
 #include "core/datamodel/stroke.h"
 #include "render/view/markable_view.h"
 #include "support/action_json.h"

@@ -7,7 +7,9 @@
 
 #include <QHeaderView>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace mardusk::velorin::view {
 
@@ -52,6 +54,16 @@ void setup_selected_members_view(QTreeView* view, model::contacts_item_model* se
         selected->removeRow(index.row());
         view->clearSelection();
     });
+}
+
+QVBoxLayout* selected_members_column(QTreeView* view, model::contacts_item_model* selected) {
+    auto* column = new QVBoxLayout;
+    auto* caption = new QLabel("已选参会成员");
+    caption->setStyleSheet("border: none");
+    column->addWidget(caption, 0, Qt::AlignLeft);
+    setup_selected_members_view(view, selected);
+    column->addWidget(view);
+    return column;
 }
 
 }  // namespace mardusk::velorin::view

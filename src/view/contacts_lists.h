@@ -5,6 +5,7 @@
 class QModelIndex;
 class QObject;
 class QTreeView;
+class QVBoxLayout;
 
 namespace mardusk::velorin::model {
 class contacts_item_model;
@@ -18,5 +19,7 @@ model::contacts_item_model* make_contacts_model(const QJsonArray& contacts, QObj
 void select_contact(const QModelIndex& contact, model::contacts_item_model* selected);
 // The selected members' view: names with a remove mark; a press on a row removes it.
 void setup_selected_members_view(QTreeView* view, model::contacts_item_model* selected);
+// The "已选参会成员" column: its caption over that view.
+QVBoxLayout* selected_members_column(QTreeView* view, model::contacts_item_model* selected);
 
 }  // namespace mardusk::velorin::view

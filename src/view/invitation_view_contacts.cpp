@@ -35,12 +35,7 @@ invitation_view_contacts::invitation_view_contacts(QSharedPointer<service::conta
 
     layout->addWidget(widget::vertical_line());
 
-    auto* selectedColumn = new QVBoxLayout;
-    auto* selectedLabel = new QLabel("已选参会成员");
-    selectedLabel->setStyleSheet("border: none");
-    selectedColumn->addWidget(selectedLabel, 0, Qt::AlignLeft);
-    setup_selected_members_view(m_selectedView, m_selected);
-    selectedColumn->addWidget(m_selectedView);
+    auto* selectedColumn = selected_members_column(m_selectedView, m_selected);
     layout->addLayout(selectedColumn);
 
     connect(m_contacts.data(), &service::contacts_svc::contacts_retrieved, this,

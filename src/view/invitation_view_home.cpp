@@ -124,12 +124,7 @@ void invitation_view_home::build() {
     recentColumn->addWidget(more, 0, Qt::AlignLeft);
     membersRow->addLayout(recentColumn);
     membersRow->addWidget(widget::vertical_line());
-    auto* selectedColumn = new QVBoxLayout;
-    auto* selectedLabel = new QLabel("已选参会成员");
-    selectedLabel->setStyleSheet("border: none");
-    selectedColumn->addWidget(selectedLabel, 0, Qt::AlignLeft);
-    setup_selected_members_view(m_selectedView, m_selected);
-    selectedColumn->addWidget(m_selectedView);
+    auto* selectedColumn = selected_members_column(m_selectedView, m_selected);
     auto* notify = new QPushButton("通知成员");
     notify->setObjectName("notify");
     notify->setFixedWidth(100);

@@ -33,7 +33,6 @@
 #include "support/image_writer.h"
 #include "support/meeting_board.h"
 #include "support/meeting_fixture.h"
-#include "support/source_path.h"
 #include "support/temp_dir.h"
 
 #include <png.h>
@@ -311,11 +310,7 @@ int main(int argc, char** argv) {
     }
     VLTest::TempDir dir;
     auto& service = VLIO::VelorinService::instance();
-    service.setConfig("RemoteInputChain",
-                      VLTest::sourcePath("config/remoteInputChain.json").c_str());
-    service.setConfig("LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
-    if (!VLTest::initEngine(dir, R"({"default":{"DebugLevel":1,"OutPut":[{"type":"console",)"
-                                 R"("headHint":"","tailHint":""}]}})")) {
+    if (!VLTest::initParticipantEngine(dir)) {
         answer({{"ok", false}, {"error", "init"}});
         return 1;
     }

@@ -10,7 +10,6 @@
 #include "support/gl_test_context.h"
 #include "support/meeting_board.h"
 #include "support/meeting_fixture.h"
-#include "support/source_path.h"
 #include "support/temp_dir.h"
 
 #include <QGuiApplication>
@@ -38,8 +37,12 @@ void report(const std::string& line) {
     std::fflush(stdout);
 }
 
-void reportChat(const char* text) { report(std::string("chat ") + text); }
-void reportSignal(const char* text) { report(std::string("signal ") + text); }
+void reportChat(const char* text) {
+    report(std::string("chat ") + text);
+}
+void reportSignal(const char* text) {
+    report(std::string("signal ") + text);
+}
 
 // True once stdin is closed (or unreadable); waits at most the given time for it.
 bool stdinClosed(int timeoutMs) {
@@ -67,12 +70,7 @@ int main(int argc, char** argv) {
     if (!gl.isValid()) return fail("gl");
     VLTest::TempDir dir;
     auto& service = VLIO::VelorinService::instance();
-    service.setConfig("RemoteInputChain",
-                      VLTest::sourcePath("config/remoteInputChain.json").c_str());
-    service.setConfig("LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
-    if (!VLTest::initEngine(dir, R"({"default":{"DebugLevel":1,"OutPut":[{"type":"console",)"
-                                 R"("headHint":"","tailHint":""}]}})"))
-        return fail("init");
+    if (!VLTest::initParticipantEngine(dir)) return fail("init");
     VLTest::useStandInPort(std::stoi(argv[1]));
     service.getSession()->set_limits(VLTest::ampleLimits());
     VLIO::VelorinBusinessInterface::setChatMessageCallback(reportChat);

@@ -1,6 +1,7 @@
 #include "support/engine_fixture.h"
 
 #include "io/velorin_service.h"
+#include "support/source_path.h"
 
 namespace VLTest {
 
@@ -11,6 +12,14 @@ bool initEngine(const TempDir& dir, const std::string& logServiceJson) {
     service.setConfig("LogService", path.c_str());
     service.setConfig("CacheDir", dir.path().c_str());
     return service.init();
+}
+
+bool initParticipantEngine(const TempDir& dir) {
+    auto& service = VLIO::VelorinService::instance();
+    service.setConfig("RemoteInputChain", sourcePath("config/remoteInputChain.json").c_str());
+    service.setConfig("LocalInputChain", sourcePath("config/localInputChain.json").c_str());
+    return initEngine(dir, R"({"default":{"DebugLevel":1,"OutPut":[{"type":"console",)"
+                           R"("headHint":"","tailHint":""}]}})");
 }
 
 void EngineFixture::SetUp() {

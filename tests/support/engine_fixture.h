@@ -26,4 +26,8 @@ protected:
 // initialises the root service.
 bool initEngine(const TempDir& dir, const std::string& logServiceJson);
 
+// A whole participant's engine, as a helper process runs one: the checkout's input chains, logging
+// to the console, initialised in the folder.
+bool initParticipantEngine(const TempDir& dir);
+
 }  // namespace VLTest

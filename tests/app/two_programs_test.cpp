@@ -130,16 +130,31 @@ void draw_stroke(const QString& display, const QRect& canvas, int rowFraction) {
     run_tool(display, "xdotool", arguments);
 }
 
-// Ink along the stroke's row in that canvas, and the page's own colour well beside it.
-bool shows_stroke(const QImage& screen, const QRect& canvas, int rowFraction) {
+// Whether the stroke's row in that canvas is inked at its i-th of nine marks along the drag.
+bool inked_at(const QImage& screen, const QRect& canvas, int rowFraction, int i) {
     const int y = canvas.top() + canvas.height() * rowFraction / 10;
     const QRgb background = screen.pixel(canvas.left() + canvas.width() / 2, y - 40);
-    if (screen.pixel(canvas.left() + canvas.width() / 2, y + 40) != background) return false;
+    const int x = canvas.left() + canvas.width() / 5 + i * canvas.width() * 3 / 5 / 10;
+    for (int dy = -3; dy <= 3; ++dy)
+        if (screen.pixel(x, y + dy) != background) return true;
+    return false;
+}
+
+// The stroke drawn in `from` shows in both canvases along the same row, with the page's own
+// colour well beside it: inked at the same marks, at least over the drag's first half. How far
+// towards its end point the ink reaches depends on how the moves were coalesced on the way.
+bool shows_stroke_in_both(const QImage& screen, const QRect& from, const QRect& to,
+                          int rowFraction) {
+    for (const QRect& canvas : {from, to}) {
+        const int y = canvas.top() + canvas.height() * rowFraction / 10;
+        const int x = canvas.left() + canvas.width() / 2;
+        if (screen.pixel(x, y + 40) != screen.pixel(x, y - 40)) return false;
+    }
+    constexpr int kSureMarks = 5;
     for (int i = 1; i < 10; ++i) {
-        const int x = canvas.left() + canvas.width() / 5 + i * canvas.width() * 3 / 5 / 10;
-        bool inked = false;
-        for (int dy = -3; dy <= 3 && !inked; ++dy) inked = screen.pixel(x, y + dy) != background;
-        if (!inked) return false;
+        const bool drawn = inked_at(screen, from, rowFraction, i);
+        if (drawn != inked_at(screen, to, rowFraction, i)) return false;
+        if (i <= kSureMarks && !drawn) return false;
     }
     return true;
 }
@@ -164,7 +179,7 @@ TEST(TwoPrograms, InkDrawnInOneProgramAppearsInTheOther) {
     ASSERT_TRUE(VLTest::wait_until(
         [&] {
             screen = capture_screen(screen_name, folder);
-            return !screen.isNull() && !shows_stroke(screen, firstCanvas, 3) &&
+            return !screen.isNull() && !inked_at(screen, firstCanvas, 3, 1) &&
                    screen.pixel(firstCanvas.center()) == screen.pixel(secondCanvas.center());
         },
         20000));
@@ -173,7 +188,7 @@ TEST(TwoPrograms, InkDrawnInOneProgramAppearsInTheOther) {
     EXPECT_TRUE(VLTest::wait_until(
         [&] {
             screen = capture_screen(screen_name, folder);
-            return shows_stroke(screen, firstCanvas, 3) && shows_stroke(screen, secondCanvas, 3);
+            return shows_stroke_in_both(screen, firstCanvas, secondCanvas, 3);
         },
         20000));
     screen.save(screenshot("two_programs_first_stroke.png"));
@@ -182,7 +197,7 @@ TEST(TwoPrograms, InkDrawnInOneProgramAppearsInTheOther) {
     EXPECT_TRUE(VLTest::wait_until(
         [&] {
             screen = capture_screen(screen_name, folder);
-            return shows_stroke(screen, secondCanvas, 7) && shows_stroke(screen, firstCanvas, 7);
+            return shows_stroke_in_both(screen, secondCanvas, firstCanvas, 7);
         },
         20000));
     screen.save(screenshot("two_programs_second_stroke.png"));

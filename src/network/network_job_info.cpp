@@ -8,13 +8,13 @@
 namespace mardusk::velorin::network {
 
 NetworkJobInfoBase::NetworkJobInfoBase(QString name, QString resourceId, QString checksum)
-    : m_name(std::move(name)), m_resourceId(std::move(resourceId)),
+    : m_name(std::move(name)),
+      m_resourceId(std::move(resourceId)),
       m_checksum(std::move(checksum)) {}
 
 void NetworkJobInfoBase::finished(QString) {}
 
-DownloadJobInfo::DownloadJobInfo(QString name, QString resourceId, QString checksum,
-                                 QString folder)
+DownloadJobInfo::DownloadJobInfo(QString name, QString resourceId, QString checksum, QString folder)
     : NetworkJobInfoBase(std::move(name), std::move(resourceId), std::move(checksum)),
       m_folder(folder.isEmpty() ? util::download_dir() : std::move(folder)) {}
 

@@ -72,9 +72,9 @@ void UploadManager::uploadFinished(QNetworkReply* reply) {
     reply->deleteLater();
     if (!job) return;
     if (reply->error() != QNetworkReply::NoError) {
-        const QString reason = QString("Upload of %1 failed: %2")
-                                   .arg(reply->url().toString(QUrl::FullyEncoded),
-                                        reply->errorString());
+        const QString reason =
+            QString("Upload of %1 failed: %2")
+                .arg(reply->url().toString(QUrl::FullyEncoded), reply->errorString());
         qDebug() << reason;
         job->failed(reason);
     } else {

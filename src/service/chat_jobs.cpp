@@ -13,9 +13,8 @@ void DownloadJobInfoChat::finished() {
 }
 
 void DownloadJobInfoChat::downloadProgress(qlonglong bytesReceived, qlonglong bytesTotal) {
-    emit chatsvc::instance()->on_downlod_progress(resource_id(),
-                                                  static_cast<qulonglong>(bytesReceived),
-                                                  static_cast<qulonglong>(bytesTotal));
+    emit chatsvc::instance()->on_downlod_progress(
+        resource_id(), static_cast<qulonglong>(bytesReceived), static_cast<qulonglong>(bytesTotal));
 }
 
 void UploadJobInfoChat::failed(QString reason) {

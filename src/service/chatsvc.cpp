@@ -63,8 +63,8 @@ void chatsvc::upload_file(const QString& resourceid, const QString& checksum,
 }
 
 void chatsvc::raise_download_failed(const QString& resourceId, const QString& reason) {
-    m_logger->debug(QString("raise download_failed event, resourceid: %1, reason: %2")
-                        .arg(resourceId, reason));
+    m_logger->debug(
+        QString("raise download_failed event, resourceid: %1, reason: %2").arg(resourceId, reason));
     emit on_download_failed(resourceId, reason);
 }
 
@@ -75,8 +75,8 @@ void chatsvc::raise_download_finished(const QString& resourceId, const QString& 
 }
 
 void chatsvc::raise_upload_failed(const QString& resourceId, const QString& reason) {
-    m_logger->debug(QString("raise upload_failed event, resourceid: %1, reason: %2")
-                        .arg(resourceId, reason));
+    m_logger->debug(
+        QString("raise upload_failed event, resourceid: %1, reason: %2").arg(resourceId, reason));
     emit on_upload_failed(resourceId, reason);
 }
 

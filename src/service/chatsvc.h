@@ -33,8 +33,7 @@ public:
     static void on_engine_chat_message(const char* text);
     static void on_engine_chat_ack(const char* text);
 
-    void download_file(const QString& filename, const QString& resourceid,
-                       const QString& checksum);
+    void download_file(const QString& filename, const QString& resourceid, const QString& checksum);
     void upload_file(const QString& resourceid, const QString& checksum, const QString& filepath);
 
     // The chat jobs' reports.
@@ -46,12 +45,10 @@ public:
 signals:
     void on_chatmsg_recvd(QString msg);
     void on_chatmsg_ack_recvd(QString msg);
-    void on_downlod_progress(QString resourceid, qulonglong bytes_received,
-                             qulonglong total_bytes);
+    void on_downlod_progress(QString resourceid, qulonglong bytes_received, qulonglong total_bytes);
     void on_download_finished(QString resourceId, QString filepath);
     void on_download_failed(QString resourceid, QString reason);
-    void on_upload_progress(QString resourceid, qulonglong bytes_received,
-                            qulonglong total_bytes);
+    void on_upload_progress(QString resourceid, qulonglong bytes_received, qulonglong total_bytes);
     void on_upload_finished(QString response);
     void on_upload_failed(QString resourceid, QString reason);
 

@@ -5,8 +5,7 @@
 namespace mardusk::velorin::service {
 
 void on_gui_thread(std::function<void()> work) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work),
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
 }  // namespace mardusk::velorin::service

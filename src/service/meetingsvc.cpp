@@ -25,10 +25,10 @@ void meetingsvc::post_meeting(const QString& path, const form& extra, callback d
 
 void meetingsvc::post_node(const QString& path, const form& extra, callback done) {
     const auto* board = mediaboardsvc::instance();
-    post_form(path,
-              form_body(form{{"sessionId", board->session_id()}, {"nodeId", board->node_id()}} +
-                        extra),
-              std::move(done));
+    post_form(
+        path,
+        form_body(form{{"sessionId", board->session_id()}, {"nodeId", board->node_id()}} + extra),
+        std::move(done));
 }
 
 void meetingsvc::bull_meeting_speaker(const QString& speakerAccountId, callback done) {

@@ -28,8 +28,7 @@ public:
     void get_meeting_mode_info(callback done = {});
     void request_meeting_speaker(callback done = {});
     void resign_speaker(callback done = {});
-    void review_speaker_request(int meetingSpeakerRequestId, int reviewStatus,
-                                callback done = {});
+    void review_speaker_request(int meetingSpeakerRequestId, int reviewStatus, callback done = {});
     void kicked_out(const QStringList& members, callback done = {});
     void urge_one_urge(const QStringList& members, callback done = {});
     void get_invite_way(callback done = {});

@@ -21,7 +21,8 @@ void user_svc::search_user(const QString& number) {
 }
 
 void user_svc::update(const QString& path, const QString& key, const QString& value) {
-    post_form(path, form_body({{"sessionId", mediaboardsvc::instance()->session_id()}, {key, value}}),
+    post_form(path,
+              form_body({{"sessionId", mediaboardsvc::instance()->session_id()}, {key, value}}),
               {});
 }
 

@@ -28,12 +28,11 @@ contacts_item::contacts_item(QString accountId, QString headPic)
     }
     // A reply that comes after the row is gone finds nothing to change.
     QPointer<contacts_item> self(this);
-    network::httpclient::instance()->download_file(
-        target, m_headPic,
-        [self](QString path) {
-            if (self) self->set_profile_photo(path);
-        },
-        {});
+    network::httpclient::instance()->download_file(target, m_headPic,
+                                                   [self](QString path) {
+                                                       if (self) self->set_profile_photo(path);
+                                                   },
+                                                   {});
 }
 
 contacts_item* contacts_item::clone() const {

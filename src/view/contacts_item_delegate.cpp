@@ -11,9 +11,9 @@ void contacts_item_delegate::paint(QPainter* painter, const QStyleOptionViewItem
                                    const QModelIndex& index) const {
     QStyledItemDelegate::paint(painter, option, index);
     if (index.column() != 1) return;
-    static const QPixmap icon = QPixmap(":/assets/contacts_item_remove.png")
-                                    .scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation);
+    static const QPixmap icon =
+        QPixmap(":/assets/contacts_item_remove.png")
+            .scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QRect cell = option.rect;
     painter->drawPixmap(cell.x() + (cell.width() - kIconSize) / 2,
                         cell.y() + (cell.height() - kIconSize) / 2, icon);

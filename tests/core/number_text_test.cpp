@@ -54,8 +54,13 @@ TEST(NumberText, LeadingIntReadsAsScanfDoesAndSaturates) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"12", 12},         {" 7th", 7},     {"-5", -5},          {"x", 0},
-                 {"", 0},            {"+3", 3},       {"99999999999", 2147483647},
+    } cases[] = {{"12", 12},
+                 {" 7th", 7},
+                 {"-5", -5},
+                 {"x", 0},
+                 {"", 0},
+                 {"+3", 3},
+                 {"99999999999", 2147483647},
                  {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(VLCore::leadingInt(c.text), c.value) << c.text;
 }

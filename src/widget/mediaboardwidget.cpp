@@ -5,6 +5,7 @@
 #include "service/meetingsvc.h"
 #include "util/logger.h"
 #include "widget/glcanvaswrapper.h"
+#include "widget/meetwindow.h"
 #include "widget/native_layer.h"
 #include "widget/styled_widget.h"
 
@@ -41,9 +42,14 @@ void mediaboardwidget::init() {
     m_banner->setFont(font);
     layout->addWidget(m_banner, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     m_banner->hide();
-    // The meeting window takes the canvas wrapper into its own layout; until it exists the
-    // wrapper fills the cell itself, under the banner.
-    layout->addWidget(m_wrapper, 0, 0);
+    // The meeting window lays the canvas wrapper out among its bars; it is stacked over the
+    // banner until a lost connection raises the banner.
+    m_meetWindow = new MeetWindow(m_wrapper, nullptr);
+    m_meetWindow->setObjectName(QStringLiteral("MeetWindow"));
+    m_meetWindow->setStyleSheet(QStringLiteral(
+        "QWidget#MeetWindow{border-color:rgba(255,0,0,0);border-style:solid;border-width:0px;"
+        "background-color:rgb(255,255,255);}"));
+    layout->addWidget(m_meetWindow, 0, 0);
 
     auto* board = service::mediaboardsvc::instance();
     connect(

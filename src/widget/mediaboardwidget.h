@@ -16,10 +16,11 @@ class logger;
 namespace mardusk::velorin::widget {
 
 class glcanvaswrapper;
+class MeetWindow;
 
-// The board window's content: the canvas wrapper, and over it the banner that tells of a lost
-// connection while the board service logs in again. Switches boards on an accepted invitation
-// and leaves the board when the local user is removed from the meeting.
+// The board window's content: the meeting window around the canvas wrapper, and over it the
+// banner that tells of a lost connection while the board service logs in again. Switches boards
+// on an accepted invitation and leaves the board when the local user is removed from the meeting.
 class mediaboardwidget : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
 
     glcanvaswrapper* canvas_wrapper() const { return m_wrapper; }
     QLabel* reconnect_banner() const { return m_banner; }
+    MeetWindow* meet_window() const { return m_meetWindow; }
 
 public slots:
     void init();
@@ -45,6 +47,7 @@ private:
     std::shared_ptr<util::logger> m_logger;
     glcanvaswrapper* m_wrapper;
     QLabel* m_banner = nullptr;
+    MeetWindow* m_meetWindow = nullptr;
 };
 
 }  // namespace mardusk::velorin::widget

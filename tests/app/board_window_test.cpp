@@ -272,7 +272,11 @@ TEST_F(BoardWindowHostTest, ScreenshotShowsTheBoardAndTheReconnectBanner) {
     auto* host = board->findChild<mediaboardwidget*>();
     ASSERT_NE(host, nullptr);
     QOpenGLWidget* canvas = host->canvas_wrapper()->canvas();
-    ASSERT_TRUE(VLTest::wait_until([&] { return canvas->geometry() == QRect(0, 21, 990, 618); }));
+    // The meeting window's tool bar (44 high) and left column (60 wide) frame the board area.
+    ASSERT_TRUE(VLTest::wait_until([&] {
+        return host->canvas_wrapper()->geometry() == QRect(60, 44, 930, 616) &&
+               canvas->geometry() == QRect(0, 18, 930, 581);
+    }));
     EXPECT_TRUE(board->windowTitle().startsWith("维洛 - S ["))
         << board->windowTitle().toStdString();
 
@@ -284,15 +288,15 @@ TEST_F(BoardWindowHostTest, ScreenshotShowsTheBoardAndTheReconnectBanner) {
     VLTest::wait_until([&] {
         whiteboardsvc::instance()->set_background_color("#ff336699");
         QTest::qWait(100);
-        return capture().pixel(495, 330) == page;
+        return capture().pixel(525, 352) == page;
     });
     const QImage shot = capture();
     shot.save(QCoreApplication::applicationDirPath() + "/board_window.png");
-    ASSERT_EQ(shot.pixel(495, 330), page);
-    // The canvas is 990 x 618; the page, fitted by its height, is 988.8 board pixels wide.
-    for (const QPoint inside : {QPoint(0, 21), QPoint(988, 21), QPoint(0, 638), QPoint(988, 638)})
+    ASSERT_EQ(shot.pixel(525, 352), page);
+    // The canvas is 930 x 581 at (60, 62); the page, fitted by its height, is 929.6 pixels wide.
+    for (const QPoint inside : {QPoint(60, 62), QPoint(988, 62), QPoint(60, 642), QPoint(988, 642)})
         EXPECT_EQ(shot.pixel(inside), page) << inside.x() << "," << inside.y();
-    for (const QPoint outside : {QPoint(495, 20), QPoint(495, 639), QPoint(0, 0)})
+    for (const QPoint outside : {QPoint(525, 61), QPoint(525, 643), QPoint(59, 330), QPoint(0, 0)})
         EXPECT_NE(shot.pixel(outside), page) << outside.x() << "," << outside.y();
 
     standIn.holdHandshake(true);

@@ -17,9 +17,10 @@ using VLTest::ProgramRun;
 namespace {
 
 // The board windows side by side on a screen of their own, at their size of 990 x 660, with
-// the canvas of a 2048 x 1280 board at (0, 21, 990, 618) in each.
+// the canvas of a 2048 x 1280 board at (60, 62, 930, 581) in each, right of the meeting window's
+// left column and below its tool bar.
 constexpr int kSecondWindowLeft = 1000;
-const QRect kCanvasInWindow(0, 21, 990, 618);
+const QRect kCanvasInWindow(60, 62, 930, 581);
 
 // An X server of the test's own: the XTest pointer then disturbs no other test's windows.
 class PrivateDisplay {

@@ -38,6 +38,7 @@ class MeetFileTitle;
 class MeetLeftBoard;
 class MeetPresenterInfo;
 class MeetToolBar;
+class screenshot_backdrop;
 
 // The meeting screen over the board window's client area: the canvas in the middle, the tool
 // bars, the participant column and the overlays around it, laid out by the local user's role
@@ -51,6 +52,7 @@ public:
     static constexpr int kMiniHeight = 400;
     // A speaking request the server has not settled by then counts as lost.
     static constexpr int kRequestTimeoutMs = 10000;
+    static constexpr int kScreenshotDelayMs = 250;
     // The single view's file name is elided to this width.
     static constexpr int kTitleWidth = 380;
     // Where the permission tip opens, from the board window's corner.
@@ -77,6 +79,8 @@ public:
     void delete_selected();
     void request_speaker();
     void resign_speaker();
+    // Freezes every screen under a backdrop to cut a picture out of it.
+    void start_screenshot();
 
     void set_file_chooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void set_save_chooser(SaveChooser chooser) { m_chooseSaveFile = std::move(chooser); }
@@ -96,6 +100,7 @@ public:
     QPoint saved_position() const { return m_savedPosition; }
     // Every bar whose clicks this window dispatches.
     std::vector<CommandBar*> dispatched_bars() const;
+    std::vector<screenshot_backdrop*> screenshot_backdrops() const;
 
 signals:
     void send_user_video_btn_clicked(bool on);
@@ -119,6 +124,7 @@ public slots:
     void on_recv_filepath_save(QString filepath, QString resource_id, QString filename);
     void userHeadStatus(QString user, int code, QString sessionId);
     void close_popups();
+    void on_end_screenshot();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -149,6 +155,7 @@ private:
     void toggle_video();
     void favorite();
     void enter_mini_mode_from_button();
+    void hide_for_screenshot();
     void set_eraser(CommandWidget* eraser, CommandWidget* pen);
     void use_pen(CommandWidget* pen, CommandWidget* eraser);
     void show_speaking_failure();
@@ -190,6 +197,7 @@ private:
     service::single_view_type m_singleViewType = service::single_view_document;
     int m_singleViewPage = 0;
     int m_singleViewPageCount = 0;
+    std::vector<QPointer<screenshot_backdrop>> m_backdrops;
     FileChooser m_chooseFile;
     SaveChooser m_chooseSaveFile;
 };

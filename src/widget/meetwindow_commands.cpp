@@ -7,18 +7,21 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "util/bound.h"
-#include "util/checksums.h"
 #include "util/logger.h"
 #include "widget/commandbar.h"
+#include "widget/local_picture.h"
 #include "widget/meetauthoribar.h"
 #include "widget/meetleftboard.h"
 #include "widget/meetpresenterinfo.h"
 #include "widget/meettoolbar.h"
+#include "widget/screenshot_backdrop.h"
 #include "widget/vlmeettipswnd.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMessageBox>
-#include <QUuid>
+#include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -38,8 +41,6 @@ constexpr int kActionSave = 5;
 constexpr int kActionDelete = 11;
 // The engine's save command.
 constexpr int kSaveCommand = 5;
-// Where a picked picture or document lands on the board.
-const QRect kInsertRect(0, 0, 500, 350);
 // Picking a document or a picture.
 constexpr int kPickDocument = 1;
 constexpr int kPickImage = 2;
@@ -111,6 +112,7 @@ const std::map<ButtonType, MeetWindow::Command>& MeetWindow::commands() {
         {T::image, {nullptr, [](MeetWindow& w, bool) { w.pick_image(); }}},
         {T::document, {nullptr, [](MeetWindow& w, bool) { w.pick_document(); }}},
         {T::mini_mode, {nullptr, [](MeetWindow& w, bool) { w.enter_mini_mode_from_button(); }}},
+        {T::screenshot, {kPresenterOnly, [](MeetWindow& w, bool) { w.hide_for_screenshot(); }}},
         {T::quit_single_mode, {nullptr, [](MeetWindow& w, bool) { w.leave_single_mode(false); }}},
         {T::delete_widget, {nullptr, [](MeetWindow& w, bool) { w.delete_selected(); }}},
         {T::favorite, {nullptr, [](MeetWindow& w, bool) { w.favorite(); }}},
@@ -225,16 +227,9 @@ void MeetWindow::pick_file(int kind) {
     const QString path =
         m_chooseFile(this, QStringLiteral("打开文件"), QStringLiteral("/"), filter);
     if (path.isEmpty()) return;
-    const QString resourceId = QUuid::createUuid().toString().mid(1, 36);
-    if (kind == kPickDocument) m_logger->info(QStringLiteral("resourceId:") + resourceId);
-    QByteArray md5;
-    try {
-        md5 = util::file_md5_hex(path);
-    } catch (const char* reason) {
-        m_logger->info(QStringLiteral("not inserted, %1: %2").arg(QString::fromUtf8(reason), path));
-        return;
-    }
-    m_board->insert_image(resourceId, QString::fromLatin1(md5), path, kInsertRect);
+    const QString resourceId = insert_local_picture(m_board, path);
+    if (kind == kPickDocument && !resourceId.isEmpty())
+        m_logger->info(QStringLiteral("resourceId:") + resourceId);
 }
 
 void MeetWindow::delete_selected() {
@@ -292,6 +287,40 @@ void MeetWindow::resign_speaker() {
 void MeetWindow::close_popups() {
     // The side panels and the brush menu belong to other parts of the program; nothing of this
     // window's own floats over the board yet.
+}
+
+void MeetWindow::hide_for_screenshot() {
+    QWidget* board = board_window();
+    board->hide();
+    // The window manager needs a moment to take the window off the screen before it is frozen.
+    QTimer::singleShot(kScreenshotDelayMs, board, [this] { start_screenshot(); });
+}
+
+void MeetWindow::start_screenshot() {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        auto* backdrop = new screenshot_backdrop(
+            screen, geometry, static_cast<int>(screen->devicePixelRatio()), nullptr, m_board);
+        connect(backdrop, &screenshot_backdrop::end_screenshot, this,
+                &MeetWindow::on_end_screenshot);
+        backdrop->show();
+        backdrop->move(geometry.topLeft());
+        m_backdrops.emplace_back(backdrop);
+    }
+}
+
+void MeetWindow::on_end_screenshot() {
+    for (const QPointer<screenshot_backdrop>& backdrop : m_backdrops)
+        if (backdrop) backdrop->close();
+    m_backdrops.clear();
+    board_window()->show();
+}
+
+std::vector<screenshot_backdrop*> MeetWindow::screenshot_backdrops() const {
+    std::vector<screenshot_backdrop*> open;
+    for (const QPointer<screenshot_backdrop>& backdrop : m_backdrops)
+        if (backdrop) open.push_back(backdrop);
+    return open;
 }
 
 }  // namespace mardusk::velorin::widget

@@ -8,6 +8,7 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
+#include "util/app_paths.h"
 #include "widget/commandbar.h"
 #include "widget/meetauthoribar.h"
 #include "widget/meetfiletitle.h"
@@ -16,10 +17,14 @@
 #include "widget/meetpresenterinfo.h"
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
+#include "widget/native_layer.h"
 #include "widget/participantbar.h"
+#include "widget/screenshot_backdrop.h"
+#include "widget/screenshot_confirm_dialog.h"
 #include "widget/vlmeettipswnd.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopWidget>
 #include <QDir>
 #include <QFile>
@@ -27,6 +32,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <thread>
@@ -318,6 +325,7 @@ TEST_F(MeetWindowTest, BoardCommandsUnderThePermissionModeAreThePresentersOnly) 
         {ButtonType::page_next, "当前处于权限控制模式下，只有主讲人可以操作"},
         {ButtonType::page_prev, "当前处于权限控制模式下，只有主讲人可以操作"},
         {ButtonType::image, "当前处于权限控制模式下，只有主讲人可以操作"},
+        {ButtonType::screenshot, "当前处于权限控制模式下，只有主讲人可以操作"},
         {ButtonType::delete_widget, "当前处于权限控制模式下，您无法操作"},
     };
     for (const auto& c : cases) {
@@ -330,6 +338,165 @@ TEST_F(MeetWindowTest, BoardCommandsUnderThePermissionModeAreThePresentersOnly) 
     window->on_command_clicked(ButtonType::page_new, false);
     EXPECT_TRUE(tip_texts().isEmpty());
     EXPECT_EQ(engine.calls.size(), 1);
+}
+
+// A capture: the board window hides, the screen freezes under a backdrop, a dragged rectangle is
+// confirmed or dropped.
+class ScreenshotTest : public MeetWindowTest {
+protected:
+    void SetUp() override {
+        MeetWindowTest::SetUp();
+        // Something of a known colour on the screen to cut out.
+        marker.setWindowFlags(Qt::FramelessWindowHint);
+        marker.setStyleSheet("background-color: rgb(0, 200, 0);");
+        marker.setGeometry(1000, 400, 200, 200);
+        marker.show();
+        open(8, false);
+        join();
+        window->move(0, 0);
+    }
+
+    // Clicks the button, then waits out the hidden window's delay: the backdrop of the one screen.
+    screenshot_backdrop* start() {
+        main_button(ButtonType::screenshot)->click();
+        EXPECT_FALSE(window->isVisible());
+        VLTest::wait_until([&] { return !window->screenshot_backdrops().empty(); }, 5000);
+        if (window->screenshot_backdrops().size() != 1) return nullptr;
+        screenshot_backdrop* backdrop = window->screenshot_backdrops()[0];
+        VLTest::wait_until([&] { return backdrop->isVisible(); }, 5000);
+        return backdrop;
+    }
+
+    // Presses, moves and releases the button over the backdrop; `answer` runs once the
+    // confirmation bar is the modal window.
+    static void drag(screenshot_backdrop* backdrop, QPoint from, QPoint to,
+                     std::function<void(screenshot_confirm_dialog*)> answer = {}) {
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, backdrop->mapToGlobal(at), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(backdrop, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog =
+                qobject_cast<screenshot_confirm_dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !answer) return;
+            poll.stop();
+            answer(dialog);
+        });
+        poll.start(20);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    static QStringList screenshots() {
+        return QDir(mardusk::velorin::util::cache_dir())
+            .entryList({"?????????????????.png"}, QDir::Files);
+    }
+
+    QWidget marker;
+};
+
+TEST_F(ScreenshotTest, AConfirmedRectangleIsCutFromTheFrozenScreenAndPutOnTheBoard) {
+    screenshot_backdrop* backdrop = start();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->geometry(), QGuiApplication::primaryScreen()->geometry());
+    const QStringList before = screenshots();
+
+    QRect barAt;
+    drag(backdrop, {1050, 450}, {1150, 520}, [&](screenshot_confirm_dialog* dialog) {
+        barAt = dialog->geometry();
+        // The rectangle shows the frozen screen as it was, the rest of it is dimmed.
+        const QImage shown = backdrop->grab().toImage();
+        shown.save(QCoreApplication::applicationDirPath() + "/screenshot_selection.png");
+        EXPECT_EQ(shown.pixel(1100, 480), qRgb(0, 200, 0));
+        EXPECT_LT(qGreen(shown.pixel(1020, 420)), 100);
+        EXPECT_EQ(dialog->confirm_button()->text(), "确定");
+        EXPECT_EQ(dialog->cancel_button()->text(), "取消");
+        dialog->confirm_button()->click();
+    });
+    EXPECT_EQ(backdrop->selection(), QRect(QPoint(1050, 450), QPoint(1150, 520)));
+    // Under the rectangle, its right edge flush with the selection's.
+    EXPECT_EQ(barAt.topLeft(), QPoint(1150 - 150, 520 + 5));
+
+    // The capture ends: the backdrop goes, the board window comes back.
+    EXPECT_TRUE(VLTest::wait_until([&] { return window->screenshot_backdrops().empty(); }));
+    EXPECT_TRUE(window->isVisible());
+    QStringList added = screenshots();
+    for (const QString& name : before) added.removeAll(name);
+    ASSERT_EQ(added.size(), 1);
+    const QDateTime named =
+        QDateTime::fromString(added[0].left(17), QStringLiteral("yyyyMMddhhmmsszzz"));
+    EXPECT_LT(std::abs(named.msecsTo(QDateTime::currentDateTime())), 60000);
+    const QImage cut(QDir(mardusk::velorin::util::cache_dir()).filePath(added[0]));
+    ASSERT_EQ(cut.size(), QSize(101, 71));
+    EXPECT_EQ(cut.pixel(0, 0), qRgb(0, 200, 0));
+    EXPECT_EQ(cut.pixel(100, 70), qRgb(0, 200, 0));
+    ASSERT_EQ(engine.calls.size(), 1);
+    EXPECT_TRUE(engine.calls[0].startsWith("insertLocalFile(")) << engine.calls[0].toStdString();
+    EXPECT_TRUE(engine.calls[0].endsWith(", 0, 0, 500, 350)")) << engine.calls[0].toStdString();
+}
+
+TEST_F(ScreenshotTest, NothingIsCutWithoutAConfirmedDragOfMoreThanTwoPixels) {
+    const struct {
+        const char* name;
+        QPoint from, to;
+        bool asked;
+    } cases[] = {
+        {"a click", {300, 300}, {300, 300}, false},
+        {"two pixels wide", {300, 300}, {301, 400}, false},
+        {"three pixels wide", {300, 300}, {302, 400}, true},
+        {"cancelled", {300, 300}, {400, 400}, true},
+    };
+    const QStringList before = screenshots();
+    for (const auto& c : cases) {
+        screenshot_backdrop* backdrop = start();
+        ASSERT_NE(backdrop, nullptr) << c.name;
+        bool asked = false;
+        drag(backdrop, c.from, c.to, [&](screenshot_confirm_dialog* dialog) {
+            asked = true;
+            dialog->cancel_button()->click();
+        });
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_TRUE(VLTest::wait_until([&] { return window->screenshot_backdrops().empty(); }))
+            << c.name;
+        EXPECT_TRUE(window->isVisible()) << c.name;
+    }
+    EXPECT_EQ(screenshots(), before);
+    EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join("; ").toStdString();
+}
+
+TEST_F(ScreenshotTest, EscapeOrLeavingTheBoardEndsTheCapture) {
+    screenshot_backdrop* backdrop = start();
+    ASSERT_NE(backdrop, nullptr);
+    // Other keys are swallowed.
+    QTest::keyClick(backdrop, Qt::Key_A);
+    EXPECT_FALSE(window->screenshot_backdrops().empty());
+    QTest::keyClick(backdrop, Qt::Key_Escape);
+    EXPECT_TRUE(VLTest::wait_until([&] { return window->screenshot_backdrops().empty(); }));
+    EXPECT_TRUE(window->isVisible());
+
+    // Leaving the board while the bar asks rejects it: nothing is cut.
+    backdrop = start();
+    ASSERT_NE(backdrop, nullptr);
+    // A bar that would reach the screen's last 35 pixels goes 35 higher.
+    QRect barAt;
+    drag(backdrop, {600, 700}, {700, 780}, [&](screenshot_confirm_dialog* dialog) {
+        barAt = dialog->geometry();
+        emit native_layer::instance()->on_leave_mediaboard();
+    });
+    EXPECT_EQ(barAt.top(), 780 + 5 - 35);
+    EXPECT_TRUE(VLTest::wait_until([&] { return window->screenshot_backdrops().empty(); }));
+    EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join("; ").toStdString();
+
+    // Without a bar, leaving closes the backdrop.
+    backdrop = start();
+    ASSERT_NE(backdrop, nullptr);
+    QPointer<screenshot_backdrop> alive(backdrop);
+    emit native_layer::instance()->on_leave_mediaboard();
+    EXPECT_TRUE(VLTest::wait_until([&] { return alive.isNull(); }));
+    EXPECT_TRUE(window->screenshot_backdrops().empty());
 }
 
 TEST_F(MeetWindowTest, SavingAndDeletingActOnlyWhenTheEngineListsThem) {

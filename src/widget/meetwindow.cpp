@@ -58,6 +58,7 @@ MeetWindow::MeetWindow(QWidget* canvas, QWidget* parent, service::whiteboardsvc*
       m_board(board),
       m_meeting(meeting ? meeting : service::meetingsvc::instance()),
       m_media(media ? media : service::mediaboardsvc::instance()),
+      m_conference(&m_media->conference()),
       m_canvas(canvas),
       m_chooseFile(
           [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conference/live_source.h"
 #include "service/whiteboardsvc.h"
 #include "widget/button_type.h"
 #include "widget/vlmeettipswnd.h"
@@ -24,6 +25,10 @@ namespace mardusk::velorin::util {
 class logger;
 }
 
+namespace velorin::conference {
+class conference_service;
+}
+
 namespace mardusk::velorin::service {
 class mediaboardsvc;
 class meetingsvc;
@@ -39,6 +44,7 @@ class MeetLeftBoard;
 class MeetPresenterInfo;
 class MeetToolBar;
 class screenshot_backdrop;
+class VLVideoInputSelectView;
 
 // The meeting screen over the board window's client area: the canvas in the middle, the tool
 // bars, the participant column and the overlays around it, laid out by the local user's role
@@ -84,6 +90,9 @@ public:
 
     void set_file_chooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void set_save_chooser(SaveChooser chooser) { m_chooseSaveFile = std::move(chooser); }
+    void set_conference(::velorin::conference::conference_service* conference) {
+        m_conference = conference;
+    }
 
     MeetToolBar* main_tool_bar() const { return m_mainToolBar; }
     MeetToolBar* single_view_tool_bar() const { return m_singleViewToolBar; }
@@ -116,6 +125,7 @@ public slots:
     void setMeetWindow();
     void windowStatusChanged(mardusk::velorin::widget::windowStatus status);
     void on_set_video_enabel();
+    void on_video_source_changed(::velorin::conference::live_source source, bool is_cancel);
     void on_request_timeout();
     void on_update_navibar_label();
     void on_enter_single_mode(QString widgetid, QString title,
@@ -161,8 +171,6 @@ private:
     void show_speaking_failure();
     void speak_or_resign();
     void handle_user_online(const QString& userId, bool online);
-    // The conference is another part's: these calls are logged until it is there.
-    void conference_unavailable(const char* call) const;
 
     CommandWidget* button(CommandBar* bar, ButtonType type) const;
     QWidget* board_window();
@@ -170,6 +178,8 @@ private:
     service::whiteboardsvc* m_board;
     service::meetingsvc* m_meeting;
     service::mediaboardsvc* m_media;
+    ::velorin::conference::conference_service* m_conference;
+    QPointer<VLVideoInputSelectView> m_videoSelectView;
     QPushButton* m_returnButton = nullptr;
     QPointer<VLMeetTipsWnd> m_permissionTip;
     MeetLeftBoard* m_leftBoard = nullptr;

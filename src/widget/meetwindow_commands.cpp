@@ -59,11 +59,14 @@ const std::map<ButtonType, MeetWindow::Command>& MeetWindow::commands() {
         {T::mic,
          {nullptr,
           [](MeetWindow& w, bool open) {
-              w.conference_unavailable(open ? "unmute_local_audio" : "mute_local_audio");
+              if (open)
+                  w.m_conference->unmute_local_audio();
+              else
+                  w.m_conference->mute_local_audio();
           }}},
         {T::video, {nullptr, [](MeetWindow& w, bool) { w.toggle_video(); }}},
         {T::mute_audio,
-         {nullptr, [](MeetWindow& w, bool) { w.conference_unavailable("set_video_enabled"); }}},
+         {nullptr, [](MeetWindow& w, bool open) { w.m_conference->set_video_enabled(open); }}},
         {T::permission,
          {nullptr,
           [](MeetWindow& w, bool) {
@@ -147,24 +150,6 @@ bool MeetWindow::can_operate() const {
 void MeetWindow::refuse(const QString& text) {
     auto* tip = new VLMeetTipsWnd(this, text);
     tip->show();
-}
-
-void MeetWindow::conference_unavailable(const char* call) const {
-    m_logger->debug(
-        QStringLiteral("conference call %1: no conference").arg(QString::fromUtf8(call)));
-}
-
-void MeetWindow::toggle_video() {
-    // The conference decides whether a source is open; without it nothing changes.
-    conference_unavailable("has_video_source");
-}
-
-void MeetWindow::user_open_Camera(bool) {
-    conference_unavailable("get_camera_list");
-}
-
-void MeetWindow::on_set_video_enabel() {
-    button(m_leftBoard->command_bar(), ButtonType::video)->setEnabled(true);
 }
 
 void MeetWindow::switch_permission(bool on) {

@@ -1,6 +1,8 @@
 #include "app/board_fixture.h"
 #include "app/recording_board_engine.h"
+#include "app/recording_media_stack.h"
 
+#include "conference/conference_service.h"
 #include "core/hub/participant.h"
 #include "core/hub/participant_registry.h"
 #include "model/room.h"
@@ -22,6 +24,7 @@
 #include "widget/screenshot_backdrop.h"
 #include "widget/screenshot_confirm_dialog.h"
 #include "widget/vlmeettipswnd.h"
+#include "widget/vlvideoinputselectview.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -338,6 +341,39 @@ TEST_F(MeetWindowTest, BoardCommandsUnderThePermissionModeAreThePresentersOnly) 
     window->on_command_clicked(ButtonType::page_new, false);
     EXPECT_TRUE(tip_texts().isEmpty());
     EXPECT_EQ(engine.calls.size(), 1);
+}
+
+// The left board's video button offers the sources while the conference has none open; the
+// speaker button only sets the conference's flag.
+TEST_F(MeetWindowTest, TheVideoButtonOffersScreenAndWindowAndACancelLeavesItOff) {
+    velorin::conference::conference_service conference(
+        std::make_shared<VLTest::recording_media_stack>(), "0123456789abcdef0123456789abcdef");
+    open(8, false);
+    window->set_conference(&conference);
+    join();
+    CommandWidget* video = left_button(ButtonType::video);
+    ASSERT_NE(video, nullptr);
+
+    int offered = -1;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<VLVideoInputSelectView*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        answer.stop();
+        offered = dialog->sourceCount();
+        EXPECT_TRUE(video->isChecked());
+        dialog->onCancelClicked();
+    });
+    answer.start(20);
+    video->click();
+    EXPECT_EQ(offered, 2) << "the whole screen and one window, no camera";
+    EXPECT_FALSE(video->isChecked());
+    EXPECT_EQ(engine.calls, QStringList{"sendUICommand(14, )"});
+
+    for (const bool open : {false, true}) {
+        window->on_command_clicked(ButtonType::mute_audio, open);
+        EXPECT_EQ(conference.is_video_enabled(), open);
+    }
 }
 
 // A capture: the board window hides, the screen freezes under a backdrop, a dragged rectangle is

@@ -45,6 +45,8 @@ void MeetWindow::user_open_Camera(bool open) {
         return;
     }
     m_videoSelectView = new VLVideoInputSelectView(parentWidget());
+    // Closed after every choice; one dialog per click must not pile up under the window.
+    m_videoSelectView->setAttribute(Qt::WA_DeleteOnClose);
     for (const auto& camera : m_conference->get_camera_list())
         m_videoSelectView->addVideoSource(camera);
     connect(m_videoSelectView, &VLVideoInputSelectView::video_source_selected, this,

@@ -355,12 +355,14 @@ TEST_F(MeetWindowTest, TheVideoButtonOffersScreenAndWindowAndACancelLeavesItOff)
     ASSERT_NE(video, nullptr);
 
     int offered = -1;
+    QPointer<VLVideoInputSelectView> asked;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<VLVideoInputSelectView*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) return;
         answer.stop();
         offered = dialog->sourceCount();
+        asked = dialog;
         EXPECT_TRUE(video->isChecked());
         dialog->onCancelClicked();
     });
@@ -368,6 +370,8 @@ TEST_F(MeetWindowTest, TheVideoButtonOffersScreenAndWindowAndACancelLeavesItOff)
     video->click();
     EXPECT_EQ(offered, 2) << "the whole screen and one window, no camera";
     EXPECT_FALSE(video->isChecked());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(asked.isNull()) << "each click's dialog goes once closed";
     EXPECT_EQ(engine.calls, QStringList{"sendUICommand(14, )"});
 
     for (const bool open : {false, true}) {

@@ -249,6 +249,13 @@ TEST_F(MeetWindowToolsTest, ThePenButtonsOpenTheBrushMenuAndTheEraserClosesIt) {
     EXPECT_TRUE(menu->isVisible());
     window->on_close_popup_menus();
     EXPECT_TRUE(menu->isHidden());
+    // The mini window keeps no menu over the board it no longer lets one draw on.
+    pen->click();
+    main_button(ButtonType::mini_mode)->click();
+    settle();
+    EXPECT_TRUE(window->in_mini_mode());
+    EXPECT_TRUE(menu->isHidden());
+    EXPECT_TRUE(window->navigation_bar()->isHidden());
 }
 
 TEST_F(MeetWindowToolsTest, TheSingleViewPenAlwaysLeavesTheMenuShown) {

@@ -36,15 +36,19 @@ class meetingsvc;
 
 namespace mardusk::velorin::widget {
 
+class BrushMenu;
 class CommandBar;
 class CommandWidget;
 class MeetAuthoriBar;
 class MeetFileTitle;
 class MeetLeftBoard;
+class MeetNavigationBar;
+class MeetNavigationwidget;
 class MeetPresenterInfo;
 class MeetToolBar;
 class screenshot_backdrop;
 class VLVideoInputSelectView;
+class PageNavigationMenu;
 
 // The meeting screen over the board window's client area: the canvas in the middle, the tool
 // bars, the participant column and the overlays around it, laid out by the local user's role
@@ -87,6 +91,9 @@ public:
     void resign_speaker();
     // Freezes every screen under a backdrop to cut a picture out of it.
     void start_screenshot();
+    void open_text_input();
+    void restyle_main_pen_button();
+    void restyle_single_pen_button();
 
     void set_file_chooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void set_save_chooser(SaveChooser chooser) { m_chooseSaveFile = std::move(chooser); }
@@ -101,6 +108,10 @@ public:
     MeetPresenterInfo* presenter_info() const { return m_presenterInfo; }
     MeetFileTitle* file_title() const { return m_fileTitle; }
     QPushButton* return_button() const { return m_returnButton; }
+    MeetNavigationBar* navigation_bar() const { return m_navigationBar; }
+    BrushMenu* brush_menu() const { return m_brushMenu; }
+    PageNavigationMenu* page_menu() const { return m_pageMenu; }
+    MeetNavigationwidget* navigator_overlay() const;
     VLMeetTipsWnd* permission_tip() const { return m_permissionTip; }
     const QTimer& request_timer() const { return m_requestTimer; }
     bool in_mini_mode() const { return m_inMiniMode; }
@@ -135,6 +146,14 @@ public slots:
     void userHeadStatus(QString user, int code, QString sessionId);
     void close_popups();
     void on_end_screenshot();
+    void on_close_popup_menus();
+    void on_close_navipage();
+    void on_new_text_block_received(QString id, QString text, QString color, QString bg_color,
+                                    int font_size);
+    void on_update_text_block_received(QString id, QString text, QString color, QString bg_color,
+                                       int font_size, QString targetid);
+    void handle_font_size_changed(QString id, QString text, QString color, QString bg_color,
+                                  int font_size, QString targetid);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -147,6 +166,21 @@ private:
     void fill_bars();
     void lay_out();
     void connect_services();
+
+    // Drawing and page tools.
+    void make_board_tools();
+    void fill_navigation_bar();
+    void lay_out_board_tools();
+    void connect_board_tools();
+    void close_brush_menu_on_canvas_input();
+    void place_brush_menu();
+    void toggle_brush_menu();
+    void show_brush_menu_in_single_view();
+    void apply_pen_kind(CommandWidget* pen);
+    void show_page_counter();
+    void show_single_view_pager();
+    void hide_single_view_pager();
+    void open_navigator();
 
     // Layout statuses.
     void apply_role_status(windowStatus status);
@@ -182,6 +216,10 @@ private:
     QPointer<VLVideoInputSelectView> m_videoSelectView;
     QPushButton* m_returnButton = nullptr;
     QPointer<VLMeetTipsWnd> m_permissionTip;
+    MeetNavigationBar* m_navigationBar = nullptr;
+    BrushMenu* m_brushMenu = nullptr;
+    PageNavigationMenu* m_pageMenu = nullptr;
+    QPointer<MeetNavigationwidget> m_navigatorOverlay;
     MeetLeftBoard* m_leftBoard = nullptr;
     MeetToolBar* m_mainToolBar = nullptr;
     MeetToolBar* m_singleViewToolBar = nullptr;

@@ -1,6 +1,7 @@
 // What each button of the meeting window's bars does.
 #include "widget/meetwindow.h"
 
+#include "menu/operate_permission.h"
 #include "model/room.h"
 #include "model/user.h"
 #include "service/board_engine.h"
@@ -88,13 +89,9 @@ const std::map<ButtonType, MeetWindow::Command>& MeetWindow::commands() {
           [](MeetWindow& w, bool) {
               w.use_pen(w.button(w.m_mainToolBar->middle_bar(), T::pen_menu),
                         w.button(w.m_mainToolBar->middle_bar(), T::eraser));
+              w.toggle_brush_menu();
           }}},
-        {T::pen,
-         {nullptr,
-          [](MeetWindow& w, bool) {
-              w.use_pen(w.button(w.m_singleViewToolBar->middle_bar(), T::pen),
-                        w.button(w.m_singleViewToolBar->middle_bar(), T::single_eraser));
-          }}},
+        {T::pen, {nullptr, [](MeetWindow& w, bool) { w.show_brush_menu_in_single_view(); }}},
         {T::eraser,
          {nullptr,
           [](MeetWindow& w, bool) {
@@ -112,6 +109,8 @@ const std::map<ButtonType, MeetWindow::Command>& MeetWindow::commands() {
         {T::page_prev, {kPresenterOnly, [](MeetWindow& w, bool) { w.m_board->goto_prev_page(); }}},
         {T::page_next, {kPresenterOnly, [](MeetWindow& w, bool) { w.m_board->goto_next_page(); }}},
         {T::page_new, {kPresenterOnlyAscii, [](MeetWindow& w, bool) { w.m_board->new_page(); }}},
+        {T::page_navigator, {kPresenterOnly, [](MeetWindow& w, bool) { w.open_navigator(); }}},
+        {T::text_input, {nullptr, [](MeetWindow& w, bool) { w.open_text_input(); }}},
         {T::image, {nullptr, [](MeetWindow& w, bool) { w.pick_image(); }}},
         {T::document, {nullptr, [](MeetWindow& w, bool) { w.pick_document(); }}},
         {T::mini_mode, {nullptr, [](MeetWindow& w, bool) { w.enter_mini_mode_from_button(); }}},
@@ -148,8 +147,7 @@ bool MeetWindow::can_operate() const {
 }
 
 void MeetWindow::refuse(const QString& text) {
-    auto* tip = new VLMeetTipsWnd(this, text);
-    tip->show();
+    show_refusal_tip(this, text);
 }
 
 void MeetWindow::switch_permission(bool on) {
@@ -177,6 +175,7 @@ void MeetWindow::set_eraser(CommandWidget* eraser, CommandWidget* pen) {
     if (eraser->isChecked()) {
         m_board->set_edit_mode(1);
         pen->setChecked(false);
+        on_close_popup_menus();
     } else {
         m_board->set_edit_mode(0);
     }

@@ -215,6 +215,9 @@ TEST(RunScript, EndsAtABoardThatADragDrawsOn) {
     VLTest::TempDir home;
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // This process's own program settings (its host-link port among them) are not the run's.
+    for (const QString& name : environment.keys())
+        if (name.startsWith("VELORIN_")) environment.remove(name);
     environment.insert("DISPLAY", display.name());
     environment.insert("HOME", QString::fromStdString(home.path()));
     environment.insert("VELORIN_BUILD_DIR", QString::fromStdString(VLTest::builtProgram("")));

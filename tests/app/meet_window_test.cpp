@@ -744,7 +744,9 @@ TEST_F(ScreenshotTest, AConfirmedRectangleIsCutFromTheFrozenScreenAndPutOnTheBoa
         barAt = dialog->geometry();
         // The rectangle shows the frozen screen as it was, the rest of it is dimmed.
         const QImage shown = backdrop->grab().toImage();
-        shown.save(QCoreApplication::applicationDirPath() + "/screenshot_selection.png");
+        const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+        QDir().mkpath(folder);
+        shown.save(folder + "/backdrop.png");
         EXPECT_EQ(shown.pixel(1100, 480), qRgb(0, 200, 0));
         EXPECT_LT(qGreen(shown.pixel(1020, 420)), 100);
         EXPECT_EQ(dialog->confirm_button()->text(), "确定");

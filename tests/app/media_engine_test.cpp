@@ -9,6 +9,8 @@
 #include "support/stand_in.h"
 
 #include <QProcess>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -36,6 +39,10 @@ VLTest::StandIn& stand_in() {
 
 bool is_red(const mean_colour& colour) {
     return colour.red > 200 && colour.green < 60 && colour.blue < 60;
+}
+
+bool is_green(const mean_colour& colour) {
+    return colour.green > 200 && colour.red < 60 && colour.blue < 60;
 }
 
 bool is_blue(const mean_colour& colour) {
@@ -146,6 +153,23 @@ TEST(MediaEngine, TwoProcessesSeeAndHearEachOtherUntilOneMutesAndLeaves) {
     EXPECT_TRUE(within(5000, [&] { return b.total_volume() >= 50; }));
     EXPECT_TRUE(within(5000, [&] { return a.volume() >= 50; }));
 
+    // A shares a window of another program: B sees what it shows.
+    QWidget green;
+    green.setAutoFillBackground(true);
+    QPalette palette = green.palette();
+    palette.setColor(QPalette::Window, Qt::green);
+    green.setPalette(palette);
+    green.resize(240, 180);
+    green.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&green));
+    EXPECT_EQ(a.ask("window " + std::to_string(green.winId()), "sharing "), "sharing 0");
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            const auto colour = b.colour_of(a.uid());
+            return colour && is_green(*colour);
+        },
+        8000));
+
     a.ask("mute", "muted");
     EXPECT_TRUE(b.wait_event("mic " + std::to_string(a.uid()) + " off"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -253,6 +277,44 @@ TEST(MediaEngine, RelayMessagesThatMakeNoSenseAreDroppedAndOnlyAnnouncedSendersA
             << event;
     EXPECT_EQ(engine->leaveChannel(), 0);
     EXPECT_EQ(relay.receive(), R"({"leave":true})");
+}
+
+// The caller sets canvases, switches the microphone and the video and changes the volume
+// interval while the relay's thread announces participants, their video and their leaving, and
+// the engine leaves in the middle of it.
+TEST(MediaEngineConcurrency, CallerSwitchesWhileTheRelayReportsAndTheEngineLeaves) {
+    fake_relay relay;
+    auto address = std::make_shared<relay_address>();
+    address->set("127.0.0.1", relay.port());
+    media_peer recorder(stand_in().port(), kRed);
+    auto engine = std::make_shared<gst_media_engine>(address, std::nullopt);
+    engine->initialize({&recorder, std::string(32, 'a')});
+    engine->registerVideoRenderFactory(&recorder);
+    ASSERT_EQ(engine->joinChannel("key", "room-5", nullptr, 5), 0);
+    ASSERT_FALSE(relay.receive().empty());
+    const auto parameters = engine->queryParameters();
+
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        std::string views[2] = {"first", "second"};
+        for (unsigned i = 0; !done; ++i) {
+            engine->setupRemoteVideo({&views[i % 2], 1, 10 + i % 3});
+            parameters->setBool("che.audio.mute_me", i % 2 == 0);
+            parameters->setBool("che.video.local.send", i % 2 == 1);
+            engine->set_volume_interval(i % 2 ? 20 : 30);
+        }
+    });
+    for (int round = 0; round < 100; ++round)
+        for (unsigned uid = 10; uid < 13; ++uid) {
+            relay.send(R"({"notice":"joined","uid":)" + std::to_string(uid) + "}");
+            relay.send(R"({"notice":"video","uid":)" + std::to_string(uid) + R"(,"on":true})");
+            relay.send(R"({"notice":"offline","uid":)" + std::to_string(uid) + "}");
+        }
+    EXPECT_TRUE(recorder.wait_event("joined 10"));
+    EXPECT_EQ(engine->leaveChannel(), 0);
+    done = true;
+    caller.join();
+    EXPECT_TRUE(recorder.has_event("left"));
 }
 
 TEST(MediaEngine, ParametersTakeJsonObjectsAndIgnoreKeysTheyDoNotKnow) {

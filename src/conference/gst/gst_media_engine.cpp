@@ -271,6 +271,16 @@ void gst_media_engine::mute_local_audio(bool muted) {
     send_control(json{{"muteAudio", muted}}.dump());
 }
 
+void gst_media_engine::mute_local_video(bool muted) {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_videoMuted == muted) return;
+        m_videoMuted = muted;
+    }
+    // The relay tells the others the video went on again with its next packet.
+    if (muted) send_control(json{{"video", false}}.dump());
+}
+
 void gst_media_engine::set_camera(const std::string& deviceId) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_cameraId = deviceId;
@@ -289,8 +299,9 @@ void gst_media_engine::send_media(const uint8_t* data, size_t size) {
     std::shared_ptr<relay_link> link;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        const bool muted =
-            m_audioMuted && read_rtp_header(data, size).payload_type == kAudioPayloadType;
+        const int kind = read_rtp_header(data, size).payload_type;
+        const bool muted = (m_audioMuted && kind == kAudioPayloadType) ||
+                           (m_videoMuted && kind == kVideoPayloadType);
         if (!muted) link = m_link;
     }
     if (link) link->send(data, size);

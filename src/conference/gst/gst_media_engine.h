@@ -65,6 +65,7 @@ public:
 
     // From the parameters and the device manager.
     void mute_local_audio(bool muted);
+    void mute_local_video(bool muted);
     // 0 or less: no volume reports.
     void set_volume_interval(int milliseconds);
     void set_camera(const std::string& deviceId);
@@ -100,6 +101,7 @@ private:
     std::string m_channel;
     uint32_t m_uid = 0;
     bool m_audioMuted = false;
+    bool m_videoMuted = false;
     int m_volumeIntervalMs = 0;
     std::shared_ptr<relay_link> m_link;
     // What the local video runs, when it runs.

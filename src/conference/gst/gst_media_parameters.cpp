@@ -53,6 +53,9 @@ int gst_media_parameters::apply(const std::string& key, const json& value) {
     if (key == "rtc.audio.mute_me" || key == "che.audio.mute_me") {
         if (!value.is_boolean()) return kInvalidArgument;
         engine->mute_local_audio(value.get<bool>());
+    } else if (key == "che.video.local.send") {
+        if (!value.is_boolean()) return kInvalidArgument;
+        engine->mute_local_video(!value.get<bool>());
     } else if (key == "che.audio.volume_indication") {
         const auto interval = value.is_object() ? value.find("interval") : value.end();
         if (!value.is_object() || interval == value.end() || !interval->is_number_integer())

@@ -10,8 +10,8 @@ namespace velorin::conference::gst {
 
 class gst_media_engine;
 
-// The engine's tuning by key. The engine acts on the microphone switch and the volume
-// indication; every other key is accepted and has no effect here.
+// The engine's tuning by key. The engine acts on the microphone switch, the local video's
+// sending and the volume indication; every other key is accepted and has no effect here.
 class gst_media_parameters : public media::media_parameters {
 public:
     explicit gst_media_parameters(std::weak_ptr<gst_media_engine> engine);

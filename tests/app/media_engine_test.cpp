@@ -2,11 +2,14 @@
 #include "app/media_peer.h"
 #include "conference/gst/gst_media_engine.h"
 #include "conference/gst/gst_media_stack.h"
+#include "conference/gst/gst_pipeline.h"
 #include "conference/gst/relay_address.h"
 #include "conference/gst/rtp_packet.h"
 #include "conference/media/media_parameters.h"
 #include "conference/media/signalling_client.h"
 #include "support/stand_in.h"
+
+#include <gst/gst.h>
 
 #include <QProcess>
 #include <QTest>
@@ -341,6 +344,32 @@ TEST(MediaEngine, ParametersTakeJsonObjectsAndIgnoreKeysTheyDoNotKnow) {
     // Without a relay known the engine cannot join; nothing else happens.
     EXPECT_NE(engine->joinChannel("key", "room", nullptr, 1), 0);
     EXPECT_EQ(engine->leaveChannel(), 0);
+}
+
+TEST(MediaEngine, MissingElementsAndFailingPipelinesAreReportedNotFatal) {
+    velorin::conference::gst::gst_pipeline missing;
+    EXPECT_FALSE(missing.build("videotestsrc ! nosuchelement ! fakesink", "test"));
+    EXPECT_FALSE(missing.start());
+
+    velorin::conference::gst::gst_pipeline failing;
+    std::atomic<int> errors{0};
+    failing.on_error([&](int, const std::string&) { ++errors; });
+    ASSERT_TRUE(failing.build("videotestsrc ! capsfilter name=size ! fakesink", "test"));
+    // Caps the source cannot meet: it fails to negotiate once it runs.
+    GstElement* size = failing.element("size");
+    GstCaps* impossible = gst_caps_from_string("video/x-raw,format=I420,width=0,height=0");
+    g_object_set(size, "caps", impossible, nullptr);
+    gst_caps_unref(impossible);
+    gst_object_unref(size);
+    failing.start();
+    EXPECT_TRUE(within(5000, [&] { return errors > 0; }));
+    failing.stop();
+
+    // A window that is gone is not shared (the grabber would take the whole screen instead).
+    auto engine =
+        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), std::nullopt);
+    EXPECT_NE(engine->startScreenCapture(0x7ffffff0, 5, nullptr, 1024000), 0);
+    EXPECT_EQ(engine->stopScreenCapture(), 0);
 }
 
 TEST(MediaEngine, ProgramsStackMakesTheEngineAndTheSignallingClient) {

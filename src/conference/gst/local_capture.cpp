@@ -1,6 +1,7 @@
 #include "conference/gst/local_capture.h"
 
 #include "conference/gst/rtp_packet.h"
+#include "conference/gst/x11_window.h"
 
 #include <gst/gst.h>
 
@@ -83,6 +84,10 @@ void local_capture::stop_audio() {
 }
 
 GstElement* local_capture::video_source(const video_capture& capture) const {
+    if (capture.screen && capture.window && !window_is_viewable(capture.window)) {
+        qWarning() << "media: the window to share is gone";
+        return nullptr;
+    }
     if (capture.screen)
         return first_usable_element({"ximagesrc"}, [&](GstElement* source) {
             g_object_set(source, "use-damage", FALSE, "show-pointer", FALSE, nullptr);

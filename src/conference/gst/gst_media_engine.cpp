@@ -29,7 +29,9 @@ constexpr int kNotReady = -7;
 // The handler's error code for a channel key the relay refused.
 constexpr int kInvalidChannelKey = 110;
 constexpr int kMediaFailure = 1;
+// Profiles from this one on are for the screen: larger pictures at fewer frames.
 constexpr int kScreenProfileFrom = 50;
+constexpr int kCameraWidth = 320, kCameraHeight = 240;
 constexpr int kScreenWidth = 640, kScreenHeight = 480;
 constexpr int kCameraFramesPerSecond = 15;
 constexpr int kScreenFramesPerSecond = 5;
@@ -181,9 +183,12 @@ int gst_media_engine::setupRemoteVideo(const media::video_canvas& canvas) {
     return 0;
 }
 
-int gst_media_engine::setVideoProfile(int profile, bool) {
+int gst_media_engine::setVideoProfile(int profile, bool swapWidthAndHeight) {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_screenProfile = profile >= kScreenProfileFrom;
+    const bool screen = profile >= kScreenProfileFrom;
+    m_profileWidth = screen ? kScreenWidth : kCameraWidth;
+    m_profileHeight = screen ? kScreenHeight : kCameraHeight;
+    if (swapWidthAndHeight) std::swap(m_profileWidth, m_profileHeight);
     return 0;
 }
 
@@ -192,8 +197,8 @@ int gst_media_engine::startPreview() {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         capture.device_id = m_cameraId;
-        capture.width = m_cameraWidth;
-        capture.height = m_cameraHeight;
+        capture.width = m_profileWidth;
+        capture.height = m_profileHeight;
     }
     capture.frames_per_second = kCameraFramesPerSecond;
     return start_video(capture);
@@ -207,8 +212,11 @@ int gst_media_engine::startScreenCapture(long windowHandle, int frequency, const
     video_capture capture;
     capture.screen = true;
     capture.window = static_cast<unsigned long>(windowHandle);
-    capture.width = kScreenWidth;
-    capture.height = kScreenHeight;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        capture.width = m_profileWidth;
+        capture.height = m_profileHeight;
+    }
     capture.frames_per_second = frequency > 0 ? frequency : kScreenFramesPerSecond;
     return start_video(capture);
 }

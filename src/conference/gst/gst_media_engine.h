@@ -96,8 +96,8 @@ private:
     std::map<unsigned, std::string> m_views;
     std::map<unsigned, std::shared_ptr<media::external_video_renderer>> m_renderers;
     std::string m_cameraId;
-    int m_cameraWidth = 320, m_cameraHeight = 240;
-    bool m_screenProfile = false;
+    // The picture size of the video profile the next capture uses.
+    int m_profileWidth = 320, m_profileHeight = 240;
     std::string m_channel;
     uint32_t m_uid = 0;
     bool m_audioMuted = false;

@@ -97,6 +97,11 @@ public:
         return m_uid != 0 && !line_starting("ready").empty();
     }
     uint32_t uid() const { return m_uid; }
+    // Ends the process at once, as a crash would: it neither leaves nor logs out.
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
     // The answer line to the command; empty when none came.
     std::string ask(const std::string& command, const std::string& answerStart) {
         m_process.write((command + "\n").c_str());
@@ -191,6 +196,18 @@ TEST(MediaEngine, TwoProcessesSeeAndHearEachOtherUntilOneMutesAndLeaves) {
     EXPECT_FALSE(present);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(relayed(a.uid()), gone) << "packets from a participant that left";
+}
+
+TEST(MediaEngine, AParticipantWhoseProgramEndsGoesOfflineForTheOthers) {
+    remote_peer a("session-f", "room-6", kRed);
+    ASSERT_TRUE(a.ready());
+    media_peer b(stand_in().port(), kBlue);
+    ASSERT_TRUE(b.join("session-g", "room-6"));
+    ASSERT_TRUE(b.wait_event("joined " + std::to_string(a.uid())));
+    a.kill();
+    // Its signalling connection ended: the relay forgets it and tells the others.
+    EXPECT_TRUE(b.wait_event("offline " + std::to_string(a.uid())));
+    EXPECT_TRUE(b.wait_event("member left session-f " + std::to_string(a.uid())));
 }
 
 TEST(MediaEngine, RelayRefusesAChannelKeyItDidNotIssue) {

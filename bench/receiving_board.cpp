@@ -81,6 +81,8 @@ ReceivingBoard::~ReceivingBoard() {
 }
 
 void ReceivingBoard::freshView() {
+    // What the GUI thread would have run and dropped by now: the badges of the strokes drawn.
+    getChannelBoard()->clearUICommands();
     m_target->setView(VLTest::inkView(emptyPage(), std::make_shared<VLRender::Context>()));
 }
 

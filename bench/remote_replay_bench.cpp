@@ -75,6 +75,8 @@ BENCHMARK(ReplayReceivedStrokes)->Unit(benchmark::kMillisecond)->UseRealTime();
 void ReceivedInkRoad(benchmark::State& state) {
     VLBench::ReceivingBoard board(VLTest::idText(999), false);
     const auto packed = packedStrokeMessages();
+    // The receiver keeps its text's memory from message to message, as the session does.
+    std::string text;
     size_t next = packed.size();
     for (auto _ : state) {
         if (next == packed.size()) {
@@ -83,7 +85,8 @@ void ReceivedInkRoad(benchmark::State& state) {
             next = 0;
             state.ResumeTiming();
         }
-        board.receive(mardusk::whiteboard::service::decompress_message(packed[next++]));
+        mardusk::whiteboard::service::decompress_message(packed[next++], text);
+        board.receive(text);
         board.execute();
     }
     countMessages(state, state.iterations());

@@ -28,6 +28,18 @@ std::string hexDigits(const std::array<uint8_t, 16>& bytes, bool dashed) {
     return text;
 }
 
+void fillRandom(uint8_t* bytes, size_t count) {
+    size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = getrandom(bytes + filled, count - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("no random source for a new identifier");
+        }
+        filled += static_cast<size_t>(got);
+    }
+}
+
 }  // namespace
 
 Guid::Guid(const std::string& text) {
@@ -78,16 +90,19 @@ bool Guid::operator<(const Guid& other) const {
 }
 
 Guid newGuid() {
-    std::array<uint8_t, 16> bytes{};
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("no random source for a new identifier");
-        }
-        filled += static_cast<size_t>(got);
+    // The OS's random bytes, fetched for several identifiers at a time: a system call for each
+    // one was a noticeable part of drawing a received stroke, whose model takes a fresh id.
+    constexpr size_t kIdSize = 16;
+    constexpr size_t kIdsPerFetch = 16;  // 256 bytes: a fetch that signals never cut short
+    thread_local std::array<uint8_t, kIdSize * kIdsPerFetch> pool;
+    thread_local size_t used = pool.size();
+    if (used == pool.size()) {
+        fillRandom(pool.data(), pool.size());
+        used = 0;
     }
+    std::array<uint8_t, kIdSize> bytes;
+    std::memcpy(bytes.data(), pool.data() + used, kIdSize);
+    used += kIdSize;
     // Random (version 4) identifier of the RFC 4122 variant, like the platform generator's.
     bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);
     bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);

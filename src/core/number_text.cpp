@@ -34,6 +34,22 @@ private:
     locale_t m_previous;
 };
 
+// A decimal as peers print their numbers: an optional '-', digits, optionally a point and more
+// digits. Short enough that the value is a normal float: no range error can arise.
+bool isPlainDecimal(std::string_view text) {
+    constexpr size_t kMaxPlainLength = 32;
+    if (text.size() > kMaxPlainLength) return false;
+    if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == 0) return false;
+    if (i == text.size()) return true;
+    if (text[i] != '.' || ++i == text.size()) return false;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    return i == text.size();
+}
+
 }  // namespace
 
 std::string formatTextV(const char* format, va_list args) {
@@ -65,8 +81,16 @@ std::string formatFloat(float value) {
     return std::string(text, result.ptr);
 }
 
-float toFloat(const std::string& text) {
-    const char* begin = text.c_str();
+float toFloat(std::string_view text) {
+    // Plain decimals, nearly every number received, are read in place; both readers round
+    // correctly, so they give the same float.
+    if (isPlainDecimal(text)) {
+        float value = 0.0f;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
+    const std::string terminated(text);
+    const char* begin = terminated.c_str();
     char* end = nullptr;
     errno = 0;
     const float value = strtof_l(begin, &end, cLocale());

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdarg>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace VLCore {
@@ -17,10 +19,10 @@ std::string formatTextV(const char* format, va_list args);
 // "%f" of the value: six decimals, '.' as the decimal point.
 std::string formatFloat(float value);
 
-// std::stof's contract (leading blanks skipped, read as far as a number goes) with the texts
-// every peer logs: std::invalid_argument("invalid stof argument") and
+// std::stof's contract (leading blanks skipped, read as far as a number goes, a NUL ends the
+// text) with the texts every peer logs: std::invalid_argument("invalid stof argument") and
 // std::out_of_range("stof argument out of range").
-float toFloat(const std::string& text);
+float toFloat(std::string_view text);
 
 // The decimal number at the start of the text as scanf's "%d" reads it (leading blanks and a
 // sign allowed), saturated at the int range instead of undefined; 0 when there is none.
@@ -28,5 +30,18 @@ int leadingInt(const std::string& text);
 
 // The parts of a text between its commas; empty parts are kept ("1,,2" has three parts).
 std::vector<std::string> splitAtCommas(const std::string& text);
+
+// The first N parts between commas, as splitAtCommas gives them but without copies; false when
+// the text has fewer parts.
+template <size_t N>
+bool leadingCommaParts(std::string_view text, std::array<std::string_view, N>& parts) {
+    for (size_t i = 0; i < N; ++i) {
+        const size_t comma = text.find(',');
+        parts[i] = text.substr(0, comma);
+        if (comma == std::string_view::npos) return i + 1 == N;
+        text.remove_prefix(comma + 1);
+    }
+    return true;
+}
 
 }  // namespace VLCore

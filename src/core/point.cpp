@@ -3,7 +3,7 @@
 #include "core/json_data.h"
 #include "core/number_text.h"
 
-#include <vector>
+#include <array>
 
 namespace VLCore {
 
@@ -19,8 +19,12 @@ bool Point::toJson(nlohmann::json& out) {
 }
 
 bool Point::fromString(const std::string& text) {
-    const std::vector<std::string> parts = splitAtCommas(text);
-    if (parts.size() < 2) return false;
+    return fromText(text);
+}
+
+bool Point::fromText(std::string_view text) {
+    std::array<std::string_view, 2> parts;
+    if (!leadingCommaParts(text, parts)) return false;
     m_x = toFloat(parts[0]);
     m_y = toFloat(parts[1]);
     return true;

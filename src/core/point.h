@@ -2,6 +2,8 @@
 
 #include "core/json_interop.h"
 
+#include <string_view>
+
 namespace VLCore {
 
 // An input sample in board coordinates; mouse input carries pressure 0.5.
@@ -27,6 +29,8 @@ public:
     // "x,y[,...]": false with fewer than two parts; a part without a number raises
     // std::invalid_argument, an out-of-range one std::out_of_range.
     bool fromString(const std::string& text) override;
+    // The same, read in place.
+    bool fromText(std::string_view text);
     // "x, y\tf:pressure"
     std::string toString() override;
 

@@ -40,7 +40,7 @@ std::string base64Encode(const std::string& bytes) {
 }
 
 // Stops at '=' or any character outside the alphabet; a trailing partial group gives its
-// complete bytes.
+// complete bytes. Written in place: appending called into the library for every byte.
 std::string base64Decode(const std::string& text) {
     static const auto kValues = [] {
         std::array<int8_t, 256> values{};
@@ -48,8 +48,8 @@ std::string base64Decode(const std::string& text) {
         for (int i = 0; i < 64; ++i) values[uint8_t(kAlphabet[i])] = int8_t(i);
         return values;
     }();
-    std::string bytes;
-    bytes.reserve(text.size() / 4 * 3);
+    std::string bytes(text.size() / 4 * 3 + 2, '\0');
+    size_t size = 0;
     uint32_t bits = 0;
     int bitCount = 0;
     for (const char c : text) {
@@ -59,10 +59,21 @@ std::string base64Decode(const std::string& text) {
         bitCount += 6;
         if (bitCount >= 8) {
             bitCount -= 8;
-            bytes += char((bits >> bitCount) & 0xff);
+            bytes[size++] = char((bits >> bitCount) & 0xff);
         }
     }
+    bytes.resize(size);
     return bytes;
+}
+
+// Room for the payload as its prefix gives it, within what the packed bytes can inflate to:
+// one allocation for an honest message, none of a crafted prefix's size for a lying one.
+size_t expectedPayloadSize(const std::string& bytes) {
+    // Deflate compresses at most about 1032 to 1.
+    constexpr size_t kMaxInflateRatio = 1032;
+    const size_t declared = size_t(uint8_t(bytes[0])) | size_t(uint8_t(bytes[1])) << 8 |
+                            size_t(uint8_t(bytes[2])) << 16 | size_t(uint8_t(bytes[3])) << 24;
+    return std::min({declared, kMaxMessageSize, bytes.size() * kMaxInflateRatio});
 }
 
 // The packed bytes after the length prefix, as the source the decompressor reads.
@@ -104,7 +115,8 @@ std::string compress_message(const std::string& text) {
     return base64Encode(packed);
 }
 
-std::string decompress_message(const std::string& packed) {
+void decompress_message(const std::string& packed, std::string& text) {
+    text.clear();
     const std::string bytes = base64Decode(packed);
     if (bytes.size() < kLengthPrefixSize)
         throw message_codec_error("message payload shorter than its length prefix");
@@ -124,20 +136,35 @@ std::string decompress_message(const std::string& packed) {
         ~closer() { decompressor.close(source, std::ios_base::in); }
     } closeAtEnd{decompressor, source};
 
-    std::string text;
-    std::array<char, kBufferSize> buffer;
+    // Inflated straight into the text's memory, in the same steps as through a buffer: a new
+    // text for every message, grown by appending, was most of the decode's time.
+    text.resize(expectedPayloadSize(bytes) + size_t(kBufferSize));
+    size_t size = 0;
     try {
         std::streamsize count;
-        while ((count = decompressor.read(source, buffer.data(), kBufferSize)) > 0) {
-            if (text.size() + size_t(count) > kMaxMessageSize)
+        while ((count = decompressor.read(source, &text[size], kBufferSize)) > 0) {
+            if (size + size_t(count) > kMaxMessageSize)
                 throw message_codec_error("message payload larger than the session limit");
-            text.append(buffer.data(), size_t(count));
+            size += size_t(count);
+            if (text.size() - size < size_t(kBufferSize))
+                text.resize(size * 2 + size_t(kBufferSize));
         }
     } catch (const io::gzip_error& error) {
+        text.clear();
         throw message_codec_error(std::string("corrupt message payload: ") + error.what());
     } catch (const std::ios_base::failure& error) {
+        text.clear();
         throw message_codec_error(std::string("unreadable message payload: ") + error.what());
+    } catch (...) {
+        text.clear();
+        throw;
     }
+    text.resize(size);
+}
+
+std::string decompress_message(const std::string& packed) {
+    std::string text;
+    decompress_message(packed, text);
     return text;
 }
 

@@ -25,5 +25,8 @@ std::string compress_message(const std::string& text);
 // Base64 decoding stops at the first '=' or character outside the alphabet; the length prefix is
 // skipped, not checked. Throws message_codec_error.
 std::string decompress_message(const std::string& packed);
+// The same into text, whose memory a receiver keeps from message to message; empty after a
+// throw.
+void decompress_message(const std::string& packed, std::string& text);
 
 }  // namespace mardusk::whiteboard::service

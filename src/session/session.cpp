@@ -242,11 +242,16 @@ void session::receive(const std::string& text) {
         const nlohmann::json& header = message.at("messageDefine");
         const int type = messageCode(header.at("type"));
         const int subType = messageCode(header.at("subType"));
-        std::string data;
+        // Kept per thread: a new text for every message cost about as much as its inflate. The
+        // memory of a rare large one is not held on to.
+        constexpr size_t kKeptTextCapacity = 1024 * 1024;
+        thread_local std::string data;
+        if (data.capacity() > kKeptTextCapacity) data = std::string();
+        data.clear();
         if (type != kRegisterReply) {
             const nlohmann::json& packed = message.at("data");
             if (!packed.is_string()) throw std::invalid_argument("data must be a string");
-            data = decompress_message(packed.get<std::string>());
+            decompress_message(packed.get_ref<const std::string&>(), data);
             // Nesting too deep raises even here, and the message is dropped.
             m_mask.learn_from(data);
         }

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 using VLCore::Guid;
 
@@ -90,4 +92,27 @@ TEST(GuidValue, CopyAssignAndSwap) {
     EXPECT_EQ(c, original);
     EXPECT_FALSE(a.isValid());
     EXPECT_NE(a, c);
+}
+
+// Ids come from a batch of random bytes per thread: no two threads, and no two batches, repeat
+// one another.
+TEST(GuidNew, DistinctAcrossThreadsAndBatches) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 1000;
+    std::vector<std::vector<Guid>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (auto& ids : made)
+        threads.emplace_back([&ids] {
+            for (int i = 0; i < kPerThread; ++i) ids.push_back(VLCore::newGuid());
+        });
+    for (auto& thread : threads) thread.join();
+    std::set<Guid> seen;
+    for (const auto& ids : made) {
+        for (const Guid& guid : ids) {
+            EXPECT_EQ(guid.str()[14], '4');
+            EXPECT_NE(std::string("89ab").find(guid.str()[19]), std::string::npos);
+            seen.insert(guid);
+        }
+    }
+    EXPECT_EQ(seen.size(), size_t(kThreads * kPerThread));
 }

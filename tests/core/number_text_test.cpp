@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 // The test main takes the environment's locale, so under LC_ALL=de_DE.UTF-8 these prove that
 // the text forms ignore a decimal comma.
@@ -47,6 +52,77 @@ TEST(NumberText, ToFloatKeepsStofErrors) {
                 std::invalid_argument)
                 << c.text;
         }
+    }
+}
+
+// Plain decimals are read in place; a leading blank sends the same number through the general
+// reader, which must give the same float or the same error.
+TEST(NumberText, PlainDecimalsReadAsTheGeneralReaderDoes) {
+    // 16777217 lies halfway between two floats; the long fractions lie just at and above a half.
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "1",
+                                      "-1",
+                                      "10.000000",
+                                      "0.500000",
+                                      "-0.25",
+                                      "123456.789",
+                                      "16777217",
+                                      "0.1",
+                                      "3.4028235",
+                                      "340282346638528859811704183484516925440",
+                                      "0.00000000000000000000000000000001",
+                                      "0.000000000000000000000000000001",
+                                      "99999999999999999999999999999999",
+                                      "999999999999999999999999999999999999999",
+                                      "1.",
+                                      ".5",
+                                      "-",
+                                      "",
+                                      "-.5",
+                                      "1.2.3",
+                                      "1e5",
+                                      "1.5e",
+                                      "0x10",
+                                      "inf",
+                                      "-nan",
+                                      "+1",
+                                      "1 ",
+                                      "1x",
+                                      "00012.5000",
+                                      "0.100000001490116119384765625",
+                                      "1.00000005960464477539062500001"};
+    texts.push_back(std::string("1\0005", 3));  // a NUL inside
+    for (const std::string& text : texts) {
+        float plain = 0.0f, general = 0.0f;
+        std::string plainError, generalError;
+        try {
+            plain = VLCore::toFloat(text);
+        } catch (const std::exception& error) {
+            plainError = error.what();
+        }
+        try {
+            general = VLCore::toFloat(" " + text);
+        } catch (const std::exception& error) {
+            generalError = error.what();
+        }
+        EXPECT_EQ(plainError, generalError) << text;
+        if (std::isnan(general))
+            EXPECT_TRUE(std::isnan(plain)) << text;
+        else
+            EXPECT_EQ(std::memcmp(&plain, &general, sizeof plain), 0) << text << " " << plain;
+    }
+    EXPECT_EQ(VLCore::toFloat(std::string("1\0005", 3)), 1.0f) << "a NUL ends the number";
+}
+
+TEST(NumberText, LeadingCommaPartsAreSplitAtCommasFirstParts) {
+    for (const std::string text :
+         {"1,2,3", "1,2", "", ",", ",,", "1,,3", "1,2,3,4", " a , b ,c", "x"}) {
+        const std::vector<std::string> split = VLCore::splitAtCommas(text);
+        std::array<std::string_view, 3> parts;
+        ASSERT_EQ(VLCore::leadingCommaParts(text, parts), split.size() >= 3) << text;
+        for (size_t i = 0; i < std::min<size_t>(3, split.size()); ++i)
+            EXPECT_EQ(parts[i], split[i]) << text;
     }
 }
 

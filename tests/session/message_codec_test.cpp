@@ -74,6 +74,24 @@ TEST(MessageCodec, IgnoresThePrefixAndStopsDecodingAtTheFirstForeignCharacter) {
     EXPECT_EQ(decompress_message(unpadded), "{\"a\":1}");
 }
 
+// The length prefix only sizes the first buffer: any value, true or not, gives the same text,
+// and a receiver's kept text holds nothing of the message before.
+TEST(MessageCodec, AnyPrefixGivesTheSameTextIntoAKeptBuffer) {
+    const std::string text(70000, 'z');
+    const std::string bytes = packedBytes(compress_message(text));
+    std::string kept(200000, '#');
+    for (const std::string prefix :
+         {std::string("\0\0\0\0", 4), std::string("\1\0\0\0", 4), std::string("\x70\x11\x01\0", 4),
+          std::string("\xff\xff\xff\xff"), std::string("\0\0\0\x10", 4)}) {
+        decompress_message(base64(prefix + bytes.substr(4)), kept);
+        EXPECT_EQ(kept, text);
+        decompress_message(compress_message("{}"), kept);
+        EXPECT_EQ(kept, "{}");
+    }
+    EXPECT_THROW(decompress_message(base64(bytes.substr(0, 30)), kept), message_codec_error);
+    EXPECT_EQ(kept, "") << "nothing half-inflated is left after a refusal";
+}
+
 TEST(MessageCodec, RefusesShortCorruptAndTruncatedPayloads) {
     const std::string bytes = packedBytes(compress_message(std::string(1000, 'q') + "end"));
     std::string corrupt = bytes;

@@ -8,20 +8,30 @@
 #include "core/hub/data_hub.h"
 #include "core/hub/participant_registry.h"
 #include "core/hub/topic.h"
+#include "core/json_data.h"
 #include "core/json_parse.h"
 #include "io/velorin_service.h"
 
 namespace VLCore {
 
+namespace {
+
+// Read where it lies: every received action has five of them.
+Guid idMember(const JsonData& data, const std::string& key) {
+    return Guid(jsonToString(data.getValue(key)));
+}
+
+}  // namespace
+
 BaseAction::~BaseAction() = default;
 
 bool BaseAction::fromJson(const JsonData& data) {
     m_packetType = data.getInt("packetType");
-    m_senderId = Guid(data.getString("senderId"));
-    m_id = Guid(data.getString("_id"));
-    m_sessionId = Guid(data.getString("sessionId"));
-    m_pageId = Guid(data.getString("pageId"));
-    m_targetId = Guid(data.getString("targetId"));
+    m_senderId = idMember(data, "senderId");
+    m_id = idMember(data, "_id");
+    m_sessionId = idMember(data, "sessionId");
+    m_pageId = idMember(data, "pageId");
+    m_targetId = idMember(data, "targetId");
     m_isFragment = data.getBool("isFragment");
     m_hasMoreData = data.getBool("hasMoreData");
     return true;

@@ -8,6 +8,7 @@
 #include "core/point.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -42,9 +43,12 @@ int64_t sampleTimeOf(const json& value) {
     }
 }
 
-bool consume(std::string_view& text, std::string_view prefix) {
-    if (text.substr(0, prefix.size()) != prefix) return false;
-    text.remove_prefix(prefix.size());
+// The prefix's length known when compiling: the comparison is inlined, not a library call.
+template <size_t N>
+bool consume(std::string_view& text, const char (&prefix)[N]) {
+    constexpr size_t kLength = N - 1;
+    if (text.size() < kLength || std::memcmp(text.data(), prefix, kLength) != 0) return false;
+    text.remove_prefix(kLength);
     return true;
 }
 
@@ -108,7 +112,7 @@ bool SequenceData<T>::fromJson(const JsonData& data) {
     m_occurTime = sampleTimeOf(data.getValue("occurTime"));
     const json& sample = value.at("data");
     if (sample.is_string()) {
-        m_data.fromString(sample.get<std::string>());
+        m_data.fromText(sample.get_ref<const std::string&>());
     } else if (sample.is_object()) {
         m_data.fromJson(JsonData(sample));
     } else {
@@ -138,7 +142,7 @@ bool SequenceData<T>::fromString(const std::string& text) {
     if (!readCompactSample(text, sample)) return fromJson(JsonData(parseJson(text)));
     m_type = int32_t(sample.type);
     m_occurTime = sample.occurTime;
-    m_data.fromString(std::string(sample.data));
+    m_data.fromText(sample.data);
     return true;
 }
 

@@ -30,6 +30,10 @@ bool MatrixData::toJson(nlohmann::json& out) {
 }
 
 bool MatrixData::fromString(const std::string& text) {
+    return fromText(text);
+}
+
+bool MatrixData::fromText(std::string_view text) {
     return fromJson(JsonData(parseJson(text)));
 }
 

@@ -3,6 +3,7 @@
 #include "core/json_interop.h"
 
 #include <string>
+#include <string_view>
 
 namespace VLCore::DataModel {
 
@@ -26,6 +27,7 @@ public:
     bool toJson(nlohmann::json& out) override;
     // Reads the inner object's JSON text (not the wrapped text toString makes).
     bool fromString(const std::string& text) override;
+    bool fromText(std::string_view text);
     std::string toString() override;
 
 private:

@@ -3,8 +3,8 @@
 #include "core/json_data.h"
 #include "core/number_text.h"
 
+#include <array>
 #include <cmath>
-#include <vector>
 
 namespace VLCore::DataModel {
 
@@ -28,8 +28,12 @@ bool StylusPoint::toJson(nlohmann::json& out) {
 }
 
 bool StylusPoint::fromString(const std::string& text) {
-    const std::vector<std::string> parts = splitAtCommas(text);
-    if (parts.size() < 3) return false;
+    return fromText(text);
+}
+
+bool StylusPoint::fromText(std::string_view text) {
+    std::array<std::string_view, 3> parts;
+    if (!leadingCommaParts(text, parts)) return false;
     const float x = toFloat(parts[0]);
     const float y = toFloat(parts[1]);
     const float pressure = toFloat(parts[2]);

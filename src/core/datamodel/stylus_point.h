@@ -3,6 +3,7 @@
 #include "core/json_interop.h"
 
 #include <string>
+#include <string_view>
 
 namespace VLCore::DataModel {
 
@@ -33,6 +34,8 @@ public:
     bool toJson(nlohmann::json& out) override;
     // "x,y,pressure[,...]": false with fewer than three parts; bad numbers raise the stof errors.
     bool fromString(const std::string& text) override;
+    // The same, read in place.
+    bool fromText(std::string_view text);
     std::string toString() override;
 
     bool operator==(const StylusPoint& other) const {

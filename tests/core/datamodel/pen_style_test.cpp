@@ -2,10 +2,14 @@
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
 #include "core/json_data.h"
+#include "core/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace VLCore::DataModel;
 using nlohmann::json;
@@ -96,6 +100,52 @@ TEST(StylusPoint, TextReaderCases) {
     EXPECT_EQ(point.x(), 3.0f);
     EXPECT_THROW(point.fromString("1,,2"), std::invalid_argument);
     EXPECT_THROW(point.fromString("1e99,1,1"), std::out_of_range);
+}
+
+// The point's text is read in place, inside the message that holds it: each text must read as
+// its parts split out and read one by one, however the message goes on after it.
+TEST(StylusPoint, InPlaceReadMatchesTheSplitParts) {
+    std::vector<std::string> texts = {"10.000000,20.000000,0.500000",
+                                      "1,2,0.25,99",
+                                      "1,2",
+                                      "",
+                                      ",,",
+                                      "1,,2",
+                                      "-0,-1.5,2",
+                                      " 3px,4,1",
+                                      "1e99,1,1",
+                                      "1,x,1e99",
+                                      "1,1e99,x",
+                                      "+1,0x10,inf",
+                                      "1.5.5,2.,.5",
+                                      "99999999999999999999999999999999,1,1"};
+    texts.push_back(std::string("1\0009,2,3", 7));  // a NUL inside
+    for (const std::string& text : texts) {
+        const auto splitRead = [&](StylusPoint& point) -> std::string {
+            const std::vector<std::string> parts = VLCore::splitAtCommas(text);
+            if (parts.size() < 3) return "false";
+            try {
+                point = StylusPoint(VLCore::toFloat(std::string(parts[0])),
+                                    VLCore::toFloat(std::string(parts[1])),
+                                    VLCore::toFloat(std::string(parts[2])));
+            } catch (const std::exception& error) {
+                return error.what();
+            }
+            return "true";
+        };
+        const auto inPlaceRead = [&](StylusPoint& point) -> std::string {
+            const std::string message = text + "5,6\",\"occurTime\":1}";
+            try {
+                return point.fromText(std::string_view(message).substr(0, text.size())) ? "true"
+                                                                                        : "false";
+            } catch (const std::exception& error) {
+                return error.what();
+            }
+        };
+        StylusPoint expected(9, 9, 9), read(9, 9, 9);
+        EXPECT_EQ(inPlaceRead(read), splitRead(expected)) << text;
+        EXPECT_EQ(read, expected) << text;
+    }
 }
 
 TEST(StylusPoint, JsonReaderNamesTheMissingKey) {

@@ -145,7 +145,7 @@ TEST_F(HostLinkTest, FrontEndOfAnotherUserIsRefused) {
                                           "--clear-groups"};
     as_nobody.insert(as_nobody.end(), front_end.begin(), front_end.end());
 
-    EXPECT_NE(VLTest::ChildProcess(as_nobody).wait(), 0);
-    EXPECT_EQ(VLTest::ChildProcess(front_end).wait(), 0);
+    EXPECT_NE(VLTest::SpawnedProcess(as_nobody).wait(), 0);
+    EXPECT_EQ(VLTest::SpawnedProcess(front_end).wait(), 0);
     EXPECT_TRUE(VLTest::wait_until([] { return QFile::exists("status"); }));
 }

@@ -123,16 +123,16 @@ QString ProgramRun::status_text() const {
     return QString::fromStdString(readFile(m_work.file("status")));
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments)
+SpawnedProcess::SpawnedProcess(const std::vector<std::string>& arguments)
     : m_pid(spawn(arguments, current_environment(), "")) {}
 
-ChildProcess::~ChildProcess() {
+SpawnedProcess::~SpawnedProcess() {
     if (m_pid <= 0 || m_status >= 0) return;
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
 }
 
-bool ChildProcess::running() {
+bool SpawnedProcess::running() {
     if (m_status >= 0) return false;
     int status = 0;
     if (waitpid(m_pid, &status, WNOHANG) == 0) return true;
@@ -140,7 +140,7 @@ bool ChildProcess::running() {
     return false;
 }
 
-int ChildProcess::wait(int timeoutMs) {
+int SpawnedProcess::wait(int timeoutMs) {
     wait_until([this] { return !running(); }, timeoutMs);
     return m_status;
 }

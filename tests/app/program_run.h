@@ -54,10 +54,10 @@ private:
 
 // A child process of the test ("sleep 100" and the like) in the test's environment, ended with
 // SIGKILL on destruction.
-class ChildProcess {
+class SpawnedProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& arguments);
-    ~ChildProcess();
+    explicit SpawnedProcess(const std::vector<std::string>& arguments);
+    ~SpawnedProcess();
     pid_t pid() const { return m_pid; }
     bool running();
     // Runs the event loop until the child exits: its exit code, 128 + a signal, -1 on timeout.

@@ -85,7 +85,7 @@ TEST(ProgramStartup, StaleRunOfThisProgramIsKilledThenTheStartWaits) {
 }
 
 TEST(ProgramStartup, StatusNamingAnythingElseSparesIt) {
-    VLTest::ChildProcess sleeper({"/bin/sleep", "100"});
+    VLTest::SpawnedProcess sleeper({"/bin/sleep", "100"});
     const QJsonObject cases[] = {
         {{"pid", sleeper.pid()}, {"alive", false}},
         {{"pid", sleeper.pid()}, {"alive", true}},
@@ -102,7 +102,7 @@ TEST(ProgramStartup, StatusNamingAnythingElseSparesIt) {
 }
 
 TEST(KillProcessByPid, SparesInitNothingAndItself) {
-    VLTest::ChildProcess sleeper({"/bin/sleep", "100"});
+    VLTest::SpawnedProcess sleeper({"/bin/sleep", "100"});
     for (const qint64 pid :
          {qint64(0), qint64(1), qint64(getpid()), qint64(sleeper.pid()), qint64(-1)})
         mardusk::velorin::util::kill_process_by_pid(pid);

@@ -5,6 +5,7 @@
 #include "widget/vlmeettipswnd.h"
 #include "widget/window_status.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -29,6 +30,10 @@ class mediaboardsvc;
 class meetingsvc;
 }  // namespace mardusk::velorin::service
 
+namespace mardusk::velorin::view {
+class meeting_minutes_panel;
+}
+
 namespace mardusk::velorin::widget {
 
 class CommandBar;
@@ -38,6 +43,7 @@ class MeetFileTitle;
 class MeetLeftBoard;
 class MeetPresenterInfo;
 class MeetToolBar;
+class file_explorer;
 
 // The meeting screen over the board window's client area: the canvas in the middle, the tool
 // bars, the participant column and the overlays around it, laid out by the local user's role
@@ -89,6 +95,9 @@ public:
     MeetFileTitle* file_title() const { return m_fileTitle; }
     QPushButton* return_button() const { return m_returnButton; }
     VLMeetTipsWnd* permission_tip() const { return m_permissionTip; }
+    file_explorer* explorer_panel() const;
+    view::meeting_minutes_panel* minutes_panel() const;
+    const QJsonObject& cloud_reply() const { return m_cloudReply; }
     const QTimer& request_timer() const { return m_requestTimer; }
     bool in_mini_mode() const { return m_inMiniMode; }
     bool in_single_view() const { return m_inSingleView; }
@@ -152,6 +161,15 @@ private:
     void set_eraser(CommandWidget* eraser, CommandWidget* pen);
     void use_pen(CommandWidget* pen, CommandWidget* eraser);
     void show_speaking_failure();
+    // Side panels in the column at the board's right; the two exclude each other.
+    void toggle_cloud_disk(bool open);
+    void toggle_minutes(bool open);
+    void close_side_panels();
+    void close_minutes();
+    void place_side_panel(QWidget* panel);
+    void remove_side_panel(QWidget* panel);
+    std::vector<CommandWidget*> minutes_buttons() const;
+    void list_cloud_files();
     void speak_or_resign();
     void handle_user_online(const QString& userId, bool online);
     // The conference is another part's: these calls are logged until it is there.
@@ -165,6 +183,8 @@ private:
     service::mediaboardsvc* m_media;
     QPushButton* m_returnButton = nullptr;
     QPointer<VLMeetTipsWnd> m_permissionTip;
+    QPointer<file_explorer> m_explorerPanel;
+    QPointer<view::meeting_minutes_panel> m_minutesPanel;
     MeetLeftBoard* m_leftBoard = nullptr;
     MeetToolBar* m_mainToolBar = nullptr;
     MeetToolBar* m_singleViewToolBar = nullptr;
@@ -177,6 +197,7 @@ private:
     QTimer m_requestTimer;
     QWidget* m_canvas;
     std::shared_ptr<util::logger> m_logger;
+    QJsonObject m_cloudReply;
     bool m_videoOn = false;
     bool m_inSingleView = false;
     bool m_inMiniMode = false;

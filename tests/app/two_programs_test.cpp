@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -95,9 +96,7 @@ std::unique_ptr<ProgramRun> start_program(const VLTest::StandIn& service, const 
 }
 
 // The program's board window, once it shows, moved to its place on the screen: its canvas there.
-// The window's X id goes to `id` when asked for.
-QRect place_board_window(const QString& display, const ProgramRun& run, int left,
-                         QString* id = nullptr) {
+QRect place_board_window(const QString& display, const ProgramRun& run, int left) {
     QString window;
     VLTest::wait_until(
         [&] {
@@ -110,7 +109,6 @@ QRect place_board_window(const QString& display, const ProgramRun& run, int left
         },
         60000);
     if (window.isEmpty()) return QRect();
-    if (id) *id = window;
     run_tool(display, "xdotool", {"windowmove", "--sync", window, QString::number(left), "0"});
     return kCanvasInWindow.translated(left, 0);
 }
@@ -287,8 +285,8 @@ struct TopicLine {
 };
 
 // The topics below the subject, top down. Only dark ink counts, so that the selection's colour
-// and the editor's silver frame do not; a line's name is its rightmost run of ink, left of it
-// only the branch arrow.
+// and the editor's silver frame do not (an editor's text must not be selected); a line's name is
+// its rightmost run of ink, left of it only the branch arrow.
 std::vector<TopicLine> topic_lines(const QImage& screen, const QRect& column) {
     std::vector<TopicLine> lines;
     const int underline = subject_underline(screen, column);
@@ -378,20 +376,31 @@ void keys(const QString& display, const QStringList& steps) {
     }
 }
 
-void click(const QString& display, const QString& window, const QPoint& at) {
+// A click there, after which the window under the pointer has the keyboard.
+void click(const QString& display, const QPoint& at) {
     run_tool(display, "xdotool",
              {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1",
-              "sleep", "0.5", "windowfocus", "--sync", window});
+              "sleep", "0.5"});
+    const QString location = run_tool(display, "xdotool", {"getmouselocation", "--shell"});
+    const QString window = location.section("WINDOW=", 1).section('\n', 0, 0);
+    run_tool(display, "xdotool", {"windowfocus", "--sync", window});
 }
 
 // Opens the minutes of the program whose window is at `left` with its tool bar's button; true
 // once they show.
-bool open_minutes(const QString& display, const QString& window, int left, const QString& folder) {
+bool open_minutes(const QString& display, int left, const QString& folder) {
     const QImage button(":/assets/meeting_minutes.png");
-    const QPoint at = find_picture(capture_screen(display, folder), button,
-                                   QRect(left, 0, kWindowWidth, kBarHeight));
-    if (at.isNull()) return false;
-    click(display, window, at);
+    QPoint at;
+    // The bar shows the button once the room is joined.
+    if (!VLTest::wait_until(
+            [&] {
+                at = find_picture(capture_screen(display, folder), button,
+                                  QRect(left, 0, kWindowWidth, kBarHeight));
+                return !at.isNull();
+            },
+            30000))
+        return false;
+    click(display, at);
     return VLTest::wait_until(
         [&] {
             return subject_underline(capture_screen(display, folder), minutes_column(left)) >= 0;
@@ -400,10 +409,10 @@ bool open_minutes(const QString& display, const QString& window, int left, const
 }
 
 // Clicks into the subject field of the minutes shown in the window at `left`.
-void focus_subject(const QString& display, const QString& window, int left, const QString& folder) {
+void focus_subject(const QString& display, int left, const QString& folder) {
     const QRect column = minutes_column(left);
     const int underline = subject_underline(capture_screen(display, folder), column);
-    click(display, window, QPoint(column.center().x(), underline - 10));
+    click(display, QPoint(column.center().x(), underline - 10));
 }
 
 // A types the subject and three topics and indents one with Tab; B outdents a sub-topic with
@@ -419,12 +428,9 @@ TEST(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     VLTest::StandIn service;
     const auto first = start_program(service, screen_name, "writer-a");
     const auto second = start_program(service, screen_name, "writer-b");
-    QString firstWindow;
-    QString secondWindow;
-    ASSERT_FALSE(place_board_window(screen_name, *first, 0, &firstWindow).isNull())
+    ASSERT_FALSE(place_board_window(screen_name, *first, 0).isNull())
         << first->out() << first->err();
-    ASSERT_FALSE(
-        place_board_window(screen_name, *second, kSecondWindowLeft, &secondWindow).isNull())
+    ASSERT_FALSE(place_board_window(screen_name, *second, kSecondWindowLeft).isNull())
         << second->out() << second->err();
     const QString folder = first->work_dir();
     const QRect firstColumn = minutes_column(0);
@@ -445,23 +451,23 @@ TEST(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     };
 
     // B watches while A writes.
-    ASSERT_TRUE(open_minutes(screen_name, secondWindow, kSecondWindowLeft, folder));
-    ASSERT_TRUE(open_minutes(screen_name, firstWindow, 0, folder));
-    focus_subject(screen_name, firstWindow, 0, folder);
+    ASSERT_TRUE(open_minutes(screen_name, kSecondWindowLeft, folder));
+    ASSERT_TRUE(open_minutes(screen_name, 0, folder));
+    focus_subject(screen_name, 0, folder);
     keys(screen_name, {"\"Weekly\"", "Return", "\"Plan\"", "Return", "\"Goals\"", "Return",
-                       "\"Costs\"", "Up", "Tab", "Return", "\"Risks\"", "Down"});
-    EXPECT_TRUE(follows("Plan(Goals,Risks),Costs")) << outline_of(server).toStdString();
+                       "\"Costs\"", "Up", "Tab", "Return", "\"Risks\"", "Down", "End"});
+    ASSERT_TRUE(follows("Plan(Goals,Risks),Costs")) << outline_of(server).toStdString();
     EXPECT_EQ(server["name"], "Weekly");
     screen.save(screenshot("two_programs_minutes_written.png"));
 
     // B: the first topic's first sub-topic, outdented; it adopts the sub-topic after it.
-    focus_subject(screen_name, secondWindow, kSecondWindowLeft, folder);
-    keys(screen_name, {"Down", "Down", "Home", "BackSpace"});
-    EXPECT_TRUE(follows("Plan,Goals(Risks),Costs")) << outline_of(server).toStdString();
+    focus_subject(screen_name, kSecondWindowLeft, folder);
+    keys(screen_name, {"Down", "Down", "Home", "BackSpace", "End"});
+    ASSERT_TRUE(follows("Plan,Goals(Risks),Costs")) << outline_of(server).toStdString();
 
     // B empties that topic and removes it; its sub-topic takes its place.
-    keys(screen_name, {"ctrl+a", "BackSpace", "BackSpace"});
-    EXPECT_TRUE(follows("Plan,Risks,Costs")) << outline_of(server).toStdString();
+    keys(screen_name, {"ctrl+a", "BackSpace", "BackSpace", "End"});
+    ASSERT_TRUE(follows("Plan,Risks,Costs")) << outline_of(server).toStdString();
     screen.save(screenshot("two_programs_minutes.png"));
 }
 
@@ -487,12 +493,9 @@ TEST(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
     VLTest::StandIn service;
     const auto first = start_program(service, screen_name, "dropper-a");
     const auto second = start_program(service, screen_name, "viewer-b");
-    QString firstWindow;
-    QString secondWindow;
-    ASSERT_FALSE(place_board_window(screen_name, *first, 0, &firstWindow).isNull())
+    ASSERT_FALSE(place_board_window(screen_name, *first, 0).isNull())
         << first->out() << first->err();
-    const QRect secondCanvas =
-        place_board_window(screen_name, *second, kSecondWindowLeft, &secondWindow);
+    const QRect secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
     ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
     const QString folder = first->work_dir();
 
@@ -525,7 +528,7 @@ TEST(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
     const QPoint button = find_picture(screen, QImage(":/assets/clouddisk.png"),
                                        QRect(0, 0, kWindowWidth, kBarHeight));
     ASSERT_FALSE(button.isNull());
-    click(screen_name, firstWindow, button);
+    click(screen_name, button);
     QPoint row;
     ASSERT_TRUE(VLTest::wait_until(
         [&] {

@@ -386,20 +386,26 @@ void click(const QString& display, const QPoint& at) {
     run_tool(display, "xdotool", {"windowfocus", "--sync", window});
 }
 
-// Opens the minutes of the program whose window is at `left` with its tool bar's button; true
-// once they show.
-bool open_minutes(const QString& display, int left, const QString& folder) {
-    const QImage button(":/assets/meeting_minutes.png");
+// Where the picture shows inside the area once it does; null when it does not within 30 s.
+QPoint wait_for_picture(const QString& display, const QString& folder, const QString& resource,
+                        const QRect& area) {
+    const QImage picture(resource);
     QPoint at;
-    // The bar shows the button once the room is joined.
-    if (!VLTest::wait_until(
-            [&] {
-                at = find_picture(capture_screen(display, folder), button,
-                                  QRect(left, 0, kWindowWidth, kBarHeight));
-                return !at.isNull();
-            },
-            30000))
-        return false;
+    VLTest::wait_until(
+        [&] {
+            at = find_picture(capture_screen(display, folder), picture, area);
+            return !at.isNull();
+        },
+        30000);
+    return at;
+}
+
+// Opens the minutes of the program whose window is at `left` with its tool bar's button, which
+// shows once the room is joined; true once they show.
+bool open_minutes(const QString& display, int left, const QString& folder) {
+    const QPoint at = wait_for_picture(display, folder, ":/assets/meeting_minutes.png",
+                                       QRect(left, 0, kWindowWidth, kBarHeight));
+    if (at.isNull()) return false;
     click(display, at);
     return VLTest::wait_until(
         [&] {
@@ -508,7 +514,9 @@ TEST(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::string md5 =
         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex().toStdString();
-    service.serveFile("red", picture.toStdString());
+    // Resources are known by identifiers of the board's own form.
+    const std::string resourceId = "01234567-89ab-cdef-0123-456789abcdef";
+    service.serveFile(resourceId, picture.toStdString());
     service.command({{"cmd", "cloudDisk"},
                      {"catalogs",
                       {{"0",
@@ -516,28 +524,23 @@ TEST(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
                          {"catalogs", json::array()},
                          {"resources",
                           {{{"name", "red.png"},
-                            {"resourceId", "red"},
+                            {"resourceId", resourceId},
                             {"fileMd5", md5},
                             {"fileSize", file.size()},
                             {"width", 64},
                             {"height", 48},
                             {"url", ""}}}}}}}}});
 
+    const QPoint button = wait_for_picture(screen_name, folder, ":/assets/clouddisk.png",
+                                           QRect(0, 0, kWindowWidth, kBarHeight));
+    ASSERT_FALSE(button.isNull());
     QImage screen = capture_screen(screen_name, folder);
     ASSERT_EQ(red_pixels(screen, secondCanvas), 0);
-    const QPoint button = find_picture(screen, QImage(":/assets/clouddisk.png"),
-                                       QRect(0, 0, kWindowWidth, kBarHeight));
-    ASSERT_FALSE(button.isNull());
     click(screen_name, button);
-    QPoint row;
-    ASSERT_TRUE(VLTest::wait_until(
-        [&] {
-            screen = capture_screen(screen_name, folder);
-            row = find_picture(screen, QImage(":/assets/clouddisk_icon_picture.png"),
-                               QRect(0, kBarHeight, kWindowWidth, kWindowHeight - kBarHeight));
-            return !row.isNull();
-        },
-        30000));
+    const QPoint row =
+        wait_for_picture(screen_name, folder, ":/assets/clouddisk_icon_picture.png",
+                         QRect(0, kBarHeight, kWindowWidth, kWindowHeight - kBarHeight));
+    ASSERT_FALSE(row.isNull());
 
     // Onto the board left of the panel, a little at a time so that the drag starts and follows.
     const QPoint target(200, kWindowHeight / 2);
@@ -559,7 +562,8 @@ TEST(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
             screen = capture_screen(screen_name, folder);
             return red_pixels(screen, secondCanvas) > 500;
         },
-        40000));
+        40000))
+        << service.fileRequests().dump() << first->out() << first->err();
     screen.save(screenshot("two_programs_cloud_drop.png"));
 }
 

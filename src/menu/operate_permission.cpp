@@ -4,9 +4,7 @@
 #include "model/user.h"
 #include "service/mediaboardsvc.h"
 
-#include <QPoint>
-#include <QToolTip>
-#include <QWidget>
+#include "widget/vlmeettipswnd.h"
 
 namespace mardusk::velorin::widget {
 
@@ -20,8 +18,8 @@ bool user_may_operate() {
 }
 
 void show_refusal_tip(QWidget* near, const QString& text) {
-    const QPoint at = near ? near->mapToGlobal(near->rect().center()) : QPoint();
-    QToolTip::showText(at, text, near);
+    auto* tip = new VLMeetTipsWnd(near, text);
+    tip->show();
 }
 
 }  // namespace mardusk::velorin::widget

@@ -13,7 +13,7 @@ extern const char* const kPresenterOnlyTip;
 // the presenter.
 bool user_may_operate();
 
-// Tells the user why the command was refused, beside the widget that was used.
+// Tells the user why the command was refused, in a tip window owned by the widget that was used.
 void show_refusal_tip(QWidget* near, const QString& text = QString::fromUtf8(kPresenterOnlyTip));
 
 }  // namespace mardusk::velorin::widget

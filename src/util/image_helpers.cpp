@@ -1,6 +1,7 @@
 #include "util/image_helpers.h"
 
 #include "platform/screen.h"
+#include "render/media/image_size_probe.h"
 
 #include <QBitmap>
 #include <QFontMetricsF>
@@ -91,6 +92,9 @@ bool downscale_image_file(const QString& path, int max_edge) {
 
 QPixmap render_text_block_pixmap(const QString& path, const QString& text, int pixel_size,
                                  const QString& text_color, const QString& background_color) {
+    // Other participants' blocks decide the size: a picture beyond the largest one this side
+    // would ever decode is not allocated.
+    if (pixel_size <= 0 || pixel_size > VLRender::Media::kMaxPictureSide) return QPixmap();
     QFont font = QGuiApplication::font();
     font.setPixelSize(pixel_size);
     const QFontMetricsF metrics(font);
@@ -109,6 +113,7 @@ QPixmap render_text_block_pixmap(const QString& path, const QString& text, int p
     // The picture is as wide as the layout, so that a block of long lines is exactly the
     // widest size; the text's wrapped height decides its height.
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 0), Qt::TextWordWrap, text);
+    if (bounds.height() > VLRender::Media::kMaxPictureSide) return QPixmap();
     QPixmap pixmap(width, static_cast<int>(bounds.height()));
     pixmap.fill(QColor(background_color));
     QPainter painter(&pixmap);

@@ -22,7 +22,7 @@ QPixmap make_rounded_pixmap(const QPixmap& src, int r, bool round_top_left, bool
 bool downscale_image_file(const QString& path, int max_edge);
 
 // Draws the text block's lines (word-wrapped at most 823 px wide) on its background colour and
-// saves the picture as PNG to path.
+// saves the picture as PNG to path. A null pixmap, and no file, for a block too large to draw.
 QPixmap render_text_block_pixmap(const QString& path, const QString& text, int pixel_size,
                                  const QString& text_color, const QString& background_color);
 

@@ -1,6 +1,7 @@
 #include "widget/meetwindow.h"
 
 #include "core/hub/participant_registry.h"
+#include "menu/PageNavigationMenu.h"
 #include "model/room.h"
 #include "model/user.h"
 #include "platform/window.h"
@@ -11,6 +12,7 @@
 #include "widget/meetauthoribar.h"
 #include "widget/meetfiletitle.h"
 #include "widget/meetleftboard.h"
+#include "widget/meetnavigationbar.h"
 #include "widget/meetpresenterinfo.h"
 #include "widget/meettoolbar.h"
 #include "widget/participantbar.h"
@@ -58,6 +60,7 @@ MeetWindow::MeetWindow(QWidget* canvas, QWidget* parent, service::whiteboardsvc*
       m_board(board),
       m_meeting(meeting ? meeting : service::meetingsvc::instance()),
       m_media(media ? media : service::mediaboardsvc::instance()),
+      m_conference(&m_media->conference()),
       m_canvas(canvas),
       m_chooseFile(
           [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
@@ -92,6 +95,7 @@ void MeetWindow::init_ui() {
     m_boardRow = new QHBoxLayout;
     m_barColumn = new QVBoxLayout;
     m_overlayGrid = new QGridLayout;
+    make_board_tools();
     m_mainToolBar = new MeetToolBar(nullptr);
     m_leftBoard = new MeetLeftBoard(nullptr, m_meeting);
     m_authoriBar = new MeetAuthoriBar(nullptr);
@@ -125,6 +129,7 @@ void MeetWindow::fill_bars() {
     CommandBar* left = m_leftBoard->command_bar();
     add_buttons(left, {T::video, T::mic, T::mute_audio});
     left->use_column_layout();
+    fill_navigation_bar();
 
     add_buttons(m_singleViewToolBar->middle_bar(),
                 {T::pen, T::text_input, T::single_eraser, T::share, T::favorite, T::delete_widget});
@@ -167,14 +172,16 @@ void MeetWindow::lay_out() {
     m_boardRow->addWidget(m_canvas);
     m_canvas->lower();
     m_overlayGrid->addLayout(m_boardRow, 0, 0);
+    lay_out_board_tools();
 }
 
 std::vector<CommandBar*> MeetWindow::dispatched_bars() const {
-    return {m_leftBoard->command_bar(),        m_mainToolBar->middle_bar(),
-            m_mainToolBar->left_bar(),         m_mainToolBar->right_bar(),
-            m_authoriBar->speaking_bar(),      m_authoriBar->panel_bar(),
-            m_singleViewToolBar->middle_bar(), m_singleViewToolBar->right_bar(),
-            m_presenterInfo->switch_bar(),     m_presenterInfo->panel_bar()};
+    return {m_leftBoard->command_bar(),       m_mainToolBar->middle_bar(),
+            m_mainToolBar->left_bar(),        m_mainToolBar->right_bar(),
+            m_navigationBar->commandBar(),    m_authoriBar->speaking_bar(),
+            m_authoriBar->panel_bar(),        m_singleViewToolBar->middle_bar(),
+            m_singleViewToolBar->right_bar(), m_presenterInfo->switch_bar(),
+            m_presenterInfo->panel_bar()};
 }
 
 CommandWidget* MeetWindow::button(CommandBar* bar, ButtonType type) const {
@@ -212,9 +219,11 @@ void MeetWindow::windowStatusChanged(windowStatus status) {
             button(mainLeft, T::permission)->hide();
             button(mainLeft, T::add_member)->hide();
             m_mainToolBar->show();
+            m_navigationBar->show();
             m_leftBoard->hide();
             m_singleViewToolBar->hide();
             m_fileTitle->hide();
+            m_pageMenu->hide();
             button(mainLeft, T::start_meeting)->show();
             set_top_most(false);
             return;
@@ -223,7 +232,9 @@ void MeetWindow::windowStatusChanged(windowStatus status) {
             m_leftBoard->show();
             m_singleViewToolBar->hide();
             m_fileTitle->hide();
+            m_pageMenu->hide();
             m_mainToolBar->show();
+            m_navigationBar->show();
             button(mainLeft, T::start_meeting)->hide();
             set_top_most(false);
             if (m_savedStatus) emit send_wind_status_changed(*m_savedStatus);
@@ -265,6 +276,7 @@ void MeetWindow::apply_role_status(windowStatus status) {
             m_mainToolBar->show();
             m_authoriBar->hide();
             m_presenterInfo->hide();
+            m_navigationBar->show();
             m_leftBoard->show();
             show_media_buttons();
             button(mainLeft, T::speaking)->hide();
@@ -289,6 +301,7 @@ void MeetWindow::apply_role_status(windowStatus status) {
             button(mainLeft, T::speaking)->show();
             show_media_buttons();
             m_leftBoard->show();
+            m_navigationBar->show();
             break;
         case status_listener:
             if (m_inSingleView) {
@@ -300,6 +313,7 @@ void MeetWindow::apply_role_status(windowStatus status) {
             button(leftCommands, T::video)->hide();
             button(leftCommands, T::mic)->hide();
             m_mainToolBar->hide();
+            m_navigationBar->hide();
             m_presenterInfo->hide();
             m_authoriBar->show();
             m_leftBoard->show();
@@ -308,6 +322,7 @@ void MeetWindow::apply_role_status(windowStatus status) {
             m_authoriBar->hide();
             m_presenterInfo->hide();
             m_mainToolBar->show();
+            m_navigationBar->show();
             m_leftBoard->show();
             button(mainLeft, T::speaking)->hide();
             button(mainLeft, T::start_meeting)->hide();
@@ -321,10 +336,12 @@ void MeetWindow::apply_role_status(windowStatus status) {
 void MeetWindow::enter_mini_mode() {
     close_popups();
     m_inMiniMode = true;
-    for (QWidget* bar :
-         std::initializer_list<QWidget*>{m_authoriBar, m_presenterInfo, m_leftBoard, m_mainToolBar,
-                                         m_singleViewToolBar, m_fileTitle})
+    for (QWidget* bar : std::initializer_list<QWidget*>{
+             m_authoriBar, m_presenterInfo, m_leftBoard, m_mainToolBar, m_navigationBar,
+             m_singleViewToolBar, m_fileTitle, m_pageMenu})
         bar->hide();
+    // The small window keeps no pop-up over the board it no longer lets one draw on.
+    on_close_popup_menus();
     m_returnButton->show();
     QWidget* top = board_window();
     const bool visible = top->isVisible();
@@ -368,6 +385,7 @@ void MeetWindow::show_single_view() {
     Labelwidget* name = m_fileTitle->command_bar()->find_label(LabelType::file_name);
     name->setText(name->fontMetrics().elidedText(m_singleViewTitle, Qt::ElideMiddle, kTitleWidth));
     m_overlayGrid->addWidget(m_fileTitle, 0, 0, Qt::AlignHCenter | Qt::AlignTop);
+    show_single_view_pager();
     m_mainToolBar->hide();
     m_leftBoard->hide();
     m_singleViewToolBar->show();
@@ -390,6 +408,7 @@ void MeetWindow::leave_single_mode(bool keep_status) {
     else if (!keep_status)
         emit send_wind_status_changed(status_normal);
     m_overlayGrid->removeWidget(m_fileTitle);
+    hide_single_view_pager();
     button(m_mainToolBar->middle_bar(), ButtonType::eraser)->setChecked(false);
     button(m_mainToolBar->middle_bar(), ButtonType::pen_menu)->setChecked(true);
     m_board->set_edit_mode(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conference/live_source.h"
 #include "service/whiteboardsvc.h"
 #include "widget/button_type.h"
 #include "widget/vlmeettipswnd.h"
@@ -25,6 +26,10 @@ namespace mardusk::velorin::util {
 class logger;
 }
 
+namespace velorin::conference {
+class conference_service;
+}
+
 namespace mardusk::velorin::service {
 class mediaboardsvc;
 class meetingsvc;
@@ -36,14 +41,20 @@ class meeting_minutes_panel;
 
 namespace mardusk::velorin::widget {
 
+class BrushMenu;
 class CommandBar;
 class CommandWidget;
 class MeetAuthoriBar;
 class MeetFileTitle;
 class MeetLeftBoard;
+class MeetNavigationBar;
+class MeetNavigationwidget;
 class MeetPresenterInfo;
 class MeetToolBar;
 class file_explorer;
+class screenshot_backdrop;
+class VLVideoInputSelectView;
+class PageNavigationMenu;
 
 // The meeting screen over the board window's client area: the canvas in the middle, the tool
 // bars, the participant column and the overlays around it, laid out by the local user's role
@@ -57,6 +68,7 @@ public:
     static constexpr int kMiniHeight = 400;
     // A speaking request the server has not settled by then counts as lost.
     static constexpr int kRequestTimeoutMs = 10000;
+    static constexpr int kScreenshotDelayMs = 250;
     // The single view's file name is elided to this width.
     static constexpr int kTitleWidth = 380;
     // Where the permission tip opens, from the board window's corner.
@@ -83,9 +95,17 @@ public:
     void delete_selected();
     void request_speaker();
     void resign_speaker();
+    // Freezes every screen under a backdrop to cut a picture out of it.
+    void start_screenshot();
+    void open_text_input();
+    void restyle_main_pen_button();
+    void restyle_single_pen_button();
 
     void set_file_chooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void set_save_chooser(SaveChooser chooser) { m_chooseSaveFile = std::move(chooser); }
+    void set_conference(::velorin::conference::conference_service* conference) {
+        m_conference = conference;
+    }
 
     MeetToolBar* main_tool_bar() const { return m_mainToolBar; }
     MeetToolBar* single_view_tool_bar() const { return m_singleViewToolBar; }
@@ -94,6 +114,10 @@ public:
     MeetPresenterInfo* presenter_info() const { return m_presenterInfo; }
     MeetFileTitle* file_title() const { return m_fileTitle; }
     QPushButton* return_button() const { return m_returnButton; }
+    MeetNavigationBar* navigation_bar() const { return m_navigationBar; }
+    BrushMenu* brush_menu() const { return m_brushMenu; }
+    PageNavigationMenu* page_menu() const { return m_pageMenu; }
+    MeetNavigationwidget* navigator_overlay() const;
     VLMeetTipsWnd* permission_tip() const { return m_permissionTip; }
     file_explorer* explorer_panel() const;
     view::meeting_minutes_panel* minutes_panel() const;
@@ -105,6 +129,7 @@ public:
     QPoint saved_position() const { return m_savedPosition; }
     // Every bar whose clicks this window dispatches.
     std::vector<CommandBar*> dispatched_bars() const;
+    std::vector<screenshot_backdrop*> screenshot_backdrops() const;
 
 signals:
     void send_user_video_btn_clicked(bool on);
@@ -120,6 +145,7 @@ public slots:
     void setMeetWindow();
     void windowStatusChanged(mardusk::velorin::widget::windowStatus status);
     void on_set_video_enabel();
+    void on_video_source_changed(::velorin::conference::live_source source, bool is_cancel);
     void on_request_timeout();
     void on_update_navibar_label();
     void on_enter_single_mode(QString widgetid, QString title,
@@ -128,6 +154,15 @@ public slots:
     void on_recv_filepath_save(QString filepath, QString resource_id, QString filename);
     void userHeadStatus(QString user, int code, QString sessionId);
     void close_popups();
+    void on_end_screenshot();
+    void on_close_popup_menus();
+    void on_close_navipage();
+    void on_new_text_block_received(QString id, QString text, QString color, QString bg_color,
+                                    int font_size);
+    void on_update_text_block_received(QString id, QString text, QString color, QString bg_color,
+                                       int font_size, QString targetid);
+    void handle_font_size_changed(QString id, QString text, QString color, QString bg_color,
+                                  int font_size, QString targetid);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -140,6 +175,21 @@ private:
     void fill_bars();
     void lay_out();
     void connect_services();
+
+    // Drawing and page tools.
+    void make_board_tools();
+    void fill_navigation_bar();
+    void lay_out_board_tools();
+    void connect_board_tools();
+    void close_brush_menu_on_canvas_input();
+    void place_brush_menu();
+    void toggle_brush_menu();
+    void show_brush_menu_in_single_view();
+    void apply_pen_kind(CommandWidget* pen);
+    void show_page_counter();
+    void show_single_view_pager();
+    void hide_single_view_pager();
+    void open_navigator();
 
     // Layout statuses.
     void apply_role_status(windowStatus status);
@@ -158,6 +208,7 @@ private:
     void toggle_video();
     void favorite();
     void enter_mini_mode_from_button();
+    void hide_for_screenshot();
     void set_eraser(CommandWidget* eraser, CommandWidget* pen);
     void use_pen(CommandWidget* pen, CommandWidget* eraser);
     void show_speaking_failure();
@@ -172,8 +223,6 @@ private:
     void list_cloud_files();
     void speak_or_resign();
     void handle_user_online(const QString& userId, bool online);
-    // The conference is another part's: these calls are logged until it is there.
-    void conference_unavailable(const char* call) const;
 
     CommandWidget* button(CommandBar* bar, ButtonType type) const;
     QWidget* board_window();
@@ -181,10 +230,16 @@ private:
     service::whiteboardsvc* m_board;
     service::meetingsvc* m_meeting;
     service::mediaboardsvc* m_media;
+    ::velorin::conference::conference_service* m_conference;
+    QPointer<VLVideoInputSelectView> m_videoSelectView;
     QPushButton* m_returnButton = nullptr;
     QPointer<VLMeetTipsWnd> m_permissionTip;
     QPointer<file_explorer> m_explorerPanel;
     QPointer<view::meeting_minutes_panel> m_minutesPanel;
+    MeetNavigationBar* m_navigationBar = nullptr;
+    BrushMenu* m_brushMenu = nullptr;
+    PageNavigationMenu* m_pageMenu = nullptr;
+    QPointer<MeetNavigationwidget> m_navigatorOverlay;
     MeetLeftBoard* m_leftBoard = nullptr;
     MeetToolBar* m_mainToolBar = nullptr;
     MeetToolBar* m_singleViewToolBar = nullptr;
@@ -211,6 +266,7 @@ private:
     service::single_view_type m_singleViewType = service::single_view_document;
     int m_singleViewPage = 0;
     int m_singleViewPageCount = 0;
+    std::vector<QPointer<screenshot_backdrop>> m_backdrops;
     FileChooser m_chooseFile;
     SaveChooser m_chooseSaveFile;
 };

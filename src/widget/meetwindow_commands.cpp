@@ -1,24 +1,28 @@
 // What each button of the meeting window's bars does.
 #include "widget/meetwindow.h"
 
+#include "menu/operate_permission.h"
 #include "model/room.h"
 #include "model/user.h"
 #include "service/board_engine.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "util/bound.h"
-#include "util/checksums.h"
 #include "util/logger.h"
 #include "widget/commandbar.h"
+#include "widget/local_picture.h"
 #include "widget/meetauthoribar.h"
 #include "widget/meetleftboard.h"
 #include "widget/meetpresenterinfo.h"
 #include "widget/meettoolbar.h"
+#include "widget/screenshot_backdrop.h"
 #include "widget/vlmeettipswnd.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMessageBox>
-#include <QUuid>
+#include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -38,8 +42,6 @@ constexpr int kActionSave = 5;
 constexpr int kActionDelete = 11;
 // The engine's save command.
 constexpr int kSaveCommand = 5;
-// Where a picked picture or document lands on the board.
-const QRect kInsertRect(0, 0, 500, 350);
 // Picking a document or a picture.
 constexpr int kPickDocument = 1;
 constexpr int kPickImage = 2;
@@ -58,11 +60,14 @@ const std::map<ButtonType, MeetWindow::Command>& MeetWindow::commands() {
         {T::mic,
          {nullptr,
           [](MeetWindow& w, bool open) {
-              w.conference_unavailable(open ? "unmute_local_audio" : "mute_local_audio");
+              if (open)
+                  w.m_conference->unmute_local_audio();
+              else
+                  w.m_conference->mute_local_audio();
           }}},
         {T::video, {nullptr, [](MeetWindow& w, bool) { w.toggle_video(); }}},
         {T::mute_audio,
-         {nullptr, [](MeetWindow& w, bool) { w.conference_unavailable("set_video_enabled"); }}},
+         {nullptr, [](MeetWindow& w, bool open) { w.m_conference->set_video_enabled(open); }}},
         {T::permission,
          {nullptr,
           [](MeetWindow& w, bool) {
@@ -84,13 +89,9 @@ const std::map<ButtonType, MeetWindow::Command>& MeetWindow::commands() {
           [](MeetWindow& w, bool) {
               w.use_pen(w.button(w.m_mainToolBar->middle_bar(), T::pen_menu),
                         w.button(w.m_mainToolBar->middle_bar(), T::eraser));
+              w.toggle_brush_menu();
           }}},
-        {T::pen,
-         {nullptr,
-          [](MeetWindow& w, bool) {
-              w.use_pen(w.button(w.m_singleViewToolBar->middle_bar(), T::pen),
-                        w.button(w.m_singleViewToolBar->middle_bar(), T::single_eraser));
-          }}},
+        {T::pen, {nullptr, [](MeetWindow& w, bool) { w.show_brush_menu_in_single_view(); }}},
         {T::eraser,
          {nullptr,
           [](MeetWindow& w, bool) {
@@ -108,9 +109,12 @@ const std::map<ButtonType, MeetWindow::Command>& MeetWindow::commands() {
         {T::page_prev, {kPresenterOnly, [](MeetWindow& w, bool) { w.m_board->goto_prev_page(); }}},
         {T::page_next, {kPresenterOnly, [](MeetWindow& w, bool) { w.m_board->goto_next_page(); }}},
         {T::page_new, {kPresenterOnlyAscii, [](MeetWindow& w, bool) { w.m_board->new_page(); }}},
+        {T::page_navigator, {kPresenterOnly, [](MeetWindow& w, bool) { w.open_navigator(); }}},
+        {T::text_input, {nullptr, [](MeetWindow& w, bool) { w.open_text_input(); }}},
         {T::image, {nullptr, [](MeetWindow& w, bool) { w.pick_image(); }}},
         {T::document, {nullptr, [](MeetWindow& w, bool) { w.pick_document(); }}},
         {T::mini_mode, {nullptr, [](MeetWindow& w, bool) { w.enter_mini_mode_from_button(); }}},
+        {T::screenshot, {kPresenterOnly, [](MeetWindow& w, bool) { w.hide_for_screenshot(); }}},
         {T::quit_single_mode, {nullptr, [](MeetWindow& w, bool) { w.leave_single_mode(false); }}},
         {T::cloud_list, {nullptr, [](MeetWindow& w, bool) { w.list_cloud_files(); }}},
         {T::cloud_disk, {nullptr, [](MeetWindow& w, bool open) { w.toggle_cloud_disk(open); }}},
@@ -146,26 +150,7 @@ bool MeetWindow::can_operate() const {
 }
 
 void MeetWindow::refuse(const QString& text) {
-    auto* tip = new VLMeetTipsWnd(this, text);
-    tip->show();
-}
-
-void MeetWindow::conference_unavailable(const char* call) const {
-    m_logger->debug(
-        QStringLiteral("conference call %1: no conference").arg(QString::fromUtf8(call)));
-}
-
-void MeetWindow::toggle_video() {
-    // The conference decides whether a source is open; without it nothing changes.
-    conference_unavailable("has_video_source");
-}
-
-void MeetWindow::user_open_Camera(bool) {
-    conference_unavailable("get_camera_list");
-}
-
-void MeetWindow::on_set_video_enabel() {
-    button(m_leftBoard->command_bar(), ButtonType::video)->setEnabled(true);
+    show_refusal_tip(this, text);
 }
 
 void MeetWindow::switch_permission(bool on) {
@@ -193,6 +178,7 @@ void MeetWindow::set_eraser(CommandWidget* eraser, CommandWidget* pen) {
     if (eraser->isChecked()) {
         m_board->set_edit_mode(1);
         pen->setChecked(false);
+        on_close_popup_menus();
     } else {
         m_board->set_edit_mode(0);
     }
@@ -228,16 +214,9 @@ void MeetWindow::pick_file(int kind) {
     const QString path =
         m_chooseFile(this, QStringLiteral("打开文件"), QStringLiteral("/"), filter);
     if (path.isEmpty()) return;
-    const QString resourceId = QUuid::createUuid().toString().mid(1, 36);
-    if (kind == kPickDocument) m_logger->info(QStringLiteral("resourceId:") + resourceId);
-    QByteArray md5;
-    try {
-        md5 = util::file_md5_hex(path);
-    } catch (const char* reason) {
-        m_logger->info(QStringLiteral("not inserted, %1: %2").arg(QString::fromUtf8(reason), path));
-        return;
-    }
-    m_board->insert_image(resourceId, QString::fromLatin1(md5), path, kInsertRect);
+    const QString resourceId = insert_local_picture(m_board, path);
+    if (kind == kPickDocument && !resourceId.isEmpty())
+        m_logger->info(QStringLiteral("resourceId:") + resourceId);
 }
 
 void MeetWindow::delete_selected() {
@@ -294,6 +273,40 @@ void MeetWindow::resign_speaker() {
 
 void MeetWindow::close_popups() {
     close_side_panels();
+}
+
+void MeetWindow::hide_for_screenshot() {
+    QWidget* board = board_window();
+    board->hide();
+    // The window manager needs a moment to take the window off the screen before it is frozen.
+    QTimer::singleShot(kScreenshotDelayMs, board, [this] { start_screenshot(); });
+}
+
+void MeetWindow::start_screenshot() {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        auto* backdrop = new screenshot_backdrop(
+            screen, geometry, static_cast<int>(screen->devicePixelRatio()), nullptr, m_board);
+        connect(backdrop, &screenshot_backdrop::end_screenshot, this,
+                &MeetWindow::on_end_screenshot);
+        backdrop->show();
+        backdrop->move(geometry.topLeft());
+        m_backdrops.emplace_back(backdrop);
+    }
+}
+
+void MeetWindow::on_end_screenshot() {
+    for (const QPointer<screenshot_backdrop>& backdrop : m_backdrops)
+        if (backdrop) backdrop->close();
+    m_backdrops.clear();
+    board_window()->show();
+}
+
+std::vector<screenshot_backdrop*> MeetWindow::screenshot_backdrops() const {
+    std::vector<screenshot_backdrop*> open;
+    for (const QPointer<screenshot_backdrop>& backdrop : m_backdrops)
+        if (backdrop) open.push_back(backdrop);
+    return open;
 }
 
 }  // namespace mardusk::velorin::widget

@@ -33,6 +33,7 @@ void MeetWindow::toggle_cloud_disk(bool open) {
     CommandWidget* button = m_mainToolBar->right_bar()->find_button(ButtonType::cloud_disk);
     connect(m_explorerPanel, &file_explorer::close, button, &CommandWidget::click);
     place_side_panel(m_explorerPanel);
+    on_close_popup_menus();
 }
 
 void MeetWindow::toggle_minutes(bool open) {

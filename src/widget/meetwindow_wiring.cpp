@@ -63,6 +63,7 @@ void MeetWindow::connect_services() {
     connect(this, &MeetWindow::send_head_status_changed, this, &MeetWindow::userHeadStatus,
             Qt::QueuedConnection);
     connect(&m_requestTimer, &QTimer::timeout, this, &MeetWindow::on_request_timeout);
+    connect_board_tools();
 }
 
 void MeetWindow::setMeetWindow() {
@@ -79,6 +80,7 @@ void MeetWindow::setMeetWindow() {
     for (CommandBar* bar : dispatched_bars())
         bar->set_button_handler(
             [this](ButtonType type, bool open) { on_command_clicked(type, open); });
+    close_brush_menu_on_canvas_input();
 }
 
 void MeetWindow::on_update_navibar_label() {
@@ -87,6 +89,7 @@ void MeetWindow::on_update_navibar_label() {
     m_logger->debug(QStringLiteral("on_update_navibar_label  cur_page = %1  total_page  = %2 ")
                         .arg(m_currentPage)
                         .arg(m_pageCount));
+    show_page_counter();
 }
 
 void MeetWindow::user_perm_mode_changed(bool enabled) {

@@ -257,6 +257,9 @@ void textinput_dialog::on_accept_btn_clicked() {
     const QString backgroundName = m_backgroundColor.name(QColor::HexArgb);
     const QPixmap picture =
         util::render_text_block_pixmap(file, text, pixelSize, colorName, backgroundName);
+    // A text too long to draw stays here to be shortened; the board never gets a block without
+    // its picture.
+    if (picture.isNull()) return;
     if (m_editing) {
         m_board->update_text_block(m_id, text, colorName, backgroundName, pixelSize, picture.size(),
                                    m_targetId);

@@ -6,10 +6,17 @@
 
 #include "service/whiteboardsvc.h"
 
+#include <QStringList>
+
+class QWidget;
+
 namespace VLTest {
 
 // The board tools' pictures in the resource tree, as the program registers them at start-up.
 void register_board_tool_art();
+
+// The texts of the tip windows showing under the widget, which are then closed.
+QStringList take_shown_tips(QWidget* root);
 
 // A board facade over the recording engine double, with the board tools' pictures.
 class BoardToolTest : public AppTest {

@@ -2,12 +2,17 @@
 #include "app/host_link_fixture.h"
 
 #include "core/hub/participant_registry.h"
+#include "menu/BrushMenu.h"
 #include "service/mediaboardsvc.h"
 #include "service/whiteboardsvc.h"
 #include "util/checksums.h"
 #include "util/clock.h"
+#include "widget/commandbar.h"
 #include "widget/glcanvaswrapper.h"
 #include "widget/mediaboardwidget.h"
+#include "widget/meetnavigationbar.h"
+#include "widget/meettoolbar.h"
+#include "widget/meetwindow.h"
 #include "widget/nativelayer_window.h"
 #include "widget/rootwidget.h"
 
@@ -324,6 +329,36 @@ TEST_F(BoardWindowHostTest, ScreenshotShowsTheBoardAndTheReconnectBanner) {
 
     standIn.holdHandshake(false);
     EXPECT_TRUE(VLTest::wait_until([&] { return !banner->isVisible(); }, 30000));
+}
+
+// The board tools in the board window: the brush menu at the top centre of the board area until
+// input on the canvas closes it, the page bar at the bottom right.
+TEST_F(BoardWindowHostTest, TheBrushMenuOpensOverTheBoardUntilTheCanvasIsUsed) {
+    using namespace mardusk::velorin::widget;
+    QJsonObject params = board_params();
+    QJsonObject info = params["meetingInfo"].toObject();
+    info["onPermission"] = 0;
+    params["meetingInfo"] = info;
+    enter_with_window(params);
+    auto* host = window()->findChild<mediaboardwidget*>();
+    ASSERT_NE(host, nullptr);
+    MeetWindow* meeting = host->meet_window();
+    CommandWidget* pen = meeting->main_tool_bar()->middle_bar()->find_button(ButtonType::pen_menu);
+    BrushMenu* menu = meeting->brush_menu();
+    ASSERT_TRUE(VLTest::wait_until([&] {
+        pen->click();
+        return menu->isVisible();
+    }));
+    EXPECT_EQ(QRect(menu->mapTo(window(), QPoint()), menu->size()), QRect(295, 44, 400, 150));
+    MeetNavigationBar* bar = meeting->navigation_bar();
+    const QRect barAt(bar->mapTo(window(), QPoint()), bar->size());
+    EXPECT_EQ(barAt.bottomRight(), QPoint(989, 659));
+    EXPECT_LE(barAt.width(), MeetNavigationBar::kMaximumWidth);
+
+    QOpenGLWidget* canvas = host->canvas_wrapper()->canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    EXPECT_TRUE(menu->isHidden());
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
 }
 
 // The engine puts a dropped local file on the board and uploads it to the board's file server.

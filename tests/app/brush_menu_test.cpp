@@ -189,7 +189,7 @@ TEST_F(BrushMenuTest, Screenshot) {
     grid->addWidget(m_menu.get(), 0, 0, Qt::AlignTop | Qt::AlignHCenter);
     board.show();
     ASSERT_TRUE(VLTest::wait_until([&] { return m_menu->isVisible(); }));
-    const QImage shot = VLTest::save_screenshot(&board, "brush_menu");
+    const QImage shot = board.grab().toImage();
     const QRect menu = m_menu->geometry();
     EXPECT_EQ(menu.size(), QSize(400, 150));
     EXPECT_EQ(menu.topLeft(), QPoint(250, 0));

@@ -18,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 
 namespace widget = mardusk::velorin::widget;
 
@@ -94,9 +93,9 @@ TEST_F(MainMenuPermissionTest, PickersAreThePresentersUnderPermissionControl) {
     menu.show();
     m_engine.calls.clear();
     for (QPushButton* picker : {menu.documentPicker(), menu.imagePicker()}) {
-        QToolTip::hideText();
         picker->click();
-        EXPECT_EQ(QToolTip::text(), QString::fromUtf8(widget::kPresenterOnlyTip));
+        EXPECT_EQ(VLTest::take_shown_tips(&menu),
+                  QStringList{QString::fromUtf8(widget::kPresenterOnlyTip)});
     }
     EXPECT_TRUE(m_engine.calls.isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "file/file_command_bar.h"
 #include "file/file_explorer.h"
+#include "menu/BrushMenu.h"
 #include "model/treemodel.h"
 #include "service/mediaboardsvc.h"
 #include "service/whiteboardsvc.h"
@@ -106,9 +107,14 @@ TEST_F(MeetWindowPanelsTest, TheCloudDiskAndTheMinutesTakeTurnsRightOfTheBoard) 
     CommandWidget* cloud = main_button(ButtonType::cloud_disk);
     CommandWidget* minutes = main_button(ButtonType::meeting_minutes);
 
+    // The explorer takes the brush menu's place in the user's eye: that closes.
+    window->main_tool_bar()->middle_bar()->find_button(ButtonType::pen_menu)->click();
+    settle();
+    ASSERT_TRUE(window->brush_menu()->isVisible());
     cloud->click();
     EXPECT_TRUE(in_right_column(window->explorer_panel()));
     EXPECT_TRUE(cloud->isChecked());
+    EXPECT_TRUE(window->brush_menu()->isHidden());
     QPointer<file_explorer> first = window->explorer_panel();
     cloud->click();
     VLTest::run_deferred_deletes();

@@ -1,32 +1,54 @@
 #include "app/board_fixture.h"
+#include "app/board_tools_fixture.h"
 #include "app/recording_board_engine.h"
+#include "app/recording_media_stack.h"
 
+#include "conference/conference_service.h"
 #include "core/hub/participant.h"
 #include "core/hub/participant_registry.h"
+#include "menu/BrushMenu.h"
+#include "menu/DropdownToggleButton.h"
+#include "menu/PageNavigationMenu.h"
+#include "menu/PenPanel.h"
 #include "model/room.h"
 #include "model/user.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
+#include "util/app_paths.h"
+#include "widget/MeetNavigationwidget.h"
 #include "widget/commandbar.h"
 #include "widget/meetauthoribar.h"
 #include "widget/meetfiletitle.h"
 #include "widget/meetheadinfo.h"
 #include "widget/meetleftboard.h"
+#include "widget/meetnavigationbar.h"
 #include "widget/meetpresenterinfo.h"
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
+#include "widget/native_layer.h"
 #include "widget/participantbar.h"
+#include "widget/screenshot_backdrop.h"
+#include "widget/screenshot_confirm_dialog.h"
+#include "widget/textinput_dialog.h"
 #include "widget/vlmeettipswnd.h"
+#include "widget/vlvideoinputselectview.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDesktopWidget>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <thread>
@@ -70,7 +92,10 @@ private:
 
 class MeetWindowTest : public VLTest::BoardTest {
 protected:
-    static void SetUpTestSuite() { init_meeting_window_art(); }
+    static void SetUpTestSuite() {
+        init_meeting_window_art();
+        VLTest::register_board_tool_art();
+    }
 
     void TearDown() override {
         window.reset();
@@ -98,6 +123,9 @@ protected:
                          [this](windowStatus status) { statuses.push_back(status); });
         window->resize(MeetWindow::kNormalWidth, MeetWindow::kNormalHeight);
         window->show();
+        // What building the window sent is checked once, in its own test.
+        built_calls = engine.calls;
+        engine.calls.clear();
     }
 
     void join() {
@@ -119,20 +147,14 @@ protected:
         return window->left_board()->command_bar()->find_button(type);
     }
 
-    QStringList tip_texts() const {
-        QStringList texts;
-        for (auto* tip : window->findChildren<VLMeetTipsWnd*>()) {
-            if (tip->isVisible()) texts << tip->text();
-            tip->hide();
-        }
-        return texts;
-    }
+    QStringList tip_texts() const { return VLTest::take_shown_tips(window.get()); }
 
     QPointer<QWidget> canvas;
     VLTest::RecordingBoardEngine engine;
     whiteboardsvc board{&engine};
     std::unique_ptr<MeetWindow> window;
     std::vector<windowStatus> statuses;
+    QStringList built_calls;
 };
 
 TEST_F(MeetWindowTest, BuiltWithTheRoleBarsHiddenAndDeafUntilTheRoomIsJoined) {
@@ -143,12 +165,272 @@ TEST_F(MeetWindowTest, BuiltWithTheRoleBarsHiddenAndDeafUntilTheRoomIsJoined) {
     EXPECT_TRUE(window->authori_bar()->isHidden());
     EXPECT_TRUE(window->presenter_info()->isHidden());
     EXPECT_TRUE(window->return_button()->isHidden());
+    EXPECT_TRUE(window->brush_menu()->isHidden());
+    EXPECT_TRUE(window->page_menu()->isHidden());
     EXPECT_TRUE(window->main_tool_bar()->isVisible());
+    EXPECT_TRUE(window->navigation_bar()->isVisible());
+    // The brush menu tells the board its starting pen.
+    EXPECT_EQ(built_calls, QStringList({"setEditMode(0, 0)", "setInkStyle(0, #FF000000, 3)"}));
 
     main_button(ButtonType::page_navigator)->click();
     main_button(ButtonType::eraser)->click();
+    window->navigation_bar()->commandBar()->find_button(ButtonType::page_next)->click();
     EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join("; ").toStdString();
     EXPECT_TRUE(statuses.empty());
+    EXPECT_EQ(window->navigator_overlay(), nullptr);
+}
+
+// Runs the action on the first dialog of the type that becomes modal, inside its own loop.
+template <class Dialog>
+class OnModal {
+public:
+    explicit OnModal(std::function<void(Dialog*)> act) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, act] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (m_seen || !dialog || !dialog->isVisible()) return;
+            m_seen = true;
+            act(dialog);
+        });
+        m_timer.start(20);
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    bool m_seen = false;
+};
+
+// The board tools of the meeting window, as a host outside the permission mode uses them.
+class MeetWindowToolsTest : public MeetWindowTest {
+protected:
+    void SetUp() override {
+        MeetWindowTest::SetUp();
+        open(8, false);
+        join();
+        engine.calls.clear();
+    }
+    CommandWidget* single_button(ButtonType type) const {
+        return window->single_view_tool_bar()->middle_bar()->find_button(type);
+    }
+    CommandWidget* page_button(ButtonType type) const {
+        return window->navigation_bar()->commandBar()->find_button(type);
+    }
+    // The area under the tool bar, in the window.
+    QRect board_area() const {
+        return QRect(0, window->main_tool_bar()->height(), window->width(),
+                     window->height() - window->main_tool_bar()->height());
+    }
+    static QRect in_window(QWidget* widget, QWidget* top) {
+        return QRect(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    }
+    QString page_counter() const {
+        return window->navigation_bar()->commandBar()->find_label(LabelType::page_counter)->text();
+    }
+};
+
+TEST_F(MeetWindowToolsTest, ThePenButtonsOpenTheBrushMenuAndTheEraserClosesIt) {
+    BrushMenu* menu = window->brush_menu();
+    CommandWidget* pen = main_button(ButtonType::pen_menu);
+    CommandWidget* eraser = main_button(ButtonType::eraser);
+    pen->click();
+    settle();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(pen->isChecked());
+    // Top centre of the board area.
+    const QRect at = in_window(menu, window.get());
+    EXPECT_EQ(at.size(), QSize(BrushMenu::kWidth, BrushMenu::kHeight));
+    EXPECT_EQ(at.top(), board_area().top());
+    EXPECT_NEAR(at.center().x(), board_area().center().x(), 1);
+    pen->click();
+    EXPECT_TRUE(menu->isHidden());
+    EXPECT_EQ(engine.calls, QStringList({"setEditMode(0, 0)", "setEditMode(0, 0)"}));
+
+    pen->click();
+    engine.calls.clear();
+    eraser->click();
+    EXPECT_EQ(engine.calls, QStringList({"setEditMode(0, 1)"}));
+    EXPECT_FALSE(pen->isChecked());
+    EXPECT_TRUE(menu->isHidden());
+    // Back to the pen: the eraser is released.
+    pen->click();
+    EXPECT_FALSE(eraser->isChecked());
+    EXPECT_TRUE(menu->isVisible());
+    window->on_close_popup_menus();
+    EXPECT_TRUE(menu->isHidden());
+    // The mini window keeps no menu over the board it no longer lets one draw on.
+    pen->click();
+    main_button(ButtonType::mini_mode)->click();
+    settle();
+    EXPECT_TRUE(window->in_mini_mode());
+    EXPECT_TRUE(menu->isHidden());
+    EXPECT_TRUE(window->navigation_bar()->isHidden());
+}
+
+TEST_F(MeetWindowToolsTest, TheSingleViewPenAlwaysLeavesTheMenuShown) {
+    emit board.on_enter_single_view_mode("w", "a.pdf",
+                                         mardusk::velorin::service::single_view_document, 1, 3, {});
+    settle();
+    CommandWidget* pen = single_button(ButtonType::pen);
+    for (int click = 0; click < 3; ++click) {
+        pen->click();
+        EXPECT_TRUE(window->brush_menu()->isVisible()) << click;
+        EXPECT_TRUE(pen->isChecked()) << click;
+    }
+    single_button(ButtonType::single_eraser)->click();
+    EXPECT_TRUE(window->brush_menu()->isHidden());
+    EXPECT_FALSE(pen->isChecked());
+}
+
+TEST_F(MeetWindowToolsTest, TheHighlighterRestylesBothPenButtons) {
+    CommandWidget* pens[] = {main_button(ButtonType::pen_menu), single_button(ButtonType::pen)};
+    for (CommandWidget* pen : pens) EXPECT_FALSE(pen->property("highlighter").toBool());
+    window->brush_menu()->highlighterButton()->click();
+    for (CommandWidget* pen : pens) {
+        EXPECT_TRUE(pen->property("highlighter").toBool());
+        EXPECT_TRUE(pen->isChecked());
+    }
+    window->brush_menu()->inkButton()->click();
+    for (CommandWidget* pen : pens) EXPECT_FALSE(pen->property("highlighter").toBool());
+    EXPECT_EQ(engine.calls, QStringList({"setEditMode(0, 0)", "setInkStyle(1, #80FF0000, 22)",
+                                         "setEditMode(0, 0)", "setInkStyle(0, #FF000000, 3)"}));
+}
+
+TEST_F(MeetWindowToolsTest, ThePageBarFollowsTheBoardAndTurnsItsPages) {
+    // Set when the room is joined.
+    EXPECT_EQ(page_counter(),
+              QString::asprintf("%d/%d  ", board.current_page(), board.page_count()));
+    board.update_page_number(2, 5);
+    settle();
+    EXPECT_EQ(page_counter(), "2/5  ");
+    page_button(ButtonType::page_next)->click();
+    page_button(ButtonType::page_prev)->click();
+    page_button(ButtonType::page_new)->click();
+    EXPECT_EQ(engine.calls,
+              QStringList({"sendUICommand(6, )", "sendUICommand(7, )", "sendUICommand(12, )"}));
+
+    // A listener has no page bar; the single view has the document's pager instead.
+    mediaboardsvc::instance()->self_user()->set_role(1);
+    emit window->send_wind_status_changed(status_listener);
+    settle();
+    EXPECT_TRUE(window->navigation_bar()->isHidden());
+    emit window->send_wind_status_changed(status_member);
+    settle();
+    EXPECT_TRUE(window->navigation_bar()->isVisible());
+    const struct {
+        mardusk::velorin::service::single_view_type type;
+        bool pager;
+    } cases[] = {
+        {mardusk::velorin::service::single_view_document, true},
+        {mardusk::velorin::service::single_view_image, false},
+        {mardusk::velorin::service::single_view_live_video, false},
+    };
+    for (const auto& c : cases) {
+        emit board.on_enter_single_view_mode("w", "a", c.type, 3, 12, {});
+        settle();
+        EXPECT_TRUE(window->navigation_bar()->isHidden()) << c.type;
+        EXPECT_EQ(window->page_menu()->isVisible(), c.pager) << c.type;
+        EXPECT_EQ(window->page_menu()->pageLabel()->text(), "3/12") << c.type;
+        window->leave_single_mode(false);
+        settle();
+        EXPECT_TRUE(window->page_menu()->isHidden()) << c.type;
+        EXPECT_TRUE(window->navigation_bar()->isVisible()) << c.type;
+    }
+}
+
+TEST_F(MeetWindowToolsTest, TheNavigatorCoversTheBoardAreaAndGoesToACell) {
+    QJsonArray pages;
+    for (int i = 1; i <= 25; ++i) pages.append(QJsonObject{{"pageId", QString("p%1").arg(i)}});
+    engine.page_summaries = QJsonDocument(pages).toJson().toStdString();
+    board.update_page_number(1, 25);
+    engine.calls.clear();
+    main_button(ButtonType::page_navigator)->click();
+    settle();
+    MeetNavigationwidget* navigator = window->navigator_overlay();
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_TRUE(window->main_tool_bar()->isHidden());
+    EXPECT_EQ(navigator->gridLabel()->text(), "1/3");
+    // The tool bar is gone, so the board area is the whole window.
+    EXPECT_EQ(in_window(navigator, window.get()), window->rect());
+
+    QWidget* seventh = navigator->stack()->gridPage(0)->cells().at(7);
+    QTest::mouseClick(seventh, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(engine.calls.last(), "sendUICommand(8, 7)");
+    EXPECT_EQ(window->navigator_overlay(), nullptr);
+    EXPECT_TRUE(window->main_tool_bar()->isVisible());
+}
+
+TEST_F(MeetWindowToolsTest, TextInputOpensANewBlockOverTheWholeWindow) {
+    QRect dialogArea;
+    OnModal<textinput_dialog> typing([&](textinput_dialog* dialog) {
+        dialogArea = QRect(dialog->pos(), dialog->size());
+        EXPECT_EQ(dialog->sizeLabel()->text(), "40");
+        EXPECT_TRUE(dialog->deleteButton()->isHidden());
+        dialog->editor()->setPlainText("abc");
+        dialog->acceptButton()->click();
+    });
+    main_button(ButtonType::text_input)->click();
+    ASSERT_TRUE(typing.seen());
+    EXPECT_EQ(dialogArea, QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    ASSERT_EQ(engine.calls.size(), 1);
+    const QRegularExpression call(
+        "^insertText\\([0-9a-f-]{36}, abc, #ff000000, #00f2f2f2, 40, \\d+, \\d+\\)$");
+    EXPECT_TRUE(call.match(engine.calls[0]).hasMatch()) << engine.calls[0].toStdString();
+}
+
+TEST_F(MeetWindowToolsTest, TheBoardsTextBlocksAreRenderedEditedAndResized) {
+    const QString file =
+        mardusk::velorin::util::cache_dir() + "2202c39a760c0ff6d0043eb66f245e16.png";
+    QFile::remove(file);
+    // Another participant's new block: the same picture as if written here.
+    emit board.on_new_text_block_received("b1", "abc", "#ff000000", "#00f2f2f2", 40);
+    settle();
+    EXPECT_FALSE(QImage(file).isNull());
+    EXPECT_TRUE(engine.calls.isEmpty());
+
+    QFile::remove(file);
+    emit board.on_font_size_changed("b1", "abc", "#ff000000", "#00f2f2f2", 40, "w1");
+    settle();
+    const QImage picture(file);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(engine.calls, QStringList{QString("updateText(b1, abc, #ff000000, #00f2f2f2, 40, "
+                                                "%1, %2, w1)")
+                                            .arg(picture.width())
+                                            .arg(picture.height())});
+
+    // A block from elsewhere too large to draw is neither drawn nor resized.
+    engine.calls.clear();
+    emit board.on_font_size_changed("b1", QString("abc\n").repeated(1000), "#ff000000", "#00f2f2f2",
+                                    80, "w1");
+    settle();
+    EXPECT_TRUE(engine.calls.isEmpty());
+
+    OnModal<textinput_dialog> editing([&](textinput_dialog* dialog) {
+        EXPECT_EQ(dialog->editor()->toPlainText(), "hello");
+        EXPECT_EQ(dialog->sizeLabel()->text(), "80");
+        EXPECT_EQ(dialog->colorGroup().checkedId(), 3);
+        EXPECT_FALSE(dialog->deleteButton()->isHidden());
+        dialog->cancelButton()->click();
+    });
+    emit board.on_update_text_block_received("b2", "hello", "#ff2962ff", "#00f2f2f2", 80, "w2");
+    ASSERT_TRUE(VLTest::wait_until([&] { return editing.seen(); }));
+    settle();
+    EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST_F(MeetWindowToolsTest, UnderThePermissionModeTheToolsAreThePresenters) {
+    mediaboardsvc::instance()->current_room()->set_permission_mode(true);
+    for (ButtonType kind : {ButtonType::page_navigator, ButtonType::text_input}) {
+        OnModal<textinput_dialog> none([](textinput_dialog* dialog) { dialog->close(); });
+        main_button(kind)->click();
+        settle();
+        EXPECT_FALSE(none.seen()) << static_cast<int>(kind);
+        EXPECT_EQ(tip_texts(),
+                  QStringList{QStringLiteral("当前处于权限控制模式下，只有主讲人可以操作")});
+    }
+    EXPECT_EQ(window->navigator_overlay(), nullptr);
+    EXPECT_TRUE(window->main_tool_bar()->isVisible());
+    EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join("; ").toStdString();
 }
 
 TEST_F(MeetWindowTest, AHostJoinsWithTheHostBarsAndFollowsTheRoleChanges) {
@@ -318,6 +600,7 @@ TEST_F(MeetWindowTest, BoardCommandsUnderThePermissionModeAreThePresentersOnly) 
         {ButtonType::page_next, "当前处于权限控制模式下，只有主讲人可以操作"},
         {ButtonType::page_prev, "当前处于权限控制模式下，只有主讲人可以操作"},
         {ButtonType::image, "当前处于权限控制模式下，只有主讲人可以操作"},
+        {ButtonType::screenshot, "当前处于权限控制模式下，只有主讲人可以操作"},
         {ButtonType::delete_widget, "当前处于权限控制模式下，您无法操作"},
     };
     for (const auto& c : cases) {
@@ -330,6 +613,202 @@ TEST_F(MeetWindowTest, BoardCommandsUnderThePermissionModeAreThePresentersOnly) 
     window->on_command_clicked(ButtonType::page_new, false);
     EXPECT_TRUE(tip_texts().isEmpty());
     EXPECT_EQ(engine.calls.size(), 1);
+}
+
+// The left board's video button offers the sources while the conference has none open; the
+// speaker button only sets the conference's flag.
+TEST_F(MeetWindowTest, TheVideoButtonOffersScreenAndWindowAndACancelLeavesItOff) {
+    velorin::conference::conference_service conference(
+        std::make_shared<VLTest::recording_media_stack>(), "0123456789abcdef0123456789abcdef");
+    open(8, false);
+    window->set_conference(&conference);
+    join();
+    CommandWidget* video = left_button(ButtonType::video);
+    ASSERT_NE(video, nullptr);
+
+    int offered = -1;
+    QPointer<VLVideoInputSelectView> asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<VLVideoInputSelectView*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        answer.stop();
+        offered = dialog->sourceCount();
+        asked = dialog;
+        EXPECT_TRUE(video->isChecked());
+        dialog->onCancelClicked();
+    });
+    answer.start(20);
+    video->click();
+    EXPECT_EQ(offered, 2) << "the whole screen and one window, no camera";
+    EXPECT_FALSE(video->isChecked());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(asked.isNull()) << "each click's dialog goes once closed";
+    EXPECT_EQ(engine.calls, QStringList{"sendUICommand(14, )"});
+
+    for (const bool open : {false, true}) {
+        window->on_command_clicked(ButtonType::mute_audio, open);
+        EXPECT_EQ(conference.is_video_enabled(), open);
+    }
+}
+
+// A capture: the board window hides, the screen freezes under a backdrop, a dragged rectangle is
+// confirmed or dropped.
+class ScreenshotTest : public MeetWindowTest {
+protected:
+    void SetUp() override {
+        MeetWindowTest::SetUp();
+        // Something of a known colour on the screen to cut out.
+        marker.setWindowFlags(Qt::FramelessWindowHint);
+        marker.setStyleSheet("background-color: rgb(0, 200, 0);");
+        marker.setGeometry(1000, 400, 200, 200);
+        marker.show();
+        open(8, false);
+        join();
+        window->move(0, 0);
+    }
+
+    // Clicks the button, then waits out the hidden window's delay: the backdrop of the one screen.
+    screenshot_backdrop* start() {
+        main_button(ButtonType::screenshot)->click();
+        EXPECT_FALSE(window->isVisible());
+        VLTest::wait_until([&] { return !window->screenshot_backdrops().empty(); }, 5000);
+        if (window->screenshot_backdrops().size() != 1) return nullptr;
+        screenshot_backdrop* backdrop = window->screenshot_backdrops()[0];
+        VLTest::wait_until([&] { return backdrop->isVisible(); }, 5000);
+        return backdrop;
+    }
+
+    // Presses, moves and releases the button over the backdrop; `answer` runs once the
+    // confirmation bar is the modal window.
+    static void drag(screenshot_backdrop* backdrop, QPoint from, QPoint to,
+                     std::function<void(screenshot_confirm_dialog*)> answer = {}) {
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, backdrop->mapToGlobal(at), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(backdrop, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog =
+                qobject_cast<screenshot_confirm_dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !answer) return;
+            poll.stop();
+            answer(dialog);
+        });
+        poll.start(20);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    static QStringList screenshots() {
+        return QDir(mardusk::velorin::util::cache_dir())
+            .entryList({"?????????????????.png"}, QDir::Files);
+    }
+
+    QWidget marker;
+};
+
+TEST_F(ScreenshotTest, AConfirmedRectangleIsCutFromTheFrozenScreenAndPutOnTheBoard) {
+    screenshot_backdrop* backdrop = start();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->geometry(), QGuiApplication::primaryScreen()->geometry());
+    const QStringList before = screenshots();
+
+    QRect barAt;
+    drag(backdrop, {1050, 450}, {1150, 520}, [&](screenshot_confirm_dialog* dialog) {
+        barAt = dialog->geometry();
+        // The rectangle shows the frozen screen as it was, the rest of it is dimmed.
+        const QImage shown = backdrop->grab().toImage();
+        shown.save(QCoreApplication::applicationDirPath() + "/screenshot_selection.png");
+        EXPECT_EQ(shown.pixel(1100, 480), qRgb(0, 200, 0));
+        EXPECT_LT(qGreen(shown.pixel(1020, 420)), 100);
+        EXPECT_EQ(dialog->confirm_button()->text(), "确定");
+        EXPECT_EQ(dialog->cancel_button()->text(), "取消");
+        dialog->confirm_button()->click();
+    });
+    EXPECT_EQ(backdrop->selection(), QRect(QPoint(1050, 450), QPoint(1150, 520)));
+    // Under the rectangle, its right edge flush with the selection's.
+    EXPECT_EQ(barAt.topLeft(), QPoint(1150 - 150, 520 + 5));
+
+    // The capture ends: the backdrop goes, the board window comes back.
+    EXPECT_TRUE(VLTest::wait_until([&] { return window->screenshot_backdrops().empty(); }));
+    EXPECT_TRUE(window->isVisible());
+    QStringList added = screenshots();
+    for (const QString& name : before) added.removeAll(name);
+    ASSERT_EQ(added.size(), 1);
+    const QDateTime named =
+        QDateTime::fromString(added[0].left(17), QStringLiteral("yyyyMMddhhmmsszzz"));
+    EXPECT_LT(std::abs(named.msecsTo(QDateTime::currentDateTime())), 60000);
+    const QImage cut(QDir(mardusk::velorin::util::cache_dir()).filePath(added[0]));
+    ASSERT_EQ(cut.size(), QSize(101, 71));
+    EXPECT_EQ(cut.pixel(0, 0), qRgb(0, 200, 0));
+    EXPECT_EQ(cut.pixel(100, 70), qRgb(0, 200, 0));
+    ASSERT_EQ(engine.calls.size(), 1);
+    EXPECT_TRUE(engine.calls[0].startsWith("insertLocalFile(")) << engine.calls[0].toStdString();
+    EXPECT_TRUE(engine.calls[0].endsWith(", 0, 0, 500, 350)")) << engine.calls[0].toStdString();
+}
+
+TEST_F(ScreenshotTest, NothingIsCutWithoutAConfirmedDragOfMoreThanTwoPixels) {
+    const struct {
+        const char* name;
+        QPoint from, to;
+        bool asked;
+    } cases[] = {
+        {"a click", {300, 300}, {300, 300}, false},
+        {"two pixels wide", {300, 300}, {301, 400}, false},
+        {"three pixels wide", {300, 300}, {302, 400}, true},
+        {"cancelled", {300, 300}, {400, 400}, true},
+    };
+    const QStringList before = screenshots();
+    for (const auto& c : cases) {
+        screenshot_backdrop* backdrop = start();
+        ASSERT_NE(backdrop, nullptr) << c.name;
+        bool asked = false;
+        drag(backdrop, c.from, c.to, [&](screenshot_confirm_dialog* dialog) {
+            asked = true;
+            dialog->cancel_button()->click();
+        });
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_TRUE(VLTest::wait_until([&] { return window->screenshot_backdrops().empty(); }))
+            << c.name;
+        EXPECT_TRUE(window->isVisible()) << c.name;
+    }
+    EXPECT_EQ(screenshots(), before);
+    EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join("; ").toStdString();
+}
+
+TEST_F(ScreenshotTest, EscapeOrLeavingTheBoardEndsTheCapture) {
+    screenshot_backdrop* backdrop = start();
+    ASSERT_NE(backdrop, nullptr);
+    // Other keys are swallowed.
+    QTest::keyClick(backdrop, Qt::Key_A);
+    EXPECT_FALSE(window->screenshot_backdrops().empty());
+    QTest::keyClick(backdrop, Qt::Key_Escape);
+    EXPECT_TRUE(VLTest::wait_until([&] { return window->screenshot_backdrops().empty(); }));
+    EXPECT_TRUE(window->isVisible());
+
+    // Leaving the board while the bar asks rejects it: nothing is cut.
+    backdrop = start();
+    ASSERT_NE(backdrop, nullptr);
+    // A bar that would reach the screen's last 35 pixels goes 35 higher.
+    QRect barAt;
+    drag(backdrop, {600, 700}, {700, 780}, [&](screenshot_confirm_dialog* dialog) {
+        barAt = dialog->geometry();
+        emit native_layer::instance()->on_leave_mediaboard();
+    });
+    EXPECT_EQ(barAt.top(), 780 + 5 - 35);
+    EXPECT_TRUE(VLTest::wait_until([&] { return window->screenshot_backdrops().empty(); }));
+    EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join("; ").toStdString();
+
+    // Without a bar, leaving closes the backdrop.
+    backdrop = start();
+    ASSERT_NE(backdrop, nullptr);
+    QPointer<screenshot_backdrop> alive(backdrop);
+    emit native_layer::instance()->on_leave_mediaboard();
+    EXPECT_TRUE(VLTest::wait_until([&] { return alive.isNull(); }));
+    EXPECT_TRUE(window->screenshot_backdrops().empty());
 }
 
 TEST_F(MeetWindowTest, SavingAndDeletingActOnlyWhenTheEngineListsThem) {
@@ -584,6 +1063,132 @@ TEST_F(MeetWindowLookTest, Host) {
     // The middle group sits in the middle, the right group at the right.
     EXPECT_GT(main_button(ButtonType::pen_menu)->mapTo(window.get(), QPoint()).x(), 250);
     EXPECT_GT(main_button(ButtonType::chat)->mapTo(window.get(), QPoint()).x(), 700);
+}
+
+// The board tools as they open in the host's window.
+TEST_F(MeetWindowLookTest, BrushMenuAtTheTopCentreOfTheBoard) {
+    open(8, false);
+    join();
+    main_button(ButtonType::pen_menu)->click();
+    const QImage shot = shoot("brush_menu.png");
+    BrushMenu* menu = window->brush_menu();
+    const QRect at(menu->mapTo(window.get(), QPoint(0, 0)), menu->size());
+    EXPECT_EQ(at, QRect((window->width() - 400) / 2, 44, 400, 150));
+    EXPECT_EQ(shot.pixelColor(at.topLeft()), QColor(204, 204, 204));
+    EXPECT_EQ(shot.pixelColor(at.bottomRight()), QColor(204, 204, 204));
+    EXPECT_EQ(shot.pixelColor(at.left() + 3, at.bottom() - 3), QColor(255, 255, 255));
+    const auto swatches = menu->inkPanel()->colorButtons();
+    EXPECT_EQ(swatches.size(), 9);
+    EXPECT_EQ(menu->inkPanel()->sizeButtons().size(), 5);
+    // The checked black swatch: 20 px round, a silver ring around black.
+    const QRect black(swatches[0]->mapTo(window.get(), QPoint(0, 0)), swatches[0]->size());
+    EXPECT_EQ(black.size(), QSize(20, 20));
+    EXPECT_EQ(shot.pixelColor(black.center()), QColor(0, 0, 0));
+    EXPECT_EQ(shot.pixelColor(black.left() + 2, black.center().y()), QColor(192, 192, 192));
+    const QRect red(swatches[1]->mapTo(window.get(), QPoint(0, 0)), swatches[1]->size());
+    EXPECT_EQ(shot.pixelColor(red.left() + 2, red.center().y()), QColor(255, 0, 0));
+}
+
+TEST_F(MeetWindowLookTest, NavigatorOverTheBoard) {
+    open(8, false);
+    join();
+    QJsonArray pages;
+    for (int i = 1; i <= 25; ++i) pages.append(QJsonObject{{"pageId", QString("p%1").arg(i)}});
+    engine.page_summaries = QJsonDocument(pages).toJson().toStdString();
+    board.update_page_number(1, 25);
+    // The board window's white.
+    window->setObjectName("MeetWindow");
+    window->setStyleSheet("QWidget#MeetWindow{background-color:rgb(255,255,255);}");
+    main_button(ButtonType::page_navigator)->click();
+    const QImage shot = shoot("navigator.png");
+    MeetNavigationwidget* navigator = window->navigator_overlay();
+    ASSERT_NE(navigator, nullptr);
+    // rgba(0, 0, 0, 200) over the white board, beside the grid.
+    EXPECT_EQ(shot.pixelColor(window->width() - 5, window->height() / 2), QColor(55, 55, 55));
+    const auto cell = [&](int number) {
+        QWidget* found = navigator->stack()->gridPage(0)->cells().at(number);
+        return QRect(found->mapTo(window.get(), QPoint(0, 0)), found->size());
+    };
+    EXPECT_EQ(cell(0).size(), QSize(160, 100));
+    EXPECT_EQ(cell(1).left() - cell(0).left(), 185);
+    EXPECT_EQ(cell(4).top() - cell(0).top(), 125);
+    EXPECT_EQ(cell(8).top() - cell(4).top(), 125);
+    EXPECT_EQ(shot.pixelColor(cell(5).topLeft() + QPoint(2, 50)), QColor(200, 200, 200));
+    EXPECT_EQ(shot.pixelColor(cell(5).topLeft() + QPoint(12, 12)), QColor(90, 90, 90));
+}
+
+TEST_F(MeetWindowLookTest, TextEditorOverTheWholeWindow) {
+    open(8, false);
+    join();
+    QImage shot;
+    QRect panel;
+    OnModal<textinput_dialog> look([&](textinput_dialog* dialog) {
+        dialog->editor()->setPlainText("维洛 text");
+        settle();
+        shot = dialog->grab().toImage();
+        const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+        QDir().mkpath(folder);
+        shot.save(folder + "/text_editor.png");
+        panel = dialog->panel()->geometry();
+        dialog->cancelButton()->click();
+    });
+    main_button(ButtonType::text_input)->click();
+    ASSERT_TRUE(look.seen());
+    EXPECT_EQ(shot.size() / shot.devicePixelRatio(), window->size());
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(0, 0, 0, 150));
+    EXPECT_GE(panel.width(), 3 * 210);
+    EXPECT_NEAR(panel.center().x(), window->width() / 2, 2);
+    EXPECT_NEAR(panel.center().y(), window->height() / 2, 2);
+    EXPECT_EQ(shot.pixelColor(panel.left() + 3, panel.top() + 3), QColor(241, 241, 241));
+    EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST_F(MeetWindowLookTest, PageBarAtTheBottomRightAndTheDocumentPager) {
+    open(8, false);
+    join();
+    board.update_page_number(2, 5);
+    const QImage shot = shoot("page_bars.png");
+    MeetNavigationBar* bar = window->navigation_bar();
+    EXPECT_EQ(bar->objectName(), "MeetNavigationBar");
+    EXPECT_LE(bar->width(), 300);
+    EXPECT_LE(bar->height(), 60);
+    const QRect at(bar->mapTo(window.get(), QPoint(0, 0)), bar->size());
+    EXPECT_EQ(at.right(), window->width() - 1);
+    EXPECT_EQ(at.bottom(), window->height() - 1);
+    CommandBar* commands = bar->commandBar();
+    EXPECT_EQ(right_edge_in_window(commands->find_button(ButtonType::page_new)),
+              window->width() - 1 - MeetNavigationBar::kRightMargin);
+    const std::vector<int> order = {
+        commands->find_button(ButtonType::page_prev)->mapTo(window.get(), QPoint()).x(),
+        commands->find_label(LabelType::page_counter)->mapTo(window.get(), QPoint()).x(),
+        commands->find_button(ButtonType::page_next)->mapTo(window.get(), QPoint()).x(),
+        commands->find_button(ButtonType::page_new)->mapTo(window.get(), QPoint()).x()};
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(commands->find_label(LabelType::page_counter)->text(), "2/5  ");
+    // The bar is transparent: the board shows through beside its buttons.
+    EXPECT_EQ(shot.pixelColor(at.right() - 2, at.bottom() - 2),
+              shot.pixelColor(at.left() - 2, at.bottom() - 2));
+
+    emit board.on_enter_single_view_mode(
+        "w", "a.pdf", mardusk::velorin::service::single_view_document, 1, 12, {});
+    settle();
+    emit board.on_doc_page_number_changed(3, 12);
+    const QImage single = shoot("page_bars_single.png");
+    PageNavigationMenu* pager = window->page_menu();
+    EXPECT_EQ(pager->pageLabel()->text(), "3/12");
+    EXPECT_EQ(pager->previousButton()->size(), QSize(36, 36));
+    EXPECT_EQ(pager->nextButton()->size(), QSize(36, 36));
+    const QRect label(pager->pageLabel()->mapTo(window.get(), QPoint(0, 0)),
+                      pager->pageLabel()->size());
+    EXPECT_LT(pager->previousButton()->mapTo(window.get(), QPoint()).x(), label.left());
+    EXPECT_GT(pager->nextButton()->mapTo(window.get(), QPoint()).x(), label.right());
+    EXPECT_NEAR(label.center().x(), window->width() / 2, 2);
+    EXPECT_GT(pager->mapTo(window.get(), QPoint()).y() + pager->height(), window->height() - 60);
+    int blue = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            blue += single.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_GT(blue, 10);
 }
 
 TEST_F(MeetWindowLookTest, Listener) {

@@ -161,7 +161,7 @@ TEST_F(NavigatorTest, Screenshot) {
     navigator->setGeometry(board.rect());
     board.show();
     ASSERT_TRUE(VLTest::wait_until([&] { return cell(*navigator, 11)->isVisible(); }));
-    const QImage shot = VLTest::save_screenshot(&board, "navigator");
+    const QImage shot = board.grab().toImage();
 
     // rgba(0, 0, 0, 200) over white.
     EXPECT_EQ(QColor(shot.pixel(3, 3)), QColor(55, 55, 55));

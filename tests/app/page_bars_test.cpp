@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolTip>
 
 namespace widget = mardusk::velorin::widget;
 
@@ -48,7 +47,7 @@ TEST_F(DocumentPagerTest, Screenshot) {
     emit m_board.on_doc_page_number_changed(3, 12);
     board.show();
     ASSERT_TRUE(VLTest::wait_until([&] { return m_pager.isVisible(); }));
-    const QImage shot = VLTest::save_screenshot(&board, "page_bars");
+    const QImage shot = board.grab().toImage();
 
     EXPECT_LE(m_pager.width(), 400);
     EXPECT_EQ(m_pager.previousButton()->size(), QSize(36, 36));
@@ -79,9 +78,9 @@ TEST_F(PagerPermissionTest, AnAttendeeUnderPermissionControlIsRefused) {
     EXPECT_EQ(tip, "当前处于权限控制模式下，只有主讲人可以操作");
     for (QPushButton* button :
          {boardPager.previousButton(), boardPager.nextButton(), boardPager.newPageButton()}) {
-        QToolTip::hideText();
         button->click();
-        EXPECT_EQ(QToolTip::text(), tip) << button->toolTip().toStdString();
+        EXPECT_EQ(VLTest::take_shown_tips(&boardPager), QStringList{tip})
+            << button->toolTip().toStdString();
     }
     EXPECT_TRUE(m_engine.calls.isEmpty());
     documentPager.nextButton()->click();

@@ -143,6 +143,17 @@ TEST_F(TextEditorTest, AcceptingANewBlockWritesItsPictureAndInsertsIt) {
     EXPECT_EQ(QSize(match.captured(2).toInt(), match.captured(3).toInt()), picture.size());
 }
 
+TEST_F(TextEditorTest, ATextTooLongToDrawIsNotSent) {
+    auto dialog = newBlock();
+    dialog->show();
+    // Taller than the largest picture drawn.
+    dialog->editor()->setPlainText(QString("line\n").repeated(1000));
+    for (int i = 0; i < 40; ++i) dialog->increaseButton()->click();
+    dialog->acceptButton()->click();
+    EXPECT_TRUE(m_engine.calls.isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST_F(TextEditorTest, AnEditIsUpdatedDeletedOnlyOnYesAndCancelSendsNothing) {
     auto dialog = edited(40, "#ff000000", "old");
     dialog->show();
@@ -189,7 +200,7 @@ TEST_F(TextEditorTest, Screenshot) {
     dialog->editor()->setPlainText("维洛 text");
     dialog->show();
     ASSERT_TRUE(VLTest::wait_until([&] { return dialog->panel()->isVisible(); }));
-    const QImage shot = VLTest::save_screenshot(dialog.get(), "text_editor");
+    const QImage shot = dialog->grab().toImage();
     EXPECT_EQ(shot.size(), m_window.size());
     EXPECT_EQ(shot.pixelColor(5, 5), QColor(0, 0, 0, 150));
     const QRect panel = dialog->panel()->geometry();

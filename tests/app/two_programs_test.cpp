@@ -3,10 +3,10 @@
 
 #include "support/source_path.h"
 #include "support/stand_in.h"
+#include "support/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -19,6 +19,8 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
 
 using VLTest::ProgramRun;
 using json = nlohmann::json;
@@ -215,6 +217,66 @@ TEST(TwoPrograms, InkDrawnInOneProgramAppearsInTheOther) {
         },
         20000));
     screen.save(screenshot("two_programs_second_stroke.png"));
+}
+
+// The run command, on the tests' own build tree and a screen of its own, ends at a board window
+// that a drag draws ink on.
+TEST(RunScript, EndsAtABoardThatADragDrawsOn) {
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    VLTest::TempDir home;
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // This process's own program settings (its host-link port among them) are not the run's.
+    for (const QString& name : environment.keys())
+        if (name.startsWith("VELORIN_")) environment.remove(name);
+    environment.insert("DISPLAY", display.name());
+    environment.insert("HOME", QString::fromStdString(home.path()));
+    environment.insert("VELORIN_BUILD_DIR", QString::fromStdString(VLTest::builtProgram("")));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    // A session of its own, so that the script, the stand-in and the program end together.
+    run.start("setsid", {"bash", QString::fromStdString(VLTest::sourcePath("scripts/run"))});
+    ASSERT_TRUE(run.waitForStarted());
+    struct EndGroup {
+        QProcess& process;
+        ~EndGroup() {
+            ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+            process.waitForFinished(5000);
+        }
+    } end{run};
+
+    QString window;
+    VLTest::wait_until(
+        [&] {
+            window =
+                run_tool(display.name(), "xdotool", {"search", "--onlyvisible", "--name", "\\["})
+                    .section('\n', 0, 0);
+            return !window.isEmpty();
+        },
+        90000);
+    ASSERT_FALSE(window.isEmpty()) << run.readAll().toStdString();
+    run_tool(display.name(), "xdotool", {"windowmove", "--sync", window, "0", "0"});
+    const QRect canvas = kCanvasInWindow;
+    const QString folder = QString::fromStdString(home.path());
+    QImage screen;
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture_screen(display.name(), folder);
+            return !screen.isNull() && !inked_at(screen, canvas, 5, 1);
+        },
+        20000));
+
+    draw_stroke(display.name(), canvas, 5);
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture_screen(display.name(), folder);
+            for (int i = 1; i <= 5; ++i)
+                if (!inked_at(screen, canvas, 5, i)) return false;
+            return true;
+        },
+        20000));
+    screen.save(screenshot("run_script.png"));
 }
 
 // The minutes column at the right of a board window (990 x 660, at `left` on the screen), below

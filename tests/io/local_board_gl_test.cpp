@@ -250,6 +250,31 @@ TEST_F(LocalBoard, InkAndEraserFromTheMouseAreDrawnAndSent) {
     EXPECT_TRUE(listed);
 }
 
+// When the last moves before a release were coalesced (a busy GUI thread), the pen still lifts
+// where the release says: the stroke and what is sent both end there. The band narrows straight
+// from its last curved sample to the tip, so over a long last segment the visible ink ends short
+// of the release (here near 690 of 800) on every board alike; nothing of the stroke is lost.
+TEST_F(LocalBoard, AReleaseFarFromTheLastMoveEndsTheStrokeAtTheRelease) {
+    showPage("#ff00ff00");
+    input(0, 200, 300);
+    for (float x = 225; x <= 500; x += 25) input(1, x, 300);
+    input(2, 800, 300);
+    settle();
+    ASSERT_TRUE(waitForLast(1));
+    const std::string id = sent(1)[0]["_id"];
+    const auto drawn = shownStroke(id);
+    ASSERT_NE(drawn, nullptr);
+    const std::vector<std::string> points = pointTexts(*drawn);
+    ASSERT_FALSE(points.empty());
+    const json lastSent = sent(1).back()["data"].back();
+    EXPECT_EQ(points.back(), json::parse(lastSent.get<std::string>())["data"]);
+    drawn->lock();
+    const float endX = drawn->getPoints().back().x();
+    drawn->unlock();
+    EXPECT_NEAR(endX, 800.0f, 0.01f);
+    for (const int x : {300, 500, 550}) expectPixel(x, 300, Rgb{0, 0, 0}, "ink along the drag");
+}
+
 TEST_F(LocalBoard, PageWithoutItsOwnBackgroundShowsTheBoardStylesLightGrey) {
     showPage("");
     expectPixel(500, 300, Rgb{0xf2, 0xf2, 0xf2}, "not opaque black");

@@ -1,8 +1,11 @@
 // The second participant of the two-engine test: an engine of its own that logs in to the
 // stand-in, joins the board and the chat room, and reports on stdout what reaches it:
 // "ready" once its board shows, then "stroke ..." lines (see finishedStrokes), "chat <text>" and
-// "signal <text>". Ends when its stdin closes.
+// "signal <text>". Ends when its stdin closes. Given points to watch ("x,y;x,y;..." in pixels of
+// its 2048 x 1280 board), it also reports "inked <index> <steady clock ns>" the first time each one
+// shows something other than what it showed once ready.
 // Usage: meeting_peer <stand-in port> <account id> <session id> <topic id> <chat room id>
+//        [<points to watch>]
 #include "io/velorin_business_interface.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
@@ -17,11 +20,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +59,35 @@ bool stdinClosed(int timeoutMs) {
     return read(STDIN_FILENO, &byte, 1) <= 0;
 }
 
+struct WatchedPoint {
+    int x = 0;
+    int y = 0;
+    std::array<uint8_t, 4> before{};
+    bool inked = false;
+};
+
+std::vector<WatchedPoint> parseWatchedPoints(const std::string& text) {
+    std::vector<WatchedPoint> points;
+    std::istringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ';')) {
+        WatchedPoint point;
+        if (std::sscanf(item.c_str(), "%d,%d", &point.x, &point.y) == 2) points.push_back(point);
+    }
+    return points;
+}
+
+void reportInkedPoints(VLTest::GLTestContext& gl, std::vector<WatchedPoint>& points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        WatchedPoint& point = points[i];
+        if (point.inked || gl.pixel(point.x, point.y) == point.before) continue;
+        point.inked = true;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        report("inked " + std::to_string(i) + " " +
+               std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    }
+}
+
 int fail(const char* step) {
     report(std::string("failed ") + step);
     return 1;
@@ -60,7 +96,7 @@ int fail(const char* step) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) return fail("usage");
+    if (argc != 6 && argc != 7) return fail("usage");
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_ALL, "");
@@ -78,11 +114,20 @@ int main(int argc, char** argv) {
     if (VLIO::VelorinBusinessInterface::login(sender, sessionId) != 0) return fail("login");
     VLIO::VelorinBusinessInterface::joinChatRoom(sessionId, room);
     if (!VLTest::joinMeetingBoard(topicId, kScreen, kWidth, kHeight)) return fail("join");
+    VLTest::settleScreen(kScreen);
+    std::vector<WatchedPoint> watched = parseWatchedPoints(argc == 7 ? argv[6] : "");
+    for (WatchedPoint& point : watched) point.before = gl.pixel(point.x, point.y);
     report("ready");
 
     std::set<std::string> reported;
-    while (!stdinClosed(10)) {
-        VLTest::settleScreen(kScreen);
+    while (!stdinClosed(watched.empty() ? 10 : 1)) {
+        if (watched.empty()) {
+            VLTest::settleScreen(kScreen);
+        } else {
+            // One frame at a time, so that a point is seen on the frame that draws it.
+            VLIO::VelorinRenderInterface::render(kScreen);
+            reportInkedPoints(gl, watched);
+        }
         for (const auto& line : VLTest::finishedStrokes())
             if (reported.insert(line).second) report(line);
     }

@@ -47,7 +47,7 @@ PageNavigationMenu::PageNavigationMenu(QWidget* parent, int kind, service::white
     : QWidget(parent), m_board(board), m_kind(kind) {
     setMaximumSize(static_cast<int>(400 / device_pixel_ratio()), 300);
     setObjectName("PageNavigationMenu");
-    setStyleSheet("QWidget#PageNavigationMenu{background-color:rgb(255,255,255,0);}");
+    setStyleSheet("QWidget#PageNavigationMenu{background-color:rgba(255,255,255,0);}");
     connect(m_board, &service::whiteboardsvc::on_page_number_changed, this,
             &PageNavigationMenu::update_page_number, Qt::DirectConnection);
     connect(m_board, &service::whiteboardsvc::on_doc_page_number_changed, this,

@@ -91,7 +91,7 @@ void MeetNaviSingleWidget::addLabel() {
     QFont font("微软雅黑", 16, 80);
     m_label->setFont(font);
     if (isFrontCell()) {
-        m_label->setStyleSheet("QLabel{background-color:rgb(0,0,0,0)}");
+        m_label->setStyleSheet("QLabel{background-color:rgba(0,0,0,0)}");
         m_label->setPixmap(QPixmap(":/assets/naviwin_add_blue.png"));
     } else {
         m_label->setStyleSheet(
@@ -153,7 +153,7 @@ MeetNaviPageWidget::MeetNaviPageWidget(int cellCount, int gridIndex,
                                        MeetNavigationwidget* navigator, QWidget* parent)
     : QWidget(parent) {
     setObjectName("MeetNaviPageWidget");
-    setStyleSheet("QWidget#MeetNaviPageWidget{background-color:rgb(0,0,0,0)}");
+    setStyleSheet("QWidget#MeetNaviPageWidget{background-color:rgba(0,0,0,0)}");
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(25);
@@ -181,7 +181,7 @@ MeetNaviStackWidget::MeetNaviStackWidget(int pageCount, MeetNavigationwidget* na
     const int fullGrids = cellCount / kNaviCellsPerGrid;
     const int rest = cellCount % kNaviCellsPerGrid;
     setObjectName("MeetNaviStackWidget");
-    setStyleSheet("QWidget#MeetNaviStackWidget{background-color:rgb(0,0,0,0)}");
+    setStyleSheet("QWidget#MeetNaviStackWidget{background-color:rgba(0,0,0,0)}");
     setMinimumSize(660, 400);
     for (int index = 0; index < fullGrids; ++index)
         addWidget(new MeetNaviPageWidget(kNaviCellsPerGrid, index, navigator));

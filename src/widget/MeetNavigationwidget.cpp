@@ -22,7 +22,7 @@ MeetNavigationwidget::MeetNavigationwidget(int pageCount, QWidget* parent,
       m_buttonRow(new QHBoxLayout),
       m_logger(util::logger::make("MeetNavigationwidget")) {
     setObjectName("MeetNavigationwidget");
-    setStyleSheet("QWidget#MeetNavigationwidget{background-color:rgb(0,0,0,200)}");
+    setStyleSheet("QWidget#MeetNavigationwidget{background-color:rgba(0,0,0,200)}");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pages = m_board->page_list();
     m_stack = new MeetNaviStackWidget(m_pageCount, this);
@@ -58,7 +58,7 @@ void MeetNavigationwidget::addButton(navi_button kind) {
 
 void MeetNavigationwidget::addLabel() {
     m_gridLabel = new QLabel;
-    m_gridLabel->setStyleSheet("QLabel{background-color:rgb(0,0,0,0);color:rgb(255,255,255);}");
+    m_gridLabel->setStyleSheet("QLabel{background-color:rgba(0,0,0,0);color:rgb(255,255,255);}");
     m_gridLabel->setFont(QFont("微软雅黑", 16));
     updateGridLabel();
     m_buttonRow->addWidget(m_gridLabel, 2, Qt::AlignHCenter | Qt::AlignTop);

@@ -3,6 +3,7 @@
 #include "app/recording_media_stack.h"
 #include "conference/conference_renderer.h"
 #include "conference/conference_service.h"
+#include "conference/media/default_media_stack.h"
 #include "conference/media/external_video_renderer.h"
 #include "conference/media/media_event_handler.h"
 #include "conference/media_conference_controller.h"
@@ -568,6 +569,16 @@ TEST_F(Conference, LeavingEndsTheLocalLiveVideoOnTheBoard) {
     EXPECT_EQ(live_widgets(), 0);
     EXPECT_EQ(since("leave"), (Lines{"leaveChannel", "channelLeave chan", "logout"}));
     board->releaseScreen("PRIMARY");
+}
+
+TEST_F(Conference, ProgramsOwnMediaStackTakesTheJoinIntoTheStandInsChannel) {
+    const auto controller = std::make_shared<media_conference_controller>(
+        velorin::conference::media::default_media_stack(), kAppId);
+    controller->set_renderer(m_renderer);
+    ASSERT_EQ(controller->join_channel("room-9"), 0);
+    EXPECT_TRUE(wait_until([&] { return controller->join_state() == 5; }, 15000));
+    EXPECT_EQ(controller->leave_channel(), 0);
+    EXPECT_EQ(controller->mute_local_audio(), 0);
 }
 
 }  // namespace

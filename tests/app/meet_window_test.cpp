@@ -617,15 +617,10 @@ TEST_F(MeetWindowTest, BoardCommandsUnderThePermissionModeAreThePresentersOnly) 
 
 // The left board's video button offers the sources while the conference has none open; the
 // speaker button only sets the conference's flag.
-TEST_F(MeetWindowTest, TheVideoButtonOffersScreenAndWindowAndACancelLeavesItOff) {
-    velorin::conference::conference_service conference(
-        std::make_shared<VLTest::recording_media_stack>(), "0123456789abcdef0123456789abcdef");
-    open(8, false);
-    window->set_conference(&conference);
-    join();
-    CommandWidget* video = left_button(ButtonType::video);
-    ASSERT_NE(video, nullptr);
-
+// Answers the video source dialog of the next click on the button with `choose`, once it is the
+// modal window; how many sources it offered, -1 when it never came.
+int answer_video_dialog(CommandWidget* video,
+                        const std::function<void(VLVideoInputSelectView*)>& choose) {
     int offered = -1;
     QPointer<VLVideoInputSelectView> asked;
     QTimer answer;
@@ -636,15 +631,43 @@ TEST_F(MeetWindowTest, TheVideoButtonOffersScreenAndWindowAndACancelLeavesItOff)
         offered = dialog->sourceCount();
         asked = dialog;
         EXPECT_TRUE(video->isChecked());
-        dialog->onCancelClicked();
+        choose(dialog);
     });
     answer.start(20);
     video->click();
-    EXPECT_EQ(offered, 2) << "the whole screen and one window, no camera";
-    EXPECT_FALSE(video->isChecked());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(asked.isNull()) << "each click's dialog goes once closed";
+    return offered;
+}
+
+TEST_F(MeetWindowTest, TheVideoButtonOffersTheSourcesAndSharesTheOneChosen) {
+    auto media = std::make_shared<VLTest::recording_media_stack>();
+    velorin::conference::conference_service conference(media, "0123456789abcdef0123456789abcdef");
+    open(8, false);
+    window->set_conference(&conference);
+    join();
+    CommandWidget* video = left_button(ButtonType::video);
+    ASSERT_NE(video, nullptr);
+
+    const int offered = answer_video_dialog(
+        video, [](VLVideoInputSelectView* dialog) { dialog->onCancelClicked(); });
+    EXPECT_EQ(offered, 2) << "the whole screen and one window, no camera";
+    EXPECT_FALSE(video->isChecked());
     EXPECT_EQ(engine.calls, QStringList{"sendUICommand(14, )"});
+
+    // In the channel, with a camera: chosen, it is shared; the next click stops it.
+    conference.join_channel("chan");
+    media->cameras = {{"Cam A", "id-a"}};
+    EXPECT_EQ(answer_video_dialog(
+                  video, [](VLVideoInputSelectView* dialog) { dialog->onCameraClicked(0); }),
+              3);
+    EXPECT_TRUE(conference.has_video_source());
+    EXPECT_TRUE(video->isChecked());
+    engine.calls.clear();
+    video->click();
+    EXPECT_FALSE(conference.has_video_source());
+    EXPECT_FALSE(video->isChecked());
+    EXPECT_EQ(engine.calls, QStringList{"sendUICommand(15, )"});
 
     for (const bool open : {false, true}) {
         window->on_command_clicked(ButtonType::mute_audio, open);
@@ -721,7 +744,9 @@ TEST_F(ScreenshotTest, AConfirmedRectangleIsCutFromTheFrozenScreenAndPutOnTheBoa
         barAt = dialog->geometry();
         // The rectangle shows the frozen screen as it was, the rest of it is dimmed.
         const QImage shown = backdrop->grab().toImage();
-        shown.save(QCoreApplication::applicationDirPath() + "/screenshot_selection.png");
+        const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+        QDir().mkpath(folder);
+        shown.save(folder + "/backdrop.png");
         EXPECT_EQ(shown.pixel(1100, 480), qRgb(0, 200, 0));
         EXPECT_LT(qGreen(shown.pixel(1020, 420)), 100);
         EXPECT_EQ(dialog->confirm_button()->text(), "确定");

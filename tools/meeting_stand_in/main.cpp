@@ -1,5 +1,6 @@
 // A local stand-in of the meeting service for tests and demo runs: the "/websocket" endpoint, the
-// board server's REST calls and the file server on 127.0.0.1. Prints "port N" once it listens,
+// board server's REST calls, the file server, and the conference's signalling ("/signalling") and
+// media relay (UDP) on 127.0.0.1. Prints "port N" once it listens,
 // then takes one JSON control command per line on stdin and answers each with one JSON line on
 // stdout.
 //

@@ -1,5 +1,7 @@
 #include "meeting_server.h"
 
+#include "conference_secrets.h"
+
 namespace velorin_tools {
 
 namespace {
@@ -59,12 +61,12 @@ std::optional<std::string> meeting_server::handle(const std::string& path,
         const auto found = m_users.find(value(form, "number"));
         return state(true, found == m_users.end() ? json(nullptr) : *found).dump();
     }
-    // The conference's two secrets, derived from what was asked so that tests can tell them.
     if (call == "/user/getAgoraToken")
-        return json{{"state", true}, {"message", "token-" + value(form, "sessionId")}}.dump();
+        return json{{"state", true}, {"message", signalling_token(value(form, "sessionId"))}}
+            .dump();
     if (call == "/user/createChannelKey")
         return json{{"state", true},
-                    {"message", "key-" + value(form, "channelName") + "-" + value(form, "uid")}}
+                    {"message", channel_key(value(form, "channelName"), value(form, "uid"))}}
             .dump();
     static const char* const kPlainCalls[] = {"/meeting/bullMeetingSpeaker",
                                               "/meeting/openMeetingMode",

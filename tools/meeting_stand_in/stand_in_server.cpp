@@ -216,10 +216,12 @@ private:
         if (error) return;
         auto request = parser.release();
         const std::string target(request.target());
-        if (websocket::is_upgrade(request) && target.rfind("/websocket", 0) == 0) {
-            auto upgrade = [self = this->shared_from_this(), request]() mutable {
+        const bool signalling = target.rfind("/signalling", 0) == 0;
+        if (websocket::is_upgrade(request) && (signalling || target.rfind("/websocket", 0) == 0)) {
+            auto upgrade = [self = this->shared_from_this(), request, signalling]() mutable {
                 auto client =
                     std::make_shared<ws_peer<Stream>>(self->m_server, std::move(self->m_stream));
+                client->signalling = signalling;
                 client->accept(std::move(request));
             };
             // Keeping the socket open without an answer leaves the client waiting.
@@ -359,7 +361,7 @@ private:
 }  // namespace
 
 stand_in_server::stand_in_server(asio::io_context& io, std::shared_ptr<asio::ssl::context> tls)
-    : m_tls(std::move(tls)), m_acceptor(io) {}
+    : m_tls(std::move(tls)), m_acceptor(io), m_relay(io) {}
 
 unsigned short stand_in_server::listen(unsigned short port) {
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
@@ -367,6 +369,7 @@ unsigned short stand_in_server::listen(unsigned short port) {
     m_acceptor.set_option(asio::socket_base::reuse_address(true));
     m_acceptor.bind(endpoint);
     m_acceptor.listen();
+    m_relay.open();
     accept();
     return m_acceptor.local_endpoint().port();
 }
@@ -389,11 +392,13 @@ void stand_in_server::accept() {
 }
 
 void stand_in_server::opened(const std::shared_ptr<peer>& client) {
+    if (client->signalling) return record({{"kind", "open"}, {"conn", client->id}});
     m_peers.insert(client);
     record({{"kind", "open"}, {"conn", client->id}});
 }
 
 void stand_in_server::closed(const std::shared_ptr<peer>& client) {
+    m_signalling.closed(client);
     m_peers.erase(client);
     m_frontEnds.erase(client);
     record({{"kind", "end"}, {"conn", client->id}});
@@ -416,6 +421,7 @@ void stand_in_server::record(json entry) {
 }
 
 void stand_in_server::received(const std::shared_ptr<peer>& client, const std::string& text) {
+    if (client->signalling) return m_signalling.received(client, text);
     const json frame = json::parse(text, nullptr, false);
     if (!frame.is_object() || !frame.contains("command") || !frame["command"].is_string() ||
         !frame.contains("params") || !frame["params"].is_array())
@@ -576,6 +582,7 @@ json stand_in_server::control(const json& command) {
     if (json answer = m_files.control(command); !answer.is_null()) return answer;
     if (json answer = m_meeting.control(command); !answer.is_null()) return answer;
     if (json answer = m_cloudDisk.control(command); !answer.is_null()) return answer;
+    if (json answer = m_relay.control(command); !answer.is_null()) return answer;
     if (name == "register") {
         m_registerReply = command["subType"].is_number_integer()
                               ? std::optional<int>(command["subType"].get<int>())

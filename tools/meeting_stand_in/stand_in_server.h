@@ -3,7 +3,9 @@
 #include "board_memory.h"
 #include "cloud_disk.h"
 #include "file_server.h"
+#include "media_relay.h"
 #include "meeting_server.h"
+#include "signalling_hub.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -101,6 +103,8 @@ private:
     cloud_disk m_cloudDisk;
     board_memory m_board;
     std::vector<std::shared_ptr<void>> m_stalled;
+    media_relay m_relay;
+    signalling_hub m_signalling{m_relay};
 };
 
 // One WebSocket peer as the server sees it.
@@ -114,6 +118,8 @@ public:
 
     int id = 0;
     std::string session_id;
+    // A connection of the conference's signalling, not of a board session.
+    bool signalling = false;
 };
 
 }  // namespace velorin_tools

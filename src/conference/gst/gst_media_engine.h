@@ -1,0 +1,125 @@
+#pragma once
+
+#include "conference/gst/local_capture.h"
+#include "conference/media/media_engine.h"
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace velorin::conference::media {
+class external_video_renderer;
+struct speaker_volume;
+}  // namespace velorin::conference::media
+
+namespace velorin::conference::gst {
+
+class relay_address;
+class relay_link;
+class remote_media;
+
+// The conference's audio and video on GStreamer: the local microphone and video go to the media
+// relay as VP8 and Opus RTP over UDP, every other participant's packets come back through it and
+// are decoded to I420 for the renderer of that participant's canvas. The relay's notices become
+// the handler's reports (joined, video, microphone, offline), and a reporter thread gives the
+// loudness of each participant heard at the interval the parameters ask for.
+//
+// Threads: the controller's (any), the relay link's thread (notices and received packets), the
+// streaming threads (local packets, pictures, errors) and the reporter. Handler and renderer calls
+// are made without any of the engine's locks held.
+class gst_media_engine : public media::media_engine,
+                         public std::enable_shared_from_this<gst_media_engine> {
+public:
+    // The test picture's colour (0xRRGGBB) stands in for a camera when set.
+    gst_media_engine(std::shared_ptr<relay_address> relay, std::optional<uint32_t> testColour);
+    // Leaves the channel: every thread the engine started has ended when this returns.
+    ~gst_media_engine() override;
+
+    int initialize(const media::engine_context& context) override;
+    void registerEventHandler(media::media_event_handler* handler) override;
+    std::shared_ptr<media::media_parameters> queryParameters() override;
+    std::shared_ptr<media::video_device_manager> queryDeviceManager() override;
+    bool registerVideoRenderFactory(media::external_video_render_factory* factory) override;
+    std::string getVersion(int* build) override;
+
+    int joinChannel(const std::string& key, const std::string& channel, const char* info,
+                    unsigned uid) override;
+    int leaveChannel() override;
+    int setChannelProfile(int) override { return 0; }
+    int setClientRole(int) override { return 0; }
+    int enableVideo() override { return 0; }
+
+    int setupLocalVideo(const media::video_canvas& canvas) override;
+    int setupRemoteVideo(const media::video_canvas& canvas) override;
+    int setVideoProfile(int profile, bool swapWidthAndHeight) override;
+    int startPreview() override;
+    int stopPreview() override;
+    int startScreenCapture(long windowHandle, int frequency, const void* rect,
+                           int bitrate) override;
+    int stopScreenCapture() override;
+
+    // From the parameters and the device manager.
+    void mute_local_audio(bool muted);
+    void mute_local_video(bool muted);
+    // 0 or less: no volume reports.
+    void set_volume_interval(int milliseconds);
+    void set_camera(const std::string& deviceId);
+
+private:
+    media::media_event_handler* handler() const;
+    void send_control(const std::string& text);
+    void send_media(const uint8_t* data, size_t size);
+    void received(const uint8_t* data, size_t size);
+    void on_notice(const std::string& text);
+    void deliver(unsigned uid, const media::video_frame& frame);
+    void report_errors(int code, const std::string& message);
+    int start_video(video_capture capture);
+    int stop_video();
+    // A capture whose packets carry the uid, running what the old one ran.
+    void renew_capture(uint32_t uid);
+    void report_volumes();
+    void stop_reporter();
+    std::vector<media::speaker_volume> volumes();
+
+    const std::shared_ptr<relay_address> m_relay;
+    const std::optional<uint32_t> m_testColour;
+
+    mutable std::mutex m_lock;
+    media::media_event_handler* m_handler = nullptr;
+    media::external_video_render_factory* m_factory = nullptr;
+    // Canvas view texts by uid (0: the local video) and the renderers asked for them.
+    std::map<unsigned, std::string> m_views;
+    std::map<unsigned, std::shared_ptr<media::external_video_renderer>> m_renderers;
+    std::string m_cameraId;
+    // The picture size of the video profile the next capture uses.
+    int m_profileWidth = 320, m_profileHeight = 240;
+    std::string m_channel;
+    uint32_t m_uid = 0;
+    bool m_audioMuted = false;
+    bool m_videoMuted = false;
+    int m_volumeIntervalMs = 0;
+    std::shared_ptr<relay_link> m_link;
+    // What the local video runs, when it runs.
+    std::optional<video_capture> m_video;
+
+    // The capture is started and stopped by the controller's threads, one call at a time.
+    std::mutex m_captureLock;
+    std::unique_ptr<local_capture> m_capture;
+
+    // Touched by the relay link's thread and read by the reporter.
+    std::mutex m_remoteLock;
+    std::set<unsigned> m_announced;
+    std::map<unsigned, std::unique_ptr<remote_media>> m_remotes;
+
+    std::mutex m_reporterLock;
+    std::condition_variable m_reporterWake;
+    bool m_reporterStop = false;
+    std::thread m_reporter;
+};
+
+}  // namespace velorin::conference::gst

@@ -1,0 +1,398 @@
+#include "app/app_fixture.h"
+#include "app/media_peer.h"
+#include "conference/gst/gst_media_engine.h"
+#include "conference/gst/gst_media_stack.h"
+#include "conference/gst/gst_pipeline.h"
+#include "conference/gst/relay_address.h"
+#include "conference/gst/rtp_packet.h"
+#include "conference/media/media_parameters.h"
+#include "conference/media/signalling_client.h"
+#include "support/stand_in.h"
+
+#include <gst/gst.h>
+
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using velorin::conference::gst::gst_media_engine;
+using velorin::conference::gst::relay_address;
+using VLTest::mean_colour;
+using VLTest::media_peer;
+
+constexpr uint32_t kRed = 0xff0000;
+constexpr uint32_t kBlue = 0x0000ff;
+
+VLTest::StandIn& stand_in() {
+    return VLTest::AppWorld::get().stand_in();
+}
+
+bool is_red(const mean_colour& colour) {
+    return colour.red > 200 && colour.green < 60 && colour.blue < 60;
+}
+
+bool is_green(const mean_colour& colour) {
+    return colour.green > 200 && colour.red < 60 && colour.blue < 60;
+}
+
+bool is_blue(const mean_colour& colour) {
+    return colour.blue > 200 && colour.red < 60 && colour.green < 60;
+}
+
+// The relay's count of a member's packets: {audio, video}, or nothing when it never joined.
+std::optional<std::pair<uint64_t, uint64_t>> relayed(uint32_t uid, bool* present = nullptr) {
+    const nlohmann::json counts = stand_in().command({{"cmd", "relayCounts"}});
+    for (const auto& member : counts["members"])
+        if (member["uid"] == uid) {
+            if (present) *present = member["present"];
+            return std::make_pair(member["audio"].get<uint64_t>(), member["video"].get<uint64_t>());
+        }
+    return std::nullopt;
+}
+
+bool within(int milliseconds, const std::function<bool()>& done) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The other participant, in a process of its own, answering one command per line.
+class remote_peer {
+public:
+    remote_peer(const std::string& account, const std::string& channel, uint32_t colour) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06x", colour);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_process.start(QString::fromStdString(VLTest::builtProgram("tests/media_peer")),
+                        {QString::number(stand_in().port()), QString::fromStdString(account),
+                         QString::fromStdString(channel), hex});
+    }
+    ~remote_peer() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(20000)) m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    bool ready() {
+        const std::string uid = line_starting("uid ");
+        m_uid = uid.empty() ? 0 : static_cast<uint32_t>(std::stoul(uid.substr(4)));
+        return m_uid != 0 && !line_starting("ready").empty();
+    }
+    uint32_t uid() const { return m_uid; }
+    // Ends the process at once, as a crash would: it neither leaves nor logs out.
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // The answer line to the command; empty when none came.
+    std::string ask(const std::string& command, const std::string& answerStart) {
+        m_process.write((command + "\n").c_str());
+        return line_starting(answerStart);
+    }
+    std::optional<mean_colour> colour_of(uint32_t uid) {
+        const std::string answer = ask("colour " + std::to_string(uid), "colour ");
+        mean_colour colour;
+        if (std::sscanf(answer.c_str(), "colour %d %d %d", &colour.red, &colour.green,
+                        &colour.blue) != 3)
+            return std::nullopt;
+        return colour;
+    }
+    int volume() {
+        const std::string answer = ask("volume", "volume ");
+        return answer.empty() ? -1 : std::atoi(answer.c_str() + 7);
+    }
+
+private:
+    // The next output line with that start (others pass by); empty after 20 s.
+    std::string line_starting(const std::string& start) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (m_process.canReadLine()) {
+                const std::string line = m_process.readLine().trimmed().toStdString();
+                if (line.rfind(start, 0) == 0) return line;
+            }
+            m_process.waitForReadyRead(200);
+        }
+        return std::string();
+    }
+
+    QProcess m_process;
+    uint32_t m_uid = 0;
+};
+
+TEST(MediaEngine, TwoProcessesSeeAndHearEachOtherUntilOneMutesAndLeaves) {
+    remote_peer a("session-a", "room-1", kRed);
+    ASSERT_TRUE(a.ready());
+    media_peer b(stand_in().port(), kBlue);
+    ASSERT_TRUE(b.join("session-b", "room-1"));
+    ASSERT_EQ(b.start_camera(), 0);
+
+    // The signalling told each who the other is.
+    EXPECT_TRUE(b.wait_event("member session-a " + std::to_string(a.uid())));
+    // Each shows the other's picture in the other's colour within 5 s.
+    EXPECT_TRUE(within(5000, [&] {
+        const auto colour = b.colour_of(a.uid());
+        return colour && is_red(*colour);
+    }));
+    EXPECT_TRUE(within(5000, [&] {
+        const auto colour = a.colour_of(b.uid());
+        return colour && is_blue(*colour);
+    }));
+    EXPECT_TRUE(b.has_event("video " + std::to_string(a.uid()) + " on"));
+    // Each hears the other loud.
+    EXPECT_TRUE(within(5000, [&] { return b.total_volume() >= 50; }));
+    EXPECT_TRUE(within(5000, [&] { return a.volume() >= 50; }));
+
+    // A shares a window of another program: B sees what it shows.
+    QWidget green;
+    green.setAutoFillBackground(true);
+    QPalette palette = green.palette();
+    palette.setColor(QPalette::Window, Qt::green);
+    green.setPalette(palette);
+    green.resize(240, 180);
+    green.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&green));
+    EXPECT_EQ(a.ask("window " + std::to_string(green.winId()), "sharing "), "sharing 0");
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            const auto colour = b.colour_of(a.uid());
+            return colour && is_green(*colour);
+        },
+        8000));
+
+    a.ask("mute", "muted");
+    EXPECT_TRUE(b.wait_event("mic " + std::to_string(a.uid()) + " off"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto muted = relayed(a.uid());
+    ASSERT_TRUE(muted);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(relayed(a.uid())->first, muted->first) << "audio from a muted participant";
+    EXPECT_GT(relayed(a.uid())->second, muted->second) << "its video goes on";
+    EXPECT_TRUE(within(3000, [&] { return b.total_volume() >= 0 && b.total_volume() < 50; }));
+
+    a.ask("leave", "left");
+    EXPECT_TRUE(b.wait_event("offline " + std::to_string(a.uid())));
+    EXPECT_TRUE(b.wait_event("member left session-a " + std::to_string(a.uid())));
+    bool present = true;
+    const auto gone = relayed(a.uid(), &present);
+    EXPECT_FALSE(present);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(relayed(a.uid()), gone) << "packets from a participant that left";
+}
+
+TEST(MediaEngine, AParticipantWhoseProgramEndsGoesOfflineForTheOthers) {
+    remote_peer a("session-f", "room-6", kRed);
+    ASSERT_TRUE(a.ready());
+    media_peer b(stand_in().port(), kBlue);
+    ASSERT_TRUE(b.join("session-g", "room-6"));
+    ASSERT_TRUE(b.wait_event("joined " + std::to_string(a.uid())));
+    a.kill();
+    // Its signalling connection ended: the relay forgets it and tells the others.
+    EXPECT_TRUE(b.wait_event("offline " + std::to_string(a.uid())));
+    EXPECT_TRUE(b.wait_event("member left session-f " + std::to_string(a.uid())));
+}
+
+TEST(MediaEngine, RelayRefusesAChannelKeyItDidNotIssue) {
+    media_peer peer(stand_in().port(), kRed);
+    EXPECT_FALSE(peer.join("session-c", "room-2", "key-room-2-1"));
+    EXPECT_TRUE(peer.wait_event("error 110"));
+    ASSERT_EQ(peer.start_camera(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(relayed(peer.uid()));
+}
+
+// A relay of the test's own on 127.0.0.1 UDP, to speak to the engine as no real one would.
+class fake_relay {
+public:
+    fake_relay() : m_socket(::socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        socklen_t size = sizeof local;
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &size);
+        m_port = ntohs(local.sin_port);
+        timeval limit{5, 0};
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    ~fake_relay() { ::close(m_socket); }
+    int port() const { return m_port; }
+    // The next control message from the engine (its RTP passes by), whose sender is then the
+    // one answered.
+    std::string receive() {
+        char buffer[2048];
+        while (true) {
+            socklen_t size = sizeof m_engine;
+            const ssize_t got = ::recvfrom(m_socket, buffer, sizeof buffer, 0,
+                                           reinterpret_cast<sockaddr*>(&m_engine), &size);
+            if (got <= 0) return std::string();
+            const auto* bytes = reinterpret_cast<const uint8_t*>(buffer);
+            if (!velorin::conference::gst::read_rtp_header(bytes, static_cast<size_t>(got)).valid)
+                return std::string(buffer, static_cast<size_t>(got));
+        }
+    }
+    void send(const std::string& bytes) {
+        ::sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&m_engine),
+                 sizeof m_engine);
+    }
+
+private:
+    int m_socket;
+    int m_port = 0;
+    sockaddr_in m_engine{};
+};
+
+// A packet of VP8's payload type from the sender, carrying no picture a decoder could take.
+std::string rtp_from(uint32_t ssrc) {
+    std::string packet = {
+        char(0x80), char(velorin::conference::gst::kVideoPayloadType), 0, 1, 0, 0, 0, 1};
+    for (int shift = 24; shift >= 0; shift -= 8) packet += char((ssrc >> shift) & 0xff);
+    return packet + std::string(40, char(0x5a));
+}
+
+TEST(MediaEngine, RelayMessagesThatMakeNoSenseAreDroppedAndOnlyAnnouncedSendersAreHeard) {
+    fake_relay relay;
+    auto address = std::make_shared<relay_address>();
+    address->set("127.0.0.1", relay.port());
+    media_peer recorder(stand_in().port(), kRed);
+    auto engine = std::make_shared<gst_media_engine>(address, std::nullopt);
+    engine->initialize({&recorder, std::string(32, 'a')});
+    ASSERT_EQ(engine->joinChannel("key", "room-3", nullptr, 5), 0);
+    const std::string join = relay.receive();
+    EXPECT_EQ(join, R"({"join":{"channel":"room-3","key":"key","uid":5}})");
+
+    for (const std::string& hostile :
+         {std::string("not json"), std::string("[1,2]"), std::string(R"({"notice":5})"),
+          std::string(R"({"notice":"joined"})"), std::string(R"({"notice":"joined","uid":-3})"),
+          std::string(R"({"notice":"video","uid":9,"on":"yes"})"), std::string("\x80"),
+          rtp_from(77)})
+        relay.send(hostile);
+    relay.send(R"({"notice":"joined","uid":78})");
+    // Undecodable video of an announced sender: reported, never fatal.
+    for (int i = 0; i < 5; ++i) relay.send(rtp_from(78));
+    relay.send(R"({"notice":"offline","uid":77})");
+    relay.send(R"({"notice":"accepted","channel":"room-3"})");
+    ASSERT_TRUE(recorder.wait_event("accepted"));
+    EXPECT_TRUE(recorder.has_event("joined 78"));
+    for (const auto& event : recorder.events())
+        EXPECT_TRUE(event == "accepted" || event == "joined 78" || event.rfind("error ", 0) == 0)
+            << event;
+    EXPECT_EQ(engine->leaveChannel(), 0);
+    EXPECT_EQ(relay.receive(), R"({"leave":true})");
+}
+
+// The caller sets canvases, switches the microphone and the video and changes the volume
+// interval while the relay's thread announces participants, their video and their leaving, and
+// the engine leaves in the middle of it.
+TEST(MediaEngineConcurrency, CallerSwitchesWhileTheRelayReportsAndTheEngineLeaves) {
+    fake_relay relay;
+    auto address = std::make_shared<relay_address>();
+    address->set("127.0.0.1", relay.port());
+    media_peer recorder(stand_in().port(), kRed);
+    auto engine = std::make_shared<gst_media_engine>(address, std::nullopt);
+    engine->initialize({&recorder, std::string(32, 'a')});
+    engine->registerVideoRenderFactory(&recorder);
+    ASSERT_EQ(engine->joinChannel("key", "room-5", nullptr, 5), 0);
+    ASSERT_FALSE(relay.receive().empty());
+    const auto parameters = engine->queryParameters();
+
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        std::string views[2] = {"first", "second"};
+        for (unsigned i = 0; !done; ++i) {
+            engine->setupRemoteVideo({&views[i % 2], 1, 10 + i % 3});
+            parameters->setBool("che.audio.mute_me", i % 2 == 0);
+            parameters->setBool("che.video.local.send", i % 2 == 1);
+            engine->set_volume_interval(i % 2 ? 20 : 30);
+        }
+    });
+    for (int round = 0; round < 100; ++round)
+        for (unsigned uid = 10; uid < 13; ++uid) {
+            relay.send(R"({"notice":"joined","uid":)" + std::to_string(uid) + "}");
+            relay.send(R"({"notice":"video","uid":)" + std::to_string(uid) + R"(,"on":true})");
+            relay.send(R"({"notice":"offline","uid":)" + std::to_string(uid) + "}");
+        }
+    EXPECT_TRUE(recorder.wait_event("joined 10"));
+    EXPECT_EQ(engine->leaveChannel(), 0);
+    done = true;
+    caller.join();
+    EXPECT_TRUE(recorder.has_event("left"));
+}
+
+TEST(MediaEngine, ParametersTakeJsonObjectsAndIgnoreKeysTheyDoNotKnow) {
+    auto engine =
+        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), std::nullopt);
+    const auto parameters = engine->queryParameters();
+    struct {
+        const char* text;
+        int result;
+    } const cases[] = {
+        {R"({"rtc.audio.mute_me":true,"che.audio.mute_me":true})", 0},
+        {R"({"rtc.dual_stream_mode":false,"che.video.enableLowBitRateStream":0})", 0},
+        {R"({"rtc.audio.mute_me":"yes"})", -2},
+        {"not json", -2},
+        {"[true]", -2},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(parameters->setParameters(each.text), each.result) << each.text;
+    EXPECT_EQ(
+        parameters->setObject("che.audio.volume_indication", R"({"interval":200,"smooth":3})"), 0);
+    EXPECT_EQ(parameters->setObject("che.audio.volume_indication", R"({"interval":"often"})"), -2);
+    EXPECT_EQ(parameters->setInt("rtc.video.set_remote_default_video_stream_type", 0), 0);
+    EXPECT_EQ(parameters->setBool("rtc.video.mute_peers", false), 0);
+    // Without a relay known the engine cannot join; nothing else happens.
+    EXPECT_NE(engine->joinChannel("key", "room", nullptr, 1), 0);
+    EXPECT_EQ(engine->leaveChannel(), 0);
+}
+
+TEST(MediaEngine, MissingElementsAndFailingPipelinesAreReportedNotFatal) {
+    velorin::conference::gst::gst_pipeline missing;
+    EXPECT_FALSE(missing.build("videotestsrc ! nosuchelement ! fakesink", "test"));
+    EXPECT_FALSE(missing.start());
+
+    velorin::conference::gst::gst_pipeline failing;
+    std::atomic<int> errors{0};
+    failing.on_error([&](int, const std::string&) { ++errors; });
+    ASSERT_TRUE(failing.build("videotestsrc ! capsfilter name=size ! fakesink", "test"));
+    // Caps the source cannot meet: it fails to negotiate once it runs.
+    GstElement* size = failing.element("size");
+    GstCaps* impossible = gst_caps_from_string("video/x-raw,format=I420,width=0,height=0");
+    g_object_set(size, "caps", impossible, nullptr);
+    gst_caps_unref(impossible);
+    gst_object_unref(size);
+    failing.start();
+    EXPECT_TRUE(within(5000, [&] { return errors > 0; }));
+    failing.stop();
+
+    // A window that is gone is not shared (the grabber would take the whole screen instead).
+    auto engine =
+        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), std::nullopt);
+    EXPECT_NE(engine->startScreenCapture(0x7ffffff0, 5, nullptr, 1024000), 0);
+    EXPECT_EQ(engine->stopScreenCapture(), 0);
+}
+
+TEST(MediaEngine, ProgramsStackMakesTheEngineAndTheSignallingClient) {
+    velorin::conference::gst::gst_media_stack stack;
+    EXPECT_NE(stack.createEngine(), nullptr);
+    EXPECT_NE(stack.createSignalling(std::string(32, 'a')), nullptr);
+}
+
+}  // namespace

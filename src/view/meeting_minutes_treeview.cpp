@@ -159,4 +159,16 @@ void meeting_minutes_treeview::rowsInserted(const QModelIndex& parent, int start
     QTreeView::rowsInserted(parent, start, end);
 }
 
+void meeting_minutes_treeview::setModel(QAbstractItemModel* model) {
+    if (this->model()) disconnect(this->model(), &QAbstractItemModel::rowsMoved, this, nullptr);
+    QTreeView::setModel(model);
+    // Topics that anyone moves under another show there, as inserted ones do: a topic that
+    // adopts its following siblings would otherwise hide them in a collapsed branch.
+    if (model)
+        connect(model, &QAbstractItemModel::rowsMoved, this,
+                [this](const QModelIndex&, int, int, const QModelIndex& destination, int) {
+                    expand(destination);
+                });
+}
+
 }  // namespace mardusk::velorin::view

@@ -19,6 +19,7 @@ public:
     QMenu* context_menu() const { return m_menu; }
     // The topic becomes current, alone selected, with its editor open.
     void select_and_edit(const QModelIndex& index);
+    void setModel(QAbstractItemModel* model) override;
 
 public slots:
     bool insert_row(int row = 0, const QModelIndex& parent = {});

@@ -6,6 +6,7 @@
 #include "widget/vlmeettipswnd.h"
 #include "widget/window_status.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +35,10 @@ class mediaboardsvc;
 class meetingsvc;
 }  // namespace mardusk::velorin::service
 
+namespace mardusk::velorin::view {
+class meeting_minutes_panel;
+}
+
 namespace mardusk::velorin::widget {
 
 class BrushMenu;
@@ -46,6 +51,7 @@ class MeetNavigationBar;
 class MeetNavigationwidget;
 class MeetPresenterInfo;
 class MeetToolBar;
+class file_explorer;
 class screenshot_backdrop;
 class VLVideoInputSelectView;
 class PageNavigationMenu;
@@ -113,6 +119,9 @@ public:
     PageNavigationMenu* page_menu() const { return m_pageMenu; }
     MeetNavigationwidget* navigator_overlay() const;
     VLMeetTipsWnd* permission_tip() const { return m_permissionTip; }
+    file_explorer* explorer_panel() const;
+    view::meeting_minutes_panel* minutes_panel() const;
+    const QJsonObject& cloud_reply() const { return m_cloudReply; }
     const QTimer& request_timer() const { return m_requestTimer; }
     bool in_mini_mode() const { return m_inMiniMode; }
     bool in_single_view() const { return m_inSingleView; }
@@ -203,6 +212,15 @@ private:
     void set_eraser(CommandWidget* eraser, CommandWidget* pen);
     void use_pen(CommandWidget* pen, CommandWidget* eraser);
     void show_speaking_failure();
+    // Side panels in the column at the board's right; the two exclude each other.
+    void toggle_cloud_disk(bool open);
+    void toggle_minutes(bool open);
+    void close_side_panels();
+    void close_minutes();
+    void place_side_panel(QWidget* panel);
+    void remove_side_panel(QWidget* panel);
+    std::vector<CommandWidget*> minutes_buttons() const;
+    void list_cloud_files();
     void speak_or_resign();
     void handle_user_online(const QString& userId, bool online);
 
@@ -216,6 +234,8 @@ private:
     QPointer<VLVideoInputSelectView> m_videoSelectView;
     QPushButton* m_returnButton = nullptr;
     QPointer<VLMeetTipsWnd> m_permissionTip;
+    QPointer<file_explorer> m_explorerPanel;
+    QPointer<view::meeting_minutes_panel> m_minutesPanel;
     MeetNavigationBar* m_navigationBar = nullptr;
     BrushMenu* m_brushMenu = nullptr;
     PageNavigationMenu* m_pageMenu = nullptr;
@@ -232,6 +252,7 @@ private:
     QTimer m_requestTimer;
     QWidget* m_canvas;
     std::shared_ptr<util::logger> m_logger;
+    QJsonObject m_cloudReply;
     bool m_videoOn = false;
     bool m_inSingleView = false;
     bool m_inMiniMode = false;

@@ -116,6 +116,9 @@ const std::map<ButtonType, MeetWindow::Command>& MeetWindow::commands() {
         {T::mini_mode, {nullptr, [](MeetWindow& w, bool) { w.enter_mini_mode_from_button(); }}},
         {T::screenshot, {kPresenterOnly, [](MeetWindow& w, bool) { w.hide_for_screenshot(); }}},
         {T::quit_single_mode, {nullptr, [](MeetWindow& w, bool) { w.leave_single_mode(false); }}},
+        {T::cloud_list, {nullptr, [](MeetWindow& w, bool) { w.list_cloud_files(); }}},
+        {T::cloud_disk, {nullptr, [](MeetWindow& w, bool open) { w.toggle_cloud_disk(open); }}},
+        {T::meeting_minutes, {nullptr, [](MeetWindow& w, bool open) { w.toggle_minutes(open); }}},
         {T::delete_widget, {nullptr, [](MeetWindow& w, bool) { w.delete_selected(); }}},
         {T::favorite, {nullptr, [](MeetWindow& w, bool) { w.favorite(); }}},
         {T::start_meeting,
@@ -269,8 +272,7 @@ void MeetWindow::resign_speaker() {
 }
 
 void MeetWindow::close_popups() {
-    // The side panels and the brush menu belong to other parts of the program; nothing of this
-    // window's own floats over the board yet.
+    close_side_panels();
 }
 
 void MeetWindow::hide_for_screenshot() {

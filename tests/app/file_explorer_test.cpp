@@ -2,6 +2,7 @@
 #include "app/recording_board_engine.h"
 
 #include "clouddiskservice/CloudDiskService.h"
+#include "clouddiskservice/MeetCloudDisk.h"
 #include "file/dir_model.h"
 #include "file/dir_model_cache.h"
 #include "file/file_command_bar.h"
@@ -9,6 +10,7 @@
 #include "file/file_item_delegate.h"
 #include "file/file_listview.h"
 #include "service/whiteboardsvc.h"
+#include "widget/commandbar.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -23,8 +25,11 @@ using mardusk::velorin::file::model::dir_model;
 using mardusk::velorin::file::model::dir_model_cache;
 using mardusk::velorin::file::model::node_model;
 using mardusk::velorin::service::whiteboardsvc;
+using mardusk::velorin::widget::ButtonType;
+using mardusk::velorin::widget::CommandBar;
 using mardusk::velorin::widget::file_explorer;
 using mardusk::velorin::widget::file_item_delegate;
+using mardusk::velorin::widget::MeetCloudDisk;
 using VLTest::AppWorld;
 using json = nlohmann::json;
 
@@ -124,6 +129,22 @@ TEST_F(FileExplorerTest, ADoubleClickedFilePlacesItThroughTheBoardFacade) {
     EXPECT_EQ(m_engine.calls,
               (QStringList{"insertCloudFile(r1, Report.DOCX, md5-r1, 100, 100, 800, 600)",
                            "insertCloudFile(r2, photo.JPEG, md5-r2, 100, 100, 640, 480)"}));
+}
+
+// The cloud-disk shell that no window shows: the explorer is all it lays out; its command bar is
+// built and placed nowhere.
+TEST_F(FileExplorerTest, TheCloudDiskShellHoldsTheExplorerAndAnUnplacedCommandBar) {
+    MeetCloudDisk disk;
+    disk.show();
+    EXPECT_EQ(disk.minimumWidth(), MeetCloudDisk::kWidth);
+    EXPECT_EQ(disk.maximumWidth(), MeetCloudDisk::kWidth);
+    EXPECT_TRUE(disk.explorer()->isVisible());
+    CommandBar* commands = disk.command_bar();
+    ASSERT_NE(commands, nullptr);
+    EXPECT_EQ(commands->parentWidget(), nullptr);
+    EXPECT_FALSE(commands->isVisible());
+    EXPECT_NE(commands->find_button(ButtonType::cloud_disk_22), nullptr);
+    EXPECT_NE(commands->find_button(ButtonType::cloud_disk_23), nullptr);
 }
 
 TEST_F(FileExplorerTest, ATapPlacesAFileToo) {

@@ -204,6 +204,20 @@ TEST_F(MinutesViewTest, EditorKeysMakeTheOutlinersStructureEdits) {
     }
 }
 
+// Someone else outdents A1, which adopts A2: the outline shows A2 under it, as it shows
+// inserted topics.
+TEST_F(MinutesViewTest, TopicsMovedUnderAnotherStayInSight) {
+    show_minutes({{"nodeId", "r"},
+                  {"name", "Weekly"},
+                  {"subs", QJsonArray{topic("a", "A", {topic("a1", "A1"), topic("a2", "A2")}),
+                                      topic("b", "B")}}});
+    emit m_service->node_moved_received("a1", "r", 1);
+    QApplication::processEvents();
+    EXPECT_EQ(outline(), "A,A1(A2),B");
+    EXPECT_TRUE(m_view->outline()->isExpanded(at({1})));
+    EXPECT_TRUE(m_view->outline()->visualRect(at({1, 0})).isValid());
+}
+
 TEST_F(MinutesViewTest, EscapeDropsANewEmptyTopicAndUndoesInANamedOne) {
     show_minutes({{"nodeId", "r"}, {"name", "Weekly"}, {"subs", QJsonArray{topic("a", "A")}}});
     ASSERT_TRUE(m_view->outline()->insert_row(1));
@@ -331,7 +345,7 @@ TEST_F(MinutesPanelTest, APanelAtTheRightShowsTheServersMinutes) {
             return drawn_in(window.grab().toImage(), more) > 0;
         },
         5000));
-    const QImage picture = VLTest::save_screenshot(&window, "minutes");
+    const QImage picture = VLTest::save_screenshot(&window, "minutes_panel");
     EXPECT_EQ(drawn_in(picture, more.translated(0, more.height())), 0);
     // The panel's silver border runs down its left edge; the free space to its left is untouched.
     EXPECT_EQ(QColor(picture.pixel(1000 - 435, 300)), QColor("silver"));

@@ -6,16 +6,28 @@
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <signal.h>
 
 using VLTest::ProgramRun;
+using json = nlohmann::json;
+
+static void init_meeting_window_art() {
+    Q_INIT_RESOURCE(meeting_window);
+}
 
 namespace {
 
@@ -265,6 +277,356 @@ TEST(RunScript, EndsAtABoardThatADragDrawsOn) {
         },
         20000));
     screen.save(screenshot("run_script.png"));
+}
+
+// The minutes column at the right of a board window (990 x 660, at `left` on the screen), below
+// the tool bar; the topics' "more" cells take its last 36 pixels.
+constexpr int kWindowWidth = 990;
+constexpr int kWindowHeight = 660;
+constexpr int kBarHeight = 44;
+constexpr int kMinutesWidth = 435;
+constexpr int kMoreColumn = 36;
+// How far each level of the outline is indented.
+constexpr int kIndentation = 20;
+
+QRect minutes_column(int left) {
+    return QRect(left + kWindowWidth - kMinutesWidth, kBarHeight, kMinutesWidth,
+                 kWindowHeight - kBarHeight);
+}
+
+// The centre of the place where the picture shows whole inside the area (its opaque pixels
+// there, the background through its clear ones); null when it shows nowhere there.
+QPoint find_picture(const QImage& screen, const QImage& picture, const QRect& area) {
+    const QImage shape = picture.convertToFormat(QImage::Format_ARGB32);
+    const auto alike = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 8;
+    };
+    QRgb ink = 0;
+    for (int i = 0; i < shape.width() * shape.height() && !ink; ++i) {
+        const QRgb pixel = shape.pixel(i % shape.width(), i / shape.width());
+        if (qAlpha(pixel) == 255) ink = pixel;
+    }
+    const auto matches_at = [&](int left, int top) {
+        for (int y = 0; y < shape.height(); ++y)
+            for (int x = 0; x < shape.width(); ++x) {
+                const QRgb wanted = shape.pixel(x, y);
+                const QRgb shown = screen.pixel(left + x, top + y);
+                if (qAlpha(wanted) == 255 && !alike(wanted, shown)) return false;
+                if (qAlpha(wanted) == 0 && alike(ink, shown)) return false;
+            }
+        return true;
+    };
+    for (int top = area.top(); top + shape.height() <= area.bottom() + 1; ++top)
+        for (int left = area.left(); left + shape.width() <= area.right() + 1; ++left)
+            if (matches_at(left, top))
+                return QPoint(left + shape.width() / 2, top + shape.height() / 2);
+    return QPoint();
+}
+
+// Where the subject field's underline runs (silver, or blue while it has the focus): the outline
+// starts below it. -1 while the column shows no minutes.
+int subject_underline(const QImage& screen, const QRect& column) {
+    const int from = column.left() + 20;
+    const int to = column.right() - 20;
+    for (int y = column.top() + 2; y < column.top() + 200; ++y) {
+        int drawn = 0;
+        for (int x = from; x <= to; ++x) {
+            const QColor shown(screen.pixel(x, y));
+            drawn += shown == QColor(192, 192, 192) || shown == QColor(59, 153, 252);
+        }
+        if (drawn > (to - from) * 9 / 10) return y;
+    }
+    return -1;
+}
+
+// One topic as the column shows it: where its name's ink begins and ends.
+struct TopicLine {
+    int left;
+    int right;
+};
+
+// The topics below the subject, top down. Only dark ink counts, so that the selection's colour
+// and the editor's silver frame do not (an editor's text must not be selected); a line's name is
+// its rightmost run of ink, left of it only the branch arrow.
+std::vector<TopicLine> topic_lines(const QImage& screen, const QRect& column) {
+    std::vector<TopicLine> lines;
+    const int underline = subject_underline(screen, column);
+    if (underline < 0) return lines;
+    const int from = column.left() + 2;
+    const int to = column.right() - kMoreColumn - 2;
+    // Names are single words, whose letters stand closer than the arrow stands to the name.
+    constexpr int kGap = 3;
+    std::vector<int> inked(to + 1, 0);
+    int top = -1;
+    const auto close_line = [&] {
+        int right = to;
+        while (right >= from && !inked[right]) --right;
+        int left = right;
+        for (int x = right; x >= from && right - x <= 200; --x) {
+            if (inked[x]) left = x;
+            if (left - x > kGap) break;
+        }
+        lines.push_back({left, right});
+        std::fill(inked.begin(), inked.end(), 0);
+    };
+    for (int y = underline + 3; y < column.bottom() - 2; ++y) {
+        bool any = false;
+        for (int x = from; x <= to; ++x) {
+            if (qGray(screen.pixel(x, y)) < 100) {
+                inked[x] = 1;
+                any = true;
+            }
+        }
+        if (any && top < 0) top = y;
+        if (!any && top >= 0) {
+            close_line();
+            top = -1;
+        }
+    }
+    return lines;
+}
+
+// The depth of every topic of a minutes tree, in the order the outline shows them.
+void depths_of(const json& node, int depth, std::vector<int>& into) {
+    for (const json& sub : node["subs"]) {
+        into.push_back(depth);
+        depths_of(sub, depth + 1, into);
+    }
+}
+
+QString outline_of(const json& node) {
+    QStringList topics;
+    for (const json& sub : node["subs"]) {
+        const QString children = outline_of(sub);
+        topics << QString::fromStdString(sub["name"].get<std::string>()) +
+                      (children.isEmpty() ? "" : "(" + children + ")");
+    }
+    return topics.join(",");
+}
+
+// Both columns show the tree's topics at their depths, each name as wide in one as in the other
+// (the editor's cursor may stand beside it).
+bool both_show(const QImage& screen, const QRect& first, const QRect& second, const json& tree) {
+    std::vector<int> depths;
+    depths_of(tree, 0, depths);
+    const auto ours = topic_lines(screen, first);
+    const auto theirs = topic_lines(screen, second);
+    if (ours.size() != depths.size() || theirs.size() != depths.size()) return false;
+    for (size_t i = 0; i < depths.size(); ++i) {
+        const int ourIndent = ours[i].left - ours[0].left;
+        const int theirIndent = theirs[i].left - theirs[0].left;
+        if (std::abs(ourIndent - depths[i] * kIndentation) > 4 ||
+            std::abs(theirIndent - depths[i] * kIndentation) > 4)
+            return false;
+        if (std::abs((ours[i].right - ours[i].left) - (theirs[i].right - theirs[i].left)) > 6)
+            return false;
+    }
+    return true;
+}
+
+// XTest input to whichever window has the focus, a step at a time: a word in quotes is typed,
+// anything else is a key.
+void keys(const QString& display, const QStringList& steps) {
+    for (const QString& step : steps) {
+        if (step.startsWith('"'))
+            run_tool(display, "xdotool", {"type", "--delay", "80", step.mid(1, step.size() - 2)});
+        else
+            run_tool(display, "xdotool", {"key", step});
+        // The program under the sanitizers takes its time over each.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+}
+
+// A click there, after which the window under the pointer has the keyboard.
+void click(const QString& display, const QPoint& at) {
+    run_tool(display, "xdotool",
+             {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1",
+              "sleep", "0.5"});
+    const QString location = run_tool(display, "xdotool", {"getmouselocation", "--shell"});
+    const QString window = location.section("WINDOW=", 1).section('\n', 0, 0);
+    run_tool(display, "xdotool", {"windowfocus", "--sync", window});
+}
+
+// Where the picture shows inside the area once it does; null when it does not within 30 s.
+QPoint wait_for_picture(const QString& display, const QString& folder, const QString& resource,
+                        const QRect& area) {
+    const QImage picture(resource);
+    QPoint at;
+    VLTest::wait_until(
+        [&] {
+            at = find_picture(capture_screen(display, folder), picture, area);
+            return !at.isNull();
+        },
+        30000);
+    return at;
+}
+
+// Opens the minutes of the program whose window is at `left` with its tool bar's button, which
+// shows once the room is joined; true once they show.
+bool open_minutes(const QString& display, int left, const QString& folder) {
+    const QPoint at = wait_for_picture(display, folder, ":/assets/meeting_minutes.png",
+                                       QRect(left, 0, kWindowWidth, kBarHeight));
+    if (at.isNull()) return false;
+    click(display, at);
+    return VLTest::wait_until(
+        [&] {
+            return subject_underline(capture_screen(display, folder), minutes_column(left)) >= 0;
+        },
+        30000);
+}
+
+// Clicks into the subject field of the minutes shown in the window at `left`.
+void focus_subject(const QString& display, int left, const QString& folder) {
+    const QRect column = minutes_column(left);
+    const int underline = subject_underline(capture_screen(display, folder), column);
+    click(display, QPoint(column.center().x(), underline - 10));
+}
+
+// A types the subject and three topics and indents one with Tab; B outdents a sub-topic with
+// Backspace, then deletes that topic, whose sub-topic takes its place. After each step both
+// outlines are the meeting service's.
+TEST(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
+    init_meeting_window_art();
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    const QString screen_name = display.name();
+    ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
+        << "xdotool and ImageMagick's import come with scripts/setup";
+    VLTest::StandIn service;
+    const auto first = start_program(service, screen_name, "writer-a");
+    const auto second = start_program(service, screen_name, "writer-b");
+    ASSERT_FALSE(place_board_window(screen_name, *first, 0).isNull())
+        << first->out() << first->err();
+    ASSERT_FALSE(place_board_window(screen_name, *second, kSecondWindowLeft).isNull())
+        << second->out() << second->err();
+    const QString folder = first->work_dir();
+    const QRect firstColumn = minutes_column(0);
+    const QRect secondColumn = minutes_column(kSecondWindowLeft);
+
+    json server;
+    QImage screen;
+    const auto follows = [&](const char* outline) {
+        return VLTest::wait_until(
+            [&] {
+                server =
+                    service.command({{"cmd", "minutesOf"}, {"node", "node-shared-ink"}})["root"];
+                if (outline_of(server) != outline) return false;
+                screen = capture_screen(screen_name, folder);
+                return both_show(screen, firstColumn, secondColumn, server);
+            },
+            40000);
+    };
+
+    // B watches while A writes.
+    ASSERT_TRUE(open_minutes(screen_name, kSecondWindowLeft, folder));
+    ASSERT_TRUE(open_minutes(screen_name, 0, folder));
+    focus_subject(screen_name, 0, folder);
+    keys(screen_name, {"\"Weekly\"", "Return", "\"Plan\"", "Return", "\"Goals\"", "Return",
+                       "\"Costs\"", "Up", "Tab", "Return", "\"Risks\"", "Down", "End"});
+    ASSERT_TRUE(follows("Plan(Goals,Risks),Costs")) << outline_of(server).toStdString();
+    EXPECT_EQ(server["name"], "Weekly");
+    screen.save(screenshot("two_programs_minutes_written.png"));
+
+    // B: the first topic's first sub-topic, outdented; it adopts the sub-topic after it.
+    focus_subject(screen_name, kSecondWindowLeft, folder);
+    keys(screen_name, {"Down", "Down", "Home", "BackSpace", "End"});
+    ASSERT_TRUE(follows("Plan,Goals(Risks),Costs")) << outline_of(server).toStdString();
+
+    // B empties that topic and removes it; its sub-topic takes its place.
+    keys(screen_name, {"ctrl+a", "BackSpace", "BackSpace", "End"});
+    ASSERT_TRUE(follows("Plan,Risks,Costs")) << outline_of(server).toStdString();
+    screen.save(screenshot("two_programs_minutes.png"));
+}
+
+// Pixels of a pure red, as the dropped picture is painted.
+int red_pixels(const QImage& screen, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = screen.pixel(x, y);
+            count += qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+        }
+    return count;
+}
+
+// A opens the cloud disk and drags a picture from it onto its board; B's board shows it.
+TEST(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
+    init_meeting_window_art();
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    const QString screen_name = display.name();
+    ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
+        << "xdotool and ImageMagick's import come with scripts/setup";
+    VLTest::StandIn service;
+    const auto first = start_program(service, screen_name, "dropper-a");
+    const auto second = start_program(service, screen_name, "viewer-b");
+    ASSERT_FALSE(place_board_window(screen_name, *first, 0).isNull())
+        << first->out() << first->err();
+    const QRect secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
+    ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
+    const QString folder = first->work_dir();
+
+    // The file group holds one red picture, which the file server serves.
+    const QString picture = folder + "red.png";
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string md5 =
+        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex().toStdString();
+    // Resources are known by identifiers of the board's own form.
+    const std::string resourceId = "01234567-89ab-cdef-0123-456789abcdef";
+    service.serveFile(resourceId, picture.toStdString());
+    service.command({{"cmd", "cloudDisk"},
+                     {"catalogs",
+                      {{"0",
+                        {{"catalogId", 0},
+                         {"catalogs", json::array()},
+                         {"resources",
+                          {{{"name", "red.png"},
+                            {"resourceId", resourceId},
+                            {"fileMd5", md5},
+                            {"fileSize", file.size()},
+                            {"width", 64},
+                            {"height", 48},
+                            {"url", ""}}}}}}}}});
+
+    const QPoint button = wait_for_picture(screen_name, folder, ":/assets/clouddisk.png",
+                                           QRect(0, 0, kWindowWidth, kBarHeight));
+    ASSERT_FALSE(button.isNull());
+    QImage screen = capture_screen(screen_name, folder);
+    ASSERT_EQ(red_pixels(screen, secondCanvas), 0);
+    click(screen_name, button);
+    const QPoint row =
+        wait_for_picture(screen_name, folder, ":/assets/clouddisk_icon_picture.png",
+                         QRect(0, kBarHeight, kWindowWidth, kWindowHeight - kBarHeight));
+    ASSERT_FALSE(row.isNull());
+
+    // Onto the board left of the panel, a little at a time so that the drag starts and follows.
+    const QPoint target(200, kWindowHeight / 2);
+    QStringList drag{"mousemove", "--sync", QString::number(row.x()), QString::number(row.y()),
+                     "mousedown", "1"};
+    for (int step = 1; step <= 20; ++step)
+        drag << "sleep"
+             << "0.05"
+             << "mousemove" << QString::number(row.x() + (target.x() - row.x()) * step / 20)
+             << QString::number(row.y() + (target.y() - row.y()) * step / 20);
+    drag << "sleep"
+         << "0.3"
+         << "mouseup"
+         << "1";
+    run_tool(screen_name, "xdotool", drag);
+
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            return red_pixels(screen, secondCanvas) > 500;
+        },
+        40000))
+        << service.fileRequests().dump() << first->out() << first->err();
+    screen.save(screenshot("two_programs_cloud_drop.png"));
 }
 
 }  // namespace

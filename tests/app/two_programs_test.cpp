@@ -561,8 +561,8 @@ TEST(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
     VLTest::StandIn service;
     const auto first = start_program(service, screen_name, "dropper-a");
     const auto second = start_program(service, screen_name, "viewer-b");
-    ASSERT_FALSE(place_board_window(screen_name, *first, 0).isNull())
-        << first->out() << first->err();
+    const QRect firstCanvas = place_board_window(screen_name, *first, 0);
+    ASSERT_FALSE(firstCanvas.isNull()) << first->out() << first->err();
     const QRect secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
     ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
     const QString folder = first->work_dir();
@@ -626,6 +626,13 @@ TEST(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
         },
         40000))
         << service.fileRequests().dump() << first->out() << first->err();
+    // The board it was dropped on shows it as well.
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            return red_pixels(screen, firstCanvas) > 500;
+        },
+        20000));
     screen.save(screenshot("two_programs_cloud_drop.png"));
 }
 

@@ -126,16 +126,25 @@ TEST_F(FileFacade, CloudFilesArePlacedBelowTheToolbarAndCopiedIntoTheGroup) {
     }
     EXPECT_EQ(widgets[3]["matrixData"],
               (json{{"x0", 500.0}, {"x1", 700.0}, {"y0", 80.0}, {"y1", 130.0}}));
-    EXPECT_TRUE(m_board->getCurrentPage()->getWidgets().empty());
+    // This board holds them as the others will, each with its view.
+    const auto placed = m_board->getCurrentPage()->getWidgets();
+    ASSERT_EQ(placed.size(), 4u);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i]->getId().str(), widgets[i]["_id"]);
+        EXPECT_NE(m_board->getMainScreen()->findViewById(placed[i]->getId()), nullptr) << i;
+    }
 
+    // Each file is copied into the group; the views here fetch what they show.
     const auto requests = m_server.fileRequests();
-    ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requestLines().at(0), "POST /FileServer/group/copy");
+    const auto lines = requestLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "POST /FileServer/group/copy"), 4);
+    EXPECT_EQ(lines.at(0), "POST /FileServer/group/copy");
     EXPECT_EQ(requests[0]["form"],
               "resourceId=" + idText(10) + "&sessionId=" + idText(9) + "&fileGroupId=" + idText(8));
     const auto record = VLCache::ResourceService::instance().findResource(Guid(idText(10)));
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->getStatus(), VLCache::kStatusSuccess);
+    // Filed as on the server: what the view fetches is then up to the file server.
+    EXPECT_TRUE(record->isUploaded());
 }
 
 TEST_F(FileFacade, CloudRecordsAreReusedAndOfficeDocumentsAwaitTheirConversion) {

@@ -453,7 +453,14 @@ bool ChannelBoard::insertCloudResource(std::shared_ptr<VLCache::ResourceInfo> re
     resources.copyGroupResource(resource->getResourceId(), getFileGroupId());
     resources.addResource(resource);
     const auto widget = page->createResourceWidget(resource, at);
-    return widget && syncWidget(widget);
+    if (!widget) return false;
+    // The inserting board holds and shows the widget as every other board does once the action
+    // reaches it; the view fetches the file from the file server as theirs do.
+    widget->setParentId(page->getId());
+    page->addWidget(widget);
+    if (const auto view = currentPageView(); view && view->getId() == page->getId())
+        view->addWidgetView(widget);
+    return syncWidget(widget);
 }
 
 bool ChannelBoard::insertTextWidget(const Guid& id, std::string text, std::string textColor,

@@ -158,8 +158,8 @@ public:
     // current page, widget, main screen or page view, or when the action cannot be made.
     bool insertLocalResource(std::shared_ptr<VLCache::ResourceInfo> resource, Rect& at);
     // A file from the cloud disk: copied into the board's file group (a failed copy does not stop
-    // it), filed, and sent to the others as a widget; the current page is not changed here.
-    // False without a current page or widget, or when the action cannot be made.
+    // it), filed, placed on the current page and sent to the others as a widget. False without a
+    // current page or widget, or when the action cannot be made.
     bool insertCloudResource(std::shared_ptr<VLCache::ResourceInfo> resource, const Rect& at);
     // A text block on the shown page, sent to the others; false without a current page, main
     // screen or page view. While a widget is shown alone the block lies on that widget, on the

@@ -58,6 +58,9 @@ private:
     // Executes the entry's action once; an action that throws is marked to be dropped.
     void executeOne(const std::string& key, BaseAction& action, bool& applied);
     bool pageShown() const;
+    // Under the hub's lock: whether another sender still has actions that may place what an
+    // unprepared action of this sender acts on.
+    bool othersPending(const std::string& key) const;
     void logDropped(const char* step, const std::exception& error);
 
     std::unique_ptr<std::thread> m_worker;
@@ -67,6 +70,11 @@ private:
     std::map<std::string, std::shared_ptr<BaseAction>> m_executing;
     // Senders whose action threw in this pass: their action leaves in the bookkeeping.
     std::set<std::string> m_failed;
+    // Senders whose oldest action found nothing to act on (a move of a widget, a stroke on a
+    // widget, not placed here yet), with the count of finished actions at that try: it is
+    // prepared again once another action has finished.
+    std::map<std::string, unsigned> m_awaitingTarget;
+    unsigned m_finished = 0;
     // Ends the worker's wait: an action arrived.
     void wake();
 

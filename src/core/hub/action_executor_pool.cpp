@@ -133,7 +133,7 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
             } else if (oldest) {
                 // What the others were doing when it last tried has not placed its target yet.
                 const auto awaiting = m_awaitingTarget.find(key);
-                if (awaiting != m_awaitingTarget.end() && awaiting->second == m_finished &&
+                if (awaiting != m_awaitingTarget.end() && awaiting->second.tried == m_finished &&
                     othersPending(key))
                     continue;
                 bool prepared = false, broken = false;
@@ -147,10 +147,15 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
                     m_executing.emplace(key, oldest);
                     m_awaitingTarget.erase(key);
                     changed = true;
-                } else if (!broken && othersPending(key)) {
+                } else if (!broken && othersPending(key) &&
+                           (awaiting == m_awaitingTarget.end() ||
+                            m_finished - awaiting->second.since < kAwaitLimit)) {
                     // Senders run side by side: the action that places the target may still
                     // wait in another sender's pipe, although it was relayed first.
-                    m_awaitingTarget[key] = m_finished;
+                    if (awaiting == m_awaitingTarget.end())
+                        m_awaitingTarget[key] = {m_finished, m_finished};
+                    else
+                        awaiting->second.tried = m_finished;
                 } else {
                     pipe->pop();
                     m_awaitingTarget.erase(key);

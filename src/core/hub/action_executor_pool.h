@@ -71,9 +71,14 @@ private:
     // Senders whose action threw in this pass: their action leaves in the bookkeeping.
     std::set<std::string> m_failed;
     // Senders whose oldest action found nothing to act on (a move of a widget, a stroke on a
-    // widget, not placed here yet), with the count of finished actions at that try: it is
-    // prepared again once another action has finished.
-    std::map<std::string, unsigned> m_awaitingTarget;
+    // widget, not placed here yet): it is prepared again once another action has finished, and
+    // dropped when none that could place its target is left, or after kAwaitLimit finished.
+    struct Awaiting {
+        unsigned since = 0;  // finished actions at its first try
+        unsigned tried = 0;  // and at its latest
+    };
+    static constexpr unsigned kAwaitLimit = 64;
+    std::map<std::string, Awaiting> m_awaitingTarget;
     unsigned m_finished = 0;
     // Ends the worker's wait: an action arrived.
     void wake();

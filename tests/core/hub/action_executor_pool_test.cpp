@@ -209,6 +209,13 @@ TEST_F(ExecutorPools, AnActionForATargetNotPlacedYetWaitsWhileAnotherSenderMayPl
     route(12, 1, VLTest::idText(99));
     m_pool.pass();
     EXPECT_EQ(waiting(1), 0u) << "gone in the pass that tried to bind it";
+
+    // A busy board does not hold the sender back for ever.
+    for (int id = 300; id < 380; ++id) queue(3, id);
+    route(13, 1, VLTest::idText(98));
+    for (int pass = 0; pass < 400 && waiting(1) > 0; ++pass) m_pool.pass();
+    EXPECT_EQ(waiting(1), 0u);
+    EXPECT_GT(waiting(3), 0u) << "dropped after a bounded number of the others' actions";
     getChannelBoard()->releaseScreen("PRIMARY");
 }
 

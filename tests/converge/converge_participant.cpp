@@ -74,7 +74,8 @@ constexpr float kFingerSpread = 40.0f;
 constexpr int kMoveSteps = 6;
 // A replay counts as done when the hub stays empty this many frames in a row.
 constexpr int kDrainedFrames = 30;
-constexpr auto kReplayLimit = std::chrono::seconds(120);
+// With the join, well inside the driver's limit for an answer.
+constexpr auto kReplayLimit = std::chrono::seconds(30);
 
 std::atomic<bool> g_sessionFailed{false};
 // The driver's channel: the engine prints to stdout too, which goes to stderr instead.

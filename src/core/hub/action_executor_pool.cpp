@@ -131,6 +131,8 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
                 ++m_finished;
                 changed = true;
             } else if (oldest) {
+                // Bound now, it would act on the view of the page being replaced.
+                if (oldest->needsPage() && !pageShown()) continue;
                 // What the others were doing when it last tried has not placed its target yet.
                 const auto awaiting = m_awaitingTarget.find(key);
                 if (awaiting != m_awaitingTarget.end() && awaiting->second.tried == m_finished &&

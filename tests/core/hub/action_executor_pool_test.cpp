@@ -4,6 +4,7 @@
 #include "core/action/eraser_action.h"
 #include "core/action/page_action.h"
 #include "core/action/selection_action.h"
+#include "core/datamodel/markable_layer.h"
 #include "core/datamodel/markable_widget.h"
 #include "core/datamodel/page.h"
 #include "core/hub/action_hub.h"
@@ -149,7 +150,9 @@ TEST_F(ExecutorPools, APageActionRunsWithoutAPageWhileOtherActionsWait) {
     ASSERT_TRUE(DataHub::instance()->createTopic("meeting"));
     m_pool.pass();
     EXPECT_EQ(getChannelBoard()->getCurrentPage(), pageAction->getPage());
-    EXPECT_EQ(drawing->executor->calls, 1) << "runs once the page is shown";
+    EXPECT_EQ(drawing->executor->calls, 0) << "prepared once the page is shown";
+    m_pool.pass();
+    EXPECT_EQ(drawing->executor->calls, 1) << "and run in the next pass";
     EXPECT_EQ(waiting(0), 0u);
 }
 
@@ -166,6 +169,35 @@ TEST_F(ExecutorPools, ActionsWaitUntilTheScreenShowsTheTopicsNewPage) {
     board->executeUICommands();
     m_pool.pass();
     EXPECT_EQ(drawing->executor->calls, 1);
+    board->releaseScreen("PRIMARY");
+}
+
+// A join brings the topic's page again under the same id; until it is shown, the screen still
+// holds the old page's view, and an action bound to it would draw on the page that goes.
+TEST_F(ExecutorPools, ActionsArePreparedOnlyOnceTheTopicsNewPageIsShown) {
+    const auto board = getChannelBoard();
+    board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    ASSERT_TRUE(DataHub::instance()->createTopic("meeting"));
+    DataHub::instance()->getTopic()->setPage(VLTest::numberedPage(1, 1));
+    board->executeUICommands();
+    ASSERT_TRUE(DataHub::instance()->createTopic("meeting")) << "joined again";
+
+    json message = VLTest::drawingJson(VLTest::idText(11), VLTest::idText(1), false);
+    message["targetId"] = message["pageId"] = VLTest::idText(1);
+    message["data"] = {VLTest::sampleText(0, "10.000000,20.000000,0.500000", 1000),
+                       VLTest::sampleText(2, "30.000000,40.000000,0.500000", 1000)};
+    auto drawing = std::make_shared<DrawingAction>();
+    drawing->fromJson(JsonData(message));
+    ASSERT_TRUE(m_hub->route(drawing));
+    m_pool.pass();
+    EXPECT_TRUE(m_pool.executing().empty()) << "no page shown yet";
+
+    const auto page = VLTest::numberedPage(1, 1);
+    DataHub::instance()->getTopic()->setPage(page);
+    board->executeUICommands();
+    for (int pass = 0; pass < 10 && !drawing->isExecuted(); ++pass) m_pool.pass();
+    EXPECT_TRUE(drawing->isExecuted());
+    EXPECT_EQ(page->getMarkableLayer()->getStrokes().count(Guid(VLTest::idText(11))), 1u);
     board->releaseScreen("PRIMARY");
 }
 

@@ -30,8 +30,14 @@ bool VelorinBusinessInterface::joinTopic(const char* topicId) {
     const auto session = VelorinService::instance().getSession();
     const auto dataHub = VelorinService::instance().getDataHub();
     if (!session || !dataHub || !topicId) return false;
-    if (session->join_room(topicId) != mardusk::whiteboard::service::kRegistered) return false;
-    return dataHub->createTopic(topicId);
+    // The topic opens before the request: the server may send the board's page as soon as it
+    // has accepted the join, and a page set on the topic being replaced would be lost.
+    const bool open = dataHub->createTopic(topicId);
+    if (session->join_room(topicId) != mardusk::whiteboard::service::kRegistered) {
+        dataHub->closeTopic();
+        return false;
+    }
+    return open;
 }
 
 bool VelorinBusinessInterface::leaveTopic(const char*) {

@@ -5,7 +5,7 @@
 //
 //   converge_driver --seed N [--seed M ...]   runs those seeds
 //   converge_driver --seeds N                 runs seeds 1..N and prints a table
-//   --logs DIR                                keeps the participants' logs there
+//   --logs DIR                                keeps the participants' logs and boards there
 // Exit status 0 when every seed passed. A failure prints the seed, the participants and the first
 // path where their boards differ; the seed alone reproduces the schedule.
 #include "converge/converge_schedule.h"
@@ -314,6 +314,11 @@ Outcome runSeed(unsigned seed, const std::string& logs) {
         }
 
     const auto boards = settledBoards(server, participants);
+    if (!logs.empty())
+        for (size_t i = 0; i < boards.size(); ++i)
+            std::ofstream(dir + "seed-" + std::to_string(seed) + "-board-" + std::to_string(i) +
+                          ".json")
+                << boards[i].dump(1) << "\n";
     for (size_t i = 1; i < boards.size(); ++i) {
         const std::string difference = VLTest::firstDifference(boards[0], boards[i]);
         if (!difference.empty()) {

@@ -14,6 +14,8 @@
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
 #include "core/guid.h"
+#include "core/hub/action_hub.h"
+#include "core/hub/action_pipe.h"
 #include "core/hub/board_style.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
@@ -70,6 +72,10 @@ constexpr float kPressure = 0.5f;
 // Both fingers of a move, this far left and right of the widget's centre.
 constexpr float kFingerSpread = 40.0f;
 constexpr int kMoveSteps = 6;
+// A replay counts as done when the hub stays empty this many frames in a row.
+constexpr int kDrainedFrames = 30;
+// With the join, well inside the driver's limit for an answer.
+constexpr auto kReplayLimit = std::chrono::seconds(30);
 
 std::atomic<bool> g_sessionFailed{false};
 // The driver's channel: the engine prints to stdout too, which goes to stderr instead.
@@ -122,14 +128,29 @@ bool enterTopic(const Identity& self) {
     return renderUntil(pageShown, std::chrono::seconds(20));
 }
 
-// The application's reconnect: the same ids, the same topic.
+// Nothing received waits in the hub: every action has been executed or dropped.
+bool hubDrained() {
+    const auto hub = VLCore::DataHub::instance()->getActionHub();
+    std::lock_guard<VLCore::ActionHub> lock(*hub);
+    for (const auto& entry : hub->pipes())
+        if (entry.second->size() > 0) return false;
+    return true;
+}
+
+// The application's reconnect: the same ids, the same topic. The participant goes on once its
+// board has replayed the topic: an edit made meanwhile could be overtaken by an older one of the
+// same widget still replaying, an order no board can settle.
 void reconnect(const Identity& self) {
     g_sessionFailed = false;
     const int status = VLIO::VelorinBusinessInterface::login(self.sender, self.session);
     if ((status != kLoginSucceeded && status != kSessionAlreadyRegistered) || !enterTopic(self)) {
         g_sessionFailed = true;
         std::this_thread::sleep_for(kReconnectPause);
+        return;
     }
+    int quiet = 0;
+    renderUntil([&] { return (quiet = hubDrained() ? quiet + 1 : 0) >= kDrainedFrames; },
+                kReplayLimit);
 }
 
 std::set<std::string> strokeIds() {

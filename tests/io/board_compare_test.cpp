@@ -55,4 +55,19 @@ TEST(BoardCompare, EachFaultFailsAndNamesItsPath) {
     for (const auto& c : cases) EXPECT_EQ(firstDifference(board(), c.other), c.path) << c.what;
 }
 
+// A widget placed by its mover and rebuilt by the others from the wire's segment: the same
+// place up to float rounding, which is not a difference; a move of a thousandth is.
+TEST(BoardCompare, TransformsCompareUpToFloatRoundingOnly) {
+    const auto placed = [](float y) {
+        float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 106, y, 0, 1};
+        return json{{"pages",
+                     {VLTest::pageDump(
+                         "p-1", "#ffffffff",
+                         {VLTest::widgetDump("w-1", 4, "", {0, 80, 157, 157}, transform)}, {})}}};
+    };
+    EXPECT_EQ(firstDifference(placed(61.0f), placed(60.999992f)), "");
+    EXPECT_EQ(firstDifference(placed(61.0f), placed(61.001f)),
+              "pages[0:p-1].widgets[0:w-1].transform[13]: \"61.000000\" != \"61.000999\"");
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 #include "core/command/base_command.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_service.h"
 #include "networking/transfer_client.h"
+#include "support/eventually.h"
 #include "support/meeting_fixture.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,29 @@ TEST_F(SessionRest, TheFacadeEntersOnlyTopicsTheServerAccepted) {
     for (const auto& line : requestLines())
         leaves += line.find("/Velorin/meeting/leave") != std::string::npos;
     EXPECT_EQ(leaves, 2u) << "the second leave is still sent";
+}
+
+TEST_F(SessionRest, APageSentBeforeTheJoinIsAnsweredShowsOnTheTopicJoinedAgain) {
+    const auto hub = VLIO::VelorinService::instance().getDataHub();
+    m_server.rememberBoard({{"meetingId", "t1"},
+                            {"pageId", "eeeeeeee-0000-4000-8000-000000000001"},
+                            {"pageNo", 1},
+                            {"pageSum", 1},
+                            {"bgColor", "#ffffffff"},
+                            {"title", "page"},
+                            {"packetType", 4},
+                            {"isFragment", false},
+                            {"widgets", nlohmann::json::array()}});
+    const auto topicShowsPage = [&] {
+        const auto topic = hub->getTopic();
+        return topic && topic->getPage();
+    };
+    ASSERT_TRUE(VLIO::VelorinBusinessInterface::joinTopic("t1"));
+    ASSERT_TRUE(VLTest::eventually(topicShowsPage));
+    // The reconnect's join: the server sends the page well before its answer arrives.
+    m_server.overrideHttp("/Velorin/meeting/join", std::nullopt, 1500);
+    ASSERT_TRUE(VLIO::VelorinBusinessInterface::joinTopic("t1"));
+    EXPECT_TRUE(VLTest::eventually(topicShowsPage));
 }
 
 TEST_F(SessionRest, FormsAreSentAsTheServerExpectsThem) {

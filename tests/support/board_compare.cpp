@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace VLTest {
 
@@ -24,6 +25,17 @@ void sortById(std::vector<json>& elements) {
 
 std::string shown(const json* value) {
     return value ? value->dump() : "<none>";
+}
+
+// A placement each board rebuilds from the wire's segment lands within float rounding of the
+// mover's own; a real difference of place is far larger.
+constexpr double kTransformTolerance = 1e-4;
+
+bool roundingApart(const std::string& path, const json& a, const json& b) {
+    if (path.find(".transform[") == std::string::npos || !a.is_string() || !b.is_string())
+        return false;
+    return std::fabs(std::stod(a.get<std::string>()) - std::stod(b.get<std::string>())) <=
+           kTransformTolerance;
 }
 
 std::string differenceAt(const std::string& path, const json* a, const json* b) {
@@ -60,7 +72,7 @@ std::string differenceAt(const std::string& path, const json* a, const json* b) 
             return "";
         }
     }
-    if (a && b && *a == *b) return "";
+    if (a && b && (*a == *b || roundingApart(path, *a, *b))) return "";
     return path + ": " + shown(a) + " != " + shown(b);
 }
 
@@ -103,9 +115,7 @@ std::string boardText(const json& dump) {
 
 std::string firstDifference(const json& a, const json& b) {
     if (boardText(a) == boardText(b)) return "";
-    const std::string found = differenceAt("", &a, &b);
-    // Equal values in unequal texts cannot happen with sorted keys; say so rather than nothing.
-    return found.empty() ? "<texts differ>" : found;
+    return differenceAt("", &a, &b);
 }
 
 }  // namespace VLTest

@@ -26,7 +26,8 @@ nlohmann::json pageDump(const std::string& id, const std::string& background,
 // The bytes two boards are compared by.
 std::string boardText(const nlohmann::json& dump);
 
-// The first path at which the two dumps differ, "" when their texts are equal:
+// The first path at which the two dumps differ, "" when they are equal: their texts, except
+// that transform values within float rounding (1e-4) of each other count as equal:
 // "pages[0:<id>].strokes[2:<id>].points[5]: <a> != <b>", an element that both sides have named
 // by its id; a missing one shows as "<none>".
 std::string firstDifference(const nlohmann::json& a, const nlohmann::json& b);

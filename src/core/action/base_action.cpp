@@ -120,10 +120,9 @@ bool BaseAction::prepareExecutor() {
 }
 
 bool BaseAction::bindExecutor() {
-    if (!m_executor) return false;
-    if (m_executor->bind(this)) return true;
-    m_executor.reset();
-    return false;
+    // A failed binding keeps the executor: what it acts on may yet be placed, and the action is
+    // prepared again.
+    return m_executor && m_executor->bind(this);
 }
 
 bool BaseAction::isExecuted() {

@@ -120,8 +120,8 @@ protected:
     bool bindSender(std::shared_ptr<BaseActionSender> sender);
     void setFragment(bool isFragment) { m_isFragment = isFragment; }
     void setExecutor(std::shared_ptr<BaseExecutor> executor) { m_executor = std::move(executor); }
-    // Binds the executor to this action; one that fails to bind is dropped (false, as without
-    // an executor).
+    // Binds the executor to this action; false without one or when it finds nothing to act on
+    // (it stays, to be bound again once that is placed).
     bool bindExecutor();
     // Sender and session from the root service: every local action speaks for this participant.
     void stampIdentity();

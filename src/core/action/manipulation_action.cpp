@@ -60,11 +60,20 @@ void ManipulationAction::move(VLRender::UIElement& view, const Matrix4& transfor
     record(kSampleMove, view, transform);
 }
 
-void ManipulationAction::end(VLRender::UIElement& view, const Matrix4& transform) {
-    record(kSampleEnd, view, transform);
+Matrix4 ManipulationAction::end(VLRender::UIElement& view, const Matrix4& transform) {
+    return placement(view.getBounds(), record(kSampleEnd, view, transform));
 }
 
-void ManipulationAction::record(int phase, VLRender::UIElement& view, const Matrix4& transform) {
+Matrix4 ManipulationAction::placement(const Rect& bounds, const DataModel::MatrixData& segment) {
+    Matrix4 transform;
+    transform.setFromSegments(
+        Rect(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()),
+        Rect(segment.getX0(), segment.getY0(), segment.getX1(), segment.getY1()));
+    return transform;
+}
+
+DataModel::MatrixData ManipulationAction::record(int phase, VLRender::UIElement& view,
+                                                 const Matrix4& transform) {
     if (const auto* widgetView = dynamic_cast<VLRender::View::WidgetView*>(&view))
         if (const auto widget = widgetView->getWidget()) setParentId(widget->getParentId());
     const Rect& bounds = view.getBounds();
@@ -74,6 +83,7 @@ void ManipulationAction::record(int phase, VLRender::UIElement& view, const Matr
     DataModel::MatrixData segment;
     segment.set(x0, y0, x1, y1);
     appendSample(SequenceData<DataModel::MatrixData>(phase, segment));
+    return segment;
 }
 
 }  // namespace VLCore

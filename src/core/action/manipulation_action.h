@@ -2,6 +2,7 @@
 
 #include "core/action/sequenced_action.h"
 #include "core/datamodel/matrix_data.h"
+#include "core/matrix4.h"
 
 namespace VLRender {
 class UIElement;
@@ -9,7 +10,7 @@ class UIElement;
 
 namespace VLCore {
 
-class Matrix4;
+class Rect;
 
 // One move, scale or turn of a widget, grab to release. Each sample is the segment from the
 // widget's top-left to its bottom-right corner after the step: the receiver rebuilds the
@@ -38,10 +39,16 @@ public:
     // widget view's widget names the parent that holds it.
     void begin(VLRender::UIElement& view, const Matrix4& transform);
     void move(VLRender::UIElement& view, const Matrix4& transform);
-    void end(VLRender::UIElement& view, const Matrix4& transform);
+    // The end sample also gives the placement every receiver rebuilds from it: the own board
+    // takes that one too, so that all boards hold the same numbers.
+    Matrix4 end(VLRender::UIElement& view, const Matrix4& transform);
+
+    // The similarity that takes the diagonal of the bounds onto the segment; the identity when
+    // the bounds have no diagonal.
+    static Matrix4 placement(const Rect& bounds, const DataModel::MatrixData& segment);
 
 private:
-    void record(int phase, VLRender::UIElement& view, const Matrix4& transform);
+    DataModel::MatrixData record(int phase, VLRender::UIElement& view, const Matrix4& transform);
 };
 
 }  // namespace VLCore

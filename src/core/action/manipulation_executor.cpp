@@ -1,6 +1,6 @@
 #include "core/action/manipulation_executor.h"
 
-#include "core/action/base_action.h"
+#include "core/action/manipulation_action.h"
 #include "core/datamodel/base_widget.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
@@ -11,20 +11,6 @@
 #include "render/view/widget_container_view.h"
 
 namespace VLCore {
-namespace {
-
-// The similarity that takes the diagonal of the bounds onto the segment; the identity when the
-// bounds have no diagonal.
-Matrix4 placement(const Rect& bounds, const DataModel::MatrixData& segment) {
-    Matrix4 transform;
-    transform.setFromSegments(
-        Rect(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()),
-        Rect(segment.getX0(), segment.getY0(), segment.getX1(), segment.getY1()));
-    return transform;
-}
-
-}  // namespace
-
 bool ManipulationExecutor::bind(BaseAction* action) {
     BaseExecutor::bind(action);
     if (getTarget()) return true;
@@ -83,7 +69,7 @@ void ManipulationExecutor::apply(const DataModel::MatrixData& segment) {
     }
     const auto view = getTarget();
     if (!view) return;
-    const Matrix4 transform = placement(view->getBounds(), segment);
+    const Matrix4 transform = ManipulationAction::placement(view->getBounds(), segment);
     view->setTransform(transform);
     if (const auto model = findTarget(view->getId())) model->setTransform(transform);
     // A document that ended its move renders its page at the size it now has on the board.
@@ -101,7 +87,8 @@ bool ManipulationExecutor::applyToStandaloneText(const DataModel::MatrixData& se
     const auto view = container ? container->findTextView(getAction()->getTargetId()) : nullptr;
     if (!view) return false;
     const auto model = view->getWidget();
-    const Matrix4 placed = placement(model ? model->getBounds() : view->getBounds(), segment);
+    const Matrix4 placed =
+        ManipulationAction::placement(model ? model->getBounds() : view->getBounds(), segment);
     const Matrix4 moved = Matrix4().translate(placed[12], placed[13], 0.0f);
     view->setTransform(moved);
     if (model) model->assignTransform(moved);
@@ -115,7 +102,7 @@ void ManipulationExecutor::applyToChildModel(const DataModel::MatrixData& segmen
     if (!parent) return;
     for (const auto& child : parent->getChildren()) {
         if (child->getId() != getAction()->getTargetId()) continue;
-        child->setTransform(placement(child->getBounds(), segment));
+        child->setTransform(ManipulationAction::placement(child->getBounds(), segment));
         return;
     }
 }

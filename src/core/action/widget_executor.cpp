@@ -38,6 +38,9 @@ bool WidgetExecutor::apply(WidgetAction& action, const std::shared_ptr<DataModel
         if (board) board->applyTextWidget(widget);
         return true;
     }
+    // One id names one widget: a placement received again (a replay after a reconnect) leaves
+    // the widget there, wherever it has moved since, instead of adding a second that never moves.
+    if (page->findChild(widget->getId())) return true;
     page->addWidget(widget);
     if (board) board->addWidgetView(page->getId(), widget);
     return true;

@@ -84,6 +84,12 @@ bool ActionExecutorPool::pageShown() const {
     return board && board->isCurrentPageShown();
 }
 
+bool ActionExecutorPool::othersPending(const std::string& key) const {
+    for (const auto& [other, pipe] : m_hub->pipes())
+        if (other != key && pipe->size() > 0) return true;
+    return false;
+}
+
 void ActionExecutorPool::logDropped(const char* step, const std::exception& error) {
     if (m_logger) m_logger->warning("remote action dropped at %s: %s\n", step, error.what());
 }
@@ -122,19 +128,41 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
                 if (!done) continue;
                 if (entry->second == oldest) pipe->pop();
                 m_executing.erase(entry);
+                ++m_finished;
                 changed = true;
             } else if (oldest) {
-                bool prepared = false;
+                // Bound now, it would act on the view of the page being replaced.
+                if (oldest->needsPage() && !pageShown()) continue;
+                // What the others were doing when it last tried has not placed its target yet.
+                const auto awaiting = m_awaitingTarget.find(key);
+                if (awaiting != m_awaitingTarget.end() && awaiting->second.tried == m_finished &&
+                    othersPending(key))
+                    continue;
+                bool prepared = false, broken = false;
                 try {
                     prepared = oldest->prepareExecutor();
                 } catch (const std::exception& error) {
                     logDropped("prepare", error);
+                    broken = true;
                 }
-                if (prepared)
+                if (prepared) {
                     m_executing.emplace(key, oldest);
-                else
+                    m_awaitingTarget.erase(key);
+                    changed = true;
+                } else if (!broken && othersPending(key) &&
+                           (awaiting == m_awaitingTarget.end() ||
+                            m_finished - awaiting->second.since < kAwaitLimit)) {
+                    // Senders run side by side: the action that places the target may still
+                    // wait in another sender's pipe, although it was relayed first.
+                    if (awaiting == m_awaitingTarget.end())
+                        m_awaitingTarget[key] = {m_finished, m_finished};
+                    else
+                        awaiting->second.tried = m_finished;
+                } else {
                     pipe->pop();
-                changed = true;
+                    m_awaitingTarget.erase(key);
+                    changed = true;
+                }
             }
         }
     }

@@ -58,6 +58,9 @@ private:
     // Executes the entry's action once; an action that throws is marked to be dropped.
     void executeOne(const std::string& key, BaseAction& action, bool& applied);
     bool pageShown() const;
+    // Under the hub's lock: whether another sender still has actions that may place what an
+    // unprepared action of this sender acts on.
+    bool othersPending(const std::string& key) const;
     void logDropped(const char* step, const std::exception& error);
 
     std::unique_ptr<std::thread> m_worker;
@@ -67,6 +70,16 @@ private:
     std::map<std::string, std::shared_ptr<BaseAction>> m_executing;
     // Senders whose action threw in this pass: their action leaves in the bookkeeping.
     std::set<std::string> m_failed;
+    // Senders whose oldest action found nothing to act on (a move of a widget, a stroke on a
+    // widget, not placed here yet): it is prepared again once another action has finished, and
+    // dropped when none that could place its target is left, or after kAwaitLimit finished.
+    struct Awaiting {
+        unsigned since = 0;  // finished actions at its first try
+        unsigned tried = 0;  // and at its latest
+    };
+    static constexpr unsigned kAwaitLimit = 64;
+    std::map<std::string, Awaiting> m_awaitingTarget;
+    unsigned m_finished = 0;
     // Ends the worker's wait: an action arrived.
     void wake();
 

@@ -27,10 +27,10 @@ void ManipulationGestureModel::updateManipulation(const ManipulationInfo& info) 
     if (!view || !m_action) return;
     if (info.state == kEnd || info.state == kCancel) {
         // The others put the widget where the end sample says (the view's transform, fitted to
-        // the board at the end); the own document goes there too.
-        const VLCore::Matrix4 placed = view->getLocalTransform().getMatrix();
+        // the board at the end), rebuilt from its segment; the own board takes the same numbers.
+        const VLCore::Matrix4 placed = m_action->end(*view, view->getLocalTransform().getMatrix());
+        view->setTransform(placed);
         if (const auto model = findModel(view->getId())) model->setTransform(placed);
-        m_action->end(*view, placed);
         return;
     }
     // One finger, or two on one spot, would place the widget at no size (or, without a begin

@@ -106,9 +106,9 @@ TEST_F(ManipulationReplays, AMoveNotYetDueWaitsForALaterPassInsteadOfHoldingTheT
     expectMaps(viewMatrix(), 0, 0, 60, 0);
 }
 
-TEST_F(ManipulationReplays, WithoutAViewTheActionIsDropped) {
+TEST_F(ManipulationReplays, WithoutAViewTheActionCannotBePreparedYet) {
     auto action = std::make_shared<ManipulationAction>();
     EXPECT_FALSE(action->prepareExecutor());
-    EXPECT_FALSE(action->getExecutor());
-    EXPECT_TRUE(action->isExecuted());
+    EXPECT_TRUE(action->getExecutor()) << "kept for the widget's view to come";
+    EXPECT_FALSE(action->isExecuted());
 }

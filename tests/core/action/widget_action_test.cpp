@@ -1,7 +1,7 @@
+#include "core/action/widget_action.h"
 #include "core/action/base_executor.h"
 #include "core/action/drawing_action.h"
 #include "core/action/text_action.h"
-#include "core/action/widget_action.h"
 #include "core/datamodel/image_widget.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/text_widget.h"
@@ -11,6 +11,7 @@
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
+#include "core/matrix4.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/view/text_content_view.h"
@@ -134,13 +135,21 @@ TEST_F(WidgetActions, AreCancelledWithoutATopicOrAWidget) {
     EXPECT_EQ(image->getExecutor()->getState(), kExecutorCancelled);
 }
 
-TEST_F(WidgetActions, TheSameWidgetTwiceIsAddedTwice) {
-    for (int i = 0; i < 2; ++i) {
-        const auto image = received<WidgetAction>(widgetMessage("ImageWidget", 30, 1));
-        ASSERT_TRUE(image->prepareExecutor());
-        EXPECT_TRUE(image->execute());
-    }
-    EXPECT_EQ(m_pageA->getWidgets().size(), 2u);
+TEST_F(WidgetActions, TheSameWidgetReceivedAgainStaysOneWidgetWhereItWasMoved) {
+    const auto first = received<WidgetAction>(widgetMessage("ImageWidget", 30, 1));
+    ASSERT_TRUE(first->prepareExecutor());
+    EXPECT_TRUE(first->execute());
+    Matrix4 moved;
+    moved.translate(50.0f, 60.0f, 0.0f);
+    first->getWidget()->setTransform(moved);
+
+    const auto again = received<WidgetAction>(widgetMessage("ImageWidget", 30, 1));
+    ASSERT_TRUE(again->prepareExecutor());
+    EXPECT_TRUE(again->execute());
+    EXPECT_TRUE(again->isExecuted());
+    ASSERT_EQ(m_pageA->getWidgets().size(), 1u);
+    EXPECT_EQ(m_pageA->getWidgets().front(), first->getWidget());
+    EXPECT_EQ(m_pageA->getWidgets().front()->getTransform()[12], 50.0f);
 }
 
 TEST_F(WidgetActions, TextOnAWidgetReplacesTheTextBlockInItsModel) {

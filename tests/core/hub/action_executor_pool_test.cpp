@@ -4,6 +4,8 @@
 #include "core/action/eraser_action.h"
 #include "core/action/page_action.h"
 #include "core/action/selection_action.h"
+#include "core/datamodel/markable_layer.h"
+#include "core/datamodel/markable_widget.h"
 #include "core/datamodel/page.h"
 #include "core/hub/action_hub.h"
 #include "core/hub/action_pipe.h"
@@ -148,7 +150,9 @@ TEST_F(ExecutorPools, APageActionRunsWithoutAPageWhileOtherActionsWait) {
     ASSERT_TRUE(DataHub::instance()->createTopic("meeting"));
     m_pool.pass();
     EXPECT_EQ(getChannelBoard()->getCurrentPage(), pageAction->getPage());
-    EXPECT_EQ(drawing->executor->calls, 1) << "runs once the page is shown";
+    EXPECT_EQ(drawing->executor->calls, 0) << "prepared once the page is shown";
+    m_pool.pass();
+    EXPECT_EQ(drawing->executor->calls, 1) << "and run in the next pass";
     EXPECT_EQ(waiting(0), 0u);
 }
 
@@ -168,24 +172,82 @@ TEST_F(ExecutorPools, ActionsWaitUntilTheScreenShowsTheTopicsNewPage) {
     board->releaseScreen("PRIMARY");
 }
 
-TEST_F(ExecutorPools, AReplayForATargetNoViewCarriesIsDroppedInThePassThatBindsIt) {
+// A join brings the topic's page again under the same id; until it is shown, the screen still
+// holds the old page's view, and an action bound to it would draw on the page that goes.
+TEST_F(ExecutorPools, ActionsArePreparedOnlyOnceTheTopicsNewPageIsShown) {
+    const auto board = getChannelBoard();
+    board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    ASSERT_TRUE(DataHub::instance()->createTopic("meeting"));
+    DataHub::instance()->getTopic()->setPage(VLTest::numberedPage(1, 1));
+    board->executeUICommands();
+    ASSERT_TRUE(DataHub::instance()->createTopic("meeting")) << "joined again";
+
+    json message = VLTest::drawingJson(VLTest::idText(11), VLTest::idText(1), false);
+    message["targetId"] = message["pageId"] = VLTest::idText(1);
+    message["data"] = {VLTest::sampleText(0, "10.000000,20.000000,0.500000", 1000),
+                       VLTest::sampleText(2, "30.000000,40.000000,0.500000", 1000)};
+    auto drawing = std::make_shared<DrawingAction>();
+    drawing->fromJson(JsonData(message));
+    ASSERT_TRUE(m_hub->route(drawing));
+    m_pool.pass();
+    EXPECT_TRUE(m_pool.executing().empty()) << "no page shown yet";
+
+    const auto page = VLTest::numberedPage(1, 1);
+    DataHub::instance()->getTopic()->setPage(page);
+    board->executeUICommands();
+    for (int pass = 0; pass < 10 && !drawing->isExecuted(); ++pass) m_pool.pass();
+    EXPECT_TRUE(drawing->isExecuted());
+    EXPECT_EQ(page->getMarkableLayer()->getStrokes().count(Guid(VLTest::idText(11))), 1u);
+    board->releaseScreen("PRIMARY");
+}
+
+// Senders run side by side: a move or a stroke on a widget can reach the pool before the
+// widget's placement, queued behind another sender's long stroke, although it was relayed later.
+TEST_F(ExecutorPools, AnActionForATargetNotPlacedYetWaitsWhileAnotherSenderMayPlaceIt) {
     const auto screen = getChannelBoard()->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
     ASSERT_NE(screen->findViewById(m_page->getId()), nullptr) << "the page view";
-    const auto route = [this](int id, int sender, const char* target) {
-        json message = VLTest::drawingJson(VLTest::idText(id), VLTest::idText(sender), true);
+    const auto route = [this](int id, int sender, const std::string& target) {
+        json message = VLTest::drawingJson(VLTest::idText(id), VLTest::idText(sender), false);
         message["targetId"] = target;
+        message["data"] = {VLTest::sampleText(0, "10.000000,20.000000,0.500000", 1000),
+                           VLTest::sampleText(2, "30.000000,40.000000,0.500000", 1010)};
         auto drawing = std::make_shared<DrawingAction>();
         drawing->fromJson(JsonData(message));
         EXPECT_TRUE(m_hub->route(drawing));
+        return drawing;
     };
-    route(11, 1, VLTest::kTargetIdText);
-    route(21, 2, VLTest::kPageIdText);
+    const auto placing = queue(2, 21);
+    placing->executor->finishAfter = 3;
+    const auto onWidget = route(11, 1, VLTest::kTargetIdText);
 
     m_pool.pass();
     EXPECT_TRUE(logged("\nbase eccutor   bind action   fail target is null \n"));
-    EXPECT_EQ(waiting(1), 0u) << "gone in the same pass";
-    EXPECT_EQ(m_pool.executing().size(), 1u);
-    EXPECT_EQ(m_pool.executing().count(VLTest::idText(2)), 1u) << "bound to the page's ink";
+    EXPECT_EQ(waiting(1), 1u) << "kept while sender 2 is busy";
+    EXPECT_EQ(m_pool.executing().count(VLTest::idText(1)), 0u);
+    m_pool.pass();
+    m_pool.pass();
+
+    const auto widget = std::make_shared<DataModel::MarkableWidget>();
+    widget->fromJson(JsonData(VLTest::imageWidgetJson(VLTest::kTargetIdText, 3)));
+    m_page->addWidget(widget);
+    ASSERT_TRUE(getChannelBoard()->addWidgetView(m_page->getId(), widget));
+    m_pool.pass();  // sender 2's action finishes: the target may be there now
+    m_pool.pass();
+    EXPECT_EQ(m_pool.executing().count(VLTest::idText(1)), 1u) << "bound to the widget's ink";
+    EXPECT_EQ(m_pool.executing().at(VLTest::idText(1)), onWidget);
+
+    // With nothing left that could place it, an action without a target goes.
+    for (int pass = 0; pass < 20 && waiting(1) > 0; ++pass) m_pool.pass();
+    route(12, 1, VLTest::idText(99));
+    m_pool.pass();
+    EXPECT_EQ(waiting(1), 0u) << "gone in the pass that tried to bind it";
+
+    // A busy board does not hold the sender back for ever.
+    for (int id = 300; id < 380; ++id) queue(3, id);
+    route(13, 1, VLTest::idText(98));
+    for (int pass = 0; pass < 400 && waiting(1) > 0; ++pass) m_pool.pass();
+    EXPECT_EQ(waiting(1), 0u);
+    EXPECT_GT(waiting(3), 0u) << "dropped after a bounded number of the others' actions";
     getChannelBoard()->releaseScreen("PRIMARY");
 }
 

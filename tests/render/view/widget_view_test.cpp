@@ -1,5 +1,6 @@
 #include "render/view/widget_view.h"
 
+#include "core/action/manipulation_action.h"
 #include "core/datamodel/live_video_widget.h"
 #include "core/datamodel/markable_widget.h"
 #include "core/datamodel/page.h"
@@ -262,25 +263,50 @@ TEST_F(WidgetGestureTest, FingersMovedByOneOffsetOnlyTranslate) {
     manipulate(*m_image, 3, {60, 60}, {90, 60});
 }
 
-// The end sample carries the transform fitted to the board, which the others apply: this
-// participant's document must end there too, or its board differs from theirs.
-TEST_F(WidgetGestureTest, AnEndedMoveLeavesTheDocumentWhereItsEndSampleSaysItIs) {
+// The end sample carries the transform fitted to the board; the others rebuild it from the
+// sample's segment. This participant's board must hold the very same numbers, or it differs
+// from theirs in the last digits.
+TEST_F(WidgetGestureTest, AnEndedMoveLeavesTheBoardWhereTheOthersRebuildItFromTheEndSample) {
     m_image->getWidget()->setBounds(VLCore::Rect(0, 80, 300, 200));
     m_image->setBounds(VLCore::Rect(0, 80, 300, 200));
-    manipulate(*m_image, 0, {10, 10}, {110, 10});
-    manipulate(*m_image, 1, {40, 30}, {140, 30});
-    manipulate(*m_image, 2, {40, 30}, {140, 30});
-    const VLCore::Matrix4 fitted = m_image->getLocalTransform().getMatrix();
-    EXPECT_FLOAT_EQ(fitted[0], 0.5f) << "under 150 units high: the fit halves it";
-    const auto& model = m_page->findChild(m_image->getId())->getTransform();
-    for (int i : {0, 1, 4, 5, 12, 13}) EXPECT_FLOAT_EQ(model[i], fitted[i]) << i;
-    const auto messages = manipulationMessages();
-    ASSERT_FALSE(messages.empty());
-    const json end = json::parse(messages.back()["data"].back().get<std::string>());
-    float x0 = 0, y0 = 0;
-    fitted.map(0, 80, x0, y0);
-    EXPECT_FLOAT_EQ(end["data"]["x0"].get<float>(), x0);
-    EXPECT_FLOAT_EQ(end["data"]["y0"].get<float>(), y0);
+    const struct {
+        VLCore::Point from0, from1, to0, to1;
+    } moves[] = {
+        {{10, 10}, {110, 10}, {40, 30}, {140, 30}},
+        {{0, 0}, {100, 0}, {13, 7}, {71, 93}},
+        {{10, 10}, {110, 10}, {10.3f, -17.7f}, {110.3f, -17.7f}},
+        {{200, 300}, {260, 300}, {731.7f, 402.9f}, {790.1f, 415.3f}},
+    };
+    size_t ended = 0;
+    for (const auto& move : moves) {
+        manipulate(*m_image, 0, move.from0, move.from1);
+        manipulate(*m_image, 1, move.to0, move.to1);
+        manipulate(*m_image, 2, move.to0, move.to1);
+        ++ended;
+        json end;
+        ASSERT_TRUE(session().waitForActions([&](const std::vector<std::string>& texts) {
+            size_t ends = 0;
+            for (const auto& text : texts) {
+                const json message = json::parse(text);
+                if (message["packetType"] != 3) continue;
+                for (const auto& sample : message["data"]) {
+                    const json parsed = json::parse(sample.get<std::string>());
+                    if (parsed["type"] == 2 && ++ends == ended) end = parsed["data"];
+                }
+            }
+            return ends == ended;
+        }));
+        VLCore::DataModel::MatrixData segment;
+        segment.set(end["x0"], end["y0"], end["x1"], end["y1"]);
+        const VLCore::Matrix4 rebuilt =
+            VLCore::ManipulationAction::placement(m_image->getBounds(), segment);
+        const auto& model = m_page->findChild(m_image->getId())->getTransform();
+        const VLCore::Matrix4 view = m_image->getLocalTransform().getMatrix();
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(model[i], rebuilt[i]) << "move " << ended << ", element " << i;
+            EXPECT_EQ(view[i], rebuilt[i]) << "move " << ended << ", element " << i;
+        }
+    }
 }
 
 TEST_F(WidgetGestureTest, APinchOnAVideoScalesAboutTheFocusAndEndsCappedAtFiveTimes) {

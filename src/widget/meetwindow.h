@@ -5,6 +5,7 @@
 #include "widget/vlmeettipswnd.h"
 #include "widget/window_status.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -28,6 +29,11 @@ namespace mardusk::velorin::service {
 class mediaboardsvc;
 class meetingsvc;
 }  // namespace mardusk::velorin::service
+
+namespace mardusk::velorin::view {
+class chatpanel;
+class notification_panel;
+}  // namespace mardusk::velorin::view
 
 namespace mardusk::velorin::widget {
 
@@ -96,6 +102,10 @@ public:
     QPoint saved_position() const { return m_savedPosition; }
     // Every bar whose clicks this window dispatches.
     std::vector<CommandBar*> dispatched_bars() const;
+    view::chatpanel* chat_panel() const { return m_chatPanel; }
+    view::notification_panel* requests_panel() const { return m_requestsPanel; }
+    // The chat buttons of the main, single-view, listener and presenter bars, in this order.
+    std::vector<CommandWidget*> chat_buttons() const;
 
 signals:
     void send_user_video_btn_clicked(bool on);
@@ -157,6 +167,17 @@ private:
     // The conference is another part's: these calls are logged until it is there.
     void conference_unavailable(const char* call) const;
 
+    // The people panels: chat, speaking requests, invitation, sharing, themes, profile card.
+    void add_people_panels();
+    void wire_chat_buttons();
+    void mark_chat_buttons_unread(bool unread);
+    void close_chat();
+    void show_invitation();
+    void show_sharing();
+    void show_themes();
+    void show_profile(const QString& accountId);
+    QPixmap canvas_snapshot() const;
+
     CommandWidget* button(CommandBar* bar, ButtonType type) const;
     QWidget* board_window();
 
@@ -192,6 +213,8 @@ private:
     int m_singleViewPageCount = 0;
     FileChooser m_chooseFile;
     SaveChooser m_chooseSaveFile;
+    view::chatpanel* m_chatPanel = nullptr;
+    view::notification_panel* m_requestsPanel = nullptr;
 };
 
 }  // namespace mardusk::velorin::widget

@@ -116,6 +116,9 @@ const std::map<ButtonType, MeetWindow::Command>& MeetWindow::commands() {
         {T::favorite, {nullptr, [](MeetWindow& w, bool) { w.favorite(); }}},
         {T::start_meeting,
          {nullptr, [](MeetWindow& w, bool) { emit w.on_entering_meetingview(); }}},
+        {T::add_member, {nullptr, [](MeetWindow& w, bool) { w.show_invitation(); }}},
+        {T::share, {nullptr, [](MeetWindow& w, bool) { w.show_sharing(); }}},
+        {T::theme, {nullptr, [](MeetWindow& w, bool) { w.show_themes(); }}},
     };
     return table;
 }
@@ -290,8 +293,7 @@ void MeetWindow::resign_speaker() {
 }
 
 void MeetWindow::close_popups() {
-    // The side panels and the brush menu belong to other parts of the program; nothing of this
-    // window's own floats over the board yet.
+    close_chat();
 }
 
 }  // namespace mardusk::velorin::widget

@@ -83,8 +83,7 @@ void MeetWindow::close_chat() {
 }
 
 void MeetWindow::show_invitation() {
-    view::invitation_view dialog(this);
-    dialog.exec();
+    view::invitation_view::run(this);
 }
 
 void MeetWindow::show_sharing() {

@@ -66,10 +66,7 @@ void native_layer::enter_mediaboard(const QJsonObject& params) {
     }
     link->raise_enter_mediaboard_succeeded(topic);
     // A board made just now starts by inviting its members.
-    if (params.value("isNew").toBool()) {
-        view::invitation_view invitation(root->window());
-        invitation.exec();
-    }
+    if (params.value("isNew").toBool()) view::invitation_view::run(root->window());
 }
 
 void native_layer::leave_mediaboard() {

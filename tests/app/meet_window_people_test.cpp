@@ -164,6 +164,24 @@ TEST_F(MeetWindowPeopleTest, AddMemberRunsTheInvitationOverTheWholeWindow) {
     EXPECT_TRUE(shown.isNull());
 }
 
+TEST_F(MeetWindowPeopleTest, AnInvitationGoesWithTheWindowItRunsOver) {
+    auto* board = new QWidget;
+    board->resize(400, 300);
+    board->show();
+    QPointer<view::invitation_view> shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<view::invitation_view*>(QApplication::activeModalWidget());
+        if (!dialog || shown) return;
+        shown = dialog;
+        // The board is left while the dialog runs.
+        delete board;
+    });
+    poll.start(20);
+    view::invitation_view::run(board);
+    EXPECT_TRUE(shown.isNull());
+}
+
 TEST_F(MeetWindowPeopleTest, SharingAndThemesCoverTheWindow) {
     main_button(ButtonType::share)->click();
     QPointer<view::SharingView> sharing = m_window->findChild<view::SharingView*>();

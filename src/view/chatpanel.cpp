@@ -107,6 +107,10 @@ chatpanel::chatpanel(QWidget* parent)
             Qt::QueuedConnection);
 }
 
+QSize chatpanel::sizeHint() const {
+    return QSize(kWidth, m_expanded ? kExpandedHeight : kCollapsedHeight);
+}
+
 void chatpanel::expand() {
     m_expanded = true;
     m_autoHide.stop();
@@ -116,6 +120,7 @@ void chatpanel::expand() {
     m_separator->show();
     m_input->show();
     resize(kWidth, kExpandedHeight);
+    updateGeometry();
     emit expanded();
     emit message_read();
 }
@@ -129,6 +134,7 @@ void chatpanel::collapse() {
     m_separator->hide();
     m_input->hide();
     resize(kWidth, kCollapsedHeight);
+    updateGeometry();
     emit collapsed();
 }
 

@@ -46,6 +46,8 @@ public:
     void show_panel(bool expanded);
     void close_panel();
     bool is_expanded() const { return m_expanded; }
+    // A layout that holds the panel gives it the size of its form.
+    QSize sizeHint() const override;
 
 signals:
     void collapsed();

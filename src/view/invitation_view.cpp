@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 
@@ -90,6 +91,12 @@ invitation_view::invitation_view(QWidget* parent)
 }
 
 invitation_view::~invitation_view() = default;
+
+void invitation_view::run(QWidget* parent) {
+    QPointer<invitation_view> dialog = new invitation_view(parent);
+    dialog->exec();
+    delete dialog.data();
+}
 
 QString invitation_view::title() const {
     return m_title->text();

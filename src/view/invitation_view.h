@@ -31,6 +31,10 @@ public:
     explicit invitation_view(QWidget* parent);
     ~invitation_view() override;
 
+    // Runs the dialog modally over the parent. Should the parent go while it runs (the board is
+    // left meanwhile), the dialog goes with it and nothing is touched afterwards.
+    static void run(QWidget* parent);
+
     model::contacts_item_model* selected_members() const { return m_selected; }
     invitation_view_home* home_page() const { return m_home; }
     invitation_view_more* more_page() const { return m_more; }

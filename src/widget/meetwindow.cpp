@@ -85,6 +85,7 @@ MeetWindow::MeetWindow(QWidget* canvas, QWidget* parent, service::whiteboardsvc*
         });
     m_logger = util::logger::make(QStringLiteral("MeetWindow"));
     m_logger->debug(QStringLiteral("MeetWindowUIinit"));
+    add_people_panels();
 }
 
 MeetWindow::~MeetWindow() {

@@ -7,6 +7,7 @@
 #include "widget/window_status.h"
 
 #include <QJsonObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -36,8 +37,10 @@ class meetingsvc;
 }  // namespace mardusk::velorin::service
 
 namespace mardusk::velorin::view {
+class chatpanel;
 class meeting_minutes_panel;
-}
+class notification_panel;
+}  // namespace mardusk::velorin::view
 
 namespace mardusk::velorin::widget {
 
@@ -130,6 +133,10 @@ public:
     // Every bar whose clicks this window dispatches.
     std::vector<CommandBar*> dispatched_bars() const;
     std::vector<screenshot_backdrop*> screenshot_backdrops() const;
+    view::chatpanel* chat_panel() const { return m_chatPanel; }
+    view::notification_panel* requests_panel() const { return m_requestsPanel; }
+    // The chat buttons of the main, single-view, listener and presenter bars, in this order.
+    std::vector<CommandWidget*> chat_buttons() const;
 
 signals:
     void send_user_video_btn_clicked(bool on);
@@ -224,6 +231,17 @@ private:
     void speak_or_resign();
     void handle_user_online(const QString& userId, bool online);
 
+    // The people panels: chat, speaking requests, invitation, sharing, themes, profile card.
+    void add_people_panels();
+    void wire_chat_buttons();
+    void mark_chat_buttons_unread(bool unread);
+    void close_chat();
+    void show_invitation();
+    void show_sharing();
+    void show_themes();
+    void show_profile(const QString& accountId);
+    QPixmap canvas_snapshot() const;
+
     CommandWidget* button(CommandBar* bar, ButtonType type) const;
     QWidget* board_window();
 
@@ -269,6 +287,8 @@ private:
     std::vector<QPointer<screenshot_backdrop>> m_backdrops;
     FileChooser m_chooseFile;
     SaveChooser m_chooseSaveFile;
+    view::chatpanel* m_chatPanel = nullptr;
+    view::notification_panel* m_requestsPanel = nullptr;
 };
 
 }  // namespace mardusk::velorin::widget

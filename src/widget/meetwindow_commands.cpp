@@ -123,6 +123,9 @@ const std::map<ButtonType, MeetWindow::Command>& MeetWindow::commands() {
         {T::favorite, {nullptr, [](MeetWindow& w, bool) { w.favorite(); }}},
         {T::start_meeting,
          {nullptr, [](MeetWindow& w, bool) { emit w.on_entering_meetingview(); }}},
+        {T::add_member, {nullptr, [](MeetWindow& w, bool) { w.show_invitation(); }}},
+        {T::share, {nullptr, [](MeetWindow& w, bool) { w.show_sharing(); }}},
+        {T::theme, {nullptr, [](MeetWindow& w, bool) { w.show_themes(); }}},
     };
     return table;
 }
@@ -273,6 +276,7 @@ void MeetWindow::resign_speaker() {
 
 void MeetWindow::close_popups() {
     close_side_panels();
+    close_chat();
 }
 
 void MeetWindow::hide_for_screenshot() {

@@ -7,6 +7,7 @@
 #include "service/meetingsvc.h"
 #include "util/logger.h"
 #include "util/settings_files.h"
+#include "view/invitation_view.h"
 #include "widget/rootwidget.h"
 
 #include <QGridLayout>
@@ -64,6 +65,8 @@ void native_layer::enter_mediaboard(const QJsonObject& params) {
         return;
     }
     link->raise_enter_mediaboard_succeeded(topic);
+    // A board made just now starts by inviting its members.
+    if (params.value("isNew").toBool()) view::invitation_view::run(root->window());
 }
 
 void native_layer::leave_mediaboard() {

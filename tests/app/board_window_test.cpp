@@ -3,25 +3,35 @@
 
 #include "core/hub/participant_registry.h"
 #include "menu/BrushMenu.h"
+#include "model/room.h"
 #include "service/mediaboardsvc.h"
 #include "service/whiteboardsvc.h"
 #include "util/checksums.h"
 #include "util/clock.h"
+#include "view/invitation_view.h"
+#include "view/user_profile_view.h"
 #include "widget/commandbar.h"
 #include "widget/glcanvaswrapper.h"
 #include "widget/mediaboardwidget.h"
+#include "widget/meetheadinfo.h"
+#include "widget/meetleftboard.h"
 #include "widget/meetnavigationbar.h"
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
 #include "widget/nativelayer_window.h"
+#include "widget/participantbar.h"
 #include "widget/rootwidget.h"
+#include "widget/show_user_profile.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QOpenGLWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -31,7 +41,10 @@
 
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::whiteboardsvc;
+using mardusk::velorin::view::invitation_view;
+using mardusk::velorin::view::user_profile_view;
 using mardusk::velorin::widget::mediaboardwidget;
+using mardusk::velorin::widget::MeetWindow;
 using mardusk::velorin::widget::nativelayer_window;
 using mardusk::velorin::widget::rootwidget;
 using VLTest::AppWorld;
@@ -254,6 +267,52 @@ TEST_F(BoardWindowHostTest, LogoutLeavesTheBoardBeforeTheSessionEnds) {
     }
     EXPECT_TRUE(left);
     EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(BoardWindowHostTest, ANewBoardStartsWithTheInvitationOverItsWindow) {
+    QPointer<invitation_view> shown;
+    QWidget* parent = nullptr;
+    QSize size;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<invitation_view*>(QApplication::activeModalWidget());
+        if (!dialog || shown) return;
+        shown = dialog;
+        parent = dialog->parentWidget();
+        size = dialog->size();
+        dialog->close();
+    });
+    poll.start(20);
+    enter_with_window(board_with("isNew", true));
+    ASSERT_TRUE(VLTest::wait_until([&] { return parent != nullptr; }));
+    EXPECT_EQ(parent, window());
+    EXPECT_EQ(size, window()->size());
+    // Gone once closed: its opener held it for the one run.
+    EXPECT_TRUE(VLTest::wait_until([&] { return !shown; }));
+}
+
+TEST_F(BoardWindowHostTest, ATileClickLaysTheProfileCardOverTheBoardWindow) {
+    enter_with_window(
+        board_with("userList", QJsonArray{QJsonObject{{"accountId", "u1"}},
+                                          QJsonObject{{"accountId", "u2"}, {"nickName", "Bob"}}}));
+    auto* board = static_cast<QMainWindow*>(window());
+    EXPECT_EQ(mardusk::velorin::widget::show_user_profile(board, "stranger"), nullptr);
+    EXPECT_EQ(board->findChild<user_profile_view*>(), nullptr);
+
+    auto* participants = board->findChild<MeetWindow*>()->left_board()->participant_bar();
+    participants->add_user(mediaboardsvc::instance()->current_room()->find_user("u2"));
+    auto* label =
+        participants->find_tile("u2")->findChild<mardusk::velorin::widget::VLMeetSelfLabel*>();
+    ASSERT_NE(label, nullptr);
+    QTest::mouseClick(label, Qt::LeftButton);
+    auto* card = board->findChild<user_profile_view*>();
+    ASSERT_NE(card, nullptr);
+    auto* grid = static_cast<QGridLayout*>(board->centralWidget()->layout());
+    int row = -1, column = -1, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(card), &row, &column, &rows, &columns);
+    EXPECT_EQ(QPoint(row, column), QPoint(0, 0));
+    EXPECT_TRUE(
+        VLTest::wait_until([&] { return card->geometry() == board->centralWidget()->rect(); }));
 }
 
 TEST_F(BoardWindowHostTest, ActivateRestoresAMinimisedWindow) {

@@ -12,8 +12,9 @@ namespace {
 
 using json = nlohmann::json;
 
-// Role bits of a meeting member: presenter and host.
+// Role bits of a meeting's host (presenter and host) and of the others.
 constexpr int kPresenterAndHost = 4 | 8;
+constexpr int kMember = 0;
 
 std::string new_session_id() {
     std::random_device random;
@@ -27,42 +28,48 @@ std::string new_session_id() {
     return text;
 }
 
-json board(const std::string& topicId, const std::string& accountId) {
+json board(const std::string& topicId, const meeting_events::topic_state& topic) {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     const std::string subject = "演示白板 " + topicId;
+    json users = json::array();
+    json members = json::array();
+    for (const std::string& account : topic.participants) {
+        const bool host = account == topic.participants.front();
+        users.push_back({{"accountId", account},
+                         {"nickName", account},
+                         {"remark", ""},
+                         {"headPic", ""},
+                         {"companyName", ""},
+                         {"honor", ""}});
+        members.push_back({{"accountId", account},
+                           {"modeRoleType", host ? kPresenterAndHost : kMember},
+                           {"companyName", ""},
+                           {"honor", ""},
+                           {"sessionId", ""}});
+    }
     return {
         {"topicId", topicId},
         {"roomId", 1},
         {"subject", subject},
         {"supportLiveStream", 0},
-        {"authorId", accountId},
+        {"authorId", topic.participants.empty() ? "" : topic.participants.front()},
         {"isNew", false},
-        {"userList",
-         {{{"accountId", accountId},
-           {"nickName", accountId},
-           {"remark", ""},
-           {"headPic", ""},
-           {"companyName", ""},
-           {"honor", ""}}}},
+        {"userList", users},
         {"meetingInfo",
-         {{"onPermission", 0},
+         {{"onPermission", topic.permission ? 1 : 0},
           {"openTime", now},
           {"node", {{"nodeId", "node-" + topicId}, {"name", subject}}},
-          {"members",
-           {{{"accountId", accountId},
-             {"modeRoleType", kPresenterAndHost},
-             {"companyName", ""},
-             {"honor", ""},
-             {"sessionId", ""}}}}}},
+          {"members", members}}},
     };
 }
 
 }  // namespace
 
 std::optional<std::string> demo_reply(const std::string& path,
-                                      const std::map<std::string, std::string>& values) {
+                                      const std::map<std::string, std::string>& values,
+                                      const meeting_events::topic_state& topic) {
     auto value = [&](const char* key) {
         const auto found = values.find(key);
         return found == values.end() ? std::string() : found->second;
@@ -76,8 +83,7 @@ std::optional<std::string> demo_reply(const std::string& path,
                       {"departmentId", "demo"}}}}
             .dump();
     if (path == "/Demo/board")
-        return json{{"state", true}, {"result", board(value("topicId"), value("accountId"))}}
-            .dump();
+        return json{{"state", true}, {"result", board(value("topicId"), topic)}}.dump();
     return std::nullopt;
 }
 

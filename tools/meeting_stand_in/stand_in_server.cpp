@@ -401,6 +401,7 @@ void stand_in_server::closed(const std::shared_ptr<peer>& client) {
     m_signalling.closed(client);
     m_peers.erase(client);
     m_frontEnds.erase(client);
+    m_meetingFrontEnds.erase(client);
     record({{"kind", "end"}, {"conn", client->id}});
     // What its board had is gone with the connection: until it joins again and gets its replay,
     // nothing is delivered that would land on the page it is about to replace.
@@ -437,6 +438,8 @@ void stand_in_server::received(const std::shared_ptr<peer>& client, const std::s
     } else if (command == "front_end") {
         m_peers.erase(client);
         m_frontEnds.insert(client);
+    } else if (command == "meeting_front_end") {
+        on_meeting_front_end(client, param(0));
     } else if (command == "minutes_command") {
         on_minutes_command(client, params.empty() ? json() : params[0]);
     } else if (command == "sync_action") {
@@ -522,15 +525,15 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
         m_chatRooms.erase(value("sessionId"));
     } else if (path == "/Velorin/chat/getChatList") {
         reply.body = "{\"state\":true,\"result\":[]}";
-    } else if (const auto demo = demo_reply(path, values)) {
+    } else if (const auto demo = on_demo_call(path, values)) {
         reply.body = *demo;
-        if (path == "/Demo/board") m_pagedTopics.insert(value("topicId"));
     } else if (cloud_disk::serves(path)) {
         reply.body = m_cloudDisk.handle(path, values);
     } else if (meeting_server::serves(path)) {
         const auto answer = m_meeting.handle(path, values);
         reply.status = answer ? 200 : 404;
         reply.body = answer.value_or("{\"state\":false}");
+        tell(m_events.called(path, values));
     } else if (path != "/Velorin/backpass/file") {
         reply.status = 404;
         reply.body = "{\"state\":false}";

@@ -4,6 +4,7 @@
 #include "cloud_disk.h"
 #include "file_server.h"
 #include "media_relay.h"
+#include "meeting_events.h"
 #include "meeting_server.h"
 #include "signalling_hub.h"
 
@@ -79,6 +80,12 @@ private:
     // others' actions it has not had.
     void deliver(const std::string& session);
     void joined(const std::string& session, const std::string& topic);
+    // The demo logins and boards, which make the meeting's participants; none for other paths.
+    std::optional<std::string> on_demo_call(const std::string& path,
+                                            const std::map<std::string, std::string>& values);
+    void on_meeting_front_end(const std::shared_ptr<peer>& client, const std::string& account);
+    // Sends each notice to the front-ends of its accounts.
+    void tell(const std::vector<meeting_events::notice>& notices);
 
     std::shared_ptr<boost::asio::ssl::context> m_tls;
     boost::asio::ip::tcp::acceptor m_acceptor;
@@ -102,6 +109,9 @@ private:
     meeting_server m_meeting;
     cloud_disk m_cloudDisk;
     board_memory m_board;
+    meeting_events m_events;
+    // Front-ends that hand the meeting's events to their programs, with their accounts.
+    std::map<std::shared_ptr<peer>, std::string> m_meetingFrontEnds;
     std::vector<std::shared_ptr<void>> m_stalled;
     media_relay m_relay;
     signalling_hub m_signalling{m_relay};

@@ -60,11 +60,13 @@ void script_runner::next() {
         QTimer::singleShot(step.value("sleep").toInt(), this, &script_runner::next);
     } else if (step.contains("login")) {
         const QString account = step.value("login").toObject().value("accountId").toString();
-        m_service.fetch_session(service, account, [this](bool ok, const QJsonObject& session) {
-            if (!ok) return fail("the meeting service gave no session");
-            m_link.send(meeting_service_client::login_frame(session));
-            next();
-        });
+        m_service.fetch_session(service, account,
+                                [this, account](bool ok, const QJsonObject& session) {
+                                    if (!ok) return fail("the meeting service gave no session");
+                                    m_meetingEvents.open(account);
+                                    m_link.send(meeting_service_client::login_frame(session));
+                                    next();
+                                });
     } else if (step.contains("enter")) {
         const QJsonObject enter = step.value("enter").toObject();
         m_service.fetch_board(service, enter.value("topicId").toString(),

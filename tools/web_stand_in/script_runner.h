@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host_link_client.h"
+#include "meeting_events_relay.h"
 #include "meeting_service_client.h"
 #include "minutes_relay.h"
 
@@ -15,7 +16,8 @@ namespace velorin_tools {
 //   {"send": {<method frame>}}                    sends the frame
 //   {"expect": "<event>", "within": ms, "data": v} waits for that event (and data, if given)
 //   {"sleep": ms}
-//   {"login": {"accountId": a}}                   a session from the meeting service, then "login"
+//   {"login": {"accountId": a}}                   a session from the meeting service, then "login";
+//                                                 from then on the account's meeting events
 //   {"enter": {"topicId": t, "accountId": a}}     the service's board data, "enter_mediaboard"
 //   {"disconnect": true} / {"connect": true}      closes or opens the host link
 // Lines that are empty or start with '#' are skipped. The meeting service is at
@@ -36,6 +38,7 @@ private:
     host_link_client m_link;
     meeting_service_client m_service;
     minutes_relay m_minutes{m_link};
+    meeting_events_relay m_meetingEvents{m_link};
     QList<QJsonObject> m_steps;
     int m_current = -1;
     QList<QJsonObject> m_received;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velorin_tools {
+
+// The meeting's participants as the service knows them, and what it tells their front-ends, as
+// the host-link method frames their programs take: a newcomer, the permission mode, a request to
+// speak (to the host only) and its acceptance. A topic's participants are the accounts that
+// fetched its demo board, the first its host; sessions are known by the demo logins.
+class meeting_events {
+public:
+    // One frame for the front-ends of these accounts.
+    struct notice {
+        std::vector<std::string> to;
+        nlohmann::json frame;
+    };
+
+    // The participants, host first, and the permission mode of a topic.
+    struct topic_state {
+        std::vector<std::string> participants;
+        bool permission = false;
+    };
+
+    void session_issued(const std::string& session, const std::string& account);
+    // The account takes part in the topic: what those already in it hear.
+    std::vector<notice> entered(const std::string& topic, const std::string& account);
+    topic_state topic(const std::string& name) const;
+    // What a meeting-server call ("/MeetingServer/...") with that form makes the service tell.
+    std::vector<notice> called(const std::string& path,
+                               const std::map<std::string, std::string>& form);
+
+private:
+    struct speaker_request {
+        std::string topic;
+        std::string account;
+    };
+
+    std::vector<notice> requested(const std::string& topic, const std::string& session);
+    std::vector<notice> reviewed(int request, bool accepted);
+    std::vector<notice> permission_switched(const std::string& topic, bool on);
+
+    std::map<std::string, std::string> m_accounts;
+    std::map<std::string, topic_state> m_topics;
+    std::map<int, speaker_request> m_requests;
+    int m_lastRequest = 0;
+};
+
+}  // namespace velorin_tools

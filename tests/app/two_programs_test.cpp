@@ -5,10 +5,6 @@
 #include "support/source_path.h"
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
-
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QFile>
 #include "view/chatpanel.h"
 #include "widget/commandbar.h"
 #include "widget/commandwidget.h"
@@ -19,7 +15,9 @@
 #include "widget/vlwidgethead.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -45,7 +43,6 @@ namespace view = mardusk::velorin::view;
 static void init_meeting_window_art() {
     Q_INIT_RESOURCE(meeting_window);
 }
-
 namespace {
 
 // The board windows side by side on a screen of their own, at their size of 990 x 660, with
@@ -573,337 +570,329 @@ int red_pixels(const QImage& screen, const QRect& area) {
 // A opens the cloud disk and drags a picture from it onto its board; B's board shows it.
 TEST(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
     init_meeting_window_art();
-    // Where the meeting window lays out what the test presses and watches, in a board window of
-    // 990 x 660: the same window built in this process, in the layouts the programs show.
-    struct MeetingPlaces {
-        QRect mainChat;
-        QRect permission;
-        // The first of the main tool bar's drawing tools, where a listener's bar shows something
-        // else; away from the chat panel's shadow.
-        QRect pen;
-        QRect chatPanel;
-        QRect chatInput;
-        QRect speakingState;
-        // The close button of the tip that tells the host the permission mode is on.
-        QRect tipClose;
-    };
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    const QString screen_name = display.name();
+    ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
+        << "xdotool and ImageMagick's import come with scripts/setup";
+    VLTest::StandIn service;
+    const auto first = start_program(service, screen_name, "dropper-a");
+    const auto second = start_program(service, screen_name, "viewer-b");
+    const QRect firstCanvas = place_board_window(screen_name, *first, 0);
+    ASSERT_FALSE(firstCanvas.isNull()) << first->out() << first->err();
+    const QRect secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
+    ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
+    const QString folder = first->work_dir();
 
-    MeetingPlaces meeting_places() {
-        init_meeting_window_art();
-        VLTest::register_panel_art();
-        MeetWindow probe(new QWidget);
-        probe.resize(MeetWindow::kNormalWidth, MeetWindow::kNormalHeight);
-        probe.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&probe));
-        const auto place = [&](QWidget* widget) {
-            return QRect(widget->mapTo(&probe, QPoint(0, 0)), widget->size());
-        };
-        MeetingPlaces places;
-        probe.windowStatusChanged(status_host);
-        QTest::qWait(100);
-        MeetToolBar* tools = probe.main_tool_bar();
-        places.mainChat = place(tools->right_bar()->find_button(ButtonType::chat));
-        places.permission = place(tools->left_bar()->find_button(ButtonType::permission));
-        places.pen = place(tools->middle_bar()->find_button(ButtonType::pen_menu));
-        places.chatPanel = place(probe.chat_panel());
-        places.chatInput = place(probe.chat_panel()->findChild<QTextEdit*>());
-        probe.windowStatusChanged(status_listener);
-        QTest::qWait(100);
-        places.speakingState =
-            place(probe.authori_bar()->speaking_bar()->find_button(ButtonType::speaking_state));
-        VLMeetTipsWnd tip(&probe, QString::fromUtf8("开启权限成功! 你可以点击头像，设置主讲人！"));
-        tip.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&tip));
-        QPushButton* close = tip.head()->close_button();
-        places.tipClose =
-            QRect(close->mapTo(&tip, MeetWindow::kPermissionTipOffset), close->size());
-        return places;
-    }
+    // The file group holds one red picture, which the file server serves.
+    const QString picture = folder + "red.png";
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string md5 =
+        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex().toStdString();
+    // Resources are known by identifiers of the board's own form.
+    const std::string resourceId = "01234567-89ab-cdef-0123-456789abcdef";
+    service.serveFile(resourceId, picture.toStdString());
+    service.command({{"cmd", "cloudDisk"},
+                     {"catalogs",
+                      {{"0",
+                        {{"catalogId", 0},
+                         {"catalogs", json::array()},
+                         {"resources",
+                          {{{"name", "red.png"},
+                            {"resourceId", resourceId},
+                            {"fileMd5", md5},
+                            {"fileSize", file.size()},
+                            {"width", 64},
+                            {"height", 48},
+                            {"url", ""}}}}}}}}});
 
-    void click(const QString& display, const QPoint& at) {
-        run_tool(display, "xdotool",
-                 {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
-                  "1"});
-    }
+    const QPoint button = wait_for_picture(screen_name, folder, ":/assets/clouddisk.png",
+                                           QRect(0, 0, kWindowWidth, kBarHeight));
+    ASSERT_FALSE(button.isNull());
+    QImage screen = capture_screen(screen_name, folder);
+    ASSERT_EQ(red_pixels(screen, secondCanvas), 0);
+    click(screen_name, button);
+    const QPoint row =
+        wait_for_picture(screen_name, folder, ":/assets/clouddisk_icon_picture.png",
+                         QRect(0, kBarHeight, kWindowWidth, kWindowHeight - kBarHeight));
+    ASSERT_FALSE(row.isNull());
 
-    // Whether two pictures of a button show the same look: the chat panel's shadow, when it shows,
-    // tints them by a few levels.
-    bool same_look(const QImage& one, const QImage& other) {
-        constexpr int kShadowTint = 12;
-        if (one.size() != other.size()) return false;
-        for (int y = 0; y < one.height(); ++y)
-            for (int x = 0; x < one.width(); ++x) {
-                const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
-                if (std::abs(qRed(a) - qRed(b)) > kShadowTint ||
-                    std::abs(qGreen(a) - qGreen(b)) > kShadowTint ||
-                    std::abs(qBlue(a) - qBlue(b)) > kShadowTint)
-                    return false;
-            }
-        return true;
-    }
-
-    // Types characters that the keyboard map does not have. xdotool would map each to a spare key
-    // only while it presses it, and a program may read the key after the map changed back: the keys
-    // are bound for good first.
-    void type_chinese(const QString& display, const QStringList& keysyms) {
-        // Key codes the X server's own map leaves free.
-        constexpr int kFirstSpareKey = 248;
-        QStringList bindings;
-        for (int i = 0; i < keysyms.size(); ++i)
-            bindings << "-e" << QString("keycode %1 = %2").arg(kFirstSpareKey + i).arg(keysyms[i]);
-        run_tool(display, "xmodmap", bindings);
-        QTest::qWait(500);
-        run_tool(display, "xdotool", QStringList{"key", "--delay", "150"} + keysyms);
-    }
-
-    // Moves the pointer off both windows, so that no button shows its hover look.
-    void rest_pointer(const QString& display) {
-        run_tool(display, "xdotool", {"mousemove", "--sync", "995", "690"});
-    }
-
-    // The bounds of the speaking-request rows' green in that area of the screen; null when none.
-    QRect request_rows(const QImage& screen, const QRect& area) {
-        const QRgb accent = qRgb(79, 193, 176);
-        QRect found;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                if ((screen.pixel(x, y) & RGB_MASK) == (accent & RGB_MASK))
-                    found |= QRect(x, y, 1, 1);
-        return found;
-    }
-
-    // The middle of the last word of a request row: its right-hand button ("同意").
-    QPoint last_word(const QImage& screen, const QRect& row) {
-        const QRgb accent = screen.pixel(row.right(), row.center().y());
-        // Inside the rounded corners every column of the row is green but where text is.
-        const auto has_text = [&](int x) {
-            for (int y = row.top() + 6; y <= row.bottom() - 6; ++y)
-                if (screen.pixel(x, y) != accent) return true;
-            return false;
-        };
-        int right = row.right();
-        while (right > row.left() && !has_text(right)) --right;
-        // Gaps between the glyphs of one word are narrower than this.
-        constexpr int kWordGap = 5;
-        int left = right;
-        for (int gap = 0; left > row.left() && gap < kWordGap; --left)
-            gap = has_text(left - 1) ? 0 : gap + 1;
-        return QPoint((left + kWordGap + right) / 2, row.center().y());
-    }
-
-    bool stand_in_received(VLTest::StandIn & service, const std::string& kind,
-                           const std::vector<std::string>& parts) {
-        return service.waitFor([&](const nlohmann::json& records) {
-            for (const auto& record : records) {
-                if (record.value("kind", "") != kind) continue;
-                const std::string text = record.dump();
-                bool all = true;
-                for (const std::string& part : parts)
-                    all = all && text.find(part) != std::string::npos;
-                if (all) return true;
-            }
-            return false;
-        });
-    }
-
-    // Host A and member B on one board: B's chat reaches A's closed panel as a preview; B asks to
-    // speak, A grants it from the request row, and B presents.
-    TEST(TwoPrograms, AChatAndARequestToSpeakReachTheHost) {
-        PrivateDisplay display;
-        ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
-        const QString screen_name = display.name();
-        ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
-            << "xdotool and ImageMagick's import come with scripts/setup";
-        VLTest::StandIn service;
-        const auto first = start_program(service, screen_name, "dropper-a");
-        const auto second = start_program(service, screen_name, "viewer-b");
-        const QRect firstCanvas = place_board_window(screen_name, *first, 0);
-        ASSERT_FALSE(firstCanvas.isNull()) << first->out() << first->err();
-        const QRect secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
-        ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
-        const QString folder = first->work_dir();
-
-        // The file group holds one red picture, which the file server serves.
-        const QString picture = folder + "red.png";
-        QImage red(64, 48, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        ASSERT_TRUE(red.save(picture));
-        QFile file(picture);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const std::string md5 =
-            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex().toStdString();
-        // Resources are known by identifiers of the board's own form.
-        const std::string resourceId = "01234567-89ab-cdef-0123-456789abcdef";
-        service.serveFile(resourceId, picture.toStdString());
-        service.command({{"cmd", "cloudDisk"},
-                         {"catalogs",
-                          {{"0",
-                            {{"catalogId", 0},
-                             {"catalogs", json::array()},
-                             {"resources",
-                              {{{"name", "red.png"},
-                                {"resourceId", resourceId},
-                                {"fileMd5", md5},
-                                {"fileSize", file.size()},
-                                {"width", 64},
-                                {"height", 48},
-                                {"url", ""}}}}}}}}});
-
-        const QPoint button = wait_for_picture(screen_name, folder, ":/assets/clouddisk.png",
-                                               QRect(0, 0, kWindowWidth, kBarHeight));
-        ASSERT_FALSE(button.isNull());
-        QImage screen = capture_screen(screen_name, folder);
-        ASSERT_EQ(red_pixels(screen, secondCanvas), 0);
-        click(screen_name, button);
-        const QPoint row =
-            wait_for_picture(screen_name, folder, ":/assets/clouddisk_icon_picture.png",
-                             QRect(0, kBarHeight, kWindowWidth, kWindowHeight - kBarHeight));
-        ASSERT_FALSE(row.isNull());
-
-        // Onto the board left of the panel, a little at a time so that the drag starts and follows.
-        const QPoint target(200, kWindowHeight / 2);
-        QStringList drag{"mousemove", "--sync", QString::number(row.x()), QString::number(row.y()),
-                         "mousedown", "1"};
-        for (int step = 1; step <= 20; ++step)
-            drag << "sleep"
-                 << "0.05"
-                 << "mousemove" << QString::number(row.x() + (target.x() - row.x()) * step / 20)
-                 << QString::number(row.y() + (target.y() - row.y()) * step / 20);
+    // Onto the board left of the panel, a little at a time so that the drag starts and follows.
+    const QPoint target(200, kWindowHeight / 2);
+    QStringList drag{"mousemove", "--sync", QString::number(row.x()), QString::number(row.y()),
+                     "mousedown", "1"};
+    for (int step = 1; step <= 20; ++step)
         drag << "sleep"
-             << "0.3"
-             << "mouseup"
-             << "1";
-        run_tool(screen_name, "xdotool", drag);
+             << "0.05"
+             << "mousemove" << QString::number(row.x() + (target.x() - row.x()) * step / 20)
+             << QString::number(row.y() + (target.y() - row.y()) * step / 20);
+    drag << "sleep"
+         << "0.3"
+         << "mouseup"
+         << "1";
+    run_tool(screen_name, "xdotool", drag);
 
-        EXPECT_TRUE(VLTest::wait_until(
-            [&] {
-                screen = capture_screen(screen_name, folder);
-                return red_pixels(screen, secondCanvas) > 500;
-            },
-            40000))
-            << service.fileRequests().dump() << first->out() << first->err();
-        // The board it was dropped on shows it as well.
-        EXPECT_TRUE(VLTest::wait_until(
-            [&] {
-                screen = capture_screen(screen_name, folder);
-                return red_pixels(screen, firstCanvas) > 500;
-            },
-            20000));
-        screen.save(screenshot("two_programs_cloud_drop.png"));
-        const MeetingPlaces places = meeting_places();
-        VLTest::StandIn service;
-        const auto host = start_program(service, screen_name, "host-a", "people");
-        ASSERT_FALSE(place_board_window(screen_name, *host, 0).isNull())
-            << host->out() << host->err();
-        const auto member = start_program(service, screen_name, "member-b", "people");
-        ASSERT_FALSE(place_board_window(screen_name, *member, kSecondWindowLeft).isNull())
-            << member->out() << member->err();
-        const QPoint atMember(kSecondWindowLeft, 0);
-        const QString folder = host->work_dir();
-        const auto capture = [&] { return capture_screen(screen_name, folder); };
-        const auto at = [](const QImage& screen, const QRect& area) { return screen.copy(area); };
-        QImage screen;
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            return red_pixels(screen, secondCanvas) > 500;
+        },
+        40000))
+        << service.fileRequests().dump() << first->out() << first->err();
+    // The board it was dropped on shows it as well.
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            return red_pixels(screen, firstCanvas) > 500;
+        },
+        20000));
+    screen.save(screenshot("two_programs_cloud_drop.png"));
+}
 
-        // Both lay out their tool bars alike, with the chat open; the host closes its chat.
-        ASSERT_TRUE(VLTest::wait_until(
-            [&] {
-                screen = capture();
-                return !screen.isNull() &&
-                       same_look(at(screen, places.pen),
-                                 at(screen, places.pen.translated(atMember))) &&
-                       at(screen, places.chatPanel) !=
-                           at(screen, places.chatPanel.translated(0, 300));
-            },
-            30000));
-        const QImage chatOpen = at(screen, places.mainChat);
-        click(screen_name, places.mainChat.center());
-        rest_pointer(screen_name);
-        ASSERT_TRUE(VLTest::wait_until(
-            [&] { return !same_look(at(capture(), places.mainChat), chatOpen); }));
-        QTest::qWait(500);
-        screen = capture();
-        const QImage chatClosed = at(screen, places.mainChat);
-        const QImage noChat = at(screen, places.chatPanel);
+// Where the meeting window lays out what the test presses and watches, in a board window of
+// 990 x 660: the same window built in this process, in the layouts the programs show.
+struct MeetingPlaces {
+    QRect mainChat;
+    QRect permission;
+    // The first of the main tool bar's drawing tools, where a listener's bar shows something
+    // else; away from the chat panel's shadow.
+    QRect pen;
+    QRect chatPanel;
+    QRect chatInput;
+    QRect speakingState;
+    // The close button of the tip that tells the host the permission mode is on.
+    QRect tipClose;
+};
 
-        // B says hello; A's panel previews it collapsed, its top 60 rows only, then hides again.
-        click(screen_name, atMember + places.chatInput.center());
-        type_chinese(screen_name, {"U4F60", "U597D"});  // 你好
-        run_tool(screen_name, "xdotool", {"key", "Return"});
-        const QRect collapsed(QPoint(0, 0), QSize(view::chatpanel::kWidth, 60));
-        // Past the panel's shadow.
-        const QRect below = QRect(QPoint(0, 0), places.chatPanel.size()).adjusted(0, 60 + 60, 0, 0);
-        QElapsedTimer shown;
-        ASSERT_TRUE(VLTest::wait_until(
-            [&] {
-                screen = capture();
-                const QImage panel = at(screen, places.chatPanel);
-                return panel.copy(collapsed) != noChat.copy(collapsed) &&
-                       panel.copy(below) == noChat.copy(below);
-            },
-            20000))
-            << member->out();
-        shown.start();
-        screen.save(screenshot("two_programs_chat.png"));
-        ASSERT_TRUE(
-            VLTest::wait_until([&] { return at(screen = capture(), places.chatPanel) == noChat; }));
-        // Seen late by up to a capture's time, gone after 3 s.
-        EXPECT_GT(shown.elapsed(), 1500);
-        // The panel's shadow gone with it, the button shows the unread look.
-        const QImage unread = at(screen, places.mainChat);
-        EXPECT_FALSE(same_look(unread, chatClosed));
-        click(screen_name, places.mainChat.center());
-        rest_pointer(screen_name);
-        EXPECT_TRUE(VLTest::wait_until(
-            [&] { return same_look(at(capture(), places.mainChat), chatOpen); }));
+MeetingPlaces meeting_places() {
+    init_meeting_window_art();
+    VLTest::register_panel_art();
+    MeetWindow probe(new QWidget);
+    probe.resize(MeetWindow::kNormalWidth, MeetWindow::kNormalHeight);
+    probe.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&probe));
+    const auto place = [&](QWidget* widget) {
+        return QRect(widget->mapTo(&probe, QPoint(0, 0)), widget->size());
+    };
+    MeetingPlaces places;
+    probe.windowStatusChanged(status_host);
+    QTest::qWait(100);
+    MeetToolBar* tools = probe.main_tool_bar();
+    places.mainChat = place(tools->right_bar()->find_button(ButtonType::chat));
+    places.permission = place(tools->left_bar()->find_button(ButtonType::permission));
+    places.pen = place(tools->middle_bar()->find_button(ButtonType::pen_menu));
+    places.chatPanel = place(probe.chat_panel());
+    places.chatInput = place(probe.chat_panel()->findChild<QTextEdit*>());
+    probe.windowStatusChanged(status_listener);
+    QTest::qWait(100);
+    places.speakingState =
+        place(probe.authori_bar()->speaking_bar()->find_button(ButtonType::speaking_state));
+    VLMeetTipsWnd tip(&probe, QString::fromUtf8("开启权限成功! 你可以点击头像，设置主讲人！"));
+    tip.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&tip));
+    QPushButton* close = tip.head()->close_button();
+    places.tipClose = QRect(close->mapTo(&tip, MeetWindow::kPermissionTipOffset), close->size());
+    return places;
+}
 
-        // A switches the permission mode on and closes the tip that says so; B becomes a listener
-        // and asks to speak.
-        const QImage noTip = at(capture(), places.tipClose);
-        click(screen_name, places.permission.center());
-        rest_pointer(screen_name);
-        ASSERT_TRUE(VLTest::wait_until([&] { return at(capture(), places.tipClose) != noTip; }));
-        click(screen_name, places.tipClose.center());
-        rest_pointer(screen_name);
-        ASSERT_TRUE(VLTest::wait_until(
-            [&] {
-                screen = capture();
-                return !same_look(at(screen, places.pen.translated(atMember)),
-                                  at(screen, places.pen));
-            },
-            20000));
-        click(screen_name, atMember + places.speakingState.center());
-        rest_pointer(screen_name);
-        EXPECT_TRUE(stand_in_received(service, "meetingNotice",
-                                      {"host-a", "handle_req_for_presenter", "member-b"}));
-        const QRect lowerBoard(kCanvasInWindow.left(), kCanvasInWindow.center().y(),
-                               kCanvasInWindow.width(), kCanvasInWindow.height() / 2);
-        QRect row;
-        ASSERT_TRUE(VLTest::wait_until(
-            [&] {
-                screen = capture();
-                row = request_rows(screen, lowerBoard);
-                return !row.isNull();
-            },
-            20000));
-        screen.save(screenshot("two_programs_request.png"));
-        EXPECT_EQ(row.size(), QSize(310, 40));
+// Whether two pictures of a button show the same look: the chat panel's shadow, when it shows,
+// tints them by a few levels.
+bool same_look(const QImage& one, const QImage& other) {
+    constexpr int kShadowTint = 12;
+    if (one.size() != other.size()) return false;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > kShadowTint ||
+                std::abs(qGreen(a) - qGreen(b)) > kShadowTint ||
+                std::abs(qBlue(a) - qBlue(b)) > kShadowTint)
+                return false;
+        }
+    return true;
+}
 
-        click(screen_name, last_word(screen, row));
-        rest_pointer(screen_name);
-        EXPECT_TRUE(stand_in_received(service, "request",
-                                      {"/MeetingServer/meeting/reviewSpeakerRequest",
-                                       "meetingSpeakerRequestId=1&reviewStatus=1"}));
-        EXPECT_TRUE(
-            VLTest::wait_until([&] { return request_rows(capture(), lowerBoard).isNull(); }));
-        // B presents: its main tool bar is back, ending as A's.
-        EXPECT_TRUE(VLTest::wait_until(
-            [&] {
-                screen = capture();
-                return same_look(at(screen, places.pen.translated(atMember)),
-                                 at(screen, places.pen));
-            },
-            20000));
-        screen.save(screenshot("two_programs_presenter.png"));
-    }
+// Types characters that the keyboard map does not have. xdotool would map each to a spare key
+// only while it presses it, and a program may read the key after the map changed back: the keys
+// are bound for good first.
+void type_chinese(const QString& display, const QStringList& keysyms) {
+    // Key codes the X server's own map leaves free.
+    constexpr int kFirstSpareKey = 248;
+    QStringList bindings;
+    for (int i = 0; i < keysyms.size(); ++i)
+        bindings << "-e" << QString("keycode %1 = %2").arg(kFirstSpareKey + i).arg(keysyms[i]);
+    run_tool(display, "xmodmap", bindings);
+    QTest::qWait(500);
+    run_tool(display, "xdotool", QStringList{"key", "--delay", "150"} + keysyms);
+}
+
+// Moves the pointer off both windows, so that no button shows its hover look.
+void rest_pointer(const QString& display) {
+    run_tool(display, "xdotool", {"mousemove", "--sync", "995", "690"});
+}
+
+// The bounds of the speaking-request rows' green in that area of the screen; null when none.
+QRect request_rows(const QImage& screen, const QRect& area) {
+    const QRgb accent = qRgb(79, 193, 176);
+    QRect found;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((screen.pixel(x, y) & RGB_MASK) == (accent & RGB_MASK)) found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+// The middle of the last word of a request row: its right-hand button ("同意").
+QPoint last_word(const QImage& screen, const QRect& row) {
+    const QRgb accent = screen.pixel(row.right(), row.center().y());
+    // Inside the rounded corners every column of the row is green but where text is.
+    const auto has_text = [&](int x) {
+        for (int y = row.top() + 6; y <= row.bottom() - 6; ++y)
+            if (screen.pixel(x, y) != accent) return true;
+        return false;
+    };
+    int right = row.right();
+    while (right > row.left() && !has_text(right)) --right;
+    // Gaps between the glyphs of one word are narrower than this.
+    constexpr int kWordGap = 5;
+    int left = right;
+    for (int gap = 0; left > row.left() && gap < kWordGap; --left)
+        gap = has_text(left - 1) ? 0 : gap + 1;
+    return QPoint((left + kWordGap + right) / 2, row.center().y());
+}
+
+bool stand_in_received(VLTest::StandIn& service, const std::string& kind,
+                       const std::vector<std::string>& parts) {
+    return service.waitFor([&](const nlohmann::json& records) {
+        for (const auto& record : records) {
+            if (record.value("kind", "") != kind) continue;
+            const std::string text = record.dump();
+            bool all = true;
+            for (const std::string& part : parts) all = all && text.find(part) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    });
+}
+
+// Host A and member B on one board: B's chat reaches A's closed panel as a preview; B asks to
+// speak, A grants it from the request row, and B presents.
+TEST(TwoPrograms, AChatAndARequestToSpeakReachTheHost) {
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    const QString screen_name = display.name();
+    ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
+        << "xdotool and ImageMagick's import come with scripts/setup";
+    const MeetingPlaces places = meeting_places();
+    VLTest::StandIn service;
+    const auto host = start_program(service, screen_name, "host-a", "people");
+    ASSERT_FALSE(place_board_window(screen_name, *host, 0).isNull()) << host->out() << host->err();
+    const auto member = start_program(service, screen_name, "member-b", "people");
+    ASSERT_FALSE(place_board_window(screen_name, *member, kSecondWindowLeft).isNull())
+        << member->out() << member->err();
+    const QPoint atMember(kSecondWindowLeft, 0);
+    const QString folder = host->work_dir();
+    const auto capture = [&] { return capture_screen(screen_name, folder); };
+    const auto at = [](const QImage& screen, const QRect& area) { return screen.copy(area); };
+    QImage screen;
+
+    // Both lay out their tool bars alike, with the chat open; the host closes its chat.
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture();
+            return !screen.isNull() &&
+                   same_look(at(screen, places.pen), at(screen, places.pen.translated(atMember))) &&
+                   at(screen, places.chatPanel) != at(screen, places.chatPanel.translated(0, 300));
+        },
+        30000));
+    const QImage chatOpen = at(screen, places.mainChat);
+    click(screen_name, places.mainChat.center());
+    rest_pointer(screen_name);
+    ASSERT_TRUE(
+        VLTest::wait_until([&] { return !same_look(at(capture(), places.mainChat), chatOpen); }));
+    QTest::qWait(500);
+    screen = capture();
+    const QImage chatClosed = at(screen, places.mainChat);
+    const QImage noChat = at(screen, places.chatPanel);
+
+    // B says hello; A's panel previews it collapsed, its top 60 rows only, then hides again.
+    click(screen_name, atMember + places.chatInput.center());
+    type_chinese(screen_name, {"U4F60", "U597D"});  // 你好
+    run_tool(screen_name, "xdotool", {"key", "Return"});
+    const QRect collapsed(QPoint(0, 0), QSize(view::chatpanel::kWidth, 60));
+    // Past the panel's shadow.
+    const QRect below = QRect(QPoint(0, 0), places.chatPanel.size()).adjusted(0, 60 + 60, 0, 0);
+    QElapsedTimer shown;
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture();
+            const QImage panel = at(screen, places.chatPanel);
+            return panel.copy(collapsed) != noChat.copy(collapsed) &&
+                   panel.copy(below) == noChat.copy(below);
+        },
+        20000))
+        << member->out();
+    shown.start();
+    screen.save(screenshot("two_programs_chat.png"));
+    ASSERT_TRUE(
+        VLTest::wait_until([&] { return at(screen = capture(), places.chatPanel) == noChat; }));
+    // Seen late by up to a capture's time, gone after 3 s.
+    EXPECT_GT(shown.elapsed(), 1500);
+    // The panel's shadow gone with it, the button shows the unread look.
+    const QImage unread = at(screen, places.mainChat);
+    EXPECT_FALSE(same_look(unread, chatClosed));
+    click(screen_name, places.mainChat.center());
+    rest_pointer(screen_name);
+    EXPECT_TRUE(
+        VLTest::wait_until([&] { return same_look(at(capture(), places.mainChat), chatOpen); }));
+
+    // A switches the permission mode on and closes the tip that says so; B becomes a listener
+    // and asks to speak.
+    const QImage noTip = at(capture(), places.tipClose);
+    click(screen_name, places.permission.center());
+    rest_pointer(screen_name);
+    ASSERT_TRUE(VLTest::wait_until([&] { return at(capture(), places.tipClose) != noTip; }));
+    click(screen_name, places.tipClose.center());
+    rest_pointer(screen_name);
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture();
+            return !same_look(at(screen, places.pen.translated(atMember)), at(screen, places.pen));
+        },
+        20000));
+    click(screen_name, atMember + places.speakingState.center());
+    rest_pointer(screen_name);
+    EXPECT_TRUE(stand_in_received(service, "meetingNotice",
+                                  {"host-a", "handle_req_for_presenter", "member-b"}));
+    const QRect lowerBoard(kCanvasInWindow.left(), kCanvasInWindow.center().y(),
+                           kCanvasInWindow.width(), kCanvasInWindow.height() / 2);
+    QRect row;
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture();
+            row = request_rows(screen, lowerBoard);
+            return !row.isNull();
+        },
+        20000));
+    screen.save(screenshot("two_programs_request.png"));
+    EXPECT_EQ(row.size(), QSize(310, 40));
+
+    click(screen_name, last_word(screen, row));
+    rest_pointer(screen_name);
+    EXPECT_TRUE(stand_in_received(service, "request",
+                                  {"/MeetingServer/meeting/reviewSpeakerRequest",
+                                   "meetingSpeakerRequestId=1&reviewStatus=1"}));
+    EXPECT_TRUE(VLTest::wait_until([&] { return request_rows(capture(), lowerBoard).isNull(); }));
+    // B presents: its main tool bar is back, ending as A's.
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture();
+            return same_look(at(screen, places.pen.translated(atMember)), at(screen, places.pen));
+        },
+        20000));
+    screen.save(screenshot("two_programs_presenter.png"));
+}
 
 }  // namespace

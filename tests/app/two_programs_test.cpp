@@ -191,20 +191,37 @@ bool shows_stroke_in_both(const QImage& screen, const QRect& from, const QRect& 
     return true;
 }
 
-TEST(TwoPrograms, InkDrawnInOneProgramAppearsInTheOther) {
+// Two programs with their board windows side by side on a screen of their own, at one
+// meeting-service stand-in; the first to enter the topic hosts it.
+class TwoPrograms : public ::testing::Test {
+protected:
+    void start(const QString& firstAccount, const QString& secondAccount,
+               const QString& topic = "shared-ink") {
+        ASSERT_FALSE(screen_name.isEmpty()) << "no Xvfb";
+        ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
+            << "xdotool and ImageMagick's import come with scripts/setup";
+        first = start_program(service, screen_name, firstAccount, topic);
+        firstCanvas = place_board_window(screen_name, *first, 0);
+        ASSERT_FALSE(firstCanvas.isNull()) << first->out() << first->err();
+        second = start_program(service, screen_name, secondAccount, topic);
+        secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
+        ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
+        folder = first->work_dir();
+    }
+
     PrivateDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
     const QString screen_name = display.name();
-    ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
-        << "xdotool and ImageMagick's import come with scripts/setup";
     VLTest::StandIn service;
-    const auto first = start_program(service, screen_name, "painter-a");
-    const auto second = start_program(service, screen_name, "painter-b");
-    const QRect firstCanvas = place_board_window(screen_name, *first, 0);
-    ASSERT_FALSE(firstCanvas.isNull()) << first->out() << first->err();
-    const QRect secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
-    ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
-    const QString folder = first->work_dir();
+    std::unique_ptr<ProgramRun> first;
+    std::unique_ptr<ProgramRun> second;
+    QRect firstCanvas;
+    QRect secondCanvas;
+    QString folder;
+};
+
+TEST_F(TwoPrograms, InkDrawnInOneProgramAppearsInTheOther) {
+    start("painter-a", "painter-b");
+    ASSERT_FALSE(HasFatalFailure());
 
     // Both boards show their page, blank, before anyone draws.
     QImage screen;
@@ -503,21 +520,10 @@ void focus_subject(const QString& display, int left, const QString& folder) {
 // A types the subject and three topics and indents one with Tab; B outdents a sub-topic with
 // Backspace, then deletes that topic, whose sub-topic takes its place. After each step both
 // outlines are the meeting service's.
-TEST(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
+TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     init_meeting_window_art();
-    PrivateDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
-    const QString screen_name = display.name();
-    ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
-        << "xdotool and ImageMagick's import come with scripts/setup";
-    VLTest::StandIn service;
-    const auto first = start_program(service, screen_name, "writer-a");
-    const auto second = start_program(service, screen_name, "writer-b");
-    ASSERT_FALSE(place_board_window(screen_name, *first, 0).isNull())
-        << first->out() << first->err();
-    ASSERT_FALSE(place_board_window(screen_name, *second, kSecondWindowLeft).isNull())
-        << second->out() << second->err();
-    const QString folder = first->work_dir();
+    start("writer-a", "writer-b");
+    ASSERT_FALSE(HasFatalFailure());
     const QRect firstColumn = minutes_column(0);
     const QRect secondColumn = minutes_column(kSecondWindowLeft);
 
@@ -568,21 +574,10 @@ int red_pixels(const QImage& screen, const QRect& area) {
 }
 
 // A opens the cloud disk and drags a picture from it onto its board; B's board shows it.
-TEST(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
+TEST_F(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
     init_meeting_window_art();
-    PrivateDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
-    const QString screen_name = display.name();
-    ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
-        << "xdotool and ImageMagick's import come with scripts/setup";
-    VLTest::StandIn service;
-    const auto first = start_program(service, screen_name, "dropper-a");
-    const auto second = start_program(service, screen_name, "viewer-b");
-    const QRect firstCanvas = place_board_window(screen_name, *first, 0);
-    ASSERT_FALSE(firstCanvas.isNull()) << first->out() << first->err();
-    const QRect secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
-    ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
-    const QString folder = first->work_dir();
+    start("dropper-a", "viewer-b");
+    ASSERT_FALSE(HasFatalFailure());
 
     // The file group holds one red picture, which the file server serves.
     const QString picture = folder + "red.png";
@@ -779,21 +774,12 @@ bool stand_in_received(VLTest::StandIn& service, const std::string& kind,
 
 // Host A and member B on one board: B's chat reaches A's closed panel as a preview; B asks to
 // speak, A grants it from the request row, and B presents.
-TEST(TwoPrograms, AChatAndARequestToSpeakReachTheHost) {
-    PrivateDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
-    const QString screen_name = display.name();
-    ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
-        << "xdotool and ImageMagick's import come with scripts/setup";
+TEST_F(TwoPrograms, AChatAndARequestToSpeakReachTheHost) {
     const MeetingPlaces places = meeting_places();
-    VLTest::StandIn service;
-    const auto host = start_program(service, screen_name, "host-a", "people");
-    ASSERT_FALSE(place_board_window(screen_name, *host, 0).isNull()) << host->out() << host->err();
-    const auto member = start_program(service, screen_name, "member-b", "people");
-    ASSERT_FALSE(place_board_window(screen_name, *member, kSecondWindowLeft).isNull())
-        << member->out() << member->err();
+    start("host-a", "member-b", "people");
+    ASSERT_FALSE(HasFatalFailure());
+    ProgramRun& member = *second;
     const QPoint atMember(kSecondWindowLeft, 0);
-    const QString folder = host->work_dir();
     const auto capture = [&] { return capture_screen(screen_name, folder); };
     const auto at = [](const QImage& screen, const QRect& area) { return screen.copy(area); };
     QImage screen;
@@ -833,7 +819,7 @@ TEST(TwoPrograms, AChatAndARequestToSpeakReachTheHost) {
                    panel.copy(below) == noChat.copy(below);
         },
         20000))
-        << member->out();
+        << member.out();
     shown.start();
     screen.save(screenshot("two_programs_chat.png"));
     ASSERT_TRUE(

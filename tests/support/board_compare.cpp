@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace VLTest {
@@ -31,11 +32,18 @@ std::string shown(const json* value) {
 // mover's own; a real difference of place is far larger.
 constexpr double kTransformTolerance = 1e-4;
 
+// The dump's numbers are written in the C locale; read them so whatever the process's locale.
+double numberIn(const json& text) {
+    const auto& digits = text.get_ref<const std::string&>();
+    double value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
 bool roundingApart(const std::string& path, const json& a, const json& b) {
     if (path.find(".transform[") == std::string::npos || !a.is_string() || !b.is_string())
         return false;
-    return std::fabs(std::stod(a.get<std::string>()) - std::stod(b.get<std::string>())) <=
-           kTransformTolerance;
+    return std::fabs(numberIn(a) - numberIn(b)) <= kTransformTolerance;
 }
 
 std::string differenceAt(const std::string& path, const json* a, const json* b) {

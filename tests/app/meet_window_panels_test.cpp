@@ -230,10 +230,11 @@ TEST_F(MeetWindowPanelsTest, TheMinutesLook) {
         5000));
     const QImage picture = VLTest::save_screenshot(window.get(), "minutes");
     EXPECT_EQ(drawn_in(picture, more.translated(0, more.height())), 0);
-    // The panel's silver border runs down its left edge, beside the board.
+    // The panel's silver border runs down its left edge, beside the board (below the chat
+    // panel's shadow).
     const int left = panel->mapTo(window.get(), QPoint()).x();
     EXPECT_EQ(left, window->width() - 435);
-    EXPECT_EQ(QColor(picture.pixel(left, 300)), QColor("silver"));
+    EXPECT_EQ(QColor(picture.pixel(left, 500)), QColor("silver"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/board_fixture.h"
+#include "app/minutes_fixture.h"
 #include "app/panel_fixture.h"
 #include "app/recording_board_engine.h"
 
@@ -212,24 +213,10 @@ TEST_F(MeetWindowPanelsTest, TheMinutesLook) {
     auto* tree = view->outline();
     EXPECT_EQ(tree->header()->sectionSize(1), 36);
     const QRect more = tree->visualRect(view->tree_model()->index(0, 1));
-    const auto drawn_in = [&](const QImage& picture, const QRect& area) {
-        const QRect shown(tree->viewport()->mapTo(window.get(), area.topLeft()), area.size());
-        int count = 0;
-        for (int y = shown.top(); y <= shown.bottom(); ++y)
-            for (int x = shown.left(); x <= shown.right(); ++x)
-                count += QColor(picture.pixel(x, y)) != QColor(Qt::white);
-        return count;
-    };
-    QCursor::setPos(tree->viewport()->mapToGlobal(more.center()));
-    EXPECT_TRUE(VLTest::wait_until(
-        [&] {
-            QHoverEvent hover(QEvent::HoverMove, more.center(), more.center());
-            QApplication::sendEvent(tree->viewport(), &hover);
-            return drawn_in(window->grab().toImage(), more) > 0;
-        },
-        5000));
+    EXPECT_TRUE(VLTest::hover_until_drawn(window.get(), tree, more));
     const QImage picture = VLTest::save_screenshot(window.get(), "minutes");
-    EXPECT_EQ(drawn_in(picture, more.translated(0, more.height())), 0);
+    EXPECT_EQ(VLTest::non_white_in(picture, window.get(), tree, more.translated(0, more.height())),
+              0);
     // The panel's silver border runs down its left edge, beside the board (below the chat
     // panel's shadow).
     const int left = panel->mapTo(window.get(), QPoint()).x();

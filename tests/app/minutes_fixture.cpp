@@ -5,8 +5,13 @@
 #include "service/ipc_service.h"
 #include "service/meeting_minutes_service.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QColor>
+#include <QCursor>
+#include <QHoverEvent>
+#include <QImage>
 #include <QJsonArray>
+#include <QTreeView>
 
 namespace VLTest {
 
@@ -52,6 +57,26 @@ QJsonObject weekly_minutes() {
     const QJsonObject b{{"nodeId", "b"}, {"name", "B"}, {"subs", QJsonArray()}};
     const QJsonObject a{{"nodeId", "a"}, {"name", "A"}, {"subs", QJsonArray{b}}};
     return {{"nodeId", "r"}, {"name", "Weekly"}, {"subs", QJsonArray{a}}};
+}
+
+int non_white_in(const QImage& picture, QWidget* window, QTreeView* outline, const QRect& cell) {
+    const QRect shown(outline->viewport()->mapTo(window, cell.topLeft()), cell.size());
+    int count = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x)
+            count += QColor(picture.pixel(x, y)) != QColor(Qt::white);
+    return count;
+}
+
+bool hover_until_drawn(QWidget* window, QTreeView* outline, const QRect& cell) {
+    QCursor::setPos(outline->viewport()->mapToGlobal(cell.center()));
+    return wait_until(
+        [&] {
+            QHoverEvent hover(QEvent::HoverMove, cell.center(), cell.center());
+            QApplication::sendEvent(outline->viewport(), &hover);
+            return non_white_in(window->grab().toImage(), window, outline, cell) > 0;
+        },
+        5000);
 }
 
 }  // namespace VLTest

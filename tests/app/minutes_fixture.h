@@ -3,12 +3,17 @@
 #include "app/board_fixture.h"
 
 #include <QJsonObject>
+#include <QRect>
 
 #include <memory>
 
 namespace mardusk::velorin::service {
 class meeting_minutes_service;
 }
+
+class QImage;
+class QTreeView;
+class QWidget;
 
 namespace VLTest {
 
@@ -29,6 +34,12 @@ protected:
     std::shared_ptr<mardusk::velorin::service::meeting_minutes_service> m_service;
     std::unique_ptr<HostLinkClient> m_front;
 };
+
+// How many pixels of the outline's cell area are not white in a picture of the window.
+int non_white_in(const QImage& picture, QWidget* window, QTreeView* outline, const QRect& cell);
+// Hovers the outline's cell, the display's own pointer put there too so that its events do not
+// take the hover away, until the cell shows something in the window; false after 5 s.
+bool hover_until_drawn(QWidget* window, QTreeView* outline, const QRect& cell);
 
 // The minutes root "Weekly" (id "r") with topic A holding B, as the server lists it.
 QJsonObject weekly_minutes();

@@ -325,28 +325,12 @@ TEST_F(MinutesPanelTest, APanelAtTheRightShowsTheServersMinutes) {
     EXPECT_EQ(view->subject()->placeholderText(), "请输入会议主题");
     EXPECT_EQ(view->tree_model()->index(0, 0).data().toString(), "议程");
     EXPECT_EQ(view->outline()->header()->sectionSize(1), 36);
-    // The pointer on the first topic's "more" cell shows its picture there. The display's own
-    // pointer is put there too, so that its events do not take the hover away.
+    // The pointer on the first topic's "more" cell shows its picture there.
     auto* tree = view->outline();
     const QRect more = tree->visualRect(view->tree_model()->index(0, 1));
-    auto drawn_in = [&](const QImage& picture, const QRect& area) {
-        const QRect shown(tree->viewport()->mapTo(&window, area.topLeft()), area.size());
-        int count = 0;
-        for (int y = shown.top(); y <= shown.bottom(); ++y)
-            for (int x = shown.left(); x <= shown.right(); ++x)
-                count += QColor(picture.pixel(x, y)) != QColor(Qt::white);
-        return count;
-    };
-    QCursor::setPos(tree->viewport()->mapToGlobal(more.center()));
-    EXPECT_TRUE(VLTest::wait_until(
-        [&] {
-            QHoverEvent hover(QEvent::HoverMove, more.center(), more.center());
-            QApplication::sendEvent(tree->viewport(), &hover);
-            return drawn_in(window.grab().toImage(), more) > 0;
-        },
-        5000));
+    EXPECT_TRUE(VLTest::hover_until_drawn(&window, tree, more));
     const QImage picture = VLTest::save_screenshot(&window, "minutes_panel");
-    EXPECT_EQ(drawn_in(picture, more.translated(0, more.height())), 0);
+    EXPECT_EQ(VLTest::non_white_in(picture, &window, tree, more.translated(0, more.height())), 0);
     // The panel's silver border runs down its left edge; the free space to its left is untouched.
     EXPECT_EQ(QColor(picture.pixel(1000 - 435, 300)), QColor("silver"));
     EXPECT_NE(QColor(picture.pixel(1000 - 436, 300)), QColor("silver"));

@@ -85,14 +85,18 @@ bool gst_pipeline::start() {
     return false;
 }
 
-void gst_pipeline::stop() {
-    if (!m_pipeline) return;
-    gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    GstBus* bus = gst_element_get_bus(m_pipeline);
+void release_pipeline(GstElement*& pipeline) {
+    if (!pipeline) return;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(pipeline);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
-    gst_object_unref(m_pipeline);
-    m_pipeline = nullptr;
+    gst_object_unref(pipeline);
+    pipeline = nullptr;
+}
+
+void gst_pipeline::stop() {
+    release_pipeline(m_pipeline);
 }
 
 GstElement* gst_pipeline::element(const char* name) const {

@@ -50,6 +50,10 @@ private:
     bool add_linked(GstElement* added, const char* neighbour, bool addedFirst);
 };
 
+// Sets the pipeline to NULL, which joins its streaming threads, drops its bus handler and its
+// reference, and leaves it null. Nothing reaches the pipeline's owner afterwards.
+void release_pipeline(GstElement*& pipeline);
+
 // A new element of the first factory in the list that exists and opens its device (reaches
 // READY) once configured, back in the NULL state; null when none does.
 GstElement* first_usable_element(std::initializer_list<const char*> factories,

@@ -1,5 +1,6 @@
 #include "conference/gst/gst_rtmp_player.h"
 
+#include "conference/gst/gst_pipeline.h"
 #include "conference/gst/gst_runtime.h"
 
 #include <gst/app/gstappsink.h>
@@ -87,13 +88,7 @@ int gst_rtmp_player::startPlay(const std::string& url, int) {
 
 void gst_rtmp_player::stopPlay() {
     if (!m_pipeline) return;
-    // Setting NULL joins the streaming threads: nothing reaches this player afterwards.
-    gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    GstBus* bus = gst_element_get_bus(m_pipeline);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
-    gst_object_unref(m_pipeline);
-    m_pipeline = nullptr;
+    release_pipeline(m_pipeline);
     m_playing = false;
 }
 

@@ -260,6 +260,20 @@ private:
     sockaddr_in m_engine{};
 };
 
+// An engine with the recorder as its handler, whose relay is a fake one.
+struct engine_at_fake_relay {
+    engine_at_fake_relay() : recorder(stand_in().port(), kRed) {
+        auto address = std::make_shared<relay_address>();
+        address->set("127.0.0.1", relay.port());
+        engine = std::make_shared<gst_media_engine>(address, std::nullopt);
+        engine->initialize({&recorder, std::string(32, 'a')});
+    }
+
+    fake_relay relay;
+    media_peer recorder;
+    std::shared_ptr<gst_media_engine> engine;
+};
+
 // A packet of VP8's payload type from the sender, carrying no picture a decoder could take.
 std::string rtp_from(uint32_t ssrc) {
     std::string packet = {
@@ -269,12 +283,10 @@ std::string rtp_from(uint32_t ssrc) {
 }
 
 TEST(MediaEngine, RelayMessagesThatMakeNoSenseAreDroppedAndOnlyAnnouncedSendersAreHeard) {
-    fake_relay relay;
-    auto address = std::make_shared<relay_address>();
-    address->set("127.0.0.1", relay.port());
-    media_peer recorder(stand_in().port(), kRed);
-    auto engine = std::make_shared<gst_media_engine>(address, std::nullopt);
-    engine->initialize({&recorder, std::string(32, 'a')});
+    engine_at_fake_relay at;
+    fake_relay& relay = at.relay;
+    media_peer& recorder = at.recorder;
+    const std::shared_ptr<gst_media_engine>& engine = at.engine;
     ASSERT_EQ(engine->joinChannel("key", "room-3", nullptr, 5), 0);
     const std::string join = relay.receive();
     EXPECT_EQ(join, R"({"join":{"channel":"room-3","key":"key","uid":5}})");
@@ -303,12 +315,10 @@ TEST(MediaEngine, RelayMessagesThatMakeNoSenseAreDroppedAndOnlyAnnouncedSendersA
 // interval while the relay's thread announces participants, their video and their leaving, and
 // the engine leaves in the middle of it.
 TEST(MediaEngineConcurrency, CallerSwitchesWhileTheRelayReportsAndTheEngineLeaves) {
-    fake_relay relay;
-    auto address = std::make_shared<relay_address>();
-    address->set("127.0.0.1", relay.port());
-    media_peer recorder(stand_in().port(), kRed);
-    auto engine = std::make_shared<gst_media_engine>(address, std::nullopt);
-    engine->initialize({&recorder, std::string(32, 'a')});
+    engine_at_fake_relay at;
+    fake_relay& relay = at.relay;
+    media_peer& recorder = at.recorder;
+    const std::shared_ptr<gst_media_engine>& engine = at.engine;
     engine->registerVideoRenderFactory(&recorder);
     ASSERT_EQ(engine->joinChannel("key", "room-5", nullptr, 5), 0);
     ASSERT_FALSE(relay.receive().empty());

@@ -11,6 +11,7 @@
 #include <QHoverEvent>
 #include <QImage>
 #include <QJsonArray>
+#include <QStringList>
 #include <QTreeView>
 
 namespace VLTest {
@@ -77,6 +78,16 @@ bool hover_until_drawn(QWidget* window, QTreeView* outline, const QRect& cell) {
             return non_white_in(window->grab().toImage(), window, outline, cell) > 0;
         },
         5000);
+}
+
+QString outline_of(const nlohmann::json& node) {
+    QStringList topics;
+    for (const nlohmann::json& sub : node["subs"]) {
+        const QString children = outline_of(sub);
+        topics << QString::fromStdString(sub["name"].get<std::string>()) +
+                      (children.isEmpty() ? "" : "(" + children + ")");
+    }
+    return topics.join(",");
 }
 
 }  // namespace VLTest

@@ -4,6 +4,9 @@
 
 #include <QJsonObject>
 #include <QRect>
+#include <QString>
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -40,6 +43,9 @@ int non_white_in(const QImage& picture, QWidget* window, QTreeView* outline, con
 // Hovers the outline's cell, the display's own pointer put there too so that its events do not
 // take the hover away, until the cell shows something in the window; false after 5 s.
 bool hover_until_drawn(QWidget* window, QTreeView* outline, const QRect& cell);
+
+// A minutes node's topics as text, sub-topics in brackets: "A(B,C),D".
+QString outline_of(const nlohmann::json& node);
 
 // The minutes root "Weekly" (id "r") with topic A holding B, as the server lists it.
 QJsonObject weekly_minutes();

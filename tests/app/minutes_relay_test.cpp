@@ -1,5 +1,6 @@
 #include "app/board_fixture.h"
 #include "app/host_link_fixture.h"
+#include "app/minutes_fixture.h"
 
 #include "model/treemodel.h"
 #include "service/ipc_service.h"
@@ -22,15 +23,8 @@ using json = nlohmann::json;
 
 namespace {
 
-QString outline_of(const json& node) {
-    QStringList topics;
-    for (const json& sub : node["subs"]) {
-        const QString children = outline_of(sub);
-        topics << QString::fromStdString(sub["name"].get<std::string>()) +
-                      (children.isEmpty() ? "" : "(" + children + ")");
-    }
-    return topics.join(",");
-}
+// The server's outline as text; the same for a model's rows below.
+using VLTest::outline_of;
 
 QString outline_of(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
     QStringList topics;

@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "app/minutes_fixture.h"
 #include "app/panel_fixture.h"
 #include "app/program_run.h"
 
@@ -35,6 +36,7 @@
 
 #include <signal.h>
 
+using VLTest::outline_of;
 using VLTest::ProgramRun;
 using json = nlohmann::json;
 using namespace mardusk::velorin::widget;
@@ -427,16 +429,6 @@ void depths_of(const json& node, int depth, std::vector<int>& into) {
         into.push_back(depth);
         depths_of(sub, depth + 1, into);
     }
-}
-
-QString outline_of(const json& node) {
-    QStringList topics;
-    for (const json& sub : node["subs"]) {
-        const QString children = outline_of(sub);
-        topics << QString::fromStdString(sub["name"].get<std::string>()) +
-                      (children.isEmpty() ? "" : "(" + children + ")");
-    }
-    return topics.join(",");
 }
 
 // Both columns show the tree's topics at their depths, each name as wide in one as in the other

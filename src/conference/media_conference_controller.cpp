@@ -182,9 +182,12 @@ void media_conference_controller::on_token(mission_status status, base_mission* 
 
 void media_conference_controller::login_signalling() {
     if (!m_signalling) return;
+    std::lock_guard<std::mutex> ordered(m_signallingLock);
     std::string account, token;
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
+        // A leave between the token and this call ends the join.
+        if (m_joinState != kStateLoginSent) return;
         account = m_localAccount;
         token = m_token;
     }
@@ -272,6 +275,7 @@ void media_conference_controller::join_rtc_channel() {
 }
 
 int media_conference_controller::leave_channel() {
+    std::lock_guard<std::mutex> ordered(m_signallingLock);
     std::string channel;
     {
         std::lock_guard<std::mutex> hold(m_joinLock);

@@ -132,6 +132,8 @@ private:
 
     // The join's progress: written by the GUI thread, the mission pool and the signalling thread.
     mutable std::mutex m_joinLock;
+    // Orders the signalling login after a token against a leave, so that no login follows it.
+    std::mutex m_signallingLock;
     int m_joinState = 0;
     std::string m_token;
     std::string m_channelKey;

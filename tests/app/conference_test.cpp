@@ -172,7 +172,8 @@ TEST_F(Conference, FirstJoinAsksTokenLogsInAsksKeyAndJoinsTheEngineInThatOrder) 
 
     mark("login succeeded");
     signalling().onLoginSuccess(7, 3);
-    EXPECT_EQ(m_controller->join_state(), 3);
+    // 3 while the key is asked for; the stand-in may answer it before this looks.
+    EXPECT_GE(m_controller->join_state(), 3);
     ASSERT_TRUE(called("joinChannel "));
     EXPECT_EQ(m_controller->join_state(), 4);
     Lines expected = {"channelJoin chan"};
@@ -383,6 +384,8 @@ TEST_F(ConferenceParticipants, RemoteVideoGetsOneCanvasViewPerAccount) {
 TEST_F(Conference, LocalVideoSwitchesCameraScreenAndWindow) {
     m_stack->cameras = {{"Cam A", "id-a"}, {"Broken", "id-x", true}, {"Cam C", "id-c"}};
     ASSERT_EQ(m_controller->join_channel("chan"), 0);  // takes the local account
+    // The join goes on by itself up to the signalling login; nothing after it until that answers.
+    ASSERT_TRUE(called("login "));
     const auto cameras = m_controller->get_camera_list();
     ASSERT_EQ(cameras.size(), 2u);
     EXPECT_EQ(cameras[0].handle, 0);

@@ -15,7 +15,10 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <condition_variable>
 #include <cstdarg>
 #include <deque>
 #include <optional>
@@ -76,6 +79,17 @@ struct client_state {
 
     virtual void start(const parsed_url& url, const std::string& caFile) = 0;
 
+    using op_kind = websocket_connection::op_kind;
+    using op = websocket_connection::op;
+
+    // Waits until the flush's ping is answered, the attempt ends or the limit passes; false on
+    // the limit.
+    bool awaitFlush(uint64_t flush, std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(pongLock);
+        return pongArrived.wait_for(lock, limit,
+                                    [&] { return finished || answeredFlush >= flush; });
+    }
+
     std::shared_ptr<websocket_connection> self;
     unsigned attempt = 0;
     websocket_limits limits;
@@ -83,29 +97,24 @@ struct client_state {
     asio::steady_timer connectTimer;
     asio::steady_timer pingTimer;
     asio::steady_timer idleTimer;
-    moodycamel::ConcurrentQueue<std::string> outgoing;
+    moodycamel::ConcurrentQueue<op> outgoing;
     std::atomic<int> loopState{kCreated};
     std::unique_ptr<VLSync::SingleHandler<std::string>> handler;
 
 protected:
-    enum class op_kind { text, ping, close };
-    struct op {
-        op_kind kind;
-        std::string text;
-    };
-
     void drain() {
-        std::string text;
-        while (outgoing.try_dequeue(text)) {
-            if (text == websocket_connection::kCloseMarker) {
+        op next;
+        while (outgoing.try_dequeue(next)) {
+            if (next.kind == op_kind::close ||
+                (next.kind == op_kind::text && next.text == websocket_connection::kCloseMarker)) {
                 // A close by request, whoever queued the marker.
                 int open = kOpen;
                 loopState.compare_exchange_strong(open, kClosing);
                 ops.push_back({op_kind::close, {}});
-            } else if (text.empty()) {
-                queuePing();
+            } else if (next.kind == op_kind::ping) {
+                queuePing(std::move(next.text));
             } else {
-                ops.push_back({op_kind::text, std::move(text)});
+                ops.push_back(std::move(next));
             }
         }
         pump();
@@ -130,15 +139,15 @@ protected:
         pingTimer.expires_after(limits.ping_interval);
         pingTimer.async_wait([this](const beast::error_code& error) {
             if (error || ended) return;
-            queuePing();
+            queuePing({});
             pump();
             armPing();
         });
     }
 
     // Queued rather than written: on a dead link the write itself may never finish.
-    void queuePing() {
-        ops.push_back({op_kind::ping, {}});
+    void queuePing(std::string payload) {
+        ops.push_back({op_kind::ping, std::move(payload)});
         awaitAnswer();
     }
 
@@ -162,6 +171,19 @@ protected:
     void heard() {
         awaitingAnswer = false;
         idleTimer.cancel();
+    }
+
+    // Pongs come in the order of their pings: one answers every flush up to its own.
+    void ponged(beast::string_view payload) {
+        uint64_t flush = 0;
+        const char* const end = payload.data() + payload.size();
+        const auto parsed = std::from_chars(payload.data(), end, flush);
+        if (parsed.ec != std::errc() || parsed.ptr != end) return;
+        {
+            std::lock_guard<std::mutex> guard(pongLock);
+            answeredFlush = std::max(answeredFlush, flush);
+        }
+        pongArrived.notify_all();
     }
 
     void opened_now() {
@@ -229,7 +251,7 @@ private:
         while (current != kClosing && !loopState.compare_exchange_weak(current, kEnded)) {
         }
         self->release(this);
-        std::string dropped;
+        op dropped;
         while (outgoing.try_dequeue(dropped)) {
         }
         ops.clear();
@@ -238,12 +260,22 @@ private:
         idleTimer.cancel();
         if (handler) handler->stop_and_free();
         closeSocket();
+        {
+            std::lock_guard<std::mutex> guard(pongLock);
+            finished = true;
+        }
+        pongArrived.notify_all();
         loopState = kTornDown;
     }
 
     std::deque<op> ops;
     bool writing = false;
     bool awaitingAnswer = false;
+    // Written on the connection's thread, awaited on others.
+    std::mutex pongLock;
+    std::condition_variable pongArrived;
+    uint64_t answeredFlush = 0;
+    bool finished = false;
 };
 
 namespace {
@@ -316,7 +348,10 @@ private:
         timeouts.keep_alive_pings = false;
         ws.set_option(timeouts);
         // Pongs, pings and close frames count as answers as much as messages do.
-        ws.control_callback([this](websocket::frame_type, beast::string_view) { heard(); });
+        ws.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+            heard();
+            if (kind == websocket::frame_type::pong) ponged(payload);
+        });
         ws.async_handshake(hostHeader, target, [this](const beast::error_code& error) {
             if (error) return failed();
             opened_now();
@@ -332,7 +367,8 @@ private:
                 ws.async_write(asio::buffer(pendingText), done);
                 break;
             case op_kind::ping:
-                ws.async_ping({}, [done](const beast::error_code& error) { done(error); });
+                ws.async_ping(websocket::ping_data(next.text.c_str()),
+                              [done](const beast::error_code& error) { done(error); });
                 break;
             case op_kind::close:
                 ws.async_close(websocket::close_code::normal,
@@ -453,14 +489,26 @@ void websocket_connection::run(const std::string& url, const std::string& caFile
 }
 
 void websocket_connection::send(const std::string& text) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_started || !m_state || m_state->loopState != client_state::kOpen) return;
-    m_state->outgoing.enqueue(text);
-    m_state->wake();
+    if (text.empty()) return send_empty();
+    queue({op_kind::text, text});
 }
 
 void websocket_connection::send_empty() {
-    send(std::string());
+    queue({op_kind::ping, {}});
+}
+
+std::shared_ptr<client_state> websocket_connection::queue(op next) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_started || !m_state || m_state->loopState != client_state::kOpen) return nullptr;
+    m_state->outgoing.enqueue(std::move(next));
+    m_state->wake();
+    return m_state;
+}
+
+bool websocket_connection::flush(std::chrono::milliseconds limit) {
+    const uint64_t flush = ++m_flushes;
+    const auto state = queue({op_kind::ping, std::to_string(flush)});
+    return !state || state->awaitFlush(flush, limit);
 }
 
 void websocket_connection::close() {
@@ -468,7 +516,7 @@ void websocket_connection::close() {
     if (!m_started) return;
     m_started = false;
     if (!m_state) return;
-    m_state->outgoing.enqueue(kCloseMarker);
+    m_state->outgoing.enqueue({op_kind::close, {}});
     int previous = m_state->loopState;
     while (previous <= client_state::kOpen &&
            !m_state->loopState.compare_exchange_weak(previous, client_state::kClosing)) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -57,6 +59,10 @@ public:
     void send(const std::string& text);
     // A ping frame, under the same condition.
     void send_empty();
+    // Waits until the server has read every text queued before: a ping queued behind them is
+    // answered. True at once when not open, and when the connection ends meanwhile; false when
+    // the limit passed first.
+    bool flush(std::chrono::milliseconds limit);
     // Closes with 1000 (at once when open, else as soon as it opens).
     void close();
 
@@ -64,6 +70,16 @@ public:
 
 private:
     friend struct client_state;
+
+    // What the connection's thread is asked to write; a ping's text is its payload.
+    enum class op_kind { text, ping, close };
+    struct op {
+        op_kind kind;
+        std::string text;
+    };
+
+    // The attempt that took it; none when it was dropped because the connection is not open.
+    std::shared_ptr<client_state> queue(op next);
 
     void run(const std::string& url, const std::string& caFile, websocket_limits limits,
              unsigned attempt);
@@ -81,6 +97,8 @@ private:
     std::shared_ptr<client_state> m_state;
     bool m_started = false;
     unsigned m_attempts = 0;
+    // Numbers the flushes' pings, whose answers come back in order.
+    std::atomic<uint64_t> m_flushes{0};
     websocket_limits m_limits;
     std::function<void()> m_onOpen;
     std::function<void(const std::string&)> m_onMessage;

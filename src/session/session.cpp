@@ -378,6 +378,15 @@ std::string session::rest_base() const {
 }
 
 int session::join_room(const std::string& topicId) {
+    // The server builds a joining board from the actions it has by then: overtaken by the join,
+    // the actions this board made offline would be missing from it.
+    std::chrono::milliseconds flushLimit;
+    {
+        std::lock_guard<std::mutex> guard(m_fieldsLock);
+        flushLimit = m_limits.join_flush;
+    }
+    if (!m_connection->flush(flushLimit) && m_logger)
+        m_logger->warning("session joins before the server has read what was sent\n");
     try {
         const std::string url = rest_base() +
                                 "/Velorin/meeting/join?sessionId=" + percent_encode(session_id()) +

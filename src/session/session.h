@@ -37,6 +37,8 @@ struct session_limits {
     networking::websocket_limits connection;
     // How long login waits for the register reply.
     std::chrono::milliseconds login{30000};
+    // How long a join waits for the server to have read what this session sent before it.
+    std::chrono::milliseconds join_flush{5000};
     networking::transfer_limits rest;
 };
 
@@ -81,6 +83,8 @@ public:
     void report_error(const std::string& text);
 
     // REST calls on the "sdkapi" server, on the caller's thread.
+    // Sends the join only once the server has read the frames queued before (the actions held
+    // over a reconnect above all), at most for the join_flush limit.
     int join_room(const std::string& topicId);
     int leave_room();
     void join_chat_room(const std::string& sessionId, const std::string& chatRoomId);

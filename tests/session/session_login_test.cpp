@@ -20,6 +20,19 @@ const char* const kSessionId = "bbbbbbbb-0000-0000-0000-000000001234";
 
 class SessionLogin : public VLTest::MeetingFixture {};
 
+// The board actions and topic joins among the stand-in's records, in the order it read them.
+std::vector<std::string> actionsAndJoins(const nlohmann::json& records) {
+    std::vector<std::string> found;
+    for (const auto& record : records) {
+        const std::string text = record.value("text", "");
+        if (text.find("\"sync_action\"") != std::string::npos)
+            found.push_back("action");
+        else if (text.find("/Velorin/meeting/join") != std::string::npos)
+            found.push_back("join");
+    }
+    return found;
+}
+
 TEST_F(SessionLogin, RegisterReplyDecidesTheLogin) {
     const struct {
         int subType;
@@ -146,6 +159,40 @@ TEST_F(SessionLogin, ActionsSentWhileTheConnectionIsLostLeaveAfterTheNextRegiste
     ASSERT_TRUE(m_server.waitForCount("text", 5));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_server.texts("text").size(), 5u) << "only the register frame";
+}
+
+// The server builds a joining board from the actions it has read by the join: those held over a
+// reconnect must reach it first, even when it reads slowly.
+TEST_F(SessionLogin, AJoinAfterAReconnectReachesTheServerAfterTheHeldActions) {
+    const std::string topic = "cccccccc-0000-0000-0000-000000000001";
+    session().set_topic_id(topic);
+    loginAs(kSender, kSessionId);
+    m_server.drop();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+    session().send_action("{\"packetType\":1,\"n\":1}");
+    session().send_action("{\"packetType\":1,\"n\":2}");
+    m_server.delayReads(500);
+    ASSERT_EQ(session().login(kSender, kSessionId, ""), 0);
+    ASSERT_EQ(session().join_room(topic), 0);
+    EXPECT_EQ(actionsAndJoins(m_server.records()),
+              (std::vector<std::string>{"action", "action", "join"}));
+    m_server.delayReads(0);
+}
+
+// A server that reads on too slowly does not keep the participant out of its topic.
+TEST_F(SessionLogin, AJoinWaitsForTheServerToReadOnlyUpToItsLimit) {
+    const std::string topic = "cccccccc-0000-0000-0000-000000000001";
+    auto limits = VLTest::ampleLimits();
+    limits.join_flush = std::chrono::milliseconds(300);
+    session().set_limits(limits);
+    session().set_topic_id(topic);
+    // The register frame is read at once, the next frame two seconds later.
+    m_server.delayReads(2000);
+    loginAs(kSender, kSessionId);
+    session().send_action("{\"packetType\":1,\"n\":1}");
+    EXPECT_EQ(session().join_room(topic), 0);
+    EXPECT_EQ(actionsAndJoins(m_server.records()), std::vector<std::string>{"join"});
+    m_server.delayReads(0);
 }
 
 TEST_F(SessionLogin, AServerThatStopsAnsweringIsReportedWithinTheIdleLimit) {

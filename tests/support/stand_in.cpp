@@ -113,6 +113,10 @@ void StandIn::holdHandshake(bool hold) {
     command({{"cmd", "handshake"}, {"hold", hold}});
 }
 
+void StandIn::delayReads(int delayMs) {
+    command({{"cmd", "readDelay"}, {"delayMs", delayMs}});
+}
+
 void StandIn::freeze(bool frozen) {
     kill(m_pid, frozen ? SIGSTOP : SIGCONT);
 }

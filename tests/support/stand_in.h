@@ -44,6 +44,8 @@ public:
     // none is held.
     bool boardDelivered();
     void holdHandshake(bool hold);
+    // Each WebSocket connection waits that long after a message before it reads the next one.
+    void delayReads(int delayMs);
     // Stops the whole process (SIGSTOP) or lets it go on: its sockets stay open but nothing is
     // read or answered, as behind a half-open link. No command reaches it while frozen.
     void freeze(bool frozen);

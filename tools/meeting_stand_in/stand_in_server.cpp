@@ -114,7 +114,9 @@ private:
                 self->m_buffer.consume(self->m_buffer.size());
                 self->m_server.record({{"kind", "text"}, {"conn", self->id}, {"text", text}});
                 self->m_server.received(self, text);
-                self->read();
+                const int delayMs = self->m_server.read_delay_ms();
+                if (delayMs <= 0) return self->read();
+                after(self->m_ws.get_executor(), delayMs, [self] { self->read(); });
             });
     }
 
@@ -606,6 +608,8 @@ json stand_in_server::control(const json& command) {
         deliver(session);
     } else if (name == "boardStatus") {
         return {{"ok", true}, {"status", m_board.status()}};
+    } else if (name == "readDelay") {
+        m_readDelayMs = command.value("delayMs", 0);
     } else if (name == "handshake") {
         m_withholdHandshake = command.value("hold", false);
         if (!m_withholdHandshake) {

@@ -51,6 +51,8 @@ public:
     void received(const std::shared_ptr<peer>& client, const std::string& text);
     void record(nlohmann::json entry);
     bool withhold_handshake() const { return m_withholdHandshake; }
+    // How long a WebSocket peer waits after each message before it reads the next one.
+    int read_delay_ms() const { return m_readDelayMs; }
     // Keeps a WebSocket upgrade unanswered until the handshake is released.
     void hold(std::function<void()> upgrade);
     file_server& files() { return m_files; }
@@ -96,6 +98,7 @@ private:
     std::optional<int> m_registerReply = 3;
     int m_registerDelayMs = 0;
     bool m_withholdHandshake = false;
+    int m_readDelayMs = 0;
     std::vector<std::function<void()>> m_heldHandshakes;
     std::map<std::string, http_override> m_overrides;
     // Session id to joined topic and chat room.

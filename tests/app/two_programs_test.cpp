@@ -63,9 +63,13 @@ public:
         if (m_server.waitForReadyRead(20000))
             m_name = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
     }
+    // Gone, its socket removed, before the next test's server may take the same number.
     ~PrivateDisplay() {
         m_server.terminate();
-        m_server.waitForFinished(5000);
+        if (!m_server.waitForFinished(20000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
     }
     QString name() const { return m_name; }
 

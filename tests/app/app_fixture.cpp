@@ -42,13 +42,17 @@ AppWorld& AppWorld::get() {
     return *world;
 }
 
+void AppWorld::choose_host_link_port() {
+    m_port = free_port();
+    setenv("VELORIN_HOST_LINK_PORT", std::to_string(m_port).c_str(), 1);
+}
+
 void AppWorld::SetUp() {
     setenv("HOME", m_home.path().c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DOCUMENTS_DIR");
     setenv("VELORIN_CONFIG_DIR", m_config.path().c_str(), 1);
-    m_port = free_port();
-    setenv("VELORIN_HOST_LINK_PORT", std::to_string(m_port).c_str(), 1);
+    choose_host_link_port();
 
     m_standIn = std::make_unique<StandIn>();
     const QString server = QString("127.0.0.1:%1").arg(m_standIn->port());

@@ -37,6 +37,8 @@ public:
     QString config() const;
     StandIn& stand_in() { return *m_standIn; }
     quint16 host_link_port() const { return m_port; }
+    // Another free port for the host link, when another process took the first before it bound.
+    void choose_host_link_port();
 
 private:
     TempDir m_home;

@@ -7,7 +7,15 @@
 namespace VLTest {
 
 bool host_link_listening() {
-    static const bool listening = mardusk::velorin::service::ipc_service::instance()->listen();
+    static const bool listening = [] {
+        // The free port is chosen before the server binds it: another process may take it first.
+        constexpr int kTries = 5;
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            if (mardusk::velorin::service::ipc_service::instance()->listen()) return true;
+            AppWorld::get().choose_host_link_port();
+        }
+        return false;
+    }();
     return listening;
 }
 
@@ -19,7 +27,7 @@ void HostLinkTest::SetUp() {
 }
 
 void HostLinkTest::TearDown() {
-    if (m_client->connected()) {
+    if (m_client && m_client->connected()) {
         m_client->disconnect();
         // The server writes "status" when it lets its client go.
         EXPECT_TRUE(wait_until([] { return QFile::exists("status"); }));

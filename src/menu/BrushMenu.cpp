@@ -13,8 +13,6 @@ namespace mardusk::velorin::widget {
 namespace {
 
 constexpr int kKindButtonSize = 36;
-// The edit mode the engine draws in, for the pen and the highlighter alike.
-constexpr int kInkEditMode = 0;
 
 // Twelve entries as the board's colour table keeps them; the panels show the first nine.
 const QStringList kInkColors = {"#FF000000", "#FFFF0000", "#FFFFA726", "#FFFFFF00",
@@ -92,7 +90,7 @@ void BrushMenu::switchKind(int kind, PenPanel* shown, PenPanel* hidden) {
     m_penColor = shown->currentColor();
     hidden->hide();
     shown->show();
-    m_board->set_edit_mode(kInkEditMode);
+    m_board->set_edit_mode(service::whiteboardsvc::kInkEditMode);
     m_board->set_pen_style(kind, m_penColor, m_penSize);
     m_penKind = kind;
     emit penKindChanged(kind);

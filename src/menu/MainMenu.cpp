@@ -25,8 +25,6 @@ constexpr int kAnimationMs = 100;
 // Where the brush menu opens below the button row.
 constexpr int kDropdownOffset = 124;
 constexpr int kAnimatedDropdownOffset = 80;
-constexpr int kEraserEditMode = 1;
-constexpr int kInkEditMode = 0;
 // Where a picked file lands on the board.
 const QRect kPickedFileRect(0, 0, 500, 350);
 
@@ -143,11 +141,11 @@ QPushButton* MainMenu::imageButton(const char* tooltip, const char* image, const
 
 void MainMenu::OnInkButtonToggled() {
     // The pen button opens and closes its brush menu itself; an opened one draws ink.
-    if (m_brushMenu->isVisible()) m_board->set_edit_mode(kInkEditMode);
+    if (m_brushMenu->isVisible()) m_board->set_edit_mode(service::whiteboardsvc::kInkEditMode);
 }
 
 void MainMenu::OnEraserButtonToggled(bool checked) {
-    if (checked) m_board->set_edit_mode(kEraserEditMode);
+    if (checked) m_board->set_edit_mode(service::whiteboardsvc::kEraserEditMode);
 }
 
 void MainMenu::OnFilePickerButtonClicked(bool) {

@@ -82,6 +82,10 @@ public:
     void reset_status();
     void set_pen_style(int kind, const QString& color, int size);
     void set_background_color(const QString& color);
+    // What a board touch does: kInkEditMode draws with the pen or the highlighter,
+    // kEraserEditMode erases.
+    static constexpr int kInkEditMode = 0;
+    static constexpr int kEraserEditMode = 1;
     void set_edit_mode(int mode);
 
     int current_page() const { return m_status->current_page; }

@@ -412,7 +412,7 @@ void MeetWindow::leave_single_mode(bool keep_status) {
     hide_single_view_pager();
     button(m_mainToolBar->middle_bar(), ButtonType::eraser)->setChecked(false);
     button(m_mainToolBar->middle_bar(), ButtonType::pen_menu)->setChecked(true);
-    m_board->set_edit_mode(0);
+    m_board->set_edit_mode(service::whiteboardsvc::kInkEditMode);
     m_board->exit_single_view();
 }
 

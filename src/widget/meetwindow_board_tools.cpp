@@ -110,7 +110,7 @@ void MeetWindow::show_brush_menu_in_single_view() {
     CommandWidget* pen = button(bar, ButtonType::pen);
     if (pen->isChecked()) {
         button(bar, ButtonType::single_eraser)->setChecked(false);
-        m_board->set_edit_mode(0);
+        m_board->set_edit_mode(service::whiteboardsvc::kInkEditMode);
     } else {
         pen->setChecked(true);
     }

@@ -174,16 +174,16 @@ void MeetWindow::switch_permission(bool on) {
 void MeetWindow::use_pen(CommandWidget* pen, CommandWidget* eraser) {
     pen->setChecked(true);
     eraser->setChecked(false);
-    m_board->set_edit_mode(0);
+    m_board->set_edit_mode(service::whiteboardsvc::kInkEditMode);
 }
 
 void MeetWindow::set_eraser(CommandWidget* eraser, CommandWidget* pen) {
     if (eraser->isChecked()) {
-        m_board->set_edit_mode(1);
+        m_board->set_edit_mode(service::whiteboardsvc::kEraserEditMode);
         pen->setChecked(false);
         on_close_popup_menus();
     } else {
-        m_board->set_edit_mode(0);
+        m_board->set_edit_mode(service::whiteboardsvc::kInkEditMode);
     }
 }
 

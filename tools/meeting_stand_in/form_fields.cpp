@@ -38,4 +38,9 @@ std::map<std::string, std::string> parse_form(const std::string& text) {
     return values;
 }
 
+std::string form_value(const std::map<std::string, std::string>& form, const char* key) {
+    const auto found = form.find(key);
+    return found == form.end() ? std::string() : found->second;
+}
+
 }  // namespace velorin_tools

@@ -1,5 +1,7 @@
 #include "meeting_events.h"
 
+#include "form_fields.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,11 +14,6 @@ using json = nlohmann::json;
 // Role bit of the presenter; a review status that accepts.
 constexpr int kPresenter = 4;
 constexpr int kAccepted = 1;
-
-std::string value(const std::map<std::string, std::string>& form, const char* key) {
-    const auto found = form.find(key);
-    return found == form.end() ? std::string() : found->second;
-}
 
 json method(const char* name, json params) {
     return {{"method", name}, {"params", std::move(params)}};
@@ -50,14 +47,14 @@ meeting_events::topic_state meeting_events::topic(const std::string& name) const
 
 std::vector<meeting_events::notice> meeting_events::called(
     const std::string& path, const std::map<std::string, std::string>& form) {
-    const std::string topic = value(form, "meetingId");
+    const std::string topic = form_value(form, "meetingId");
     if (path == "/MeetingServer/meeting/requestMeetingSpeaker")
-        return requested(topic, value(form, "sessionId"));
+        return requested(topic, form_value(form, "sessionId"));
     if (path == "/MeetingServer/meeting/reviewSpeakerRequest")
-        return reviewed(std::atoi(value(form, "meetingSpeakerRequestId").c_str()),
-                        value(form, "reviewStatus") == std::to_string(kAccepted));
+        return reviewed(std::atoi(form_value(form, "meetingSpeakerRequestId").c_str()),
+                        form_value(form, "reviewStatus") == std::to_string(kAccepted));
     if (path == "/MeetingServer/meeting/switchPermission")
-        return permission_switched(topic, value(form, "on") == "1");
+        return permission_switched(topic, form_value(form, "on") == "1");
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "meeting_server.h"
 
 #include "conference_secrets.h"
+#include "form_fields.h"
 
 namespace velorin_tools {
 
@@ -9,11 +10,6 @@ namespace {
 using json = nlohmann::json;
 
 constexpr const char* kPrefix = "/MeetingServer/";
-
-std::string value(const std::map<std::string, std::string>& form, const char* key) {
-    const auto found = form.find(key);
-    return found == form.end() ? std::string() : found->second;
-}
 
 json state(bool ok, json result = nullptr) {
     return {{"state", ok}, {"result", std::move(result)}};
@@ -30,43 +26,44 @@ std::optional<std::string> meeting_server::handle(const std::string& path,
     const std::string call = path.substr(std::string(kPrefix).size() - 1);
     if (call == "/meeting/getMeetingModeInfo") return state(true, m_info).dump();
     if (call == "/meeting/switchPermission") {
-        m_info["onPermission"] = value(form, "on") == "1" ? 1 : 0;
+        m_info["onPermission"] = form_value(form, "on") == "1" ? 1 : 0;
         return state(true).dump();
     }
     if (call == "/node/updateName") {
-        m_info["node"]["name"] = value(form, "name");
+        m_info["node"]["name"] = form_value(form, "name");
         return state(true).dump();
     }
     if (call == "/meeting/getInviteWay")
-        return state(true, {{"inviteUrl", "http://invite/" + value(form, "meetingId")},
+        return state(true, {{"inviteUrl", "http://invite/" + form_value(form, "meetingId")},
                             {"qrCodeUrl", m_qrCodeUrl},
                             {"inviteCode", {{"inviteCode", "1234"}}}})
             .dump();
     if (call == "/meeting/export")
-        return state(true, {{"exportUrl", "http://export/" + value(form, "meetingId")},
+        return state(true, {{"exportUrl", "http://export/" + form_value(form, "meetingId")},
                             {"qrCodeUrl", m_qrCodeUrl}})
             .dump();
     if (call == "/summary/getListByNode")
-        return state(true, m_minutes.list(value(form, "mountMeetingNodeId"))).dump();
+        return state(true, m_minutes.list(form_value(form, "mountMeetingNodeId"))).dump();
     if (call == "/file/getMyFileGroupId")
-        return state(true, "group-" + value(form, "sessionId")).dump();
+        return state(true, "group-" + form_value(form, "sessionId")).dump();
     if (call == "/contact/getContacts") return state(true, m_contacts).dump();
     if (call == "/contact/getRecentList") {
-        const size_t rows = static_cast<size_t>(std::atoi(value(form, "rows").c_str()));
+        const size_t rows = static_cast<size_t>(std::atoi(form_value(form, "rows").c_str()));
         json recent = json::array();
         for (size_t i = 0; i < m_contacts.size() && i < rows; ++i) recent.push_back(m_contacts[i]);
         return state(true, recent).dump();
     }
     if (call == "/user/searchUser") {
-        const auto found = m_users.find(value(form, "number"));
+        const auto found = m_users.find(form_value(form, "number"));
         return state(true, found == m_users.end() ? json(nullptr) : *found).dump();
     }
     if (call == "/user/getAgoraToken")
-        return json{{"state", true}, {"message", signalling_token(value(form, "sessionId"))}}
+        return json{{"state", true}, {"message", signalling_token(form_value(form, "sessionId"))}}
             .dump();
     if (call == "/user/createChannelKey")
-        return json{{"state", true},
-                    {"message", channel_key(value(form, "channelName"), value(form, "uid"))}}
+        return json{
+            {"state", true},
+            {"message", channel_key(form_value(form, "channelName"), form_value(form, "uid"))}}
             .dump();
     static const char* const kPlainCalls[] = {"/meeting/bullMeetingSpeaker",
                                               "/meeting/openMeetingMode",

@@ -11,12 +11,12 @@ namespace velorin::conference::gst {
 
 namespace {
 
-constexpr const char* kAudioPipeline =
+constexpr const char* kAudioEncodePipeline =
     "audioconvert name=head ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
     "opusenc ! rtpopuspay name=pay ! appsink name=packets sync=false";
 
 // The preview branch drops pictures rather than hold the encoder back.
-constexpr const char* kVideoPipeline =
+constexpr const char* kVideoEncodePipeline =
     "videoconvert name=head ! videoscale ! videorate ! capsfilter name=size ! tee name=split "
     "split. ! queue ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=15 ! "
     "rtpvp8pay name=pay mtu=1200 ! appsink name=packets sync=false "
@@ -65,7 +65,7 @@ bool local_capture::start_audio() {
         qWarning() << "media: no audio source";
         return false;
     }
-    if (!m_audio.build(kAudioPipeline, "microphone")) {
+    if (!m_audio.build(kAudioEncodePipeline, "microphone")) {
         gst_object_unref(source);
         return false;
     }
@@ -113,7 +113,7 @@ bool local_capture::start_video(const video_capture& capture) {
         qWarning() << "media: no video source";
         return false;
     }
-    if (!m_video.build(kVideoPipeline, "local video")) {
+    if (!m_video.build(kVideoEncodePipeline, "local video")) {
         gst_object_unref(source);
         return false;
     }

@@ -11,13 +11,13 @@ namespace velorin::conference::gst {
 
 namespace {
 
-constexpr const char* kVideoPipeline =
+constexpr const char* kVideoDecodePipeline =
     "appsrc name=packets is-live=true format=time do-timestamp=true "
     "caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=VP8,payload=96 ! "
     "rtpvp8depay ! vp8dec ! videoconvert ! video/x-raw,format=I420 ! "
     "appsink name=frames sync=false max-buffers=2 drop=true";
 
-constexpr const char* kAudioPipeline =
+constexpr const char* kAudioDecodePipeline =
     "appsrc name=packets is-live=true format=time do-timestamp=true "
     "caps=application/x-rtp,media=audio,clock-rate=48000,encoding-name=OPUS,payload=111 ! "
     "rtpopusdepay ! opusdec ! audioconvert ! level name=meter interval=100000000 ! "
@@ -54,7 +54,7 @@ void remote_media::push(const uint8_t* data, size_t size, int payloadType) {
 bool remote_media::start_video() {
     if (m_videoFailed) return false;
     m_videoFailed = true;
-    if (!m_video.build(kVideoPipeline, "remote video")) return false;
+    if (!m_video.build(kVideoDecodePipeline, "remote video")) return false;
     m_video.on_error(m_errors);
     GstElement* frames = m_video.element("frames");
     forward_frames(frames, &m_frames);
@@ -70,7 +70,7 @@ bool remote_media::start_audio() {
     m_audioFailed = true;
     GstElement* speaker = first_usable_element({"pulsesink", "alsasink", "fakesink"});
     if (!speaker) return false;
-    if (!m_audio.build(kAudioPipeline, "remote audio")) {
+    if (!m_audio.build(kAudioDecodePipeline, "remote audio")) {
         gst_object_unref(speaker);
         return false;
     }

@@ -34,6 +34,10 @@ enum PacketType {
     kPacketText = 17,
 };
 
+// The "executeMode" every gesture message carries: every peer writes it and none reads it, since
+// replays run in one mode only.
+constexpr int kExecuteMode = 0;
+
 // A synchronised board operation. Every message of it carries the header: who made it, in which
 // meeting, login session and page, on which model. A local action is filled on the thread that
 // makes it and only read once it is handed to the sync service, so the header needs no lock.

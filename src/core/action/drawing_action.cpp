@@ -10,9 +10,6 @@
 namespace VLCore {
 namespace {
 
-// Every peer writes this: replays run in one mode only.
-constexpr int kExecuteMode = 0;
-
 float stylusDistance(const DataModel::StylusPoint& a, const DataModel::StylusPoint& b) {
     return a.distanceTo(b);
 }

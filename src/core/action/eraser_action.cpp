@@ -13,8 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kExecuteMode = 0;
-
 float pointDistance(const Point& a, const Point& b) {
     return std::hypot(a.getX() - b.getX(), a.getY() - b.getY());
 }

@@ -7,11 +7,6 @@
 #include "render/view/widget_view.h"
 
 namespace VLCore {
-namespace {
-
-constexpr int kExecuteMode = 0;
-
-}  // namespace
 
 ManipulationAction::ManipulationAction() {
     setPacketType(kPacketManipulation);

@@ -4,12 +4,6 @@
 #include "core/hub/channel_board.h"
 
 namespace VLCore {
-namespace {
-
-// Every peer writes this and none reads it.
-constexpr int kExecuteMode = 0;
-
-}  // namespace
 
 bool SelectionAction::fromJson(const JsonData& data) {
     SequencedAction::fromJson(data);

@@ -1,14 +1,13 @@
 #include "render/media/pdf_probe.h"
 
+#include "render/media/quiet_pdf_context.h"
+
 #include <mupdf/fitz.h>
 
 #include <cmath>
 
 namespace VLRender::Media {
 namespace {
-
-// Messages about damaged documents from other participants are not ours to print.
-void ignoreMessage(void*, const char*) {}
 
 PictureSize boundsToSize(const fz_rect& bounds) {
     const double width = std::trunc(static_cast<double>(bounds.x1) - bounds.x0);
@@ -26,10 +25,8 @@ PdfProbe& PdfProbe::instance() {
 }
 
 PictureSize PdfProbe::probePdfPageSize(std::string path) const {
-    fz_context* context = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_context* context = newQuietPdfContext(FZ_STORE_DEFAULT);
     if (!context) return PictureSize(0, 0);
-    fz_set_error_callback(context, ignoreMessage, nullptr);
-    fz_set_warning_callback(context, ignoreMessage, nullptr);
 
     fz_document* document = nullptr;
     fz_page* page = nullptr;

@@ -2,6 +2,7 @@
 
 #include "render/media/gl_rgba_frame.h"
 #include "render/media/pixel_buffer_pool.h"
+#include "render/media/quiet_pdf_context.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -12,9 +13,6 @@
 namespace VLRender::Media {
 
 namespace {
-
-// Messages about damaged documents from other participants are not ours to print.
-void ignoreMessage(void*, const char*) {}
 
 constexpr int kRgbBytes = 3;
 // Float noise in a target computed from a page's extents must not add a pixel column or row.
@@ -40,10 +38,8 @@ std::shared_ptr<Frame> PDFSource::getFrame() {
 bool PDFSource::open(const std::string& path) {
     close();
     m_path = path;
-    m_context = fz_new_context(nullptr, nullptr, FZ_STORE_UNLIMITED);
+    m_context = newQuietPdfContext(FZ_STORE_UNLIMITED);
     if (!m_context) return false;
-    fz_set_error_callback(m_context, ignoreMessage, nullptr);
-    fz_set_warning_callback(m_context, ignoreMessage, nullptr);
     fz_document* document = nullptr;
     fz_var(document);
     fz_try(m_context) {

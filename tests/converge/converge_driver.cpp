@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -268,6 +269,7 @@ Outcome runSeed(unsigned seed, const std::string& logs) {
     outcome.faults = schedule.faults.size();
     VLTest::TempDir scratch;
     const std::string dir = logs.empty() ? scratch.path() : logs + "/";
+    if (!logs.empty()) std::filesystem::create_directories(logs);
     VLTest::StandIn server;
     server.rememberBoard(pageDocument());
     std::vector<std::unique_ptr<Participant>> participants;

@@ -24,6 +24,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <thread>
+#include <utility>
 
 namespace mardusk::whiteboard::networking {
 
@@ -250,11 +251,16 @@ private:
         int current = loopState;
         while (current != kClosing && !loopState.compare_exchange_weak(current, kEnded)) {
         }
-        self->release(this);
-        op dropped;
-        while (outgoing.try_dequeue(dropped)) {
-        }
+        // Never written, so certainly not read: the owner may send them again.
+        std::vector<std::string> unwritten;
+        for (const auto& left : ops)
+            if (left.kind == op_kind::text) unwritten.push_back(left.text);
         ops.clear();
+        op left;
+        while (outgoing.try_dequeue(left))
+            if (left.kind == op_kind::text && left.text != websocket_connection::kCloseMarker)
+                unwritten.push_back(std::move(left.text));
+        self->release(this, std::move(unwritten));
         connectTimer.cancel();
         pingTimer.cancel();
         idleTimer.cancel();
@@ -488,9 +494,12 @@ void websocket_connection::run(const std::string& url, const std::string& caFile
     state->self.reset();
 }
 
-void websocket_connection::send(const std::string& text) {
-    if (text.empty()) return send_empty();
-    queue({op_kind::text, text});
+bool websocket_connection::send(const std::string& text) {
+    if (text.empty()) {
+        send_empty();
+        return true;
+    }
+    return queue({op_kind::text, text}) != nullptr;
 }
 
 void websocket_connection::send_empty() {
@@ -535,11 +544,17 @@ bool websocket_connection::is_latest(unsigned attempt) const {
     return attempt == m_attempts;
 }
 
-void websocket_connection::release(const client_state* state) {
+void websocket_connection::release(const client_state* state, std::vector<std::string> unwritten) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_state.get() != state) return;
     m_started = false;
     m_state.reset();
+    for (auto& text : unwritten) m_unwritten.push_back(std::move(text));
+}
+
+std::vector<std::string> websocket_connection::take_unwritten() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_unwritten, {});
 }
 
 void websocket_connection::log_info(const char* format, ...) {

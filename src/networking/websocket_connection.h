@@ -8,6 +8,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 namespace VLCore::Log {
 class Logger;
@@ -55,8 +56,8 @@ public:
     // Starts an attempt for a "ws://" or "wss://" URL unless one is running. wss verifies the
     // server against the system CAs plus the CA file of the "TlsCaFile" setting.
     void connect(const std::string& url);
-    // Dropped unless the connection is open.
-    void send(const std::string& text);
+    // Dropped unless the connection is open: false then.
+    bool send(const std::string& text);
     // A ping frame, under the same condition.
     void send_empty();
     // Waits until the server has read every text queued before: a ping queued behind them is
@@ -65,6 +66,9 @@ public:
     bool flush(std::chrono::milliseconds limit);
     // Closes with 1000 (at once when open, else as soon as it opens).
     void close();
+    // The texts that were queued but never written when the latest attempt ended, in order; the
+    // close and failure callbacks may take them, which forgets them.
+    std::vector<std::string> take_unwritten();
 
     bool started() const;
 
@@ -86,8 +90,8 @@ private:
     // An attempt's end is reported only while no newer attempt started: a late close of the
     // previous connection must not be taken for the fate of the new one.
     bool is_latest(unsigned attempt) const;
-    // Forgets the attempt unless a newer one replaced it.
-    void release(const client_state* state);
+    // Forgets the attempt unless a newer one replaced it, keeping the texts it never wrote.
+    void release(const client_state* state, std::vector<std::string> unwritten);
     void log_info(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     std::shared_ptr<VLCore::Log::Logger> m_logger;
@@ -97,6 +101,7 @@ private:
     std::shared_ptr<client_state> m_state;
     bool m_started = false;
     unsigned m_attempts = 0;
+    std::vector<std::string> m_unwritten;
     // Numbers the flushes' pings, whose answers come back in order.
     std::atomic<uint64_t> m_flushes{0};
     websocket_limits m_limits;

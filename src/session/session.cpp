@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <vector>
 
 namespace mardusk::whiteboard::service {
 namespace {
@@ -95,6 +96,12 @@ std::string chat_message_frame(const std::string& sessionId, const std::string& 
     return (boost::format(kChatMessageTemplate) % sessionId % packedMessage).str();
 }
 
+bool is_sync_action_frame(const std::string& frame) {
+    static const std::string prefix =
+        std::string(kSyncActionTemplate).substr(0, std::string(kSyncActionTemplate).find('%'));
+    return frame.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::string signal_frame(const std::string& packedMessage) {
     return (boost::format(kSignalTemplate) % packedMessage).str();
 }
@@ -172,13 +179,16 @@ int session::login(const std::string& sender, const std::string& sessionId,
 }
 
 void session::logout() {
+    bool wasRegistered = false;
     {
         std::lock_guard<std::mutex> guard(m_heldLock);
         m_holding = false;
         m_heldActions.clear();
+        // Not registered from here on: a login right after must not wait for the close to be
+        // reported, and an action the closing connection refuses is not kept.
+        wasRegistered = m_registered.exchange(0);
     }
-    // Not registered from here on: a login right after must not wait for the close to be reported.
-    if (!m_registered.exchange(0)) return;
+    if (!wasRegistered) return;
     m_status = kLoggedOut;
     m_connection->close();
 }
@@ -206,16 +216,27 @@ int session::send_action(const std::string& action) {
     {
         std::lock_guard<std::mutex> guard(m_heldLock);
         if (m_holding) {
-            if (m_heldActions.size() >= kMaxHeldActions) {
-                m_heldActions.pop_front();
-                if (m_logger) m_logger->warning("session held too many actions: oldest dropped");
-            }
-            m_heldActions.push_back(std::move(frame));
+            hold(std::move(frame));
             return 0;
         }
     }
-    queue_frame(frame);
+    if (queue_frame(frame)) return 0;
+    // The connection ended under it before its loss was reported: it waits with the held ones.
+    std::lock_guard<std::mutex> guard(m_heldLock);
+    if (m_holding || m_registered) hold(std::move(frame));
     return 0;
+}
+
+void session::hold(std::string frame) {
+    m_heldActions.push_back(std::move(frame));
+    trim_held();
+}
+
+void session::trim_held() {
+    if (m_heldActions.size() <= kMaxHeldActions) return;
+    m_heldActions.erase(m_heldActions.begin(),
+                        m_heldActions.end() - static_cast<std::ptrdiff_t>(kMaxHeldActions));
+    if (m_logger) m_logger->warning("session held too many actions: oldest dropped");
 }
 
 int session::send_chat_message(const std::string& sessionId, const std::string& message) {
@@ -231,8 +252,8 @@ int session::send_signal(const std::string& message) {
     return 0;
 }
 
-void session::queue_frame(const std::string& frame) {
-    m_connection->send(frame);
+bool session::queue_frame(const std::string& frame) {
+    return m_connection->send(frame);
 }
 
 void session::receive(const std::string& text) {
@@ -335,9 +356,10 @@ void session::register_reply(int subType) {
             // Under the lock: an action sent meanwhile waits until the held ones have left.
             std::lock_guard<std::mutex> guard(m_heldLock);
             m_registered = 1;
-            for (const auto& frame : m_heldActions) queue_frame(frame);
-            m_heldActions.clear();
-            m_holding = false;
+            // Those the connection refuses, ending already, wait for the next reply.
+            while (!m_heldActions.empty() && queue_frame(m_heldActions.front()))
+                m_heldActions.pop_front();
+            m_holding = !m_heldActions.empty();
         }
         on_registered();
     }
@@ -346,11 +368,20 @@ void session::register_reply(int subType) {
 }
 
 void session::report_error(const std::string& text) {
+    const std::vector<std::string> unwritten = m_connection->take_unwritten();
     {
         std::lock_guard<std::mutex> guard(m_heldLock);
         // A deliberate logout ends the meeting; any other loss is renewed by logging in again.
         if (m_registered && m_status != kLoggedOut) m_holding = true;
         m_registered = 0;
+        if (m_holding) {
+            // Queued before the loss and never written: they leave first, in their order.
+            std::vector<std::string> actions;
+            for (const auto& frame : unwritten)
+                if (is_sync_action_frame(frame)) actions.push_back(frame);
+            m_heldActions.insert(m_heldActions.begin(), actions.begin(), actions.end());
+            trim_held();
+        }
     }
     const int status = m_status;
     const std::string formatted =

@@ -70,7 +70,8 @@ public:
     // Packs the action's JSON text and queues the "sync_action" frame. Always 0. Between a
     // registered connection's loss and the next register reply the frames wait (at most
     // kMaxHeldActions, the oldest go first) and leave in order after the reply: what a user drew
-    // meanwhile must reach the others. Other frames that cannot leave are dropped.
+    // meanwhile must reach the others. So do the frames the connection refused or never wrote
+    // before the loss was reported. Other frames that cannot leave are dropped.
     virtual int send_action(const std::string& action);
     // Always 0, like send_action.
     int send_chat_message(const std::string& sessionId, const std::string& message);
@@ -115,12 +116,16 @@ public:
     plain_signal on_spare2;
 
 protected:
-    // Hands a finished frame to the WebSocket connection, which drops it unless open.
-    virtual void queue_frame(const std::string& frame);
+    // Hands a finished frame to the WebSocket connection, which refuses it (false) unless open.
+    virtual bool queue_frame(const std::string& frame);
 
 private:
     void dispatch(int type, int subType, const std::string& data);
     void register_reply(int subType);
+    // Under m_heldLock: the frame waits behind the held ones; beyond kMaxHeldActions the oldest
+    // go.
+    void hold(std::string frame);
+    void trim_held();
     // Wakes a waiting login; counted so that login sees only what came after it started.
     void signal_event();
     std::string rest_base() const;
@@ -163,6 +168,8 @@ std::string sync_action_frame(const std::string& topicId, const std::string& ses
                               const std::string& packedAction);
 std::string chat_message_frame(const std::string& sessionId, const std::string& packedMessage);
 std::string signal_frame(const std::string& packedMessage);
+// Whether the frame is one of sync_action_frame's.
+bool is_sync_action_frame(const std::string& frame);
 
 // The failure texts of the REST calls, JSON objects whose "state" is the number 0.
 extern const char* const kBackpassFailureText;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,15 +32,15 @@ protected:
 };
 
 TEST_F(WebsocketConnection, SendsTextsOnlyWhileOpenAndClosesWith1000) {
-    probe.connection->send("too early");
+    EXPECT_FALSE(probe.connection->send("too early"));
     openProbe();
     probe.connection->connect(urlOf(server));  // already started: no second client
-    probe.connection->send("first");
-    probe.connection->send("second");
+    EXPECT_TRUE(probe.connection->send("first"));
+    EXPECT_TRUE(probe.connection->send("second"));
     ASSERT_TRUE(server.waitForCount("text", 2));
     probe.connection->close();
     ASSERT_TRUE(probe.waitFor("close:1000:"));
-    probe.connection->send("too late");
+    EXPECT_FALSE(probe.connection->send("too late"));
     EXPECT_FALSE(probe.connection->started());
 
     ASSERT_TRUE(server.waitForCount("end", 1));
@@ -114,6 +116,32 @@ TEST_F(WebsocketConnection, ATcpDropEndsWithoutACloseFrame) {
     server.drop();
     ASSERT_TRUE(probe.waitFor("close:1006:"));
     EXPECT_FALSE(probe.connection->started());
+}
+
+// What was still queued when the link died was certainly not read: the owner gets it back, whole
+// and in order, once.
+TEST_F(WebsocketConnection, TextsNeverWrittenWhenTheLinkDiesAreHandedBack) {
+    openProbe();
+    // The stand-in stops reading, so the socket's buffers fill and the rest waits in the queue.
+    server.delayReads(20000);
+    const std::string filler(1 << 20, 'x');
+    constexpr int kTexts = 48;
+    std::vector<std::string> texts;
+    for (int i = 0; i < kTexts; ++i) {
+        texts.push_back(std::to_string(i) + filler);
+        ASSERT_TRUE(probe.connection->send(texts.back()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.drop();
+    ASSERT_TRUE(probe.waitFor("close:1006:"));
+    const auto unwritten = probe.connection->take_unwritten();
+    ASSERT_FALSE(unwritten.empty());
+    ASSERT_LT(unwritten.size(), texts.size()) << "some were written before the drop";
+    const size_t first = texts.size() - unwritten.size();
+    for (size_t i = 0; i < unwritten.size(); ++i)
+        EXPECT_TRUE(unwritten[i] == texts[first + i]) << "unwritten text " << i;
+    EXPECT_TRUE(probe.connection->take_unwritten().empty());
+    server.delayReads(0);
 }
 
 TEST_F(WebsocketConnection, CloseBeforeOpenClosesRightAfterTheHandshake) {

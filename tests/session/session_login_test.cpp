@@ -13,12 +13,36 @@
 namespace {
 
 using mardusk::whiteboard::service::decompress_message;
+using mardusk::whiteboard::service::is_sync_action_frame;
 using mardusk::whiteboard::service::register_frame;
 
 const char* const kSender = "aaaaaaaa-0000-0000-0000-000000000001";
 const char* const kSessionId = "bbbbbbbb-0000-0000-0000-000000001234";
 
 class SessionLogin : public VLTest::MeetingFixture {};
+
+// A session whose connection refuses its action frames on demand, as one whose link is ending
+// does before the end is reported.
+class RefusingSession : public mardusk::whiteboard::service::session {
+public:
+    std::atomic<bool> refuse{false};
+
+protected:
+    bool queue_frame(const std::string& frame) override {
+        if (refuse && is_sync_action_frame(frame)) return false;
+        return session::queue_frame(frame);
+    }
+};
+
+// The sync_action frames' packed actions, in the order the stand-in read them.
+std::vector<std::string> actionsRead(const std::vector<std::string>& texts) {
+    std::vector<std::string> actions;
+    for (const auto& text : texts) {
+        if (!is_sync_action_frame(text)) continue;
+        actions.push_back(decompress_message(nlohmann::json::parse(text)["params"][2]));
+    }
+    return actions;
+}
 
 // The board actions and topic joins among the stand-in's records, in the order it read them.
 std::vector<std::string> actionsAndJoins(const nlohmann::json& records) {
@@ -159,6 +183,25 @@ TEST_F(SessionLogin, ActionsSentWhileTheConnectionIsLostLeaveAfterTheNextRegiste
     ASSERT_TRUE(m_server.waitForCount("text", 5));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_server.texts("text").size(), 5u) << "only the register frame";
+}
+
+// An action the ending connection refused leaves with those held after the loss, ahead of them.
+TEST_F(SessionLogin, AnActionTheEndingConnectionRefusedLeavesAfterTheNextRegisterReply) {
+    RefusingSession own;
+    own.set_topic_id("topic-1");
+    VLTest::SessionSignals signals(own);
+    ASSERT_EQ(own.login(kSender, kSessionId, ""), 0);
+    own.refuse = true;
+    own.send_action("{\"packetType\":1,\"n\":1}");
+    own.refuse = false;
+    m_server.drop();
+    ASSERT_TRUE(signals.waitFor("error:session error: code:5:5"));
+    own.send_action("{\"packetType\":1,\"n\":2}");
+    ASSERT_EQ(own.login(kSender, kSessionId, ""), 0);
+    ASSERT_TRUE(m_server.waitForCount("text", 4));
+    EXPECT_EQ(
+        actionsRead(m_server.texts("text")),
+        (std::vector<std::string>{"{\"packetType\":1,\"n\":1}", "{\"packetType\":1,\"n\":2}"}));
 }
 
 // The server builds a joining board from the actions it has read by the join: those held over a

@@ -14,9 +14,10 @@ int RecordingSession::send_action(const std::string& action) {
     return result;
 }
 
-void RecordingSession::queue_frame(const std::string& frame) {
+bool RecordingSession::queue_frame(const std::string& frame) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_frames.push_back(frame);
+    return true;
 }
 
 std::vector<std::string> RecordingSession::actions() const {

@@ -26,7 +26,7 @@ public:
                         std::chrono::seconds timeout = std::chrono::seconds(20));
 
 protected:
-    void queue_frame(const std::string& frame) override;
+    bool queue_frame(const std::string& frame) override;
 
 private:
     mutable std::mutex m_lock;

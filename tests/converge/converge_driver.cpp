@@ -162,7 +162,7 @@ json command(const Operation& operation) {
                     {"rect", operation.rect}};
         case Operation::kMove:
             return {{"op", "move"},
-                    {"index", operation.index},
+                    {"resource", operation.resource},
                     {"by", operation.by},
                     {"time", operation.time}};
     }

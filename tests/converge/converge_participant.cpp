@@ -5,7 +5,7 @@
 //   {"op":"stroke","points":[[x,y,time],...],"eraser":false}
 //       answers "stroke" (the id of the stroke drawn, or null) or "erased" (ids gone meanwhile)
 //   {"op":"widget","resource":R,"rgb":[r,g,b],"rect":[x,y,width,height]}  answers "widget"
-//   {"op":"move","index":k,"by":[dx,dy],"time":t}  two fingers move the k-th widget (id order)
+//   {"op":"move","resource":R,"by":[dx,dy],"time":t}  two fingers move the widget of resource R
 //   {"op":"dump"}  answers "board" (see support/board_compare.h), "page" and "reconnecting"
 // After a session error it logs in and joins again with the same ids, as the application does.
 // Ends when its stdin closes.
@@ -237,12 +237,9 @@ json insertPicture(const json& command, const VLTest::TempDir& dir) {
 }
 
 json moveWidget(const json& command) {
-    const auto page = shownPage();
-    auto widgets = page ? page->getWidgets() : decltype(page->getWidgets())();
-    if (widgets.empty()) return {{"ok", true}, {"moved", nullptr}};
-    std::sort(widgets.begin(), widgets.end(),
-              [](const auto& a, const auto& b) { return a->getId().str() < b->getId().str(); });
-    const auto& widget = widgets[command.value("index", 0u) % widgets.size()];
+    // Not there yet when another participant inserted it and it has not arrived.
+    const auto widget = widgetOfResource(command.value("resource", ""));
+    if (!widget) return {{"ok", true}, {"moved", nullptr}};
     const auto& bounds = widget->getBounds();
     const auto& transform = widget->getTransform();
     // The widget's centre on the board: its bounds, moved by its transform.

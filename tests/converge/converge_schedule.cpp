@@ -16,6 +16,8 @@ constexpr int kFrameMs = 16;
 // Percent of operations before which a fault starts.
 constexpr unsigned kFaultPercent = 8;
 constexpr unsigned kMaxFaultOperations = 8;
+// Operations drawn at or above this percentile move a widget.
+constexpr unsigned kMovePercentile = 82;
 
 // Plain arithmetic on the engine's output (not the standard distributions, whose results differ
 // between library versions).
@@ -85,10 +87,18 @@ Operation widget(Random& random, unsigned seed, size_t step) {
     return operation;
 }
 
-Operation move(Random& random, int& time) {
+// Each widget has one participant that moves it, often not the one that inserted it: two
+// participants moving one widget at once each end where the other's move lands last, an order
+// nothing defines across senders.
+struct Movable {
+    std::string resource;
+    int mover = 0;
+};
+
+Operation move(Random& random, const std::string& resource, int& time) {
     Operation operation;
     operation.kind = Operation::kMove;
-    operation.index = random.below(8);
+    operation.resource = resource;
     operation.by = {random.between(-200, 200), random.between(-200, 200)};
     operation.time = time;
     time += kFrameMs * 10;
@@ -101,6 +111,7 @@ Schedule makeSchedule(unsigned seed) {
     Random random(seed);
     Schedule schedule;
     int times[kParticipants] = {1000, 1000, 1000};
+    std::vector<Movable> movables;
     bool registerFaultActive = false;
     size_t registerFaultEnd = 0;
     for (size_t step = 0; step < static_cast<size_t>(kOperations); ++step) {
@@ -118,15 +129,26 @@ Schedule makeSchedule(unsigned seed) {
             }
             schedule.faults.push_back(fault);
         }
-        const int participant = static_cast<int>(random.below(kParticipants));
+        int participant = static_cast<int>(random.below(kParticipants));
+        unsigned kind = random.below(100);
+        const Movable* moved = nullptr;
+        if (kind >= kMovePercentile) {
+            if (movables.empty()) {
+                kind = 0;
+            } else {
+                moved = &movables[random.below(static_cast<unsigned>(movables.size()))];
+                participant = moved->mover;
+            }
+        }
         int& time = times[participant];
         time += random.between(0, 500);
-        const unsigned kind = random.below(100);
         Operation operation = kind < 55   ? stroke(random, time)
                               : kind < 70 ? eraserPass(random, schedule.operations, time)
-                              : kind < 82 ? widget(random, seed, step)
-                                          : move(random, time);
+                              : kind < kMovePercentile ? widget(random, seed, step)
+                                                       : move(random, moved->resource, time);
         operation.participant = participant;
+        if (operation.kind == Operation::kWidget)
+            movables.push_back({operation.resource, static_cast<int>(random.below(kParticipants))});
         schedule.operations.push_back(std::move(operation));
     }
     return schedule;

@@ -20,12 +20,11 @@ struct Operation {
     int participant = 0;
     // Strokes and eraser passes: [x, y, time] in board units and milliseconds.
     nlohmann::json points = nlohmann::json::array();
-    // Widgets: the resource id, the picture's colour and the rectangle asked for.
+    // Widgets: the resource id, the picture's colour and the rectangle asked for. Moves: the
+    // resource id of the widget moved, how far and the first time stamp.
     std::string resource;
     std::array<int, 3> rgb{};
     std::array<int, 4> rect{};
-    // Moves: which widget (by id order) and how far; the first time stamp.
-    unsigned index = 0;
     std::array<int, 2> by{};
     int time = 0;
 };

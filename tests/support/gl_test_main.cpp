@@ -1,5 +1,7 @@
 #include <QGuiApplication>
 
+#include "support/tests_finished.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -11,5 +13,5 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     std::setlocale(LC_ALL, "");
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return VLTest::testsFinished(RUN_ALL_TESTS());
 }

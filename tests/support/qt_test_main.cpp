@@ -1,3 +1,5 @@
+#include "support/tests_finished.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -34,5 +36,5 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     pin_gl_drivers();
-    return result;
+    return VLTest::testsFinished(result);
 }

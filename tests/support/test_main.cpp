@@ -1,3 +1,5 @@
+#include "support/tests_finished.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -7,5 +9,5 @@ int main(int argc, char** argv) {
     // decimal-comma locale catch any number text that follows it.
     std::setlocale(LC_ALL, "");
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return VLTest::testsFinished(RUN_ALL_TESTS());
 }

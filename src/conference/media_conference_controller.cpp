@@ -414,7 +414,19 @@ void media_conference_controller::add_user(unsigned uid, const std::string& acco
 
 void media_conference_controller::remove_user(unsigned uid) {
     std::lock_guard<std::mutex> hold(m_userLock);
-    m_users.erase(uid);
+    const auto found = m_users.find(uid);
+    if (found == m_users.end()) return;
+    m_departed[uid] = found->second;
+    m_users.erase(found);
+}
+
+std::string media_conference_controller::take_departed(unsigned uid) {
+    std::lock_guard<std::mutex> hold(m_userLock);
+    const auto found = m_departed.find(uid);
+    if (found == m_departed.end()) return std::string();
+    std::string account = std::move(found->second);
+    m_departed.erase(found);
+    return account;
 }
 
 void media_conference_controller::onChannelUserJoined(const std::string& account, uint32_t uid) {
@@ -441,7 +453,8 @@ void media_conference_controller::onUserJoined(unsigned uid, int) {
 
 void media_conference_controller::onUserOffline(unsigned uid, int) {
     m_logger->info("onUserOffline:%d", static_cast<int>(uid));
-    const std::string account = get_user_name(uid);
+    std::string account = get_user_name(uid);
+    if (account.empty()) account = take_departed(uid);
     if (!account.empty()) raise(conference_event::offline, account);
 }
 

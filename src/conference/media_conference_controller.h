@@ -121,6 +121,9 @@ private:
     std::string get_user_name(unsigned uid);
     void add_user(unsigned uid, const std::string& account);
     void remove_user(unsigned uid);
+    // The account of a uid that left the signalling channel and that the engine has not yet
+    // reported offline, once; empty otherwise.
+    std::string take_departed(unsigned uid);
     void raise(int code, const std::string& user);
 
     const std::shared_ptr<media::media_stack> m_stack;
@@ -149,6 +152,9 @@ private:
 
     std::mutex m_userLock;
     std::map<unsigned, std::string> m_users;
+    // The signalling's leave and the engine's offline report come on different connections in
+    // either order: the account of a uid that left is kept for its offline report.
+    std::map<unsigned, std::string> m_departed;
 };
 
 }  // namespace velorin::conference

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -270,6 +271,9 @@ private:
     QTimer m_requestTimer;
     QWidget* m_canvas;
     std::shared_ptr<util::logger> m_logger;
+    // The participants' last head status, by account: the loudness repeats at every volume
+    // report, and only a change is logged.
+    std::map<QString, int> m_headStatus;
     QJsonObject m_cloudReply;
     bool m_videoOn = false;
     bool m_inSingleView = false;

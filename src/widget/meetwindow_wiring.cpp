@@ -141,6 +141,11 @@ void MeetWindow::handle_user_online(const QString& userId, bool online) {
 }
 
 void MeetWindow::userHeadStatus(QString user, int code, QString) {
+    const auto known = m_headStatus.find(user);
+    if (known == m_headStatus.end() || known->second != code) {
+        m_logger->debug(QStringLiteral("participant %1 status %2").arg(user).arg(code));
+        m_headStatus[user] = code;
+    }
     m_leftBoard->participant_bar()->update_head_status(user, code);
 }
 

@@ -368,6 +368,17 @@ TEST_F(ConferenceParticipants, ReportsOfAnnouncedUsersReachTheRegistryUnderTheir
     EXPECT_EQ(seen(), (Lines{"acc-b 1 sess-b"}));
 }
 
+// The signalling's leave may overtake the engine's offline report: the user still goes offline,
+// once, and the uid stays unknown to the other reports.
+TEST_F(ConferenceParticipants, OfflineReportAfterTheSignallingLeaveStillReachesTheRegistry) {
+    signalling().onChannelUserJoined("sess-b", 5);
+    signalling().onChannelUserLeaved("sess-b", 5);
+    engine_events().onUserMuteAudio(5, true);
+    engine_events().onUserOffline(5, 0);
+    engine_events().onUserOffline(5, 0);
+    EXPECT_EQ(seen(), (Lines{"acc-b 2 sess-b"}));
+}
+
 TEST_F(ConferenceParticipants, RemoteVideoGetsOneCanvasViewPerAccount) {
     signalling().onChannelUserList({{"sess-b", 5}});
     mark("video");

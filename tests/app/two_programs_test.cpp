@@ -10,16 +10,20 @@
 #include "widget/commandbar.h"
 #include "widget/commandwidget.h"
 #include "widget/meetauthoribar.h"
+#include "widget/meetleftboard.h"
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
 #include "widget/vlmeettipswnd.h"
+#include "widget/vlvideoinputselectview.h"
 #include "widget/vlwidgethead.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -35,6 +39,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <xcb/xcb.h>
 
 using VLTest::outline_of;
 using VLTest::ProgramRun;
@@ -88,18 +93,28 @@ QString run_tool(const QString& display, const QString& program, const QStringLi
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
+// What a program is given besides its account: members added to its "velorin.json" and
+// variables added to its environment.
+struct ProgramSetup {
+    QJsonObject settings;
+    std::map<std::string, std::string> environment;
+};
+
 // One program with its own front-end stand-in, which logs in and enters the shared board; the
 // first to enter hosts it.
 std::unique_ptr<ProgramRun> start_program(const VLTest::StandIn& service, const QString& display,
-                                          const QString& account,
-                                          const QString& topic = "shared-ink") {
+                                          const QString& account, const QString& topic,
+                                          const ProgramSetup& setup) {
     auto run = std::make_unique<ProgramRun>();
     run->set_env("DISPLAY", display.toStdString());
+    for (const auto& [name, value] : setup.environment) run->set_env(name, value);
     const QString server = QString("127.0.0.1:%1").arg(service.port());
-    run->write_config("velorin.json",
-                      QString(R"({"server": {"file": "http://%1", "sdk": "ws://%1", "sdkapi": )"
-                              R"("http://%1", "biz": "http://%1"}})")
-                          .arg(server));
+    QJsonObject settings = setup.settings;
+    settings.insert("server", QJsonObject{{"file", "http://" + server},
+                                          {"sdk", "ws://" + server},
+                                          {"sdkapi", "http://" + server},
+                                          {"biz", "http://" + server}});
+    run->write_config("velorin.json", QJsonDocument(settings).toJson());
     run->write_config("logService.json", R"({"default":{"DebugLevel":2,"OutPut":[]}})");
     for (const char* chain : {"localInputChain.json", "remoteInputChain.json"})
         run->write_config(chain, QString::fromStdString(VLTest::readFile(
@@ -119,8 +134,8 @@ std::unique_ptr<ProgramRun> start_program(const VLTest::StandIn& service, const 
     return run;
 }
 
-// The program's board window, once it shows, moved to its place on the screen: its canvas there.
-QRect place_board_window(const QString& display, const ProgramRun& run, int left) {
+// The program's board window once it shows; empty when it does not within a minute.
+QString board_window(const QString& display, const ProgramRun& run) {
     QString window;
     VLTest::wait_until(
         [&] {
@@ -132,9 +147,26 @@ QRect place_board_window(const QString& display, const ProgramRun& run, int left
             return !window.isEmpty();
         },
         60000);
+    return window;
+}
+
+// The program's board window, once it shows, moved to its place on the screen: its canvas there.
+QRect place_board_window(const QString& display, const ProgramRun& run, int left) {
+    const QString window = board_window(display, run);
     if (window.isEmpty()) return QRect();
     run_tool(display, "xdotool", {"windowmove", "--sync", window, QString::number(left), "0"});
     return kCanvasInWindow.translated(left, 0);
+}
+
+// The engine sessions the stand-in knows, but those given.
+QStringList sessions_besides(VLTest::StandIn& service, const QStringList& known) {
+    QStringList found;
+    const json peers = service.command({{"cmd", "peers"}});
+    for (const auto& session : peers["sessions"]) {
+        const QString text = QString::fromStdString(session.get<std::string>());
+        if (!text.isEmpty() && !known.contains(text) && !found.contains(text)) found << text;
+    }
+    return found;
 }
 
 // Screenshots stay in the build tree, beside the test binary.
@@ -206,22 +238,29 @@ protected:
         ASSERT_FALSE(screen_name.isEmpty()) << "no Xvfb";
         ASSERT_FALSE(run_tool(screen_name, "sh", {"-c", "command -v xdotool import"}).isEmpty())
             << "xdotool and ImageMagick's import come with scripts/setup";
-        first = start_program(service, screen_name, firstAccount, topic);
+        first = start_program(service, screen_name, firstAccount, topic, firstSetup);
         firstCanvas = place_board_window(screen_name, *first, 0);
         ASSERT_FALSE(firstCanvas.isNull()) << first->out() << first->err();
-        second = start_program(service, screen_name, secondAccount, topic);
+        firstSession = sessions_besides(service, {}).value(0);
+        second = start_program(service, screen_name, secondAccount, topic, secondSetup);
         secondCanvas = place_board_window(screen_name, *second, kSecondWindowLeft);
         ASSERT_FALSE(secondCanvas.isNull()) << second->out() << second->err();
+        secondSession = sessions_besides(service, {firstSession}).value(0);
         folder = first->work_dir();
     }
 
     PrivateDisplay display;
     const QString screen_name = display.name();
     VLTest::StandIn service;
+    ProgramSetup firstSetup;
+    ProgramSetup secondSetup;
     std::unique_ptr<ProgramRun> first;
     std::unique_ptr<ProgramRun> second;
     QRect firstCanvas;
     QRect secondCanvas;
+    // The engine sessions the programs logged in with.
+    QString firstSession;
+    QString secondSession;
     QString folder;
 };
 
@@ -657,6 +696,9 @@ struct MeetingPlaces {
     QRect speakingState;
     // The close button of the tip that tells the host the permission mode is on.
     QRect tipClose;
+    // The left column's video and microphone buttons, on a board that offers live video.
+    QRect video;
+    QRect mic;
 };
 
 MeetingPlaces meeting_places() {
@@ -678,6 +720,11 @@ MeetingPlaces meeting_places() {
     places.pen = place(tools->middle_bar()->find_button(ButtonType::pen_menu));
     places.chatPanel = place(probe.chat_panel());
     places.chatInput = place(probe.chat_panel()->findChild<QTextEdit*>());
+    CommandBar* left = probe.left_board()->command_bar();
+    left->find_button(ButtonType::video)->show();
+    QTest::qWait(100);
+    places.video = place(left->find_button(ButtonType::video));
+    places.mic = place(left->find_button(ButtonType::mic));
     probe.windowStatusChanged(status_listener);
     QTest::qWait(100);
     places.speakingState =
@@ -875,6 +922,244 @@ TEST_F(TwoPrograms, AChatAndARequestToSpeakReachTheHost) {
         },
         20000));
     screen.save(screenshot("two_programs_presenter.png"));
+}
+
+// Where the video source dialog shows the camera of the test plugin, and the dialog's size.
+struct CameraChoice {
+    QRect button;
+    QSize dialog;
+};
+
+constexpr const char* kTestCameraName = "Test camera";
+
+CameraChoice camera_choice() {
+    VLVideoInputSelectView probe(nullptr);
+    ::velorin::conference::live_source camera;
+    camera.type = ::velorin::conference::live_source::kCamera;
+    camera.name = kTestCameraName;
+    probe.addVideoSource(camera);
+    probe.setWindowSourceEnabled(true);
+    probe.setDesktopSourceEnabled(true);
+    probe.initUi();
+    probe.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&probe));
+    CameraChoice choice;
+    choice.dialog = probe.size();
+    for (QPushButton* button : probe.findChildren<QPushButton*>())
+        if (button->text() == kTestCameraName)
+            choice.button = QRect(button->mapTo(&probe, QPoint(0, 0)), button->size());
+    return choice;
+}
+
+// The program's windows that show.
+QStringList visible_windows(const QString& display, const ProgramRun& run) {
+    return run_tool(display, "xdotool",
+                    {"search", "--all", "--onlyvisible", "--pid", QString::number(run.pid()),
+                     "--name", ""})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+// The program's video button pressed, the test camera chosen in the dialog that opens.
+bool choose_camera(const QString& display, const ProgramRun& run, const QPoint& videoButton,
+                   const CameraChoice& choice) {
+    const QString board = board_window(display, run);
+    click(display, videoButton);
+    QPoint dialog;
+    const bool shown = VLTest::wait_until(
+        [&] {
+            for (const QString& window : visible_windows(display, run)) {
+                if (window == board) continue;
+                const QString shape =
+                    run_tool(display, "xdotool", {"getwindowgeometry", "--shell", window});
+                const auto value = [&](const char* key) {
+                    return shape.section(QString(key) + "=", 1).section('\n', 0, 0).toInt();
+                };
+                if (QSize(value("WIDTH"), value("HEIGHT")) != choice.dialog) continue;
+                dialog = QPoint(value("X"), value("Y"));
+                return true;
+            }
+            return false;
+        },
+        20000);
+    if (!shown) return false;
+    click(display, dialog + choice.button.center());
+    return true;
+}
+
+// Asks the window to close, as a window manager's close button does.
+void close_window(const QString& display, const QString& window) {
+    xcb_connection_t* connection = xcb_connect(display.toLatin1().constData(), nullptr);
+    const auto atom = [&](const std::string& name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, name.size(), name.c_str()), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    if (!xcb_connection_has_error(connection)) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window.toUInt();
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        // A round trip: the server has passed the message on before the connection ends.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+}
+
+// Whether the program's log has a line with that text.
+bool logged(const ProgramRun& run, const QString& text) {
+    QDirIterator logs(run.home(), {"log*"}, QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile file(logs.next());
+        if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(text))
+            return true;
+    }
+    return false;
+}
+
+// The bounds of the pixels in the area that are of the colour (within 60 of each channel), and
+// how many there are.
+struct ColourPatch {
+    QRect bounds;
+    int count = 0;
+};
+
+ColourPatch patch_of(const QImage& screen, const QRect& area, QRgb colour) {
+    ColourPatch patch;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = screen.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(colour)) < 60 &&
+                std::abs(qGreen(pixel) - qGreen(colour)) < 60 &&
+                std::abs(qBlue(pixel) - qBlue(colour)) < 60) {
+                patch.bounds |= QRect(x, y, 1, 1);
+                ++patch.count;
+            }
+        }
+    return patch;
+}
+
+// The live video of a 320 x 240 source as the canvas shows it: the board's units scaled to the
+// canvas, nearly all of it in the picture's colour.
+bool shows_live_video(const ColourPatch& patch) {
+    const QSize expected(320 * kCanvasInWindow.width() / 2048,
+                         240 * kCanvasInWindow.height() / 1280);
+    return std::abs(patch.bounds.width() - expected.width()) <= 3 &&
+           std::abs(patch.bounds.height() - expected.height()) <= 3 &&
+           patch.count > expected.width() * expected.height() * 9 / 10;
+}
+
+// The relay's count of a member's packets ({audio, video}) and whether it is in the channel.
+struct Relayed {
+    uint64_t audio = 0;
+    uint64_t video = 0;
+    bool present = false;
+};
+
+Relayed relayed(VLTest::StandIn& service, uint32_t uid) {
+    const json counts = service.command({{"cmd", "relayCounts"}});
+    for (const auto& member : counts["members"])
+        if (member["uid"] == uid)
+            return {member["audio"].get<uint64_t>(), member["video"].get<uint64_t>(),
+                    member["present"].get<bool>()};
+    return {};
+}
+
+// Both programs join the topic's conference, A's test picture red, B's blue. Each board shows the
+// other's live video and each hears the other loud; A mutes, then leaves the board.
+TEST_F(TwoPrograms, ConferencePicturesAndVoicesReachTheOtherProgram) {
+    init_meeting_window_art();
+    const MeetingPlaces places = meeting_places();
+    const CameraChoice camera = camera_choice();
+    ASSERT_FALSE(camera.button.isNull());
+    const QString topic = "conference";
+    service.command({{"cmd", "liveStream"}, {"topicId", topic.toStdString()}, {"on", true}});
+    const std::string plugins = VLTest::builtProgram("tests/gst-plugins");
+    for (auto [setup, colour] :
+         {std::make_pair(&firstSetup, "#ff0000"), std::make_pair(&secondSetup, "#0000ff")}) {
+        setup->settings = {{"verbosity", true},
+                           {"videoAppId", "0123456789abcdef0123456789abcdef"},
+                           {"videoTestColor", colour}};
+        setup->environment["GST_PLUGIN_PATH"] = plugins;
+    }
+    start("talker-a", "talker-b", topic);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(firstSession.isEmpty());
+    ASSERT_FALSE(secondSession.isEmpty());
+    // The meeting service tells each who the other is, with the session the other's conference
+    // account is.
+    service.push(2, 16,
+                 json{{"attenderId", "talker-a"}, {"sessionId", firstSession.toStdString()}}.dump(),
+                 secondSession.toStdString());
+    service.push(
+        2, 16, json{{"attenderId", "talker-b"}, {"sessionId", secondSession.toStdString()}}.dump(),
+        firstSession.toStdString());
+    const auto capture = [&] { return capture_screen(screen_name, folder); };
+    QImage screen;
+
+    // A shows its camera: B's board shows A's red picture at the camera's size.
+    ASSERT_TRUE(choose_camera(screen_name, *first, places.video.center(), camera));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture();
+            return shows_live_video(patch_of(screen, secondCanvas, qRgb(255, 0, 0)));
+        },
+        5000))
+        << clock.elapsed() << " ms";
+    screen.save(screenshot("two_programs_conference_red.png"));
+
+    // B shows its camera on top: A's board shows B's blue picture.
+    ASSERT_TRUE(choose_camera(screen_name, *second,
+                              places.video.center() + QPoint(kSecondWindowLeft, 0), camera));
+    clock.restart();
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] {
+            screen = capture();
+            return shows_live_video(patch_of(screen, firstCanvas, qRgb(0, 0, 255)));
+        },
+        5000))
+        << clock.elapsed() << " ms";
+    screen.save(screenshot("two_programs_conference_blue.png"));
+
+    // Each hears the other loud: the participant shows as speaking.
+    const QString speaking = "participant %1 status 5";
+    EXPECT_TRUE(VLTest::wait_until([&] { return logged(*second, speaking.arg("talker-a")); }));
+    EXPECT_TRUE(VLTest::wait_until([&] { return logged(*first, speaking.arg("talker-b")); }));
+
+    // A mutes: B sees A's microphone closed; the relay gets A's pictures but no more sound.
+    const uint32_t uidOfA =
+        service.command({{"cmd", "signallingUids"}})["uids"].value(firstSession.toStdString(), 0u);
+    ASSERT_NE(uidOfA, 0u);
+    click(screen_name, places.mic.center());
+    EXPECT_TRUE(
+        VLTest::wait_until([&] { return logged(*second, "participant talker-a status 4"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Relayed muted = relayed(service, uidOfA);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Relayed later = relayed(service, uidOfA);
+    EXPECT_EQ(later.audio, muted.audio) << "sound from a muted participant";
+    EXPECT_GT(later.video, muted.video) << "its pictures go on";
+
+    // A closes its board: it leaves the conference, B sees it offline, the relay hears no more.
+    close_window(screen_name, board_window(screen_name, *first));
+    ASSERT_TRUE(VLTest::wait_until([&] { return visible_windows(screen_name, *first).isEmpty(); }))
+        << "A's board window did not close";
+    EXPECT_TRUE(
+        VLTest::wait_until([&] { return logged(*second, "participant talker-a status 2"); }));
+    const Relayed gone = relayed(service, uidOfA);
+    EXPECT_FALSE(gone.present);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Relayed afterwards = relayed(service, uidOfA);
+    EXPECT_EQ(afterwards.audio, gone.audio);
+    EXPECT_EQ(afterwards.video, gone.video) << "packets from a participant that left";
 }
 
 }  // namespace

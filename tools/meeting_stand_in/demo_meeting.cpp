@@ -53,7 +53,7 @@ json board(const std::string& topicId, const meeting_events::topic_state& topic)
         {"topicId", topicId},
         {"roomId", 1},
         {"subject", subject},
-        {"supportLiveStream", 0},
+        {"supportLiveStream", topic.live_stream ? 1 : 0},
         {"authorId", topic.participants.empty() ? "" : topic.participants.front()},
         {"isNew", false},
         {"userList", users},

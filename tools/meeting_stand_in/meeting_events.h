@@ -20,16 +20,19 @@ public:
         nlohmann::json frame;
     };
 
-    // The participants, host first, and the permission mode of a topic.
+    // The participants, host first, the permission mode of a topic and whether its board offers
+    // live video.
     struct topic_state {
         std::vector<std::string> participants;
         bool permission = false;
+        bool live_stream = false;
     };
 
     void session_issued(const std::string& session, const std::string& account);
     // The account takes part in the topic: what those already in it hear.
     std::vector<notice> entered(const std::string& topic, const std::string& account);
     topic_state topic(const std::string& name) const;
+    void set_live_stream(const std::string& topic, bool on) { m_topics[topic].live_stream = on; }
     // What a meeting-server call ("/MeetingServer/...") with that form makes the service tell.
     std::vector<notice> called(const std::string& path,
                                const std::map<std::string, std::string>& form);

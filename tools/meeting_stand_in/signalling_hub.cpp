@@ -34,6 +34,11 @@ void signalling_hub::received(const std::shared_ptr<peer>& client, const std::st
     }
 }
 
+nlohmann::json signalling_hub::control(const json& command) const {
+    if (command.value("cmd", "") != "signallingUids") return nullptr;
+    return {{"ok", true}, {"uids", m_uids}};
+}
+
 void signalling_hub::login(const std::shared_ptr<peer>& client, const std::string& account,
                            const std::string& token) {
     if (account.empty() || token != signalling_token(account)) {

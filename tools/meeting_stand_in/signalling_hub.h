@@ -26,6 +26,9 @@ public:
     void received(const std::shared_ptr<peer>& client, const std::string& text);
     // Its channels are left, and its media with them.
     void closed(const std::shared_ptr<peer>& client);
+    // {"cmd": "signallingUids"}: every account that logged in with its uid; null for other
+    // commands.
+    nlohmann::json control(const nlohmann::json& command) const;
 
 private:
     struct member {

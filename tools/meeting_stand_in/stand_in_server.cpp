@@ -588,6 +588,7 @@ json stand_in_server::control(const json& command) {
     if (json answer = m_meeting.control(command); !answer.is_null()) return answer;
     if (json answer = m_cloudDisk.control(command); !answer.is_null()) return answer;
     if (json answer = m_relay.control(command); !answer.is_null()) return answer;
+    if (json answer = m_signalling.control(command); !answer.is_null()) return answer;
     if (name == "register") {
         m_registerReply = command["subType"].is_number_integer()
                               ? std::optional<int>(command["subType"].get<int>())
@@ -606,6 +607,8 @@ json stand_in_server::control(const json& command) {
         const std::string session = command.value("session", "");
         m_board.hold(session, command.value("hold", false));
         deliver(session);
+    } else if (name == "liveStream") {
+        m_events.set_live_stream(command.value("topicId", ""), command.value("on", true));
     } else if (name == "boardStatus") {
         return {{"ok", true}, {"status", m_board.status()}};
     } else if (name == "readDelay") {

@@ -111,6 +111,18 @@ TEST_F(WebsocketConnection, APeerCloseReachesOnCloseAndANewConnectWorks) {
     ASSERT_TRUE(probe.waitFor("open", 2));
 }
 
+// The stand-in takes one write at a time on a stream, the close frame included: it closes behind
+// the text it is writing, once, and drops what comes for a peer whose close is under way.
+TEST_F(WebsocketConnection, APeerClosesBehindItsWriteOnceAndSendsNothingAfter) {
+    openProbe();
+    server.sendRaw(std::string(16 << 20, 'x'));
+    server.close(4000, "bye");
+    server.close(4000, "again");
+    server.sendRaw("late");
+    ASSERT_TRUE(probe.waitFor("close:4000:bye"));
+    EXPECT_TRUE(server.waitForCount("open", 1)) << "the stand-in still answers";
+}
+
 TEST_F(WebsocketConnection, ATcpDropEndsWithoutACloseFrame) {
     openProbe();
     server.drop();

@@ -88,15 +88,20 @@ public:
     }
 
     void send(const std::string& text) override {
+        if (m_closing) return;
         m_outgoing.push_back(text);
         if (m_outgoing.size() == 1) writeNext();
     }
 
+    // A stream takes one write at a time, the close frame included: it follows the text being
+    // written, and what was still queued is not sent.
     void close(int code, const std::string& reason) override {
-        websocket::close_reason why;
-        why.code = static_cast<std::uint16_t>(code);
-        why.reason = reason;
-        m_ws.async_close(why, [self = this->shared_from_this()](const beast::error_code&) {});
+        if (m_closing) return;
+        m_closing = true;
+        m_closeReason.code = static_cast<std::uint16_t>(code);
+        m_closeReason.reason = reason;
+        if (m_outgoing.empty()) return closeNow();
+        m_outgoing.erase(m_outgoing.begin() + 1, m_outgoing.end());
     }
 
     void drop() override {
@@ -126,14 +131,22 @@ private:
                          [self = this->shared_from_this()](const beast::error_code& error, size_t) {
                              if (error) return;
                              self->m_outgoing.pop_front();
-                             if (!self->m_outgoing.empty()) self->writeNext();
+                             if (!self->m_outgoing.empty()) return self->writeNext();
+                             if (self->m_closing) self->closeNow();
                          });
+    }
+
+    void closeNow() {
+        m_ws.async_close(m_closeReason,
+                         [self = this->shared_from_this()](const beast::error_code&) {});
     }
 
     stand_in_server& m_server;
     websocket::stream<Stream> m_ws;
     beast::flat_buffer m_buffer;
     std::deque<std::string> m_outgoing;
+    bool m_closing = false;
+    websocket::close_reason m_closeReason;
 };
 
 // One accepted TCP connection until it is known what it asks for: a REST call or the upgrade.

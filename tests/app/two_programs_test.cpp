@@ -1100,34 +1100,29 @@ TEST_F(TwoPrograms, ConferencePicturesAndVoicesReachTheOtherProgram) {
     service.push(
         2, 16, json{{"attenderId", "talker-b"}, {"sessionId", secondSession.toStdString()}}.dump(),
         firstSession.toStdString());
-    const auto capture = [&] { return capture_screen(screen_name, folder); };
-    QImage screen;
+    // Within 5 s the canvas shows a live video in the colour; the last capture is kept.
+    const auto expect_live_video = [&](const QRect& canvas, QRgb colour, const char* name) {
+        QImage screen;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(VLTest::wait_until(
+            [&] {
+                screen = capture_screen(screen_name, folder);
+                return shows_live_video(patch_of(screen, canvas, colour));
+            },
+            5000))
+            << name << " after " << clock.elapsed() << " ms";
+        screen.save(screenshot(name));
+    };
 
     // A shows its camera: B's board shows A's red picture at the camera's size.
     ASSERT_TRUE(choose_camera(screen_name, *first, places.video.center(), camera));
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(VLTest::wait_until(
-        [&] {
-            screen = capture();
-            return shows_live_video(patch_of(screen, secondCanvas, qRgb(255, 0, 0)));
-        },
-        5000))
-        << clock.elapsed() << " ms";
-    screen.save(screenshot("two_programs_conference_red.png"));
+    expect_live_video(secondCanvas, qRgb(255, 0, 0), "two_programs_conference_red.png");
 
     // B shows its camera on top: A's board shows B's blue picture.
     ASSERT_TRUE(choose_camera(screen_name, *second,
                               places.video.center() + QPoint(kSecondWindowLeft, 0), camera));
-    clock.restart();
-    EXPECT_TRUE(VLTest::wait_until(
-        [&] {
-            screen = capture();
-            return shows_live_video(patch_of(screen, firstCanvas, qRgb(0, 0, 255)));
-        },
-        5000))
-        << clock.elapsed() << " ms";
-    screen.save(screenshot("two_programs_conference_blue.png"));
+    expect_live_video(firstCanvas, qRgb(0, 0, 255), "two_programs_conference_blue.png");
 
     // Each hears the other loud: the participant shows as speaking.
     const QString speaking = "participant %1 status 5";

@@ -80,7 +80,7 @@ TEST(MessageCodec, AnyPrefixGivesTheSameTextIntoAKeptBuffer) {
     const std::string text(70000, 'z');
     const std::string bytes = packedBytes(compress_message(text));
     std::string kept(200000, '#');
-    for (const std::string prefix :
+    for (const std::string& prefix :
          {std::string("\0\0\0\0", 4), std::string("\1\0\0\0", 4), std::string("\x70\x11\x01\0", 4),
           std::string("\xff\xff\xff\xff"), std::string("\0\0\0\x10", 4)}) {
         decompress_message(base64(prefix + bytes.substr(4)), kept);

@@ -190,13 +190,7 @@ TEST_F(MeetWindowPanelsTest, TheCloudListKeepsTheServersReply) {
 
 // The minutes column as the user sees it, in "screenshots/minutes.png".
 TEST_F(MeetWindowPanelsTest, TheMinutesLook) {
-    AppWorld::get().stand_in().command(
-        {{"cmd", "minutes"},
-         {"node", "N"},
-         {"root",
-          {{"nodeId", "r"},
-           {"name", "周会"},
-           {"subs", {{{"nodeId", "a"}, {"name", "议程"}, {"subs", nlohmann::json::array()}}}}}}});
+    VLTest::serve_meeting_minutes();
     open(8, false);
     main_button(ButtonType::meeting_minutes)->click();
     meeting_minutes_panel* panel = window->minutes_panel();

@@ -60,6 +60,16 @@ QJsonObject weekly_minutes() {
     return {{"nodeId", "r"}, {"name", "Weekly"}, {"subs", QJsonArray{a}}};
 }
 
+void serve_meeting_minutes() {
+    AppWorld::get().stand_in().command(
+        {{"cmd", "minutes"},
+         {"node", "N"},
+         {"root",
+          {{"nodeId", "r"},
+           {"name", "周会"},
+           {"subs", {{{"nodeId", "a"}, {"name", "议程"}, {"subs", nlohmann::json::array()}}}}}}});
+}
+
 int non_white_in(const QImage& picture, QWidget* window, QTreeView* outline, const QRect& cell) {
     const QRect shown(outline->viewport()->mapTo(window, cell.topLeft()), cell.size());
     int count = 0;

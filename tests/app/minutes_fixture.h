@@ -50,4 +50,7 @@ QString outline_of(const nlohmann::json& node);
 // The minutes root "Weekly" (id "r") with topic A holding B, as the server lists it.
 QJsonObject weekly_minutes();
 
+// The stand-in lists node "N"'s minutes as "周会" (id "r") with the one topic "议程" (id "a").
+void serve_meeting_minutes();
+
 }  // namespace VLTest

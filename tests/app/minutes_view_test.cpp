@@ -296,13 +296,7 @@ protected:
 };
 
 TEST_F(MinutesPanelTest, APanelAtTheRightShowsTheServersMinutes) {
-    AppWorld::get().stand_in().command(
-        {{"cmd", "minutes"},
-         {"node", "N"},
-         {"root",
-          {{"nodeId", "r"},
-           {"name", "周会"},
-           {"subs", {{{"nodeId", "a"}, {"name", "议程"}, {"subs", nlohmann::json::array()}}}}}}});
+    VLTest::serve_meeting_minutes();
     QWidget window;
     window.resize(1000, 600);
     auto* row = new QHBoxLayout(&window);

@@ -69,6 +69,11 @@ protected:
 
     void showPage() {
         m_board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+        openPage();
+    }
+
+    // A current page that no screen shows: no view fetches what is placed on it.
+    void openPage() {
         auto* hub = VLCore::DataHub::instance();
         if (!hub->getTopic()) hub->createTopic("room");
         hub->getTopic()->setPage(VLTest::numberedPage(1, 1));
@@ -148,7 +153,8 @@ TEST_F(FileFacade, CloudFilesArePlacedBelowTheToolbarAndCopiedIntoTheGroup) {
 }
 
 TEST_F(FileFacade, CloudRecordsAreReusedAndOfficeDocumentsAwaitTheirConversion) {
-    showPage();
+    // Unshown, so that a view's fetch cannot move the statuses on before they are looked at.
+    openPage();
     auto known =
         std::make_shared<VLCache::ResourceInfo>(idText(11), "known.png", "known.png", kMd5, false);
     known->setStatus(VLCache::kStatusUploading);

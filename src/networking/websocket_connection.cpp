@@ -123,16 +123,24 @@ protected:
 
     // One network write at a time: texts, pings and the close go out in queue order.
     void pump() {
-        if (writing || ops.empty() || !opened || ended) return;
-        op next = std::move(ops.front());
+        if (writing || writeFailed || ops.empty() || !opened || ended) return;
+        current = std::move(ops.front());
         ops.pop_front();
         writing = true;
-        write(next);
+        write(current);
     }
 
-    void written(const beast::error_code&) {
-        // A failed write ends the connection through the pending read, which reports it.
+    void written(const beast::error_code& error) {
         writing = false;
+        if (error) {
+            // A message whose write failed never reached the peer whole, so it is never read:
+            // it goes back ahead of the queue. The failure ends the connection through the
+            // pending read, which reports it.
+            writeFailed = true;
+            if (current.kind == op_kind::text) ops.push_front(std::move(current));
+        }
+        if (const auto end = std::exchange(endAfterWrite, std::nullopt))
+            return disconnected(end->first, end->second);
         pump();
     }
 
@@ -226,6 +234,12 @@ public:
 
 protected:
     void disconnected(int code, const std::string& reason) {
+        if (writing) {
+            // Whether the text being written is handed back depends on how its write ends,
+            // which closing the socket brings about at once.
+            endAfterWrite.emplace(code, reason);
+            return closeSocket();
+        }
         self->log_info("websocket onDisconnection code:%d message:%s\n", code, reason.c_str());
         tearDown();
         if (!self->is_latest(attempt)) return;
@@ -275,7 +289,10 @@ private:
     }
 
     std::deque<op> ops;
+    op current;
     bool writing = false;
+    bool writeFailed = false;
+    std::optional<std::pair<int, std::string>> endAfterWrite;
     bool awaitingAnswer = false;
     // Written on the connection's thread, awaited on others.
     std::mutex pongLock;

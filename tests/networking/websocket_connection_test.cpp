@@ -130,12 +130,21 @@ TEST_F(WebsocketConnection, ATcpDropEndsWithoutACloseFrame) {
     EXPECT_FALSE(probe.connection->started());
 }
 
-// What was still queued when the link died was certainly not read: the owner gets it back, whole
-// and in order, once.
-TEST_F(WebsocketConnection, TextsNeverWrittenWhenTheLinkDiesAreHandedBack) {
+struct LinkEnd {
+    const char* name;
+    // The event the owner sees.
+    const char* event;
+};
+
+class WebsocketLinkEnd : public WebsocketConnection,
+                         public ::testing::WithParamInterface<LinkEnd> {};
+
+// Whether the server drops the link or closes it, every text is either read by the server or
+// handed back to its owner, whole and in order, and never both: the one being written included.
+TEST_P(WebsocketLinkEnd, EachTextIsReadOrHandedBackOnce) {
     openProbe();
-    // The stand-in stops reading, so the socket's buffers fill and the rest waits in the queue.
-    server.delayReads(20000);
+    // The stand-in reads slowly, so the socket's buffers fill and the rest waits in the queue.
+    server.delayReads(1000);
     const std::string filler(1 << 20, 'x');
     constexpr int kTexts = 48;
     std::vector<std::string> texts;
@@ -144,17 +153,30 @@ TEST_F(WebsocketConnection, TextsNeverWrittenWhenTheLinkDiesAreHandedBack) {
         ASSERT_TRUE(probe.connection->send(texts.back()));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    server.drop();
-    ASSERT_TRUE(probe.waitFor("close:1006:"));
+    if (GetParam().name == std::string("drop"))
+        server.drop();
+    else
+        server.close(4000, "bye");
+    server.delayReads(0);
+    ASSERT_TRUE(probe.waitFor(GetParam().event));
     const auto unwritten = probe.connection->take_unwritten();
     ASSERT_FALSE(unwritten.empty());
-    ASSERT_LT(unwritten.size(), texts.size()) << "some were written before the drop";
+    ASSERT_LT(unwritten.size(), texts.size()) << "some were written before the end";
     const size_t first = texts.size() - unwritten.size();
     for (size_t i = 0; i < unwritten.size(); ++i)
         EXPECT_TRUE(unwritten[i] == texts[first + i]) << "unwritten text " << i;
     EXPECT_TRUE(probe.connection->take_unwritten().empty());
-    server.delayReads(0);
+
+    ASSERT_TRUE(server.waitForCount("end", 1));
+    const auto read = server.texts("text");
+    ASSERT_EQ(read.size(), first);
+    for (size_t i = 0; i < first; ++i) EXPECT_TRUE(read[i] == texts[i]) << "read text " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(DropAndClose, WebsocketLinkEnd,
+                         ::testing::Values(LinkEnd{"drop", "close:1006:"},
+                                           LinkEnd{"close", "close:4000:bye"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebsocketConnection, CloseBeforeOpenClosesRightAfterTheHandshake) {
     server.holdHandshake(true);

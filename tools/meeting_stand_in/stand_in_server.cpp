@@ -94,20 +94,23 @@ public:
     }
 
     // A stream takes one write at a time, the close frame included: it follows the text being
-    // written, and what was still queued is not sent.
+    // written, and what was still queued is not sent. Reading goes on until the client's own
+    // close, so that everything it wrote before it heard of the close is taken, as from a server
+    // that loses nothing it was sent.
     void close(int code, const std::string& reason) override {
         if (m_closing) return;
         m_closing = true;
-        m_closeReason.code = static_cast<std::uint16_t>(code);
-        m_closeReason.reason = reason;
-        if (m_outgoing.empty()) return closeNow();
+        m_closeFrame = closeFrame(code, reason);
+        if (m_outgoing.empty()) return writeCloseFrame();
         m_outgoing.erase(m_outgoing.begin() + 1, m_outgoing.end());
     }
 
+    // Ends the connection without a close frame, from this side only: the client reads its end
+    // at once, and what it wrote before it did is still read until it ends its side too.
     void drop() override {
+        m_closing = true;
         beast::error_code ignored;
-        beast::get_lowest_layer(m_ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
-        beast::get_lowest_layer(m_ws).socket().close(ignored);
+        beast::get_lowest_layer(m_ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
     }
 
 private:
@@ -132,13 +135,22 @@ private:
                              if (error) return;
                              self->m_outgoing.pop_front();
                              if (!self->m_outgoing.empty()) return self->writeNext();
-                             if (self->m_closing) self->closeNow();
+                             if (!self->m_closeFrame.empty()) self->writeCloseFrame();
                          });
     }
 
-    void closeNow() {
-        m_ws.async_close(m_closeReason,
-                         [self = this->shared_from_this()](const beast::error_code&) {});
+    // The stream's own close would discard what the client still sends before its answer, so
+    // the frame is written by hand; the stream answers the client's close as its own.
+    static std::string closeFrame(int code, const std::string& reason) {
+        const std::string text = reason.substr(0, 123);
+        std::string frame{'\x88', static_cast<char>(2 + text.size()), static_cast<char>(code >> 8),
+                          static_cast<char>(code & 0xff)};
+        return frame + text;
+    }
+
+    void writeCloseFrame() {
+        asio::async_write(m_ws.next_layer(), asio::buffer(m_closeFrame),
+                          [self = this->shared_from_this()](const beast::error_code&, size_t) {});
     }
 
     stand_in_server& m_server;
@@ -146,7 +158,7 @@ private:
     beast::flat_buffer m_buffer;
     std::deque<std::string> m_outgoing;
     bool m_closing = false;
-    websocket::close_reason m_closeReason;
+    std::string m_closeFrame;
 };
 
 // One accepted TCP connection until it is known what it asks for: a REST call or the upgrade.

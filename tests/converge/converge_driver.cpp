@@ -373,8 +373,9 @@ int main(int argc, char** argv) {
         if (table)
             std::printf("%u | %d | %zu | %s | %.1f s\n", seed, VLConverge::kOperations,
                         outcome.faults, outcome.passed ? "pass" : "FAIL", seconds);
-        std::printf("seed %u: %s in %.1f s: %s\n", seed, outcome.passed ? "passed" : "FAILED",
-                    seconds, outcome.detail.c_str());
+        std::printf("seed %u: %s in %.1f s with %zu faults: %s\n", seed,
+                    outcome.passed ? "passed" : "FAILED", seconds, outcome.faults,
+                    outcome.detail.c_str());
         std::fflush(stdout);
     }
     return allPassed ? 0 : 1;

@@ -153,13 +153,12 @@ void reconnect(const Identity& self) {
                 kReplayLimit);
 }
 
-std::set<std::string> strokeIds() {
-    std::set<std::string> ids;
+// Whatever erased them: a stroke that arrives during an eraser pass can be erased by it before
+// any look at the board sees it.
+std::set<VLCore::Guid> removedStrokes() {
     const auto page = shownPage();
     const auto layer = page ? page->getMarkableLayer() : nullptr;
-    if (layer)
-        for (const auto& entry : layer->getStrokes()) ids.insert(entry.first.str());
-    return ids;
+    return layer ? layer->getRemovedStrokes() : std::set<VLCore::Guid>();
 }
 
 // The finished stroke on this board with exactly these points.
@@ -185,7 +184,7 @@ json strokeWithPoints(const json& points) {
 json drawStroke(const json& command) {
     const bool eraser = command.value("eraser", false);
     const json& points = command["points"];
-    const auto before = strokeIds();
+    const auto before = removedStrokes();
     VLIO::VelorinMenuInterface::setEditMode(0, eraser ? VLCore::kEditEraser : VLCore::kEditInk);
     for (size_t i = 0; i < points.size(); ++i) {
         const int event = i == 0                   ? VLCore::kTouchBegin
@@ -201,9 +200,8 @@ json drawStroke(const json& command) {
     }
     renderUntil([] { return false; }, kFrame * 4);
     json erased = json::array();
-    const auto after = strokeIds();
-    for (const auto& id : before)
-        if (!after.count(id)) erased.push_back(id);
+    for (const auto& id : removedStrokes())
+        if (!before.count(id)) erased.push_back(id.str());
     VLIO::VelorinMenuInterface::setEditMode(0, VLCore::kEditInk);
     return {{"ok", true}, {"erased", erased}};
 }

@@ -42,6 +42,11 @@ bool MarkableLayer::wasRemoved(const Guid& id) const {
     return m_removed.count(id) != 0;
 }
 
+std::set<Guid> MarkableLayer::getRemovedStrokes() const {
+    std::lock_guard<std::mutex> guard(m_strokeLock);
+    return m_removed;
+}
+
 MarkableLayer::StrokeMap MarkableLayer::getStrokes() const {
     std::lock_guard<std::mutex> guard(m_strokeLock);
     return m_strokes;

@@ -30,6 +30,8 @@ public:
     std::shared_ptr<Stroke> findStroke(const Guid& id) const;
     void removeStroke(const Guid& id);
     bool wasRemoved(const Guid& id) const;
+    // Every stroke removed from the layer so far, erased here or by another participant.
+    std::set<Guid> getRemovedStrokes() const;
     StrokeMap getStrokes() const;
 
     // The selection already filed under the same group id stays.

@@ -126,6 +126,10 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
                 const bool done = m_failed.count(key) || entry->second != oldest ||
                                   oldest->isExecuted() || (pipe->size() > 1 && oldest->isStalled());
                 if (!done) continue;
+                if (entry->second == oldest && !oldest->isExecuted() && !m_failed.count(key) &&
+                    m_logger)
+                    m_logger->warning("remote action %s dropped as stalled\n",
+                                      oldest->getId().str().c_str());
                 if (entry->second == oldest) pipe->pop();
                 m_executing.erase(entry);
                 ++m_finished;
@@ -159,6 +163,10 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
                     else
                         awaiting->second.tried = m_finished;
                 } else {
+                    if (!broken && m_logger)
+                        m_logger->warning("remote action %s dropped: its target %s is not there\n",
+                                          oldest->getId().str().c_str(),
+                                          oldest->getTargetId().str().c_str());
                     pipe->pop();
                     m_awaitingTarget.erase(key);
                     changed = true;

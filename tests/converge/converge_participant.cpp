@@ -22,6 +22,8 @@
 #include "core/hub/topic.h"
 #include "core/md5.h"
 #include "core/pipeline/touch_input_data.h"
+#include "core/point.h"
+#include "core/rect.h"
 #include "io/server_info.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_file_interface.h"
@@ -49,6 +51,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -234,15 +237,41 @@ json insertPicture(const json& command, const VLTest::TempDir& dir) {
     return {{"ok", true}, {"widget", widget ? json(widget->getId().str()) : json(nullptr)}};
 }
 
+// Where the widget is on the board: its bounds, moved by its transform.
+VLCore::Rect placedRect(VLCore::DataModel::BaseWidget& widget) {
+    VLCore::Rect rect = widget.getBounds();
+    rect.x() += widget.getTransform()[12];
+    rect.y() += widget.getTransform()[13];
+    return rect;
+}
+
+// Where two fingers take this widget and no other: each widget has one mover, and fingers on a
+// widget lying over it would move that one instead. None when the others cover it all.
+std::optional<VLCore::Point> uncoveredGrip(VLCore::DataModel::BaseWidget& widget) {
+    const VLCore::Rect rect = placedRect(widget);
+    std::vector<VLCore::Rect> others;
+    if (const auto page = shownPage())
+        for (const auto& other : page->getWidgets())
+            if (other->getId() != widget.getId()) others.push_back(placedRect(*other));
+    for (float fy : {0.5f, 0.3f, 0.7f, 0.15f, 0.85f})
+        for (float fx : {0.5f, 0.3f, 0.7f, 0.15f, 0.85f}) {
+            const float x = rect.x() + rect.width() * fx, y = rect.y() + rect.height() * fy;
+            bool free = true;
+            for (float px : {x - kFingerSpread, x, x + kFingerSpread}) {
+                free = free && rect.contains(px, y);
+                for (const auto& other : others) free = free && !other.contains(px, y);
+            }
+            if (free) return VLCore::Point(x, y);
+        }
+    return std::nullopt;
+}
+
 json moveWidget(const json& command) {
     // Not there yet when another participant inserted it and it has not arrived.
     const auto widget = widgetOfResource(command.value("resource", ""));
-    if (!widget) return {{"ok", true}, {"moved", nullptr}};
-    const auto& bounds = widget->getBounds();
-    const auto& transform = widget->getTransform();
-    // The widget's centre on the board: its bounds, moved by its transform.
-    const float x = bounds.x() + bounds.width() / 2 + transform[12];
-    const float y = bounds.y() + bounds.height() / 2 + transform[13];
+    const auto grip = widget ? uncoveredGrip(*widget) : std::nullopt;
+    if (!grip) return {{"ok", true}, {"moved", nullptr}};
+    const float x = grip->getX(), y = grip->getY();
     const float dx = command["by"][0], dy = command["by"][1];
     int time = command["time"];
     for (int step = 0; step <= kMoveSteps; ++step) {

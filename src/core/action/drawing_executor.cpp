@@ -11,9 +11,19 @@
 namespace VLCore {
 namespace {
 
-void logInfo(const char* format, const char* text = "") {
+// The board's logger when its level lets info lines through: ids are made into text only then.
+std::shared_ptr<Log::Logger> infoLogger() {
     const auto board = getChannelBoard();
-    if (const auto logger = board ? board->getLogger() : nullptr) logger->info(format, text);
+    const auto logger = board ? board->getLogger() : nullptr;
+    return logger && logger->passes(Log::kLevelInfo) ? logger : nullptr;
+}
+
+void logInfo(const char* text) {
+    if (const auto logger = infoLogger()) logger->info("%s", text);
+}
+
+void logActionId(const char* format, const BaseAction& action) {
+    if (const auto logger = infoLogger()) logger->info(format, action.getId().str().c_str());
 }
 
 }  // namespace
@@ -37,7 +47,21 @@ void DrawingExecutor::cancel() {
     setState(kExecutorCancelled);
 }
 
+bool DrawingExecutor::execute() {
+    const bool executed = SequencedExecutor::execute();
+    postPendingMove();
+    return executed;
+}
+
+void DrawingExecutor::postPendingMove() {
+    if (!m_pendingMove) return;
+    const DataModel::StylusPoint to = *m_pendingMove;
+    m_pendingMove.reset();
+    postStatus(VLRender::View::kBadgeMove, to);
+}
+
 void DrawingExecutor::postStatus(int phase, const DataModel::StylusPoint& at) {
+    if (phase != VLRender::View::kBadgeMove) postPendingMove();
     const auto view = getMarkableTarget();
     const auto board = getChannelBoard();
     if (!view || view->getState() != VLRender::UIElement::kLive || !board) return;
@@ -62,7 +86,7 @@ void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) 
     m_stroke->setId(action->getId());
     if (const auto view = getMarkableTarget()) {
         view->addStroke(m_stroke);
-        logInfo("\n drawing action  start    actionId     %s", action->getId().str().c_str());
+        logActionId("\n drawing action  start    actionId     %s", *action);
         postStatus(VLRender::View::kBadgeShow, sample.getData());
     }
     m_stroke->addPoint(sample.getData(), false);
@@ -77,7 +101,7 @@ bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
             return true;
         case kSampleMove:
             // The badge goes ahead to the point the pen reaches next.
-            postStatus(VLRender::View::kBadgeMove, sample.getData());
+            m_pendingMove = sample.getData();
             if (isPacing() && !isDue(sample.getOccurTime())) return false;
             // A move before any begin belongs to no stroke: consumed without effect.
             if (m_stroke) m_stroke->addPoint(sample.getData(), false);
@@ -88,8 +112,7 @@ bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
                 m_stroke->addPoint(sample.getData(), true);
                 if (const auto view = getMarkableTarget()) {
                     view->indexStroke(m_stroke);
-                    logInfo("\n drawing action  ending    actionId     %s",
-                            getAction()->getId().str().c_str());
+                    logActionId("\n drawing action  ending    actionId     %s", *getAction());
                 }
             }
             postStatus(VLRender::View::kBadgeEnd, sample.getData());

@@ -4,6 +4,7 @@
 #include "core/datamodel/stylus_point.h"
 
 #include <memory>
+#include <optional>
 
 namespace VLCore::DataModel {
 class Stroke;
@@ -20,6 +21,8 @@ public:
     bool bind(BaseAction* action) override;
     // Takes the live stroke off the view; cancelled.
     void cancel() override;
+    // The samples present, as far as they are due; then the badge to the last move reached.
+    bool execute() override;
 
     std::shared_ptr<DataModel::Stroke> getStroke() const { return m_stroke; }
 
@@ -32,8 +35,12 @@ private:
     // Posted only when the badge would change: a replay waiting for its next sample looks at it
     // on every pass of the pool.
     void postStatus(int phase, const DataModel::StylusPoint& at);
+    // Of the moves one pass reaches only the last shows: each waits for the next phase or the
+    // pass's end, whichever comes first.
+    void postPendingMove();
 
     std::shared_ptr<DataModel::Stroke> m_stroke;
+    std::optional<DataModel::StylusPoint> m_pendingMove;
     int m_statusPhase = -1;
     DataModel::StylusPoint m_statusPoint;
 };

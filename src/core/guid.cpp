@@ -43,17 +43,28 @@ void fillRandom(uint8_t* bytes, size_t count) {
 }  // namespace
 
 Guid::Guid(const std::string& text) {
+    // Each character's digit value as hexValue gives it (kForeign for none), or kDash: every
+    // received action names five ids.
+    constexpr int8_t kForeign = -1, kDash = -2;
+    static const auto kValues = [] {
+        std::array<int8_t, 256> values;
+        for (size_t c = 0; c < values.size(); ++c) values[c] = int8_t(hexValue(char(c)));
+        values['-'] = kDash;
+        return values;
+    }();
     size_t digits = 0;
-    for (char c : text) {
-        if (c == '-') continue;
-        const int value = hexValue(c);
-        if (value < 0 || digits == 32) {
+    unsigned high = 0;
+    for (const char c : text) {
+        const int value = kValues[uint8_t(c)];
+        if (value == kDash) continue;
+        if (value == kForeign || digits == 32) {
             m_bytes.fill(0);
             return;
         }
-        uint8_t& byte = m_bytes[digits / 2];
-        byte = (digits % 2 == 0) ? static_cast<uint8_t>(value << 4)
-                                 : static_cast<uint8_t>(byte | value);
+        if (digits % 2 == 0)
+            high = unsigned(value) << 4;
+        else
+            m_bytes[digits / 2] = uint8_t(high | unsigned(value));
         ++digits;
     }
     if (digits != 32) m_bytes.fill(0);

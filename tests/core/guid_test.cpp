@@ -33,6 +33,7 @@ TEST(GuidParse, AcceptsExactly32HexDigitsWithDashesAnywhere) {
         {"01234567 89ab-cdef-0123-456789abcdef", kNull},
         {"0123456789abcdef0123456789abcdeg", kNull},
         {"0123456789abcdef0123456789abcdef-x", kNull},
+        {"0123456789abcdef0123456789abcde\xe9", kNull},  // a byte above ASCII
     };
     for (const auto& c : cases) EXPECT_EQ(Guid(c.text).str(), c.expected) << c.text;
 }

@@ -42,6 +42,7 @@ bool DrawingExecutor::bind(BaseAction* action) {
 }
 
 void DrawingExecutor::cancel() {
+    addPendingPoints(false);
     const auto view = getMarkableTarget();
     if (view && m_stroke) view->removeLiveStroke(m_stroke->getId());
     setState(kExecutorCancelled);
@@ -49,6 +50,7 @@ void DrawingExecutor::cancel() {
 
 bool DrawingExecutor::execute() {
     const bool executed = SequencedExecutor::execute();
+    addPendingPoints(false);
     postPendingMove();
     return executed;
 }
@@ -58,6 +60,12 @@ void DrawingExecutor::postPendingMove() {
     const DataModel::StylusPoint to = *m_pendingMove;
     m_pendingMove.reset();
     postStatus(VLRender::View::kBadgeMove, to);
+}
+
+void DrawingExecutor::addPendingPoints(bool last) {
+    if (!m_stroke || (m_pendingPoints.empty() && !last)) return;
+    m_stroke->addPoints(m_pendingPoints, last);
+    m_pendingPoints.clear();
 }
 
 void DrawingExecutor::postStatus(int phase, const DataModel::StylusPoint& at) {
@@ -80,6 +88,7 @@ void DrawingExecutor::postStatus(int phase, const DataModel::StylusPoint& at) {
 
 void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) {
     auto* action = static_cast<DrawingAction*>(getAction());
+    addPendingPoints(false);
     m_stroke = std::make_shared<DataModel::Stroke>();
     m_stroke->setPenStyle(action->getPenStyle());
     m_stroke->setPageNumber(action->getPageNo());
@@ -89,7 +98,7 @@ void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) 
         logActionId("\n drawing action  start    actionId     %s", *action);
         postStatus(VLRender::View::kBadgeShow, sample.getData());
     }
-    m_stroke->addPoint(sample.getData(), false);
+    m_pendingPoints.push_back(sample.getData());
     countApplied();
     if (isPacing()) startClock(sample.getOccurTime());
 }
@@ -104,12 +113,13 @@ bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
             m_pendingMove = sample.getData();
             if (isPacing() && !isDue(sample.getOccurTime())) return false;
             // A move before any begin belongs to no stroke: consumed without effect.
-            if (m_stroke) m_stroke->addPoint(sample.getData(), false);
+            if (m_stroke) m_pendingPoints.push_back(sample.getData());
             countApplied();
             return true;
         case kSampleEnd:
             if (m_stroke) {
-                m_stroke->addPoint(sample.getData(), true);
+                m_pendingPoints.push_back(sample.getData());
+                addPendingPoints(true);
                 if (const auto view = getMarkableTarget()) {
                     view->indexStroke(m_stroke);
                     logActionId("\n drawing action  ending    actionId     %s", *getAction());

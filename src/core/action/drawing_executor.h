@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace VLCore::DataModel {
 class Stroke;
@@ -21,7 +22,8 @@ public:
     bool bind(BaseAction* action) override;
     // Takes the live stroke off the view; cancelled.
     void cancel() override;
-    // The samples present, as far as they are due; then the badge to the last move reached.
+    // The samples present, as far as they are due; then their points onto the stroke and the
+    // badge to the last move reached.
     bool execute() override;
 
     std::shared_ptr<DataModel::Stroke> getStroke() const { return m_stroke; }
@@ -38,9 +40,12 @@ private:
     // Of the moves one pass reaches only the last shows: each waits for the next phase or the
     // pass's end, whichever comes first.
     void postPendingMove();
+    // The points a pass applied reach the stroke together: one change, one frame asked for.
+    void addPendingPoints(bool last);
 
     std::shared_ptr<DataModel::Stroke> m_stroke;
     std::optional<DataModel::StylusPoint> m_pendingMove;
+    std::vector<DataModel::StylusPoint> m_pendingPoints;
     int m_statusPhase = -1;
     DataModel::StylusPoint m_statusPoint;
 };

@@ -160,6 +160,26 @@ TEST_F(DrawingReplays, APassThatReachesSeveralMovesLeavesTheBadgeAtTheLast) {
     EXPECT_EQ(at(*shown), std::make_pair(50.0f, 15.0f));
 }
 
+TEST_F(DrawingReplays, ThePointsOfAPassReachTheStrokeInOneChange) {
+    const auto action = received({{0, 10, 1000}}, false);
+    action->execute();
+    const auto stroke = m_executor->getStroke();
+    ASSERT_TRUE(stroke);
+    EXPECT_EQ(points().size(), 1u);
+    int changes = 0;
+    stroke->setChangedCallback(
+        [&](DataModel::BaseModel*, DataModel::ModelChangeEvent) { ++changes; });
+    for (const float x : {20.0f, 30.0f, 40.0f})
+        action->appendSample(SequenceData<StylusPoint>(1, StylusPoint(x, x, 0.5f), 1010));
+    action->appendSample(SequenceData<StylusPoint>(2, StylusPoint(50, 50, 0.5f), 1020));
+    action->execute();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(points().size(), 5u);
+    EXPECT_EQ(points().back().x(), 50.0f);
+    EXPECT_TRUE(stroke->isFinished());
+    EXPECT_TRUE(m_view->getGridModel()->isIndexed(action->getId())) << "indexed with every point";
+}
+
 TEST_F(DrawingReplays, StartAndEndAreLoggedWithTheActionsIdWhenInfoLinesAreWritten) {
     const std::string id = Guid(VLTest::idText(77)).str();
     // The same replay, first with info lines held back, then written.

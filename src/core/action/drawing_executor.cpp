@@ -89,6 +89,8 @@ void DrawingExecutor::postStatus(int phase, const DataModel::StylusPoint& at) {
 void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) {
     auto* action = static_cast<DrawingAction*>(getAction());
     addPendingPoints(false);
+    // Room for every sample present: without pacing a pass applies them all.
+    m_pendingPoints.reserve(action->sampleCount());
     m_stroke = std::make_shared<DataModel::Stroke>();
     m_stroke->setPenStyle(action->getPenStyle());
     m_stroke->setPageNumber(action->getPageNo());

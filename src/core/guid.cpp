@@ -43,17 +43,44 @@ void fillRandom(uint8_t* bytes, size_t count) {
 }  // namespace
 
 Guid::Guid(const std::string& text) {
+    // Each character's digit value as hexValue gives it (kForeign for none), or kDash.
+    constexpr int8_t kForeign = -1, kDash = -2;
+    static const auto kValues = [] {
+        std::array<int8_t, 256> values;
+        for (size_t c = 0; c < values.size(); ++c) values[c] = int8_t(hexValue(char(c)));
+        values['-'] = kDash;
+        return values;
+    }();
+    // The printed form, 8-4-4-4-12 digits, read by pairs at their places: a dash or any other
+    // character in a digit's place leaves fewer than 32 digits, the null identifier either way.
+    constexpr size_t kPrintedSize = 36;
+    if (text.size() == kPrintedSize && text[8] == '-' && text[13] == '-' && text[18] == '-' &&
+        text[23] == '-') {
+        static constexpr size_t kPairAt[16] = {0,  2,  4,  6,  9,  11, 14, 16,
+                                               19, 21, 24, 26, 28, 30, 32, 34};
+        int foreign = 0;
+        for (size_t i = 0; i < m_bytes.size(); ++i) {
+            const int high = kValues[uint8_t(text[kPairAt[i]])];
+            const int low = kValues[uint8_t(text[kPairAt[i] + 1])];
+            foreign |= high | low;
+            m_bytes[i] = uint8_t(unsigned(high) << 4 | unsigned(low));
+        }
+        if (foreign < 0) m_bytes.fill(0);
+        return;
+    }
     size_t digits = 0;
-    for (char c : text) {
-        if (c == '-') continue;
-        const int value = hexValue(c);
-        if (value < 0 || digits == 32) {
+    unsigned high = 0;
+    for (const char c : text) {
+        const int value = kValues[uint8_t(c)];
+        if (value == kDash) continue;
+        if (value == kForeign || digits == 32) {
             m_bytes.fill(0);
             return;
         }
-        uint8_t& byte = m_bytes[digits / 2];
-        byte = (digits % 2 == 0) ? static_cast<uint8_t>(value << 4)
-                                 : static_cast<uint8_t>(byte | value);
+        if (digits % 2 == 0)
+            high = unsigned(value) << 4;
+        else
+            m_bytes[digits / 2] = uint8_t(high | unsigned(value));
         ++digits;
     }
     if (digits != 32) m_bytes.fill(0);
@@ -93,7 +120,7 @@ Guid newGuid() {
     // The OS's random bytes, fetched for several identifiers at a time: a system call for each
     // one was a noticeable part of drawing a received stroke, whose model takes a fresh id.
     constexpr size_t kIdSize = 16;
-    constexpr size_t kIdsPerFetch = 16;  // 256 bytes: a fetch that signals never cut short
+    constexpr size_t kIdsPerFetch = 256;  // fillRandom completes a fetch a signal cut short
     thread_local std::array<uint8_t, kIdSize * kIdsPerFetch> pool;
     thread_local size_t used = pool.size();
     if (used == pool.size()) {

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -50,6 +52,35 @@ bool isPlainDecimal(std::string_view text) {
     return i == text.size();
 }
 
+// A plain decimal of at most 15 digits, 8 of them decimals, read without the library: the double
+// quotient of its digits by a power of ten is correctly rounded, and no halfway point between two
+// floats lies nearer to such a number than that rounding moves it (10^8 < 2^28 keeps them apart),
+// so the float converted from it is the correctly rounded one.
+bool readShortDecimal(std::string_view text, float& value) {
+    constexpr size_t kMaxDigits = 15;
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    constexpr size_t kMaxDecimals = std::size(kPowersOfTen) - 1;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    uint64_t digits = 0;
+    size_t i = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) digits = digits * 10 + uint64_t(text[i] - '0');
+    const size_t whole = i;
+    if (whole == 0) return false;
+    if (i < text.size()) {
+        if (text[i] != '.' || ++i == text.size()) return false;
+        for (; i < text.size() && isDigit(text[i]); ++i)
+            digits = digits * 10 + uint64_t(text[i] - '0');
+        if (i < text.size()) return false;
+    }
+    const size_t decimals = whole == text.size() ? 0 : text.size() - whole - 1;
+    if (whole + decimals > kMaxDigits || decimals > kMaxDecimals) return false;
+    const auto magnitude = static_cast<float>(static_cast<double>(digits) / kPowersOfTen[decimals]);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 }  // namespace
 
 std::string formatTextV(const char* format, va_list args) {
@@ -82,10 +113,11 @@ std::string formatFloat(float value) {
 }
 
 float toFloat(std::string_view text) {
-    // Plain decimals, nearly every number received, are read in place; both readers round
+    // Plain decimals, nearly every number received, are read in place; all three readers round
     // correctly, so they give the same float.
+    float value = 0.0f;
+    if (readShortDecimal(text, value)) return value;
     if (isPlainDecimal(text)) {
-        float value = 0.0f;
         std::from_chars(text.data(), text.data() + text.size(), value);
         return value;
     }
@@ -93,10 +125,31 @@ float toFloat(std::string_view text) {
     const char* begin = terminated.c_str();
     char* end = nullptr;
     errno = 0;
-    const float value = strtof_l(begin, &end, cLocale());
+    value = strtof_l(begin, &end, cLocale());
     if (end == begin) throw std::invalid_argument("invalid stof argument");
     if (errno == ERANGE) throw std::out_of_range("stof argument out of range");
     return value;
+}
+
+bool readArgbText(const std::string& text, std::array<unsigned, 4>& argb) {
+    // Eight hex digits after the '#', as every peer writes a colour, are read here; sscanf gives
+    // them the same values and decides every other text.
+    constexpr size_t kDigits = 8;
+    const auto hexValue = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (text.size() > kDigits && text[0] == '#' &&
+        std::all_of(text.begin() + 1, text.begin() + 1 + kDigits,
+                    [&](char c) { return hexValue(c) >= 0; })) {
+        for (size_t i = 0; i < argb.size(); ++i)
+            argb[i] = unsigned(hexValue(text[1 + 2 * i]) * 16 + hexValue(text[2 + 2 * i]));
+        return true;
+    }
+    return std::sscanf(text.c_str(), "#%02x%02x%02x%02x", &argb[0], &argb[1], &argb[2], &argb[3]) ==
+           4;
 }
 
 int leadingInt(const std::string& text) {

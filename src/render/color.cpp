@@ -1,6 +1,8 @@
 #include "render/color.h"
 
-#include <cstdio>
+#include "core/number_text.h"
+
+#include <array>
 
 namespace VLRender {
 
@@ -48,9 +50,9 @@ void Color::setPackedRGBA(int value) {
 }
 
 bool Color::fromString(const std::string& text) {
-    unsigned a = 0, r = 0, g = 0, b = 0;
-    if (std::sscanf(text.c_str(), "#%02x%02x%02x%02x", &a, &r, &g, &b) != 4) return false;
-    setFloats(component(r), component(g), component(b), component(a));
+    std::array<unsigned, 4> argb{};
+    if (!VLCore::readArgbText(text, argb)) return false;
+    setFloats(component(argb[1]), component(argb[2]), component(argb[3]), component(argb[0]));
     return true;
 }
 

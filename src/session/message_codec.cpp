@@ -136,18 +136,16 @@ void decompress_message(const std::string& packed, std::string& text) {
         ~closer() { decompressor.close(source, std::ios_base::in); }
     } closeAtEnd{decompressor, source};
 
-    // Inflated straight into the text's memory, in the same steps as through a buffer: a new
-    // text for every message, grown by appending, was most of the decode's time.
-    text.resize(expectedPayloadSize(bytes) + size_t(kBufferSize));
-    size_t size = 0;
+    // Inflated a chunk at a time onto the text's kept memory: sizing the text up front and
+    // trimming it after zeroed several times the payload on every message.
+    text.reserve(expectedPayloadSize(bytes));
     try {
+        char chunk[kBufferSize];
         std::streamsize count;
-        while ((count = decompressor.read(source, &text[size], kBufferSize)) > 0) {
-            if (size + size_t(count) > kMaxMessageSize)
+        while ((count = decompressor.read(source, chunk, kBufferSize)) > 0) {
+            if (text.size() + size_t(count) > kMaxMessageSize)
                 throw message_codec_error("message payload larger than the session limit");
-            size += size_t(count);
-            if (text.size() - size < size_t(kBufferSize))
-                text.resize(size * 2 + size_t(kBufferSize));
+            text.append(chunk, size_t(count));
         }
     } catch (const io::gzip_error& error) {
         text.clear();
@@ -159,7 +157,6 @@ void decompress_message(const std::string& packed, std::string& text) {
         text.clear();
         throw;
     }
-    text.resize(size);
 }
 
 std::string decompress_message(const std::string& packed) {

@@ -33,6 +33,14 @@ TEST(GuidParse, AcceptsExactly32HexDigitsWithDashesAnywhere) {
         {"01234567 89ab-cdef-0123-456789abcdef", kNull},
         {"0123456789abcdef0123456789abcdeg", kNull},
         {"0123456789abcdef0123456789abcdef-x", kNull},
+        {"0123456789abcdef0123456789abcde\xe9", kNull},  // a byte above ASCII
+        // The printed form's shape with a foreign character or a dash in a digit's place.
+        {"01234567-89AB-CDEF-0123-456789ABCDEF", "01234567-89ab-cdef-0123-456789abcdef"},
+        {"01234567-89ab-cdef-0123-456789abcdeg", kNull},
+        {"01234567-89ab-cdef-0123-45678-abcdef", kNull},
+        {"01234567-89ab-cdef-0123-456789abcd\xe9"
+         "f",
+         kNull},
     };
     for (const auto& c : cases) EXPECT_EQ(Guid(c.text).str(), c.expected) << c.text;
 }

@@ -60,6 +60,30 @@ TEST(JsonParse, NestingBeyondTheLimitIsTheLibrarysParseError) {
     EXPECT_EQ(VLCore::parseJson(quoted), json::parse(quoted));
 }
 
+// A string ends at the first quote after an even run of backslashes (none included): brackets up
+// to there are text, brackets after it count, and the error names the byte that passed the limit.
+TEST(JsonParse, EscapeRunsDecideWhereAStringEndsForTheDepthCheck) {
+    const std::string deep(static_cast<size_t>(VLCore::kMaxJsonDepth) + 1, '[');
+    const struct {
+        std::string before;
+        bool stringClosed;
+    } cases[] = {
+        {R"("")", true},     {R"("\")", false},     {R"("\\")", true},       {R"("\\\")", false},
+        {R"("\\\\")", true}, {R"("a\"b\\")", true}, {R"("[{\u005c")", true}, {R"("\\\"[)", false},
+        {R"(")", false},     {R"("\"\"")", true},   {R"({"k":"\\"})", true}, {R"("x\)", false},
+    };
+    for (const auto& [before, stringClosed] : cases) {
+        const std::string text = before + deep;
+        try {
+            VLCore::requireJsonDepth(text);
+            EXPECT_FALSE(stringClosed) << before;
+        } catch (const json::parse_error& error) {
+            EXPECT_TRUE(stringClosed) << before;
+            EXPECT_EQ(error.byte, text.size()) << before;
+        }
+    }
+}
+
 // Seconds a parse of the text takes, the best of a few runs.
 double parseSeconds(const std::string& text, int runs) {
     double best = 1e9;

@@ -5,8 +5,10 @@
 #include <array>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,4 +141,53 @@ TEST(NumberText, LeadingIntReadsAsScanfDoesAndSaturates) {
                  {"99999999999", 2147483647},
                  {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(VLCore::leadingInt(c.text), c.value) << c.text;
+}
+
+// Every text gives what sscanf gives: the same acceptance and the same four bytes.
+TEST(NumberText, ArgbTextReadsAsScanfDoes) {
+    const std::string texts[] = {
+        "#ff2040c0",          "#FF2040C0",   "#0aB1c2D3",
+        "#ff2040c0 and more", "#ff2040c0ff", "#ff2040c",
+        "ff2040c0",           "#",           "",
+        "#ff20 0c0",          "# f2040c0",   "#+f2040c0",
+        "#0x2040c0",          "#ff2040g0",   std::string("#ff") + '\0' + "2040c0",
+    };
+    for (const std::string& text : texts) {
+        std::array<unsigned, 4> expected{}, read{};
+        const bool scanned = std::sscanf(text.c_str(), "#%02x%02x%02x%02x", &expected[0],
+                                         &expected[1], &expected[2], &expected[3]) == 4;
+        EXPECT_EQ(VLCore::readArgbText(text, read), scanned) << text;
+        if (scanned) EXPECT_EQ(read, expected) << text;
+    }
+}
+
+// Decimals of up to 15 digits and 8 decimals are read without the library: each gives the general
+// reader's float, halfway points between two floats included. Longer forms take the library's way.
+TEST(NumberText, ShortDecimalsReadAsTheGeneralReaderDoes) {
+    std::mt19937_64 random(24);
+    const auto sameAsGeneral = [](const std::string& text) {
+        const float read = VLCore::toFloat(text), general = VLCore::toFloat(" " + text);
+        if (std::memcmp(&read, &general, sizeof read) == 0) return true;
+        ADD_FAILURE() << text << ": " << read << " against " << general;
+        return false;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const size_t decimals = random() % 10;
+        const size_t length = decimals + 1 + random() % (17 - decimals);
+        std::string text = random() % 2 ? "-" : "";
+        for (size_t digit = 0; digit < length; ++digit) {
+            if (digit + decimals == length) text += '.';
+            text += char('0' + random() % 10);
+        }
+        if (!sameAsGeneral(text)) break;
+    }
+    // Halfway between two floats from 2^23 on: one binary decimal, printed exactly.
+    for (int i = 0; i < 100000; ++i) {
+        const float below = std::ldexp(1.0f + float(random() % (1u << 23)) / float(1u << 23),
+                                       23 + int(random() % 20));
+        const double halfway = (double(below) + double(std::nextafter(below, 1e30f))) / 2;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f", random() % 2 ? halfway : -halfway);
+        if (!sameAsGeneral(text)) break;
+    }
 }

@@ -11,9 +11,19 @@
 namespace VLCore {
 namespace {
 
-void logInfo(const char* format, const char* text = "") {
+// The board's logger when its level lets info lines through: ids are made into text only then.
+std::shared_ptr<Log::Logger> infoLogger() {
     const auto board = getChannelBoard();
-    if (const auto logger = board ? board->getLogger() : nullptr) logger->info(format, text);
+    const auto logger = board ? board->getLogger() : nullptr;
+    return logger && logger->passes(Log::kLevelInfo) ? logger : nullptr;
+}
+
+void logInfo(const char* text) {
+    if (const auto logger = infoLogger()) logger->info("%s", text);
+}
+
+void logActionId(const char* format, const BaseAction& action) {
+    if (const auto logger = infoLogger()) logger->info(format, action.getId().str().c_str());
 }
 
 }  // namespace
@@ -32,12 +42,34 @@ bool DrawingExecutor::bind(BaseAction* action) {
 }
 
 void DrawingExecutor::cancel() {
+    addPendingPoints(false);
     const auto view = getMarkableTarget();
     if (view && m_stroke) view->removeLiveStroke(m_stroke->getId());
     setState(kExecutorCancelled);
 }
 
+bool DrawingExecutor::execute() {
+    const bool executed = SequencedExecutor::execute();
+    addPendingPoints(false);
+    postPendingMove();
+    return executed;
+}
+
+void DrawingExecutor::postPendingMove() {
+    if (!m_pendingMove) return;
+    const DataModel::StylusPoint to = *m_pendingMove;
+    m_pendingMove.reset();
+    postStatus(VLRender::View::kBadgeMove, to);
+}
+
+void DrawingExecutor::addPendingPoints(bool last) {
+    if (!m_stroke || (m_pendingPoints.empty() && !last)) return;
+    m_stroke->addPoints(m_pendingPoints, last);
+    m_pendingPoints.clear();
+}
+
 void DrawingExecutor::postStatus(int phase, const DataModel::StylusPoint& at) {
+    if (phase != VLRender::View::kBadgeMove) postPendingMove();
     const auto view = getMarkableTarget();
     const auto board = getChannelBoard();
     if (!view || view->getState() != VLRender::UIElement::kLive || !board) return;
@@ -56,16 +88,19 @@ void DrawingExecutor::postStatus(int phase, const DataModel::StylusPoint& at) {
 
 void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) {
     auto* action = static_cast<DrawingAction*>(getAction());
+    addPendingPoints(false);
+    // Room for every sample present: without pacing a pass applies them all.
+    m_pendingPoints.reserve(action->sampleCount());
     m_stroke = std::make_shared<DataModel::Stroke>();
     m_stroke->setPenStyle(action->getPenStyle());
     m_stroke->setPageNumber(action->getPageNo());
     m_stroke->setId(action->getId());
     if (const auto view = getMarkableTarget()) {
         view->addStroke(m_stroke);
-        logInfo("\n drawing action  start    actionId     %s", action->getId().str().c_str());
+        logActionId("\n drawing action  start    actionId     %s", *action);
         postStatus(VLRender::View::kBadgeShow, sample.getData());
     }
-    m_stroke->addPoint(sample.getData(), false);
+    m_pendingPoints.push_back(sample.getData());
     countApplied();
     if (isPacing()) startClock(sample.getOccurTime());
 }
@@ -77,19 +112,19 @@ bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
             return true;
         case kSampleMove:
             // The badge goes ahead to the point the pen reaches next.
-            postStatus(VLRender::View::kBadgeMove, sample.getData());
+            m_pendingMove = sample.getData();
             if (isPacing() && !isDue(sample.getOccurTime())) return false;
             // A move before any begin belongs to no stroke: consumed without effect.
-            if (m_stroke) m_stroke->addPoint(sample.getData(), false);
+            if (m_stroke) m_pendingPoints.push_back(sample.getData());
             countApplied();
             return true;
         case kSampleEnd:
             if (m_stroke) {
-                m_stroke->addPoint(sample.getData(), true);
+                m_pendingPoints.push_back(sample.getData());
+                addPendingPoints(true);
                 if (const auto view = getMarkableTarget()) {
                     view->indexStroke(m_stroke);
-                    logInfo("\n drawing action  ending    actionId     %s",
-                            getAction()->getId().str().c_str());
+                    logActionId("\n drawing action  ending    actionId     %s", *getAction());
                 }
             }
             postStatus(VLRender::View::kBadgeEnd, sample.getData());

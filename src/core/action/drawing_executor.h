@@ -4,6 +4,8 @@
 #include "core/datamodel/stylus_point.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace VLCore::DataModel {
 class Stroke;
@@ -20,6 +22,9 @@ public:
     bool bind(BaseAction* action) override;
     // Takes the live stroke off the view; cancelled.
     void cancel() override;
+    // The samples present, as far as they are due; then their points onto the stroke and the
+    // badge to the last move reached.
+    bool execute() override;
 
     std::shared_ptr<DataModel::Stroke> getStroke() const { return m_stroke; }
 
@@ -32,8 +37,15 @@ private:
     // Posted only when the badge would change: a replay waiting for its next sample looks at it
     // on every pass of the pool.
     void postStatus(int phase, const DataModel::StylusPoint& at);
+    // Of the moves one pass reaches only the last shows: each waits for the next phase or the
+    // pass's end, whichever comes first.
+    void postPendingMove();
+    // The points a pass applied reach the stroke together: one change, one frame asked for.
+    void addPendingPoints(bool last);
 
     std::shared_ptr<DataModel::Stroke> m_stroke;
+    std::optional<DataModel::StylusPoint> m_pendingMove;
+    std::vector<DataModel::StylusPoint> m_pendingPoints;
     int m_statusPhase = -1;
     DataModel::StylusPoint m_statusPoint;
 };

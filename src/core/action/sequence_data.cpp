@@ -7,6 +7,7 @@
 #include "core/json_parse.h"
 #include "core/point.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -70,11 +71,11 @@ bool readPlainInteger(std::string_view& text, size_t maxDigits, int64_t& value) 
 
 // Printable ASCII without quote or backslash: the JSON string holds exactly these characters.
 bool readPlainString(std::string_view& text, std::string_view& value) {
-    size_t length = 0;
-    for (; length < text.size() && text[length] != '"'; ++length) {
-        const char c = text[length];
-        if (c < 0x20 || c > 0x7e || c == '\\') return false;
-    }
+    // Up to the first quote, checked without a branch per character.
+    const size_t length = std::min(text.find('"'), text.size());
+    bool plain = true;
+    for (const char c : text.substr(0, length)) plain &= (c >= 0x20) & (c <= 0x7e) & (c != '\\');
+    if (!plain) return false;
     value = text.substr(0, length);
     text.remove_prefix(length);
     return true;

@@ -32,10 +32,12 @@ template <typename T>
 bool SequencedAction<T>::fromJson(const JsonData& data) {
     BaseAction::fromJson(data);
     const json& samples = receivedSamples(data, getSenderId());
+    // Read under one lock: the action is not shared yet, and a message holds many samples.
+    std::lock_guard<std::mutex> lock(m_samplesLock);
     for (const json& element : samples) {
         SequenceData<T> sample;
         sample.fromString(jsonToString(element));
-        appendSample(sample);
+        appendLocked(sample);
     }
     return true;
 }
@@ -66,6 +68,11 @@ bool SequencedAction<T>::isStalled() {
 template <typename T>
 void SequencedAction<T>::appendSample(const SequenceData<T>& sample) {
     std::lock_guard<std::mutex> lock(m_samplesLock);
+    appendLocked(sample);
+}
+
+template <typename T>
+void SequencedAction<T>::appendLocked(const SequenceData<T>& sample) {
     const int64_t time = sample.getOccurTime();
     if (m_samples.empty()) {
         m_latestTime = time;
@@ -138,6 +145,13 @@ template <typename T>
 SequenceData<T> SequencedAction<T>::sampleAt(unsigned index) const {
     std::lock_guard<std::mutex> lock(m_samplesLock);
     if (index >= m_samples.size()) throw std::out_of_range(kSubscriptError);
+    return m_samples[index];
+}
+
+template <typename T>
+std::optional<SequenceData<T>> SequencedAction<T>::findSample(unsigned index) const {
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    if (index >= m_samples.size()) return std::nullopt;
     return m_samples[index];
 }
 

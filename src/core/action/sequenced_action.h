@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace VLCore {
 
@@ -49,6 +50,8 @@ public:
     unsigned sampleCount() const;
     // A copy of the sample; past the end: std::out_of_range("invalid vector<T> subscript").
     SequenceData<T> sampleAt(unsigned index) const;
+    // A copy of the sample, or none past the end: a replay's one look per sample.
+    std::optional<SequenceData<T>> findSample(unsigned index) const;
     // Only meaningful while the action has samples.
     int lastSampleType() const;
     Tail tail() const;
@@ -66,6 +69,8 @@ protected:
 
 private:
     bool writeHeaderMembers(JsonData& message, bool fragment);
+    // Under the samples lock.
+    void appendLocked(const SequenceData<T>& sample);
 
     // A deque grows without moving what it holds: a long gesture appends at the cost of a short
     // one, where a vector would copy every sample at each regrowth.

@@ -12,10 +12,11 @@ bool SequencedExecutor<T>::execute() {
     if (!action) return false;
     // Samples behind an end or a cancel belong to no gesture: the replay stops there, so a
     // finished stroke is never reopened and the action leaves its pipe.
-    while (getAppliedCount() < action->sampleCount() && getState() != kExecutorFinished &&
-           getState() != kExecutorCancelled) {
+    while (getState() != kExecutorFinished && getState() != kExecutorCancelled) {
+        const auto sample = action->findSample(getAppliedCount());
+        if (!sample) break;
         setState(kExecutorExecuting);
-        if (!step(action->sampleAt(getAppliedCount()))) break;
+        if (!step(*sample)) break;
     }
     if (getState() == kExecutorExecuting) setState(kExecutorPending);
     return true;

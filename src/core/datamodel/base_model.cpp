@@ -17,17 +17,18 @@ std::shared_ptr<BaseWidget> BaseModel::findChild(const Guid&) {
 }
 
 void BaseModel::setChangedCallback(ChangedCallback callback) {
+    auto shared = callback ? std::make_shared<const ChangedCallback>(std::move(callback)) : nullptr;
     std::lock_guard<std::mutex> guard(m_callbackLock);
-    m_changedCallback = std::move(callback);
+    m_changedCallback = std::move(shared);
 }
 
 void BaseModel::notifyChanged(ModelChangeEvent event) {
-    ChangedCallback callback;
+    std::shared_ptr<const ChangedCallback> callback;
     {
         std::lock_guard<std::mutex> guard(m_callbackLock);
         callback = m_changedCallback;
     }
-    if (callback) callback(this, event);
+    if (callback) (*callback)(this, event);
 }
 
 }  // namespace VLCore::DataModel

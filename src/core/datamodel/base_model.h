@@ -69,7 +69,7 @@ public:
     Guid getParentId() const { return m_parentId; }
     void setParentId(Guid parentId) { m_parentId = parentId; }
     // May be replaced or cleared while another thread is notifying (a view dropping a stroke
-    // that still receives samples): the notifier calls its own copy.
+    // that still receives samples): the notifier keeps the one it calls alive.
     void setChangedCallback(ChangedCallback callback);
 
 protected:
@@ -83,7 +83,8 @@ private:
     Rect m_bounds;
     std::vector<int> m_typeTags;
     std::mutex m_callbackLock;
-    ChangedCallback m_changedCallback;
+    // Shared, not copied, by each notification: a stroke notifies for every point it gets.
+    std::shared_ptr<const ChangedCallback> m_changedCallback;
 };
 
 }  // namespace VLCore::DataModel

@@ -2,8 +2,9 @@
 
 #include "core/json_data.h"
 #include "core/json_parse.h"
+#include "core/number_text.h"
 
-#include <cstdio>
+#include <array>
 
 namespace VLCore::DataModel {
 
@@ -45,13 +46,12 @@ void PenStyle::setStrokeColor(const std::string& color) {
 }
 
 void PenStyle::deriveComponents() {
-    unsigned alpha = 0, red = 0, green = 0, blue = 0;
-    if (std::sscanf(m_strokeColor.c_str(), "#%02x%02x%02x%02x", &alpha, &red, &green, &blue) != 4)
-        return;
-    m_red = static_cast<float>(red) / 255.0f;
-    m_green = static_cast<float>(green) / 255.0f;
-    m_blue = static_cast<float>(blue) / 255.0f;
-    m_alpha = static_cast<float>(alpha) / 255.0f;
+    std::array<unsigned, 4> argb{};
+    if (!readArgbText(m_strokeColor, argb)) return;
+    m_alpha = static_cast<float>(argb[0]) / 255.0f;
+    m_red = static_cast<float>(argb[1]) / 255.0f;
+    m_green = static_cast<float>(argb[2]) / 255.0f;
+    m_blue = static_cast<float>(argb[3]) / 255.0f;
 }
 
 }  // namespace VLCore::DataModel

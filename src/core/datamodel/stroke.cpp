@@ -5,6 +5,8 @@
 #include "core/number_text.h"
 #include "core/point.h"
 
+#include <algorithm>
+
 namespace VLCore::DataModel {
 namespace {
 
@@ -28,10 +30,24 @@ void Stroke::addPoint(const Point& point, bool last) {
 
 void Stroke::addPoint(const StylusPoint& point, bool last) {
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_points.empty() || point.distanceTo(m_points.back()) >= kMinPointDistance)
-        appendPoint(point);
+    appendFarEnough(point);
     if (last) m_finished = true;
     notifyChanged(kModelPointAdded);
+}
+
+void Stroke::addPoints(const std::vector<StylusPoint>& points, bool last) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    // Room for the batch at once, still doubling: a paced replay adds a point at a time.
+    const size_t needed = m_points.size() + points.size();
+    if (needed > m_points.capacity()) m_points.reserve(std::max(needed, 2 * m_points.capacity()));
+    for (const StylusPoint& point : points) appendFarEnough(point);
+    if (last) m_finished = true;
+    notifyChanged(kModelPointAdded);
+}
+
+void Stroke::appendFarEnough(const StylusPoint& point) {
+    if (m_points.empty() || point.distanceTo(m_points.back()) >= kMinPointDistance)
+        appendPoint(point);
 }
 
 void Stroke::appendPoint(const StylusPoint& point) {

@@ -41,6 +41,8 @@ public:
     // Drops points closer than kMinPointDistance to the last one; the change callback runs with
     // the mutex held, so it must not lock this stroke.
     virtual void addPoint(const StylusPoint& point, bool last);
+    // The points in order, each as addPoint takes it, with one change callback for them all.
+    void addPoints(const std::vector<StylusPoint>& points, bool last);
 
     // Appends the points of a "pt" text ("x,y,p|x,y,p|"); no filter, no lock, no callback.
     void parsePoints(const std::string& text);
@@ -58,6 +60,8 @@ public:
 
 private:
     void appendPoint(const StylusPoint& point);
+    // Under the mutex: the point unless it lies closer than kMinPointDistance to the last.
+    void appendFarEnough(const StylusPoint& point);
     // False, the transform unchanged, with fewer than six numbers.
     bool readMatrixData(const std::string& text);
 

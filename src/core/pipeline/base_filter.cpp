@@ -30,26 +30,28 @@ std::shared_ptr<Log::Logger> fileLogger() {
 BaseFilter::BaseFilter(const JsonData& config) : m_name(config.getString("name")) {}
 
 bool BaseFilter::process(BaseData* data) {
-    const auto logger = fileLogger();
+    // The logger is looked up only to write: every received message passes several filters.
     try {
         if (m_next) {
             if (accepts(m_next)) return m_next->process(data);
-            if (logger) {
+            if (const auto logger = fileLogger()) {
                 logger->error("%s%s%s\n", typeName(typeid(BaseFilter*)).c_str(),
                               ": output is not compatible with ",
                               typeName(typeid(std::shared_ptr<BaseFilter>)).c_str());
             }
             return false;
         }
-        if (logger) {
+        if (const auto logger = fileLogger()) {
             logger->info("%s%s\n", typeName(typeid(BaseFilter*)).c_str(),
                          ": no more filter to be processed.");
         }
         return true;
     } catch (const std::bad_cast& error) {
-        if (logger) logger->warning("%s\n", error.what() ? error.what() : "Unknown exception");
+        if (const auto logger = fileLogger())
+            logger->warning("%s\n", error.what() ? error.what() : "Unknown exception");
     } catch (const nlohmann::json::parse_error& error) {
-        if (logger) logger->warning("%s\n", error.what() ? error.what() : "Unknown exception");
+        if (const auto logger = fileLogger())
+            logger->warning("%s\n", error.what() ? error.what() : "Unknown exception");
     }
     return false;
 }

@@ -2,6 +2,7 @@
 #include "core/action/drawing_action.h"
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
+#include "core/log/logger.h"
 #include "render/gesture/grid_model.h"
 #include "render/model_layer.h"
 #include "render/transform.h"
@@ -141,6 +142,54 @@ TEST_F(DrawingReplays, TheSendersBadgeFollowsThePenAndIsPostedOnlyWhenItChanges)
     action->execute();
     EXPECT_TRUE(action->isExecuted());
     EXPECT_EQ(badge()->getState(), VLRender::UIElement::kRemoved) << "the end takes it away";
+}
+
+TEST_F(DrawingReplays, APassThatReachesSeveralMovesLeavesTheBadgeAtTheLast) {
+    const auto action =
+        received({{0, 10, 1000}, {1, 20, 1010}, {1, 30, 1020}, {1, 40, 1030}}, false);
+    action->execute();
+    const auto shown = badge();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(at(*shown), std::make_pair(40.0f, 5.0f));
+
+    // A pass that ends the stroke still moves the badge before it takes it away.
+    action->appendSample(SequenceData<StylusPoint>(1, StylusPoint(50, 50, 0.5f), 1040));
+    action->appendSample(SequenceData<StylusPoint>(2, StylusPoint(60, 60, 0.5f), 1050));
+    action->execute();
+    EXPECT_EQ(badge()->getState(), VLRender::UIElement::kRemoved);
+    EXPECT_EQ(at(*shown), std::make_pair(50.0f, 15.0f));
+}
+
+TEST_F(DrawingReplays, ThePointsOfAPassReachTheStrokeInOneChange) {
+    const auto action = received({{0, 10, 1000}}, false);
+    action->execute();
+    const auto stroke = m_executor->getStroke();
+    ASSERT_TRUE(stroke);
+    EXPECT_EQ(points().size(), 1u);
+    int changes = 0;
+    stroke->setChangedCallback(
+        [&](DataModel::BaseModel*, DataModel::ModelChangeEvent) { ++changes; });
+    for (const float x : {20.0f, 30.0f, 40.0f})
+        action->appendSample(SequenceData<StylusPoint>(1, StylusPoint(x, x, 0.5f), 1010));
+    action->appendSample(SequenceData<StylusPoint>(2, StylusPoint(50, 50, 0.5f), 1020));
+    action->execute();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(points().size(), 5u);
+    EXPECT_EQ(points().back().x(), 50.0f);
+    EXPECT_TRUE(stroke->isFinished());
+    EXPECT_TRUE(m_view->getGridModel()->isIndexed(action->getId())) << "indexed with every point";
+}
+
+TEST_F(DrawingReplays, StartAndEndAreLoggedWithTheActionsIdWhenInfoLinesAreWritten) {
+    const std::string id = Guid(VLTest::idText(77)).str();
+    // The same replay, first with info lines held back, then written.
+    for (const int level : {Log::kLevelWarning, Log::kLevelInfo}) {
+        getChannelBoard()->getLogger()->setLevel(level);
+        received({{0, 10, 1000}, {2, 30, 1010}}, false)->execute();
+        const bool written = level == Log::kLevelInfo;
+        EXPECT_EQ(logged("drawing action  start    actionId     " + id), written) << level;
+        EXPECT_EQ(logged("drawing action  ending    actionId     " + id), written) << level;
+    }
 }
 
 TEST_F(DrawingReplays, WithoutPacingEverySamplePresentIsApplied) {

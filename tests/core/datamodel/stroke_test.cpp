@@ -53,6 +53,29 @@ TEST(Stroke, StylusSamplesCloserThanTwoAreDroppedButStillNotify) {
     EXPECT_EQ(stroke.getPointCount(), 3);
 }
 
+TEST(Stroke, PointsAddedTogetherAreFilteredAsOneByOneWithOneCallback) {
+    const std::vector<StylusPoint> points = {
+        {0, 0, 0.5f}, {1, 1, 0.5f}, {3, 0, 0.5f}, {5, 0, 0.5f}, {5.5f, 0, 0.5f}};
+    Stroke together, oneByOne;
+    int calls = 0;
+    together.setChangedCallback([&](BaseModel*, ModelChangeEvent) { ++calls; });
+    together.addPoints({points.begin(), points.begin() + 2}, false);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(together.isFinished());
+    together.addPoints({points.begin() + 2, points.end()}, true);
+    EXPECT_EQ(calls, 2);
+    for (size_t i = 0; i < points.size(); ++i) oneByOne.addPoint(points[i], i + 1 == points.size());
+    EXPECT_EQ(pointsOf(together), pointsOf(oneByOne));
+    EXPECT_TRUE(together.isFinished());
+
+    // An end without points of its own still finishes the stroke and tells its element.
+    Stroke ended;
+    ended.setChangedCallback([&](BaseModel*, ModelChangeEvent) { ++calls; });
+    ended.addPoints({}, true);
+    EXPECT_TRUE(ended.isFinished());
+    EXPECT_EQ(calls, 3);
+}
+
 TEST(Stroke, InputPointsAreAllKept) {
     Stroke stroke;
     int calls = 0;

@@ -190,12 +190,14 @@ json drawStroke(const json& command) {
     const json& points = command["points"];
     // The page it starts on: a page turned meanwhile takes its strokes off the board unerased.
     const auto page = shownPage();
-    const auto before = strokeIds(page);
+    // Every stroke an input step could erase, those that arrive during the pass included.
+    std::set<std::string> before;
     VLIO::VelorinMenuInterface::setEditMode(0, eraser ? VLCore::kEditEraser : VLCore::kEditInk);
     for (size_t i = 0; i < points.size(); ++i) {
         const int event = i == 0                   ? VLCore::kTouchBegin
                           : i + 1 == points.size() ? VLCore::kTouchEnd
                                                    : VLCore::kTouchMove;
+        if (eraser) before.merge(strokeIds(page));
         input(VLCore::kSourceLeftMouse, event, 1, points[i][0], points[i][1], points[i][2]);
         renderFrame();
     }

@@ -174,8 +174,9 @@ json command(const Operation& operation) {
 }
 
 // The dumps of all three once nothing is under way any more: every participant shows the page
-// (the given one, when one is) and is connected, the stand-in has delivered everything, and no
-// board changed over a few polls. The last dumps at the limit otherwise.
+// (the given one, when one is), is connected and has executed all it received, the stand-in has
+// delivered everything, and no board changed over a few polls. The last dumps at the limit
+// otherwise.
 std::vector<json> settledBoards(VLTest::StandIn& server,
                                 std::vector<std::unique_ptr<Participant>>& participants,
                                 int pageNo = 0) {
@@ -189,7 +190,8 @@ std::vector<json> settledBoards(VLTest::StandIn& server,
         std::string texts;
         for (auto& participant : participants) {
             const json answer = participant->ask({{"op", "dump"}});
-            ready = ready && answer.value("page", false) && !answer.value("reconnecting", true) &&
+            ready = ready && answer.value("page", false) && answer.value("drained", false) &&
+                    !answer.value("reconnecting", true) &&
                     (pageNo == 0 || answer.value("pageNo", 0) == pageNo);
             boards.push_back(answer.value("board", json()));
             texts += VLTest::boardText(boards.back()) + "\n";

@@ -8,8 +8,8 @@
 //   {"op":"move","resource":R,"by":[dx,dy],"time":t}  two fingers move the widget of resource R
 //   {"op":"page","kind":K,"page":N}  asks for a board page as the page buttons do (kinds 6 next,
 //       7 previous, 8 go to page N, 12 new page); answers "pageNo", the page shown then
-//   {"op":"dump"}  answers "board" (see support/board_compare.h), "page", "pageNo", "pageSum"
-//       and "reconnecting"
+//   {"op":"dump"}  answers "board" (see support/board_compare.h), "page", "pageNo", "pageSum",
+//       "drained" (nothing received waits) and "reconnecting"
 // After a session error it logs in and joins again with the same ids, as the application does.
 // Ends when its stdin closes.
 #include "core/command/ui_command.h"
@@ -331,6 +331,7 @@ json handle(const json& command, Identity& self, const VLTest::TempDir& dir) {
                 {"page", pageShown()},
                 {"pageNo", page ? page->getPageNo() : 0},
                 {"pageSum", page ? page->getPageSum() : 0},
+                {"drained", hubDrained()},
                 {"reconnecting", g_sessionFailed.load()}};
     }
     return {{"ok", false}, {"error", "unknown op"}};

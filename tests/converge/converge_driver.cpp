@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,7 @@ constexpr auto kSettlePoll = std::chrono::milliseconds(300);
 // waits before it is dropped.
 constexpr int kStablePolls = 5;
 constexpr auto kAnswerLimit = std::chrono::seconds(60);
+constexpr int kGoToPageCommand = 8;
 
 std::string numbered(const char* prefix, int n) {
     char text[40];
@@ -165,15 +167,19 @@ json command(const Operation& operation) {
                     {"resource", operation.resource},
                     {"by", operation.by},
                     {"time", operation.time}};
+        case Operation::kPage:
+            return {{"op", "page"}, {"kind", operation.pageCommand}, {"page", operation.page}};
     }
     return nullptr;
 }
 
 // The dumps of all three once nothing is under way any more: every participant shows the page
-// and is connected, the stand-in has delivered everything, and no board changed over a few
-// polls. The last dumps at the limit otherwise.
+// (the given one, when one is), is connected and has executed all it received, the stand-in has
+// delivered everything, and no board changed over a few polls. The last dumps at the limit
+// otherwise.
 std::vector<json> settledBoards(VLTest::StandIn& server,
-                                std::vector<std::unique_ptr<Participant>>& participants) {
+                                std::vector<std::unique_ptr<Participant>>& participants,
+                                int pageNo = 0) {
     std::vector<json> boards;
     std::string previous;
     int stable = 0;
@@ -184,7 +190,9 @@ std::vector<json> settledBoards(VLTest::StandIn& server,
         std::string texts;
         for (auto& participant : participants) {
             const json answer = participant->ask({{"op", "dump"}});
-            ready = ready && answer.value("page", false) && !answer.value("reconnecting", true);
+            ready = ready && answer.value("page", false) && answer.value("drained", false) &&
+                    !answer.value("reconnecting", true) &&
+                    (pageNo == 0 || answer.value("pageNo", 0) == pageNo);
             boards.push_back(answer.value("board", json()));
             texts += VLTest::boardText(boards.back()) + "\n";
         }
@@ -196,9 +204,34 @@ std::vector<json> settledBoards(VLTest::StandIn& server,
     return boards;
 }
 
+// A participant shows the page it is on only, so the whole document is dumped page by page:
+// once everything has settled, one participant turns to each page in order and all dump it.
+std::vector<json> settledDocuments(VLTest::StandIn& server,
+                                   std::vector<std::unique_ptr<Participant>>& participants) {
+    const auto settled = settledBoards(server, participants);
+    int pageSum = 0;
+    for (auto& participant : participants)
+        pageSum = std::max(pageSum, participant->ask({{"op", "dump"}}).value("pageSum", 0));
+    std::vector<json> documents(participants.size(), {{"pages", json::array()}});
+    for (int pageNo = 1; pageNo <= pageSum; ++pageNo) {
+        participants[0]->ask({{"op", "page"}, {"kind", kGoToPageCommand}, {"page", pageNo}});
+        const auto boards = settledBoards(server, participants, pageNo);
+        for (size_t i = 0; i < boards.size(); ++i)
+            for (const auto& page : boards[i]["pages"]) documents[i]["pages"].push_back(page);
+    }
+    return pageSum > 0 ? documents : settled;
+}
+
 const json* findById(const json& list, const std::string& id) {
     for (const auto& element : list)
         if (element.value("id", "") == id) return &element;
+    return nullptr;
+}
+
+// The stroke or widget of that id on any page of the board.
+const json* findOnBoard(const json& board, const char* kind, const std::string& id) {
+    for (const auto& page : board["pages"])
+        if (const json* found = findById(page[kind], id)) return found;
     return nullptr;
 }
 
@@ -213,10 +246,9 @@ std::string lostWork(const std::vector<std::unique_ptr<Participant>>& participan
     for (size_t p = 0; p < participants.size(); ++p) {
         for (const auto& [sent, answer] : participants[p]->answers()) {
             for (size_t b = 0; b < boards.size(); ++b) {
-                const json& page = boards[b]["pages"][0];
                 if (answer.contains("stroke") && answer["stroke"].is_string()) {
                     const std::string id = answer["stroke"];
-                    const json* stroke = findById(page["strokes"], id);
+                    const json* stroke = findOnBoard(boards[b], "strokes", id);
                     if (erased.count(id)) {
                         if (stroke)
                             return "participant " + std::to_string(b) +
@@ -233,7 +265,7 @@ std::string lostWork(const std::vector<std::unique_ptr<Participant>>& participan
                                " with other points";
                 }
                 if (answer.contains("widget") && answer["widget"].is_string() &&
-                    !findById(page["widgets"], answer["widget"]))
+                    !findOnBoard(boards[b], "widgets", answer["widget"]))
                     return "participant " + std::to_string(b) + " lacks widget " +
                            answer["widget"].get<std::string>();
             }
@@ -315,7 +347,7 @@ Outcome runSeed(unsigned seed, const std::string& logs) {
             return outcome;
         }
 
-    const auto boards = settledBoards(server, participants);
+    const auto boards = settledDocuments(server, participants);
     if (!logs.empty())
         for (size_t i = 0; i < boards.size(); ++i)
             std::ofstream(dir + "seed-" + std::to_string(seed) + "-board-" + std::to_string(i) +
@@ -333,9 +365,14 @@ Outcome runSeed(unsigned seed, const std::string& logs) {
     outcome.passed = outcome.detail.empty();
     if (!outcome.passed) outcome.detail += origins(participants, schedule, outcome.detail);
     if (outcome.passed) {
-        const json& page = boards[0]["pages"][0];
-        outcome.detail = std::to_string(page["strokes"].size()) + " strokes, " +
-                         std::to_string(page["widgets"].size()) + " widgets";
+        size_t strokes = 0, widgets = 0;
+        for (const auto& page : boards[0]["pages"]) {
+            strokes += page["strokes"].size();
+            widgets += page["widgets"].size();
+        }
+        outcome.detail = std::to_string(boards[0]["pages"].size()) + " pages, " +
+                         std::to_string(strokes) + " strokes, " + std::to_string(widgets) +
+                         " widgets";
     }
     return outcome;
 }

@@ -6,9 +6,13 @@
 //       answers "stroke" (the id of the stroke drawn, or null) or "erased" (ids gone meanwhile)
 //   {"op":"widget","resource":R,"rgb":[r,g,b],"rect":[x,y,width,height]}  answers "widget"
 //   {"op":"move","resource":R,"by":[dx,dy],"time":t}  two fingers move the widget of resource R
-//   {"op":"dump"}  answers "board" (see support/board_compare.h), "page" and "reconnecting"
+//   {"op":"page","kind":K,"page":N}  asks for a board page as the page buttons do (kinds 6 next,
+//       7 previous, 8 go to page N, 12 new page); answers "pageNo", the page shown then
+//   {"op":"dump"}  answers "board" (see support/board_compare.h), "page", "pageNo", "pageSum",
+//       "drained" (nothing received waits) and "reconnecting"
 // After a session error it logs in and joins again with the same ids, as the application does.
 // Ends when its stdin closes.
+#include "core/command/ui_command.h"
 #include "core/datamodel/base_widget.h"
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
@@ -158,8 +162,7 @@ void reconnect(const Identity& self) {
 
 // Whatever erased them: a stroke that arrives during an eraser pass can be erased by it before
 // any look at the board sees it.
-std::set<VLCore::Guid> removedStrokes() {
-    const auto page = shownPage();
+std::set<VLCore::Guid> removedStrokes(const std::shared_ptr<VLCore::DataModel::Page>& page) {
     const auto layer = page ? page->getMarkableLayer() : nullptr;
     return layer ? layer->getRemovedStrokes() : std::set<VLCore::Guid>();
 }
@@ -187,7 +190,9 @@ json strokeWithPoints(const json& points) {
 json drawStroke(const json& command) {
     const bool eraser = command.value("eraser", false);
     const json& points = command["points"];
-    const auto before = removedStrokes();
+    // The page it starts on: a page turned meanwhile takes its strokes off the board unerased.
+    const auto page = shownPage();
+    const auto before = removedStrokes(page);
     VLIO::VelorinMenuInterface::setEditMode(0, eraser ? VLCore::kEditEraser : VLCore::kEditInk);
     for (size_t i = 0; i < points.size(); ++i) {
         const int event = i == 0                   ? VLCore::kTouchBegin
@@ -203,7 +208,7 @@ json drawStroke(const json& command) {
     }
     renderUntil([] { return false; }, kFrame * 4);
     json erased = json::array();
-    for (const auto& id : removedStrokes())
+    for (const auto& id : removedStrokes(page))
         if (!before.count(id)) erased.push_back(id.str());
     VLIO::VelorinMenuInterface::setEditMode(0, VLCore::kEditInk);
     return {{"ok", true}, {"erased", erased}};
@@ -292,6 +297,34 @@ json moveWidget(const json& command) {
     return {{"ok", true}, {"moved", widget->getId().str()}};
 }
 
+// Whether the server is asked for a page: the page buttons send nothing past either end.
+bool asksForPage(int kind, int pageNo, const VLCore::DataModel::Page& shown) {
+    switch (kind) {
+        case VLCore::Command::kNextPage:
+            return shown.getPageNo() < shown.getPageSum();
+        case VLCore::Command::kPreviousPage:
+            return shown.getPageNo() > 1;
+        case VLCore::Command::kGoToPage:
+            return pageNo >= 1 && pageNo <= shown.getPageSum() && pageNo != shown.getPageNo();
+        default:
+            return kind == VLCore::Command::kNewPage;
+    }
+}
+
+// The server answers a page request with the page for the whole topic; another participant's
+// turn may come first.
+json turnPage(const json& command) {
+    const int kind = command.value("kind", 0);
+    const auto before = shownPage();
+    if (!before) return {{"ok", true}, {"pageNo", nullptr}};
+    VLIO::VelorinMenuInterface::sendUICommand(kind, std::to_string(command.value("page", 0)));
+    renderFrame();
+    if (asksForPage(kind, command.value("page", 0), *before))
+        renderUntil([&] { return shownPage() != before; }, kLocalResultLimit);
+    const auto after = shownPage();
+    return {{"ok", true}, {"pageNo", after ? json(after->getPageNo()) : json(nullptr)}};
+}
+
 json handle(const json& command, Identity& self, const VLTest::TempDir& dir) {
     const std::string op = command.value("op", "");
     if (op == "join") {
@@ -314,11 +347,16 @@ json handle(const json& command, Identity& self, const VLTest::TempDir& dir) {
     if (op == "stroke") return drawStroke(command);
     if (op == "widget") return insertPicture(command, dir);
     if (op == "move") return moveWidget(command);
+    if (op == "page") return turnPage(command);
     if (op == "dump") {
         renderFrame();
+        const auto page = shownPage();
         return {{"ok", true},
                 {"board", VLTest::dumpBoard()},
                 {"page", pageShown()},
+                {"pageNo", page ? page->getPageNo() : 0},
+                {"pageSum", page ? page->getPageSum() : 0},
+                {"drained", hubDrained()},
                 {"reconnecting", g_sessionFailed.load()}};
     }
     return {{"ok", false}, {"error", "unknown op"}};

@@ -1,6 +1,7 @@
 #include "converge/converge_schedule.h"
 
 #include <cstdio>
+#include <iterator>
 #include <random>
 
 namespace VLConverge {
@@ -16,8 +17,13 @@ constexpr int kFrameMs = 16;
 // Percent of operations before which a fault starts.
 constexpr unsigned kFaultPercent = 8;
 constexpr unsigned kMaxFaultOperations = 8;
-// Operations drawn at or above this percentile move a widget.
+// Operations drawn below this percentile turn a page or add one; at or above the last one they
+// move a widget.
+constexpr unsigned kPagePercentile = 5;
 constexpr unsigned kMovePercentile = 82;
+// The page buttons' command kinds: next, previous, go to a page, new page.
+constexpr int kPageCommands[] = {6, 7, 8, 12};
+constexpr int kNewPageCommand = 12;
 
 // Plain arithmetic on the engine's output (not the standard distributions, whose results differ
 // between library versions).
@@ -105,6 +111,17 @@ Operation move(Random& random, const std::string& resource, int& time) {
     return operation;
 }
 
+// A go-to asks for one of the pages the schedule has added so far: concurrent new pages may
+// have made fewer, and the participant's board then sends nothing.
+Operation pageTurn(Random& random, int& pages) {
+    Operation operation;
+    operation.kind = Operation::kPage;
+    operation.pageCommand = kPageCommands[random.below(std::size(kPageCommands))];
+    if (operation.pageCommand == kNewPageCommand) ++pages;
+    operation.page = random.between(1, pages);
+    return operation;
+}
+
 }  // namespace
 
 Schedule makeSchedule(unsigned seed) {
@@ -112,6 +129,7 @@ Schedule makeSchedule(unsigned seed) {
     Schedule schedule;
     int times[kParticipants] = {1000, 1000, 1000};
     std::vector<Movable> movables;
+    int pages = 1;
     bool registerFaultActive = false;
     size_t registerFaultEnd = 0;
     for (size_t step = 0; step < static_cast<size_t>(kOperations); ++step) {
@@ -142,8 +160,9 @@ Schedule makeSchedule(unsigned seed) {
         }
         int& time = times[participant];
         time += random.between(0, 500);
-        Operation operation = kind < 55   ? stroke(random, time)
-                              : kind < 70 ? eraserPass(random, schedule.operations, time)
+        Operation operation = kind < kPagePercentile ? pageTurn(random, pages)
+                              : kind < 55            ? stroke(random, time)
+                              : kind < 70            ? eraserPass(random, schedule.operations, time)
                               : kind < kMovePercentile ? widget(random, seed, step)
                                                        : move(random, moved->resource, time);
         operation.participant = participant;

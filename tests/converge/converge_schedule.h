@@ -15,7 +15,7 @@ constexpr int kLateRegisterMs = 2000;
 
 // One thing a participant does, all its values fixed by the seed.
 struct Operation {
-    enum Kind { kStroke, kEraser, kWidget, kMove };
+    enum Kind { kStroke, kEraser, kWidget, kMove, kPage };
     Kind kind = kStroke;
     int participant = 0;
     // Strokes and eraser passes: [x, y, time] in board units and milliseconds.
@@ -27,6 +27,9 @@ struct Operation {
     std::array<int, 4> rect{};
     std::array<int, 2> by{};
     int time = 0;
+    // Pages: the page button's command kind, and the page a go-to asks for.
+    int pageCommand = 0;
+    int page = 0;
 };
 
 // What the stand-in does to one participant, from before operation `start` until before

@@ -1,26 +1,73 @@
 #include "board_memory.h"
 
+#include "session/message_codec.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
+using nlohmann::json;
 using Texts = std::vector<std::string>;
+namespace codec = mardusk::whiteboard::service;
+
+// What a session was sent, readable: a page document as "page <number>/<count> <id>", an
+// action as its id, an undecodable payload as itself.
+Texts readable(const Texts& sent) {
+    Texts texts;
+    for (const auto& data : sent) {
+        json value;
+        try {
+            value = json::parse(codec::decompress_message(data), nullptr, false);
+        } catch (const std::exception&) {
+            texts.push_back(data);
+            continue;
+        }
+        if (value.value("packetType", 0) == 4)
+            texts.push_back("page " + std::to_string(value.value("pageNo", 0)) + "/" +
+                            std::to_string(value.value("pageSum", 0)) + " " +
+                            value.value("pageId", ""));
+        else
+            texts.push_back(value.value("_id", ""));
+    }
+    return texts;
+}
+
+std::optional<Texts> readable(const std::optional<Texts>& sent) {
+    if (!sent) return std::nullopt;
+    return readable(*sent);
+}
+
+std::string action(const std::string& id, const std::string& pageId) {
+    return codec::compress_message(
+        json{{"packetType", 1}, {"_id", id}, {"pageId", pageId}, {"isFragment", false}}.dump());
+}
+
+std::string pageRequest(const std::string& id, const std::string& pageId, int pageNo) {
+    return codec::compress_message(json{
+        {"packetType", 11},
+        {"_id", id},
+        {"pageId", pageId},
+        {"CommandCode", 9},
+        {"CommandParameter",
+         std::to_string(pageNo)}}.dump());
+}
 
 // The stand-in's board memory: one order for everyone, a fresh board's replay, nothing twice.
 TEST(StandInBoardMemory, EverySessionGetsTheTopicsActionsOnceInRelayOrder) {
     velorin_tools::board_memory memory;
-    memory.set_page({{"pageId", "p"}});
+    memory.set_page({{"pageId", "p"}, {"packetType", 4}});
     memory.joined("a", "t");
     memory.append("t", "a", "a1");
     EXPECT_EQ(memory.due("a"), Texts{}) << "before its replay a session gets nothing";
-    EXPECT_EQ(memory.replay("a"), Texts{"a1"}) << "its own action too: its board is new";
+    EXPECT_EQ(readable(memory.replay("a")), (Texts{"page 1/1 p", "a1"}))
+        << "its own action too: its board is new";
     EXPECT_EQ(memory.replay("a"), std::nullopt) << "one replay per join";
 
     memory.joined("b", "t");
     memory.append("t", "a", "a2");
     memory.append("u", "c", "elsewhere");
     EXPECT_EQ(memory.due("a"), Texts{}) << "its own later actions are on its board";
-    EXPECT_EQ(memory.replay("b"), (Texts{"a1", "a2"}));
+    EXPECT_EQ(readable(memory.replay("b")), (Texts{"page 1/1 p", "a1", "a2"}));
 
     memory.hold("b", true);
     memory.append("t", "a", "a3");
@@ -33,8 +80,56 @@ TEST(StandInBoardMemory, EverySessionGetsTheTopicsActionsOnceInRelayOrder) {
 
     // Joining again means a new board: everything once more, in the same order.
     memory.joined("a", "t");
-    EXPECT_EQ(memory.replay("a"), (Texts{"a1", "a2", "a3", "b1"}));
+    EXPECT_EQ(readable(memory.replay("a")), (Texts{"page 1/1 p", "a1", "a2", "a3", "b1"}));
     EXPECT_TRUE(memory.status()["behind"].empty());
+}
+
+// Pages: a request turns the topic's page for everyone, asker included, in relay order; a page's
+// actions come with its document each time it is shown, and only then.
+TEST(StandInBoardMemory, APageTurnSendsThePageAndItsActionsToEverySession) {
+    velorin_tools::board_memory memory;
+    memory.set_page({{"pageId", "p1"}, {"packetType", 4}, {"bgColor", "#ff336699"}});
+    for (const char* session : {"a", "b"}) {
+        memory.joined(session, "t");
+        memory.replay(session);
+    }
+    memory.append("t", "a", action("s1", "p1"));
+    memory.append("t", "a", pageRequest("new", "p1", 2));
+    const Texts turned = memory.due("a");
+    ASSERT_EQ(turned.size(), 1u);
+    const json page = json::parse(codec::decompress_message(turned[0]));
+    const std::string p2 = page.value("pageId", "");
+    EXPECT_EQ(readable(turned), Texts{"page 2/2 " + p2}) << "a new page is appended";
+    EXPECT_NE(p2, "p1");
+    EXPECT_EQ(page["bgColor"], "#ffffffff");
+    EXPECT_EQ(page["meetingId"], "t");
+    EXPECT_EQ(readable(memory.due("b")), (Texts{"s1", "new", "page 2/2 " + p2}));
+
+    // A stroke drawn on the first page before its maker saw the turn waits for that page.
+    memory.append("t", "b", action("s2", p2));
+    memory.append("t", "a", action("late", "p1"));
+    memory.append("t", "a", pageRequest("again", p2, 2));
+    memory.append("t", "a", pageRequest("beyond", p2, 4));
+    EXPECT_EQ(readable(memory.due("a")), Texts{"s2"}) << "the page shown and one past the new "
+                                                         "one turn nothing";
+    EXPECT_EQ(readable(memory.due("b")), (Texts{"again", "beyond"}));
+
+    memory.append("t", "b", pageRequest("back", p2, 1));
+    EXPECT_EQ(readable(memory.due("a")), (Texts{"back", "page 1/2 p1", "s1", "late"}));
+    EXPECT_EQ(readable(memory.due("b")), (Texts{"page 1/2 p1", "s1", "late"}));
+
+    // An action of its own that came with its page: its later messages follow.
+    memory.append("t", "a", action("s3", "p1"));
+    memory.append("t", "b", pageRequest("next", "p1", 2));
+    memory.append("t", "b", pageRequest("previous", p2, 1));
+    memory.append("t", "a", action("s3", "p1"));
+    memory.append("t", "a", action("s4", "p1"));
+    EXPECT_EQ(readable(memory.due("a")), (Texts{"next", "page 2/2 " + p2, "s2", "previous",
+                                                "page 1/2 p1", "s1", "late", "s3", "s3"}));
+
+    memory.joined("c", "t");
+    EXPECT_EQ(readable(memory.replay("c")), (Texts{"page 1/2 p1", "s1", "late", "s3", "s3", "s4"}))
+        << "a joining session starts on the page shown";
 }
 
 }  // namespace

@@ -1,18 +1,117 @@
 #include "board_memory.h"
 
+#include "board_page.h"
+#include "session/message_codec.h"
+
+#include <algorithm>
+
 namespace velorin_tools {
+
+namespace {
+
+using nlohmann::json;
+
+// A command action asking the server for a board page: its parameter is the page number.
+constexpr int kCommandPacket = 11;
+constexpr int kPageRequestCode = 9;
+constexpr const char* kNewPageBackground = "#ffffffff";
+
+// The payload's JSON, null when it is not one.
+json unpack(const std::string& data) {
+    try {
+        const json value =
+            json::parse(mardusk::whiteboard::service::decompress_message(data), nullptr, false);
+        return value.is_object() ? value : json();
+    } catch (const std::exception&) {
+        return json();
+    }
+}
+
+std::string text(const json& action, const char* key) {
+    const auto found = action.find(key);
+    return found != action.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
+// The page number a page request asks for, 0 when the action is none.
+int requestedPage(const json& action) {
+    if (!action.is_object() || action.value("packetType", json()) != kCommandPacket ||
+        action.value("CommandCode", json()) != kPageRequestCode)
+        return 0;
+    try {
+        return std::stoi(text(action, "CommandParameter"));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+board_memory::topic_board& board_memory::board(const std::string& topic) {
+    topic_board& found = m_boards[topic];
+    if (found.pageIds.empty()) found.pageIds.push_back(text(*m_page, "pageId"));
+    return found;
+}
 
 void board_memory::append(const std::string& topic, const std::string& from,
                           const std::string& data) {
-    m_logs[topic].push_back({from, data});
+    topic_board& into = board(topic);
+    const json action = unpack(data);
+    const auto page = std::find(into.pageIds.begin(), into.pageIds.end(), text(action, "pageId"));
+    // An action whose page is unknown is taken for one of the page shown.
+    const int pageNo = requestedPage(action);
+    into.log.push_back(
+        {pageNo ? entry::kPageRequest : entry::kAction, from, data, text(action, "_id"),
+         page == into.pageIds.end() ? into.shown
+                                    : static_cast<size_t>(page - into.pageIds.begin())});
+    if (pageNo) turnPage(topic, into, pageNo);
+}
+
+// The page asked for is shown; one past the last is a new page. A request for the page shown
+// turns nothing: resending it would replace a board that may hold a stroke still being relayed.
+void board_memory::turnPage(const std::string& topic, topic_board& board, int pageNo) {
+    const size_t count = board.pageIds.size();
+    if (pageNo < 1 || static_cast<size_t>(pageNo) > count + 1 ||
+        static_cast<size_t>(pageNo) == board.shown + 1)
+        return;
+    if (static_cast<size_t>(pageNo) == count + 1)
+        board.pageIds.push_back(derived_guid(topic + "/page " + std::to_string(pageNo)));
+    board.shown = static_cast<size_t>(pageNo) - 1;
+    board.log.push_back(
+        {entry::kPageTurn, "", pageDocument(topic, board, board.shown), "", board.shown});
+}
+
+std::string board_memory::pageDocument(const std::string& topic, const topic_board& board,
+                                       size_t page) const {
+    json document = *m_page;
+    document["meetingId"] = topic;
+    document["pageId"] = board.pageIds[page];
+    document["pageNo"] = page + 1;
+    document["pageSum"] = board.pageIds.size();
+    if (page > 0) {
+        document["bgColor"] = kNewPageBackground;
+        document["widgets"] = json::array();
+    }
+    return mardusk::whiteboard::service::compress_message(document.dump());
 }
 
 void board_memory::joined(const std::string& session, const std::string& topic) {
-    m_members[session] = {topic, 0, false};
+    m_members[session] = {topic, 0, false, 0, {}};
 }
 
 void board_memory::left(const std::string& session) {
     m_members.erase(session);
+}
+
+void board_memory::sendPage(const topic_board& board, size_t page, size_t end, member& to,
+                            std::vector<std::string>& out) const {
+    to.page = page;
+    to.resent.clear();
+    for (size_t i = 0; i < end; ++i) {
+        const entry& action = board.log[i];
+        if (action.what != entry::kAction || action.page != page) continue;
+        out.push_back(action.data);
+        if (!action.actionId.empty()) to.resent.insert(action.actionId);
+    }
 }
 
 std::optional<std::vector<std::string>> board_memory::replay(const std::string& session) {
@@ -20,9 +119,10 @@ std::optional<std::vector<std::string>> board_memory::replay(const std::string& 
     if (found == m_members.end() || found->second.replayed || m_held.count(session))
         return std::nullopt;
     member& joined = found->second;
-    std::vector<std::string> all;
-    for (const auto& action : m_logs[joined.topic]) all.push_back(action.data);
-    joined.next = all.size();
+    const topic_board& topic = board(joined.topic);
+    std::vector<std::string> all{pageDocument(joined.topic, topic, topic.shown)};
+    sendPage(topic, topic.shown, topic.log.size(), joined, all);
+    joined.next = topic.log.size();
     joined.replayed = true;
     return all;
 }
@@ -32,11 +132,22 @@ std::vector<std::string> board_memory::due(const std::string& session) {
     const auto joined = m_members.find(session);
     if (joined == m_members.end() || !joined->second.replayed || m_held.count(session))
         return found;
-    const auto& log = m_logs[joined->second.topic];
-    // Its own actions since its replay are on its board already.
-    for (size_t i = joined->second.next; i < log.size(); ++i)
-        if (log[i].from != session) found.push_back(log[i].data);
-    joined->second.next = log.size();
+    member& to = joined->second;
+    const topic_board& topic = board(to.topic);
+    for (size_t i = to.next; i < topic.log.size(); ++i) {
+        const entry& action = topic.log[i];
+        if (action.what == entry::kPageTurn) {
+            found.push_back(action.data);
+            sendPage(topic, action.page, i, to, found);
+        } else if (action.what == entry::kPageRequest) {
+            if (action.from != session) found.push_back(action.data);
+        } else if (action.page == to.page &&
+                   (action.from != session || to.resent.count(action.actionId))) {
+            // Its own actions are on its board already, unless its page was sent anew meanwhile.
+            found.push_back(action.data);
+        }
+    }
+    to.next = topic.log.size();
     return found;
 }
 
@@ -48,14 +159,14 @@ void board_memory::hold(const std::string& session, bool held) {
 }
 
 nlohmann::json board_memory::status() const {
-    nlohmann::json actions = nlohmann::json::object();
-    for (const auto& log : m_logs) actions[log.first] = log.second.size();
-    nlohmann::json behind = nlohmann::json::array();
-    for (const auto& entry : m_members) {
-        const auto log = m_logs.find(entry.second.topic);
-        const size_t size = log == m_logs.end() ? 0 : log->second.size();
-        if (!entry.second.replayed || entry.second.next < size || m_held.count(entry.first))
-            behind.push_back(entry.first);
+    json actions = json::object();
+    for (const auto& [topic, board] : m_boards) actions[topic] = board.log.size();
+    json behind = json::array();
+    for (const auto& [session, member] : m_members) {
+        const auto board = m_boards.find(member.topic);
+        const size_t size = board == m_boards.end() ? 0 : board->second.log.size();
+        if (!member.replayed || member.next < size || m_held.count(session))
+            behind.push_back(session);
     }
     return {{"actions", actions}, {"behind", behind}};
 }

@@ -11,45 +11,72 @@
 namespace velorin_tools {
 
 // The board half of the meeting service, as far as convergence needs it: every topic keeps its
-// board actions in the one order they were relayed in. A session that joins (or joins again) has
-// a fresh board, so it is sent the topic's page and then every action of the topic; after that
-// it gets each new action of the others once, in that order. A session can be held back: what
-// it misses meanwhile follows, in order, when it is let go.
+// board actions and page turns in the one order they were relayed in. A participant holds the
+// page it shows only, so the page is the unit of delivery: an action belongs to the page its
+// header names, and a session gets it while it is shown that page. A page turn (a page request
+// of a participant, answered for the whole topic) sends every session the page's document and
+// then every action of that page so far, its own ones too, since the document replaces its board.
+// A session that joins (or joins again) has a fresh board and is sent the same for the topic's
+// current page; after that it gets each new action of the others once, in that order. A session
+// can be held back: what it misses meanwhile follows, in order, when it is let go.
 class board_memory {
 public:
-    // The page document a joining session gets first (a page action's JSON).
+    // The page document every topic starts with (a page action's JSON); later pages are made
+    // from it.
     void set_page(nlohmann::json page) { m_page = std::move(page); }
     bool enabled() const { return m_page.has_value(); }
 
-    // A board action (its packed payload) from a session of the topic.
+    // A board action (its packed payload) from a session of the topic; a page request among them
+    // turns the topic's page.
     void append(const std::string& topic, const std::string& from, const std::string& data);
     // The session entered the topic: nothing reaches it until its replay.
     void joined(const std::string& session, const std::string& topic);
     void left(const std::string& session);
-    // The page (packed by the caller) and every action of the topic, for a joined session whose
-    // replay is due; none when it has had it or is held.
+    // The current page's packed document and every action of that page, for a joined session
+    // whose replay is due; none when it has had it or is held.
     std::optional<std::vector<std::string>> replay(const std::string& session);
-    // The actions of others the session has not had yet (none while held or before its replay).
+    // What the session has not had yet, packed (none while held or before its replay).
     std::vector<std::string> due(const std::string& session);
     void hold(const std::string& session, bool held);
 
-    const nlohmann::json& page() const { return *m_page; }
     // {"actions": per topic, "behind": sessions with something undelivered}.
     nlohmann::json status() const;
 
 private:
     struct entry {
+        // A page request is relayed once, not with its page: it asked for a page turn.
+        enum kind { kAction, kPageRequest, kPageTurn };
+        kind what = kAction;
         std::string from;
+        // A turn's data is the page's packed document.
         std::string data;
+        std::string actionId;
+        size_t page = 0;
+    };
+    struct topic_board {
+        std::vector<std::string> pageIds;
+        size_t shown = 0;
+        std::vector<entry> log;
     };
     struct member {
         std::string topic;
         size_t next = 0;
         bool replayed = false;
+        // The page it was last sent, and its own actions that came with it: their later
+        // messages are not on its board yet.
+        size_t page = 0;
+        std::set<std::string> resent;
     };
 
+    topic_board& board(const std::string& topic);
+    // The page's document and its actions among the first `end` entries of the log.
+    void sendPage(const topic_board& board, size_t page, size_t end, member& to,
+                  std::vector<std::string>& out) const;
+    std::string pageDocument(const std::string& topic, const topic_board& board, size_t page) const;
+    void turnPage(const std::string& topic, topic_board& board, int pageNo);
+
     std::optional<nlohmann::json> m_page;
-    std::map<std::string, std::vector<entry>> m_logs;
+    std::map<std::string, topic_board> m_boards;
     std::map<std::string, member> m_members;
     std::set<std::string> m_held;
 };

@@ -17,8 +17,9 @@ constexpr int kPagePacket = 4;
 // zlib writes a gzip header and trailer for window bits 16 + 15.
 constexpr int kGzipWindowBits = 16 + MAX_WBITS;
 
-// An identifier text that follows from the text.
-std::string guid_text(const std::string& from) {
+}  // namespace
+
+std::string derived_guid(const std::string& from) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     EVP_Digest(from.data(), from.size(), digest, &size, EVP_md5(), nullptr);
@@ -30,6 +31,8 @@ std::string guid_text(const std::string& from) {
                   digest[15]);
     return text;
 }
+
+namespace {
 
 std::string gzip(const std::string& text) {
     z_stream stream{};
@@ -59,11 +62,11 @@ std::string base64(const std::string& bytes) {
 }  // namespace
 
 std::string first_page_payload(const std::string& topicId) {
-    const std::string page = guid_text(topicId);
+    const std::string page = derived_guid(topicId);
     // Sent by the server itself: no sender, session or target.
     const std::string none = "00000000-0000-0000-0000-000000000000";
     const std::string text = nlohmann::json{{"packetType", kPagePacket},
-                                            {"_id", guid_text(topicId + "/page action")},
+                                            {"_id", derived_guid(topicId + "/page action")},
                                             {"meetingId", topicId},
                                             {"senderId", none},
                                             {"sessionId", none},

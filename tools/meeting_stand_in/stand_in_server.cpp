@@ -3,7 +3,6 @@
 #include "board_page.h"
 #include "demo_meeting.h"
 #include "form_fields.h"
-#include "session/message_codec.h"
 
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -585,11 +584,8 @@ void stand_in_server::deliver(const std::string& session) {
     const auto client = latest(session);
     // Without a connection the replay waits for the next join.
     if (!client) return;
-    if (const auto replay = m_board.replay(session)) {
-        client->send(message(
-            kBoardSync, 3, mardusk::whiteboard::service::compress_message(m_board.page().dump())));
+    if (const auto replay = m_board.replay(session))
         for (const auto& data : *replay) client->send(message(kBoardSync, 3, data));
-    }
     for (const auto& data : m_board.due(session)) client->send(message(kBoardSync, 3, data));
 }
 

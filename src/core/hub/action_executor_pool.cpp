@@ -85,8 +85,10 @@ bool ActionExecutorPool::pageShown() const {
 }
 
 bool ActionExecutorPool::othersPending(const std::string& key) const {
+    // A sender that awaits a target itself places nothing until another one does: waiting for
+    // it would leave senders that all await waiting for one another for ever.
     for (const auto& [other, pipe] : m_hub->pipes())
-        if (other != key && pipe->size() > 0) return true;
+        if (other != key && pipe->size() > 0 && !m_awaitingTarget.count(other)) return true;
     return false;
 }
 

@@ -251,6 +251,30 @@ TEST_F(ExecutorPools, AnActionForATargetNotPlacedYetWaitsWhileAnotherSenderMayPl
     getChannelBoard()->releaseScreen("PRIMARY");
 }
 
+// Senders that each wait for a target no other could place would wait for one another for ever,
+// and hold back every later action of theirs: the strokes of the page shown next among them.
+TEST_F(ExecutorPools, SendersThatAllAwaitATargetDoNotWaitForOneAnother) {
+    getChannelBoard()->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    std::vector<std::shared_ptr<DrawingAction>> onThePage;
+    int id = 10;
+    for (int sender : {1, 2}) {
+        for (const auto& target : {VLTest::idText(90 + sender), m_page->getId().str()}) {
+            json message = VLTest::drawingJson(VLTest::idText(id++), VLTest::idText(sender), false);
+            message["targetId"] = target;
+            message["data"] = {VLTest::sampleText(0, "10.000000,20.000000,0.500000", 1000),
+                               VLTest::sampleText(2, "30.000000,40.000000,0.500000", 1010)};
+            auto drawing = std::make_shared<DrawingAction>();
+            drawing->fromJson(JsonData(message));
+            ASSERT_TRUE(m_hub->route(drawing));
+            if (target == m_page->getId().str()) onThePage.push_back(drawing);
+        }
+    }
+    for (int pass = 0; pass < 20; ++pass) m_pool.pass();
+    for (const auto& drawing : onThePage) EXPECT_TRUE(drawing->isExecuted());
+    EXPECT_EQ(waiting(1) + waiting(2), 0u);
+    getChannelBoard()->releaseScreen("PRIMARY");
+}
+
 TEST_F(ExecutorPools, NoticesOfOneShotActionsReachTheApplication) {
     queue(1, 11)->notice = "Wang 清除了页面";
     queue(2, 21);

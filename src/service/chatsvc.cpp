@@ -8,6 +8,8 @@
 #include "service/mediaboardsvc.h"
 #include "util/logger.h"
 
+#include <QCoreApplication>
+
 namespace mardusk::velorin::service {
 
 chatsvc* chatsvc::instance() {
@@ -18,7 +20,14 @@ chatsvc* chatsvc::instance() {
 chatsvc::chatsvc()
     : m_uploads(std::make_unique<network::UploadManager>()),
       m_downloads(std::make_unique<network::DownloadManager>()),
-      m_logger(util::logger::make("chatsvc")) {}
+      m_logger(util::logger::make("chatsvc")) {
+    // The transfers' network managers go with the application object: left to this instance's
+    // end among the other statics, their threads' timers fired into an application already gone.
+    qAddPostRoutine([] {
+        instance()->m_uploads.reset();
+        instance()->m_downloads.reset();
+    });
+}
 
 chatsvc::~chatsvc() = default;
 

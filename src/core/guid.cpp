@@ -1,5 +1,7 @@
 #include "core/guid.h"
 
+#include "core/number_text.h"
+
 #include <sys/random.h>
 
 #include <cerrno>
@@ -8,13 +10,6 @@
 
 namespace VLCore {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string hexDigits(const std::array<uint8_t, 16>& bytes, bool dashed) {
     static const char kDigits[] = "0123456789abcdef";
@@ -43,11 +38,11 @@ void fillRandom(uint8_t* bytes, size_t count) {
 }  // namespace
 
 Guid::Guid(const std::string& text) {
-    // Each character's digit value as hexValue gives it (kForeign for none), or kDash.
+    // Each character's digit value as hexDigitValue gives it (kForeign for none), or kDash.
     constexpr int8_t kForeign = -1, kDash = -2;
     static const auto kValues = [] {
         std::array<int8_t, 256> values;
-        for (size_t c = 0; c < values.size(); ++c) values[c] = int8_t(hexValue(char(c)));
+        for (size_t c = 0; c < values.size(); ++c) values[c] = int8_t(hexDigitValue(char(c)));
         values['-'] = kDash;
         return values;
     }();

@@ -131,21 +131,23 @@ float toFloat(std::string_view text) {
     return value;
 }
 
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 bool readArgbText(const std::string& text, std::array<unsigned, 4>& argb) {
     // Eight hex digits after the '#', as every peer writes a colour, are read here; sscanf gives
     // them the same values and decides every other text.
     constexpr size_t kDigits = 8;
-    const auto hexValue = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
     if (text.size() > kDigits && text[0] == '#' &&
         std::all_of(text.begin() + 1, text.begin() + 1 + kDigits,
-                    [&](char c) { return hexValue(c) >= 0; })) {
+                    [](char c) { return hexDigitValue(c) >= 0; })) {
         for (size_t i = 0; i < argb.size(); ++i)
-            argb[i] = unsigned(hexValue(text[1 + 2 * i]) * 16 + hexValue(text[2 + 2 * i]));
+            argb[i] =
+                unsigned(hexDigitValue(text[1 + 2 * i]) * 16 + hexDigitValue(text[2 + 2 * i]));
         return true;
     }
     return std::sscanf(text.c_str(), "#%02x%02x%02x%02x", &argb[0], &argb[1], &argb[2], &argb[3]) ==

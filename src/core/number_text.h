@@ -28,6 +28,9 @@ float toFloat(std::string_view text);
 // sign allowed), saturated at the int range instead of undefined; 0 when there is none.
 int leadingInt(const std::string& text);
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+int hexDigitValue(char c);
+
 // The bytes of an "#AARRGGBB" colour (alpha, red, green, blue) as sscanf's
 // "#%02x%02x%02x%02x" reads them: the same texts accepted, whatever follows ignored.
 bool readArgbText(const std::string& text, std::array<unsigned, 4>& argb);

@@ -9,6 +9,7 @@
 // Exit status 0 when every seed passed. A failure prints the seed, the participants and the first
 // path where their boards differ; the seed alone reproduces the schedule.
 #include "converge/converge_schedule.h"
+#include "core/command/ui_command.h"
 #include "support/board_compare.h"
 #include "support/child_process.h"
 #include "support/stand_in.h"
@@ -47,7 +48,6 @@ constexpr auto kSettlePoll = std::chrono::milliseconds(300);
 // waits before it is dropped.
 constexpr int kStablePolls = 5;
 constexpr auto kAnswerLimit = std::chrono::seconds(60);
-constexpr int kGoToPageCommand = 8;
 
 std::string numbered(const char* prefix, int n) {
     char text[40];
@@ -214,7 +214,8 @@ std::vector<json> settledDocuments(VLTest::StandIn& server,
         pageSum = std::max(pageSum, participant->ask({{"op", "dump"}}).value("pageSum", 0));
     std::vector<json> documents(participants.size(), {{"pages", json::array()}});
     for (int pageNo = 1; pageNo <= pageSum; ++pageNo) {
-        participants[0]->ask({{"op", "page"}, {"kind", kGoToPageCommand}, {"page", pageNo}});
+        participants[0]->ask(
+            {{"op", "page"}, {"kind", VLCore::Command::kGoToPage}, {"page", pageNo}});
         const auto boards = settledBoards(server, participants, pageNo);
         for (size_t i = 0; i < boards.size(); ++i)
             for (const auto& page : boards[i]["pages"]) documents[i]["pages"].push_back(page);

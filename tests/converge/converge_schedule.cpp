@@ -1,5 +1,7 @@
 #include "converge/converge_schedule.h"
 
+#include "core/command/ui_command.h"
+
 #include <cstdio>
 #include <iterator>
 #include <random>
@@ -22,8 +24,8 @@ constexpr unsigned kMaxFaultOperations = 8;
 constexpr unsigned kPagePercentile = 5;
 constexpr unsigned kMovePercentile = 82;
 // The page buttons' command kinds: next, previous, go to a page, new page.
-constexpr int kPageCommands[] = {6, 7, 8, 12};
-constexpr int kNewPageCommand = 12;
+constexpr int kPageCommands[] = {VLCore::Command::kNextPage, VLCore::Command::kPreviousPage,
+                                 VLCore::Command::kGoToPage, VLCore::Command::kNewPage};
 
 // Plain arithmetic on the engine's output (not the standard distributions, whose results differ
 // between library versions).
@@ -117,7 +119,7 @@ Operation pageTurn(Random& random, int& pages) {
     Operation operation;
     operation.kind = Operation::kPage;
     operation.pageCommand = kPageCommands[random.below(std::size(kPageCommands))];
-    if (operation.pageCommand == kNewPageCommand) ++pages;
+    if (operation.pageCommand == VLCore::Command::kNewPage) ++pages;
     operation.page = random.between(1, pages);
     return operation;
 }

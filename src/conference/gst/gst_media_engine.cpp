@@ -417,14 +417,16 @@ void gst_media_engine::report_errors(int, const std::string& message) {
 }
 
 void gst_media_engine::set_volume_interval(int milliseconds) {
-    bool joined;
+    // The link is looked at under the reporter's lock: a leave clears the link before it stops
+    // the reporter there, so no reporter starts, nor clears the stop of the one being joined,
+    // once the leave has taken its turn.
+    std::lock_guard<std::mutex> reporting(m_reporterLock);
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_volumeIntervalMs = milliseconds;
-        joined = m_link != nullptr;
+        if (!m_link || milliseconds <= 0) return;
     }
-    std::lock_guard<std::mutex> hold(m_reporterLock);
-    if (!joined || milliseconds <= 0 || m_reporter.joinable()) return;
+    if (m_reporter.joinable()) return;
     m_reporterStop = false;
     m_reporter = std::thread([this] { report_volumes(); });
 }

@@ -196,18 +196,16 @@ void media_conference_controller::login_signalling() {
 
 void media_conference_controller::onLoginSuccess(uint32_t uid, int) {
     m_logger->info("login signal server success\n");
-    bool joinChannel = false;
+    // Held across the join so that a leave comes wholly before or after it.
+    std::lock_guard<std::mutex> ordered(m_signallingLock);
     std::string channel;
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
         m_uid = uid;
-        if (m_joinState == kStateLoginSent) {
-            m_joinState = kStateKeyAsked;
-            joinChannel = true;
-            channel = m_channel;
-        }
+        if (m_joinState != kStateLoginSent) return;
+        m_joinState = kStateKeyAsked;
+        channel = m_channel;
     }
-    if (!joinChannel) return;
     m_signalling->channelJoin(channel);
     request_channel_key();
 }
@@ -238,30 +236,31 @@ void media_conference_controller::on_channel_key(mission_status status, base_mis
         m_logger->error("can't get channel key");
         return;
     }
-    bool join = false;
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
         m_channelKey = reply.message;
-        join = m_joinState == kStateKeyAsked;
     }
     m_logger->info("channel key:%s", masked(reply.message).c_str());
-    if (join) join_rtc_channel();
+    join_rtc_channel();
 }
 
 void media_conference_controller::join_rtc_channel() {
-    if (const auto parameters = m_engine->queryParameters()) {
-        parameters->setObject("che.audio.volume_indication", kVolumeIndication);
-        parameters->setInt(kRemoteStreamType, 0);
-        parameters->setParameters(kFrameRate);
-    }
+    // A leave after the key came must not be followed by the engine's join.
+    std::lock_guard<std::mutex> ordered(m_signallingLock);
     std::string key, channel;
     uint32_t uid;
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
+        if (m_joinState != kStateKeyAsked) return;
         m_joinState = kStateJoinSent;
         key = m_channelKey;
         channel = m_channel;
         uid = m_uid;
+    }
+    if (const auto parameters = m_engine->queryParameters()) {
+        parameters->setObject("che.audio.volume_indication", kVolumeIndication);
+        parameters->setInt(kRemoteStreamType, 0);
+        parameters->setParameters(kFrameRate);
     }
     m_engine->enableVideo();
     // Every conference starts without local video; opening a source switches it on.

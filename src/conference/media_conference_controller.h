@@ -135,7 +135,8 @@ private:
 
     // The join's progress: written by the GUI thread, the mission pool and the signalling thread.
     mutable std::mutex m_joinLock;
-    // Orders the signalling login after a token against a leave, so that no login follows it.
+    // Orders each step of a join that calls out (login, channel join, engine join) against a
+    // leave, so that none follows it.
     std::mutex m_signallingLock;
     int m_joinState = 0;
     std::string m_token;

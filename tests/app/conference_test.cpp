@@ -575,6 +575,8 @@ TEST_F(Conference, LeavingEndsTheLocalLiveVideoOnTheBoard) {
     conference_service service(m_stack, kAppId);
     service.leave_channel();  // never joined: nothing to end, nothing breaks
     service.join_channel("chan");
+    // The login follows the token from the stand-in: it must not fall after the mark below.
+    ASSERT_TRUE(called("login "));
     VLIO::VelorinVideoInterface::startLiveVideo(kAccount, 0, 0, 320, 240);
     board->executeUICommands();
     ASSERT_EQ(live_widgets(), 1);

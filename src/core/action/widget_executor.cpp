@@ -8,6 +8,21 @@
 #include "core/hub/topic.h"
 
 namespace VLCore {
+namespace {
+
+std::shared_ptr<DataModel::Page> topicPage() {
+    const DataHub* hub = DataHub::instance();
+    const auto topic = hub ? hub->getTopic() : nullptr;
+    return topic ? topic->getPage() : nullptr;
+}
+
+}  // namespace
+
+bool WidgetExecutor::bind(BaseAction* action) {
+    BaseExecutor::bind(action);
+    const auto page = topicPage();
+    return !page || !action || page->getId() == action->getPageId();
+}
 
 bool WidgetExecutor::execute() {
     auto* action = static_cast<WidgetAction*>(getAction());
@@ -18,9 +33,10 @@ bool WidgetExecutor::execute() {
         return false;
     }
     const auto page = topic->getPage();
-    if (!page || page->getId() != action->getPageId()) return true;
+    if (!page) return true;
+    // Turned away since it was bound: the page brings its widgets again when it is shown.
     // A widget that failed to read is never placed half made.
-    if (!apply(*action, page)) {
+    if (page->getId() != action->getPageId() || !apply(*action, page)) {
         cancel();
         return false;
     }

@@ -12,10 +12,13 @@ namespace VLCore {
 
 class WidgetAction;
 
-// Places a received widget once its page is the shown page; until then it stays pending and
-// holds back its sender's later actions. Without a topic it is cancelled.
+// Places a received widget on the shown page. An action for another page binds to nothing: the
+// pool keeps it while another sender may still bring that page and drops it after, so that it
+// does not hold back its sender's actions for the page shown; a page shown again comes with its
+// widgets. Without a topic it is cancelled.
 class WidgetExecutor : public BaseExecutor {
 public:
+    bool bind(BaseAction* action) override;
     bool execute() override;
 
 protected:

@@ -1,6 +1,7 @@
 #include "core/action/widget_action.h"
 #include "core/action/base_executor.h"
 #include "core/action/drawing_action.h"
+#include "core/action/page_action.h"
 #include "core/action/text_action.h"
 #include "core/datamodel/image_widget.h"
 #include "core/datamodel/page.h"
@@ -97,27 +98,44 @@ TEST_F(WidgetActions, ReadTheWidgetOfTheirTypeAndWriteItBack) {
     EXPECT_THROW(failing.fromJson(JsonData(mistyped)), json::type_error);
 }
 
-TEST_F(WidgetActions, WaitForTheirPageAndHoldBackTheSendersLaterActions) {
-    const auto hub = std::make_shared<ActionHub>();
-    ActionExecutorPool pool;
-    pool.bind(hub);
-    const auto widget = received<WidgetAction>(widgetMessage("ImageWidget", 30, 2));
-    ASSERT_TRUE(hub->route(widget));
-    json stroke = VLTest::drawingJson(VLTest::idText(31), kSender, false);
-    ASSERT_TRUE(hub->route(received<DrawingAction>(stroke)));
+// A widget for another page waits while the page's document is still queued; with nothing left
+// that could show its page it is dropped, and its sender's next action runs on the page shown.
+TEST_F(WidgetActions, WaitForTheirPageOnlyWhileAnotherSenderMayBringIt) {
+    for (const bool pageQueued : {true, false}) {
+        SCOPED_TRACE(pageQueued ? "page document queued" : "nothing brings the page");
+        DataHub::instance()->getTopic()->setPage(m_pageA);
+        const auto hub = std::make_shared<ActionHub>();
+        ActionExecutorPool pool;
+        pool.bind(hub);
+        const auto widget = received<WidgetAction>(widgetMessage("ImageWidget", 30, 2));
+        ASSERT_TRUE(hub->route(widget));
+        const json stroke = VLTest::drawingJson(VLTest::idText(31), kSender, false);
+        ASSERT_TRUE(hub->route(received<DrawingAction>(stroke)));
+        std::shared_ptr<PageAction> pageAction;
+        if (pageQueued) {
+            json page = VLTest::pageJson(VLTest::idText(2));
+            page["meetingId"] = "meeting";
+            pageAction = std::make_shared<PageAction>();
+            ASSERT_TRUE(pageAction->fromJson(JsonData(page)));
+            ASSERT_TRUE(hub->route(pageAction));
+        }
 
-    for (int pass = 0; pass < 3; ++pass) pool.pass();
-    EXPECT_FALSE(widget->isExecuted()) << "page A is shown";
-    EXPECT_EQ(hub->findPipe(kSender, false)->size(), 2u) << "the stroke waits behind it";
-    EXPECT_TRUE(m_pageB->getWidgets().empty());
-
-    DataHub::instance()->getTopic()->setPage(m_pageB);
-    pool.pass();
-    EXPECT_TRUE(widget->isExecuted());
-    ASSERT_EQ(m_pageB->getWidgets().size(), 1u);
-    EXPECT_EQ(m_pageB->getWidgets().front(), widget->getWidget());
-    EXPECT_EQ(widget->getWidget()->getParentId(), m_pageB->getId());
-    EXPECT_EQ(hub->findPipe(kSender, false)->size(), 1u);
+        for (int pass = 0; pass < 4; ++pass) pool.pass();
+        const auto shown = DataHub::instance()->getTopic()->getPage();
+        if (pageQueued) {
+            EXPECT_EQ(shown, pageAction->getPage());
+            EXPECT_TRUE(widget->isExecuted());
+            ASSERT_EQ(shown->getWidgets().size(), 1u);
+            EXPECT_EQ(shown->getWidgets().front(), widget->getWidget());
+            EXPECT_EQ(widget->getWidget()->getParentId(), shown->getId());
+        } else {
+            EXPECT_EQ(shown, m_pageA);
+            EXPECT_FALSE(widget->isExecuted());
+            EXPECT_TRUE(m_pageA->getWidgets().empty());
+        }
+        EXPECT_LT(hub->findPipe(kSender, false)->size(), 2u)
+            << "the widget no longer holds back the stroke behind it";
+    }
 }
 
 TEST_F(WidgetActions, AreCancelledWithoutATopicOrAWidget) {
@@ -133,6 +151,16 @@ TEST_F(WidgetActions, AreCancelledWithoutATopicOrAWidget) {
     DataHub::instance()->closeTopic();
     EXPECT_FALSE(image->execute());
     EXPECT_EQ(image->getExecutor()->getState(), kExecutorCancelled);
+}
+
+TEST_F(WidgetActions, AreCancelledWhenTheirPageIsTurnedAwayBeforeTheyRun) {
+    const auto image = received<WidgetAction>(widgetMessage("ImageWidget", 30, 1));
+    ASSERT_TRUE(image->prepareExecutor());
+    DataHub::instance()->getTopic()->setPage(m_pageB);
+    EXPECT_FALSE(image->execute());
+    EXPECT_EQ(image->getExecutor()->getState(), kExecutorCancelled);
+    EXPECT_TRUE(m_pageA->getWidgets().empty());
+    EXPECT_TRUE(m_pageB->getWidgets().empty());
 }
 
 TEST_F(WidgetActions, TheSameWidgetReceivedAgainStaysOneWidgetWhereItWasMoved) {

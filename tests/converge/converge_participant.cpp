@@ -35,6 +35,10 @@
 #include "io/velorin_network_interface.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
+#include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/view/markable_view.h"
+#include "render/view/single_page_view.h"
 #include "support/board_dump.h"
 #include "support/engine_fixture.h"
 #include "support/gl_test_context.h"
@@ -160,10 +164,21 @@ void reconnect(const Identity& self) {
                 kReplayLimit);
 }
 
+// The strokes the screen shows: the page the user erases on, even while the session is down and
+// the board holds no current page.
+std::shared_ptr<VLCore::DataModel::MarkableLayer> shownLayer() {
+    const auto board = VLCore::getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    const auto scene = screen ? screen->getPageScene() : nullptr;
+    const auto view = scene ? scene->getPageView() : nullptr;
+    const auto strokes = view ? view->getMarkableView() : nullptr;
+    return strokes ? strokes->getMarkableLayer() : nullptr;
+}
+
 // Whatever erased them: a stroke that arrives during an eraser pass can be erased by it before
 // any look at the board sees it.
-std::set<VLCore::Guid> removedStrokes(const std::shared_ptr<VLCore::DataModel::Page>& page) {
-    const auto layer = page ? page->getMarkableLayer() : nullptr;
+std::set<VLCore::Guid> removedStrokes(
+    const std::shared_ptr<VLCore::DataModel::MarkableLayer>& layer) {
     return layer ? layer->getRemovedStrokes() : std::set<VLCore::Guid>();
 }
 
@@ -191,8 +206,8 @@ json drawStroke(const json& command) {
     const bool eraser = command.value("eraser", false);
     const json& points = command["points"];
     // The page it starts on: a page turned meanwhile takes its strokes off the board unerased.
-    const auto page = shownPage();
-    const auto before = removedStrokes(page);
+    const auto layer = shownLayer();
+    const auto before = removedStrokes(layer);
     VLIO::VelorinMenuInterface::setEditMode(0, eraser ? VLCore::kEditEraser : VLCore::kEditInk);
     for (size_t i = 0; i < points.size(); ++i) {
         const int event = i == 0                   ? VLCore::kTouchBegin
@@ -208,7 +223,7 @@ json drawStroke(const json& command) {
     }
     renderUntil([] { return false; }, kFrame * 4);
     json erased = json::array();
-    for (const auto& id : removedStrokes(page))
+    for (const auto& id : removedStrokes(layer))
         if (!before.count(id)) erased.push_back(id.str());
     VLIO::VelorinMenuInterface::setEditMode(0, VLCore::kEditInk);
     return {{"ok", true}, {"erased", erased}};

@@ -29,10 +29,7 @@ bool Context::releaseResources() {
 }
 
 void Context::requestRender(int) {
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        ++m_renderRequests;
-    }
+    ++m_renderRequests;
     if (m_renderMode == kOnDemand) m_renderCallback();
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace VLRender {
 
@@ -42,7 +41,7 @@ public:
     std::shared_ptr<RenderService> getRenderService() const { return m_renderService; }
     std::shared_ptr<Text::BaseTextService> getTextService() const { return m_textService; }
 
-    // Callable from any thread; the callback runs on the caller's thread outside the lock.
+    // Callable from any thread; the callback runs on the caller's thread.
     void requestRender(int reason);
     uint64_t getRenderRequestCount() const { return m_renderRequests.load(); }
     bool isContinuousMode() const { return m_renderMode == kContinuous; }
@@ -58,7 +57,6 @@ private:
     std::shared_ptr<Text::BaseTextService> m_textService;
     int m_glType = kOpenGLES2;
     std::atomic<uint64_t> m_renderRequests{0};
-    std::mutex m_mutex;
     int m_renderMode = kOnDemand;
 };
 

@@ -279,6 +279,10 @@ std::shared_ptr<VLRender::AssistantScreen> ChannelBoard::getAssistantScreen() co
 
 std::shared_ptr<VLRender::BaseScreen> ChannelBoard::findScreen(const std::string& name) const {
     std::lock_guard<std::mutex> guard(m_pageLock);
+    return screenNamed(name);
+}
+
+std::shared_ptr<VLRender::BaseScreen> ChannelBoard::screenNamed(const std::string& name) const {
     if (m_mainScreen && m_mainScreen->getName() == name) return m_mainScreen;
     if (m_assistantScreen && m_assistantScreen->getName() == name) return m_assistantScreen;
     return nullptr;
@@ -381,9 +385,13 @@ void ChannelBoard::setAssistantScreenSize(int width, int height) {
 
 bool ChannelBoard::dispatchInput(const std::string& screenName, int source, int event, int id,
                                  float x, float y, float pressure, int time, double delta) {
-    const auto main = getMainScreen();
-    if (!main || !main->isPageLoaded()) return true;
-    const auto screen = findScreen(screenName);
+    std::shared_ptr<VLRender::BaseScreen> screen;
+    {
+        // One look at the screens per sample; input waits for the main screen's first page.
+        std::lock_guard<std::mutex> guard(m_pageLock);
+        if (!m_mainScreen || !m_mainScreen->isPageLoaded()) return true;
+        screen = screenNamed(screenName);
+    }
     if (!screen) return false;
     const auto first = screen->getLocalInputChain().first();
     if (!first) return false;

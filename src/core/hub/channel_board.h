@@ -184,6 +184,8 @@ private:
     std::shared_ptr<VLRender::View::SceneZoomView> mainZoomView() const;
     // Runs the step now when called on the render thread, otherwise before the next frame.
     void onRenderThread(std::function<void()> step);
+    // Under m_pageLock.
+    std::shared_ptr<VLRender::BaseScreen> screenNamed(const std::string& name) const;
 
     mutable std::mutex m_boardMutex;
     std::shared_ptr<Log::Logger> m_logger;

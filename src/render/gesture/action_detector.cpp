@@ -98,32 +98,27 @@ void ActionDetector::onTouch(TouchInputData& input) {
         scene->mapFromScreen(input.getPoint());
         input.markConsumed();
     }
-    std::shared_ptr<InputTrack> track;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        const auto found = m_tracks.find(input.getId());
-        if (found != m_tracks.end()) {
-            track = found->second;
-        } else if (input.getEvent() == VLCore::kTouchBegin) {
-            track = std::make_shared<InputTrack>(input.getId());
-            m_tracks.emplace(input.getId(), track);
-        } else {
-            return;
-        }
-    }
-    track->append(input);
-
+    // One lock for the track and the dispatch: every sample of a stroke passes here.
     std::lock_guard<std::mutex> guard(m_mutex);
+    const auto found = m_tracks.find(input.getId());
+    if (found != m_tracks.end()) {
+        found->second->append(input);
+    } else if (input.getEvent() == VLCore::kTouchBegin) {
+        m_tracks.emplace(input.getId(), std::make_shared<InputTrack>(input.getId()))
+            .first->second->append(input);
+    } else {
+        return;
+    }
     const int mode = editMode();
     switch (classifyInput(input)) {
         case kSingle:
-            dispatchSingle(input, mode);
+            dispatchSingle(*scene, input, mode);
             break;
         case kTap:
-            dispatchTap(input, mode);
+            dispatchTap(*scene, input, mode);
             break;
         case kMulti:
-            dispatchMulti(input, mode);
+            dispatchMulti(*scene, input, mode);
             break;
         default:
             break;
@@ -176,27 +171,25 @@ int ActionDetector::classifyInput(const TouchInputData& input) {
     }
 }
 
-void ActionDetector::dispatchSingle(TouchInputData& input, int mode) {
-    const auto scene = m_screen->getCurrentScene();
+void ActionDetector::dispatchSingle(Scene::BaseScene& scene, TouchInputData& input, int mode) {
     const VLCore::Point& at = input.getPoint();
     if (input.getSource() == kSourceCtrlLeftMouse) {
         // Ctrl-dragging pans a widget shown alone; the page has nothing that takes it.
-        m_target = scene->hitTest(at, kGestureCtrlDrag, mode);
+        m_target = scene.hitTest(at, kGestureCtrlDrag, mode);
         if (const auto container = std::dynamic_pointer_cast<View::WidgetContainerView>(m_target))
             container->onCtrlDrag(at, input.getEvent());
         return;
     }
-    if (!m_target) m_target = scene->hitTest(at, kGestureSingleTouch, mode);
+    if (!m_target) m_target = scene.hitTest(at, kGestureSingleTouch, mode);
     if (!m_target) return;
     m_gestureState = kSingleTouch;
     Gesture::SingleTouchInfo info = handleSingleTouch(input, input.getEvent());
     m_target->onSingleTouch(info);
 }
 
-void ActionDetector::dispatchTap(TouchInputData& input, int mode) {
-    const auto scene = m_screen->getCurrentScene();
+void ActionDetector::dispatchTap(Scene::BaseScene& scene, TouchInputData& input, int mode) {
     const auto previous = m_target;
-    m_target = scene->hitTest(input.getPoint(), kGestureTap, mode);
+    m_target = scene.hitTest(input.getPoint(), kGestureTap, mode);
     const auto endPrevious = [&] {
         if (!previous) return;
         Gesture::SingleTouchInfo info = endRecordOf(input, VLCore::kTouchEnd);
@@ -210,7 +203,7 @@ void ActionDetector::dispatchTap(TouchInputData& input, int mode) {
     if (m_gestureState == kSingleTouch) endPrevious();
     m_gestureState = kTapped;
     if (m_screen->getMode() == kMenuScreenMode &&
-        scene->getSceneType() == Scene::BaseScene::kPageScene) {
+        scene.getSceneType() == Scene::BaseScene::kPageScene) {
         const auto board = VLCore::getChannelBoard();
         const auto page = board ? board->getCurrentPage() : nullptr;
         const auto layer = page ? page->getMarkableLayer() : nullptr;
@@ -271,8 +264,7 @@ void ActionDetector::onHover(TouchInputData& input) {
         handles->clearSelection();
 }
 
-void ActionDetector::dispatchMulti(TouchInputData& input, int mode) {
-    const auto scene = m_screen->getCurrentScene();
+void ActionDetector::dispatchMulti(Scene::BaseScene& scene, TouchInputData& input, int mode) {
     if (m_gestureState == kSingleTouch) {
         if (m_target && m_target->allowsGestureTakeover()) {
             Gesture::SingleTouchInfo cancel = endRecordOf(input, VLCore::kTouchCancel);
@@ -290,10 +282,10 @@ void ActionDetector::dispatchMulti(TouchInputData& input, int mode) {
     m_singlePointerId = -1;
     const VLCore::Point& at = input.getPoint();
     if (!m_target) {
-        m_target = scene->hitTest(at, kGestureManipulation, mode);
+        m_target = scene.hitTest(at, kGestureManipulation, mode);
     } else if (std::dynamic_pointer_cast<View::MarkableView>(m_target)) {
         // The annotations hand the fingers to the widget or view below them.
-        m_target = scene->hitTest(at, kGestureManipulation, mode);
+        m_target = scene.hitTest(at, kGestureManipulation, mode);
     }
     if (!m_target) return;
 

@@ -19,6 +19,10 @@ namespace VLRender {
 class BaseScreen;
 class InputTrack;
 
+namespace Scene {
+class BaseScene;
+}
+
 namespace View {
 class BaseView;
 }
@@ -64,9 +68,10 @@ public:
     size_t trackCount() const;
 
 private:
-    void dispatchSingle(VLCore::TouchInputData& input, int editMode);
-    void dispatchTap(VLCore::TouchInputData& input, int editMode);
-    void dispatchMulti(VLCore::TouchInputData& input, int editMode);
+    // Under the lock, with the scene the input was mapped into.
+    void dispatchSingle(Scene::BaseScene& scene, VLCore::TouchInputData& input, int editMode);
+    void dispatchTap(Scene::BaseScene& scene, VLCore::TouchInputData& input, int editMode);
+    void dispatchMulti(Scene::BaseScene& scene, VLCore::TouchInputData& input, int editMode);
     // Hovering over a widget selects it, elsewhere the selection goes; over the handles
     // nothing changes.
     void onHover(VLCore::TouchInputData& input);

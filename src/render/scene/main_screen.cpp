@@ -51,14 +51,20 @@ bool MainScreen::resize(int width, int height) {
 
 bool MainScreen::release() {
     if (const auto scene = getWidgetScene()) scene->clear();
-    std::atomic_store(&m_widgetScene, {});
-    if (const auto scene = std::atomic_exchange(&m_pageScene, {})) scene->clear();
+    setWidgetScene(nullptr);
+    std::shared_ptr<Scene::PageScene> pageScene;
+    {
+        std::lock_guard<std::mutex> guard(m_scenesLock);
+        pageScene.swap(m_pageScene);
+    }
+    if (pageScene) pageScene->clear();
     return true;
 }
 
 std::shared_ptr<Scene::BaseScene> MainScreen::getCurrentScene() {
-    if (auto scene = getWidgetScene()) return scene;
-    return getPageScene();
+    std::lock_guard<std::mutex> guard(m_scenesLock);
+    if (m_widgetScene) return m_widgetScene;
+    return m_pageScene;
 }
 
 void MainScreen::layout() {
@@ -91,7 +97,7 @@ void MainScreen::openWidgetScene(std::shared_ptr<View::WidgetView> widgetView) {
         giveBackStandaloneView(*open);
         open->giveBackWidgetView();
         open->clear();
-        std::atomic_store(&m_widgetScene, {});
+        setWidgetScene(nullptr);
     }
     if (!widgetView) return;
     auto scene = std::make_shared<Scene::WidgetScene>();
@@ -103,7 +109,7 @@ void MainScreen::openWidgetScene(std::shared_ptr<View::WidgetView> widgetView) {
         scene->setHandleContainer(pageScene->getHandleContainerView());
     scene->setWidgetSceneOpen(true);
     widgetView->invalidate(true);
-    std::atomic_store(&m_widgetScene, scene);
+    setWidgetScene(std::move(scene));
 }
 
 void MainScreen::closeWidgetScene() {
@@ -114,7 +120,7 @@ void MainScreen::closeWidgetScene() {
     giveBackStandaloneView(*scene);
     scene->dismiss();
     scene->clear();
-    std::atomic_store(&m_widgetScene, {});
+    setWidgetScene(nullptr);
 }
 
 void MainScreen::giveBackStandaloneView(Scene::WidgetScene& scene) {
@@ -128,11 +134,19 @@ void MainScreen::giveBackStandaloneView(Scene::WidgetScene& scene) {
 }
 
 std::shared_ptr<Scene::PageScene> MainScreen::getPageScene() const {
-    return std::atomic_load(&m_pageScene);
+    std::lock_guard<std::mutex> guard(m_scenesLock);
+    return m_pageScene;
 }
 
 std::shared_ptr<Scene::WidgetScene> MainScreen::getWidgetScene() const {
-    return std::atomic_load(&m_widgetScene);
+    std::lock_guard<std::mutex> guard(m_scenesLock);
+    return m_widgetScene;
+}
+
+void MainScreen::setWidgetScene(std::shared_ptr<Scene::WidgetScene> scene) {
+    std::lock_guard<std::mutex> guard(m_scenesLock);
+    // The scene replaced goes with `scene`, after the lock: its views may ask for scenes.
+    m_widgetScene.swap(scene);
 }
 
 std::shared_ptr<View::WidgetView> MainScreen::getStandaloneWidgetView() const {
@@ -149,7 +163,8 @@ std::shared_ptr<View::WidgetContainerView> MainScreen::getStandaloneContainer(
 }
 
 void MainScreen::setWidgetHandlesEnabled(bool enabled) {
-    if (const auto page = m_pageScene ? m_pageScene->getPageView() : nullptr)
+    const auto scene = getPageScene();
+    if (const auto page = scene ? scene->getPageView() : nullptr)
         page->setWidgetHandlesEnabled(enabled);
 }
 
@@ -165,7 +180,8 @@ bool MainScreen::setPage(std::shared_ptr<VLCore::DataModel::Page> page) {
         scene = std::make_shared<Scene::PageScene>();
         scene->setContext(getContext());
         scene->initialize();
-        std::atomic_store(&m_pageScene, scene);
+        std::lock_guard<std::mutex> guard(m_scenesLock);
+        m_pageScene = scene;
     }
     if (const auto detector = getActionDetector()) detector->reset();
     const bool shown = page && scene->setPage(page);

@@ -4,6 +4,7 @@
 #include "render/scene/frame_counter.h"
 
 #include <memory>
+#include <mutex>
 
 namespace VLCore::DataModel {
 class Page;
@@ -87,8 +88,12 @@ private:
     // Out of standalone mode, under the parent it had before, the scene's selection dropped.
     void giveBackStandaloneView(Scene::WidgetScene& scene);
 
-    // Both scenes are replaced on the GUI thread while the executor thread reads them, so they
-    // are only loaded and stored atomically.
+    void setWidgetScene(std::shared_ptr<Scene::WidgetScene> scene);
+
+    // Both scenes are replaced on the GUI thread while the executor thread reads them; the lock
+    // is held for a copy or a store only. One lock for both, so that the current scene, asked
+    // for by every input sample, costs one.
+    mutable std::mutex m_scenesLock;
     std::shared_ptr<Scene::PageScene> m_pageScene;
     std::shared_ptr<Scene::WidgetScene> m_widgetScene;
     // The parent the standalone view had in the page, given back when the scene closes.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace VLCore {
 namespace {
@@ -110,10 +111,18 @@ bool SequencedAction<T>::writeHeader(JsonData& message) {
 
 template <typename T>
 int SequencedAction<T>::writeSamples(int from, int to, JsonData& message) {
+    // Copied under one lock and written after it: the gesture keeps appending meanwhile.
+    std::vector<SequenceData<T>> range;
+    if (to > from) {
+        std::lock_guard<std::mutex> lock(m_samplesLock);
+        if (from < 0 || static_cast<size_t>(to) > m_samples.size())
+            throw std::out_of_range(kSubscriptError);
+        range.assign(m_samples.begin() + from, m_samples.begin() + to);
+    }
     json samples = json::array();
-    for (int i = from; i < to; ++i) sampleAt(static_cast<unsigned>(i)).toJson(samples);
+    for (auto& sample : range) sample.toJson(samples);
     message.value()["data"] = std::move(samples);
-    return to > from ? to - from : 0;
+    return static_cast<int>(range.size());
 }
 
 template <typename T>

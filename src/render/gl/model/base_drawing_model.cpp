@@ -58,10 +58,12 @@ void BaseDrawingModel::uploadAppendedVertices() {
     if (count > m_bufferCapacityFloats) {
         // The GL storage grows with the vertex array, whose whole capacity is uploaded: the copy
         // happens once per doubling, and later appends write into storage already in place.
+        // Dynamic: it is written again for every sample, which a static buffer is not meant for
+        // (drivers move or warn about it).
         m_bufferCapacityFloats = m_positions.capacity();
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(m_bufferCapacityFloats) * sizeof(float),
-                     m_positions.data(), GL_STATIC_DRAW);
+                     m_positions.data(), GL_DYNAMIC_DRAW);
     } else {
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_uploadedFloats) * sizeof(float),
                         static_cast<GLsizeiptr>(count - m_uploadedFloats) * sizeof(float),

@@ -264,8 +264,11 @@ struct ReferenceStroke {
 // Their ratio per window, and the input side's last over first window.
 void BM_InputSampleAgainstStrokeElement(benchmark::State& state) {
     const int samples = static_cast<int>(state.range(0));
-    // The pen-down sample, which starts the action and the stroke, is left out as the end is.
-    SampleWindows input(samples, 1), element(samples, 1);
+    // Left out, as the end is: the pen-down sample, which starts the action and the stroke, and
+    // the two after the frames that make the GL buffers. Those frames, drawn on these cores by a
+    // software rasteriser, evict the caches, and whichever side runs first after them pays for
+    // refilling them: what a frame costs the next sample is BM_InputSampleToNextFrame's matter.
+    SampleWindows input(samples, 3), element(samples, 3);
     Board board(emptyPage());
     auto& gl = *board.gl.context().functions();
     const auto liveLayer = liveInkLayer();

@@ -65,7 +65,8 @@ void VelorinRenderInterface::resize(const std::string& name, int width, int heig
 
 bool VelorinRenderInterface::handleInput(const char* name, int source, int event, int id, float x,
                                          float y, float pressure, int time, double delta) {
-    const auto board = VLCore::getChannelBoard();
+    // Every sample passes here: the board is used, not kept.
+    const auto& board = VelorinService::instance().getChannelBoard();
     return board &&
            board->dispatchInput(name ? name : "", source, event, id, x, y, pressure, time, delta);
 }

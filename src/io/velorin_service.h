@@ -74,7 +74,9 @@ public:
     std::shared_ptr<VLCore::Log::LogService> getLogService() const { return m_logService; }
     std::shared_ptr<VLCore::Log::Logger> getRenderLogger() const { return m_renderLogger; }
     std::shared_ptr<VLCore::DataHub> getDataHub() const { return m_dataHub; }
-    std::shared_ptr<VLCore::ChannelBoard> getChannelBoard() const { return m_channelBoard; }
+    // Made by init and replaced only by the next one: a caller that does not keep the board
+    // needs no copy, which every input sample would otherwise pay for.
+    const std::shared_ptr<VLCore::ChannelBoard>& getChannelBoard() const { return m_channelBoard; }
 
     // Read on the sync thread while the GUI thread may replace it, hence the atomic access.
     std::shared_ptr<mardusk::whiteboard::service::session> getSession() const;

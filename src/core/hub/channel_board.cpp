@@ -551,4 +551,9 @@ std::shared_ptr<ChannelBoard> getChannelBoard() {
     return VLIO::VelorinService::instance().getChannelBoard();
 }
 
+int currentEditMode() {
+    const auto& board = VLIO::VelorinService::instance().getChannelBoard();
+    return board ? board->getBoardStyle().editMode : kEditInk;
+}
+
 }  // namespace VLCore

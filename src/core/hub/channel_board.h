@@ -216,5 +216,7 @@ private:
 
 // The one board of the engine; empty before the root service has initialised.
 std::shared_ptr<ChannelBoard> getChannelBoard();
+// That board's edit mode; kEditInk without a board.
+int currentEditMode();
 
 }  // namespace VLCore

@@ -38,11 +38,6 @@ constexpr int kEventUnswept = 5;
 // A screen of this mode opens a widget's menu on a tap instead of tapping it.
 constexpr int kMenuScreenMode = 1;
 
-int editMode() {
-    const auto board = VLCore::getChannelBoard();
-    return board ? board->getBoardStyle().editMode : VLCore::kEditInk;
-}
-
 }  // namespace
 
 ActionDetector::ActionDetector()
@@ -109,7 +104,7 @@ void ActionDetector::onTouch(TouchInputData& input) {
     } else {
         return;
     }
-    const int mode = editMode();
+    const int mode = VLCore::currentEditMode();
     switch (classifyInput(input)) {
         case kSingle:
             dispatchSingle(*scene, input, mode);
@@ -143,7 +138,8 @@ void ActionDetector::onWheel(TouchInputData& input) {
         input.markConsumed();
     }
     // Ctrl + wheel zooms a widget shown alone; nothing on the page takes the wheel.
-    const auto target = scene->hitTest(input.getPoint(), kGestureHoverWheel, editMode());
+    const auto target =
+        scene->hitTest(input.getPoint(), kGestureHoverWheel, VLCore::currentEditMode());
     if (const auto container = std::dynamic_pointer_cast<View::WidgetContainerView>(target))
         container->onWheel(static_cast<float>(input.getDelta()), input.getPoint());
 }
@@ -255,7 +251,7 @@ void ActionDetector::onHover(TouchInputData& input) {
         if (inside(handles->getWidgetHandleView()) || inside(handles->getRectangleHandleView()))
             return;
     }
-    const auto hit = scene->hitTest(at, kGestureHoverWheel, editMode());
+    const auto hit = scene->hitTest(at, kGestureHoverWheel, VLCore::currentEditMode());
     if (!handles) return;
     if (std::dynamic_pointer_cast<View::WidgetView>(hit))
         handles->select(hit);

@@ -21,15 +21,6 @@
 
 namespace VLRender::View {
 
-namespace {
-
-int editMode() {
-    const auto board = VLCore::getChannelBoard();
-    return board ? board->getBoardStyle().editMode : VLCore::kEditInk;
-}
-
-}  // namespace
-
 MarkableView::MarkableView(std::shared_ptr<Context> context) : BaseView(std::move(context)) {
     registerGesture(VLCore::kEditInk, kGestureSingleTouch);
     registerGesture(VLCore::kEditEraser, kGestureSingleTouch);
@@ -108,7 +99,7 @@ VLCore::DataModel::MarkableLayer::StrokeMap MarkableView::getStrokes() const {
 void MarkableView::onSingleTouch(Gesture::SingleTouchInfo& info) {
     mapFromScene(info.point);
     if (m_gestureModel) m_gestureModel->move(info);
-    const int mode = editMode();
+    const int mode = VLCore::currentEditMode();
     if (mode == VLCore::kEditInk)
         handleInk(info);
     else if (mode == VLCore::kEditEraser)

@@ -26,9 +26,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,8 +135,10 @@ void inputSample(int i, int samples, VLRender::ModelLayer& liveLayer) {
     liveLayer.render(VLRender::Transform());
 }
 
-// Mean microseconds per sample over the first, the middle and the last 100 moves of a stroke
-// (the end sample, which also files the finished stroke for the eraser, is left out).
+// Microseconds per sample over the first, the middle and the last 100 moves of a stroke (the end
+// sample, which also files the finished stroke for the eraser, is left out): the mean, which
+// counts every one-off cost on the way, and the median, the typical sample, which a shared
+// machine's odd stall of a few samples leaves where it is.
 class SampleWindows {
 public:
     static constexpr int kWidth = 100;
@@ -144,26 +149,41 @@ public:
 
     void add(int sample, Micros spent) {
         for (size_t w = 0; w < kWindows; ++w)
-            if (sample >= m_starts[w] && sample < m_starts[w] + kWidth) m_total[w] += spent.count();
+            if (sample >= m_starts[w] && sample < m_starts[w] + kWidth)
+                m_spent[w].push_back(spent.count());
     }
     void report(benchmark::State& state, const std::string& name) const {
-        const double runs = static_cast<double>(state.iterations());
-        for (size_t w = 0; w < kWindows; ++w)
-            state.counters[name + kLabels[w]] = m_total[w] / runs / kWidth;
-        state.counters[name + "_last_over_first"] = m_total[2] / m_total[0];
+        for (size_t w = 0; w < kWindows; ++w) {
+            state.counters[name + kLabels[w]] = mean(w);
+            state.counters[name + "_median" + kLabels[w]] = median(w);
+        }
+        state.counters[name + "_last_over_first"] = mean(2) / mean(0);
     }
     // This side's time over the other's, per window.
     void reportRatio(benchmark::State& state, const SampleWindows& other,
                      const std::string& name) const {
-        for (size_t w = 0; w < kWindows; ++w)
-            state.counters[name + kLabels[w]] = m_total[w] / other.m_total[w];
+        for (size_t w = 0; w < kWindows; ++w) {
+            state.counters[name + kLabels[w]] = mean(w) / other.mean(w);
+            state.counters[name + "_median" + kLabels[w]] = median(w) / other.median(w);
+        }
     }
 
 private:
+    double mean(size_t w) const {
+        return std::accumulate(m_spent[w].begin(), m_spent[w].end(), 0.0) /
+               static_cast<double>(m_spent[w].size());
+    }
+    double median(size_t w) const {
+        std::vector<double> sorted = m_spent[w];
+        const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+        std::nth_element(sorted.begin(), middle, sorted.end());
+        return *middle;
+    }
+
     static constexpr size_t kWindows = 3;
     static constexpr const char* kLabels[kWindows] = {"_first100", "_mid100", "_last100"};
     int m_starts[kWindows];
-    double m_total[kWindows] = {};
+    std::vector<double> m_spent[kWindows];
 };
 
 // One input sample of a stroke, per sample at the stroke's start, middle and end:

@@ -51,13 +51,8 @@ bool MainScreen::resize(int width, int height) {
 
 bool MainScreen::release() {
     if (const auto scene = getWidgetScene()) scene->clear();
-    setWidgetScene(nullptr);
-    std::shared_ptr<Scene::PageScene> pageScene;
-    {
-        std::lock_guard<std::mutex> guard(m_scenesLock);
-        pageScene.swap(m_pageScene);
-    }
-    if (pageScene) pageScene->clear();
+    exchangeScene(m_widgetScene, {});
+    if (const auto pageScene = exchangeScene(m_pageScene, {})) pageScene->clear();
     return true;
 }
 
@@ -97,7 +92,7 @@ void MainScreen::openWidgetScene(std::shared_ptr<View::WidgetView> widgetView) {
         giveBackStandaloneView(*open);
         open->giveBackWidgetView();
         open->clear();
-        setWidgetScene(nullptr);
+        exchangeScene(m_widgetScene, {});
     }
     if (!widgetView) return;
     auto scene = std::make_shared<Scene::WidgetScene>();
@@ -109,7 +104,7 @@ void MainScreen::openWidgetScene(std::shared_ptr<View::WidgetView> widgetView) {
         scene->setHandleContainer(pageScene->getHandleContainerView());
     scene->setWidgetSceneOpen(true);
     widgetView->invalidate(true);
-    setWidgetScene(std::move(scene));
+    exchangeScene(m_widgetScene, std::move(scene));
 }
 
 void MainScreen::closeWidgetScene() {
@@ -120,7 +115,7 @@ void MainScreen::closeWidgetScene() {
     giveBackStandaloneView(*scene);
     scene->dismiss();
     scene->clear();
-    setWidgetScene(nullptr);
+    exchangeScene(m_widgetScene, {});
 }
 
 void MainScreen::giveBackStandaloneView(Scene::WidgetScene& scene) {
@@ -143,10 +138,12 @@ std::shared_ptr<Scene::WidgetScene> MainScreen::getWidgetScene() const {
     return m_widgetScene;
 }
 
-void MainScreen::setWidgetScene(std::shared_ptr<Scene::WidgetScene> scene) {
+template <typename SceneType>
+std::shared_ptr<SceneType> MainScreen::exchangeScene(std::shared_ptr<SceneType>& slot,
+                                                     std::shared_ptr<SceneType> scene) {
     std::lock_guard<std::mutex> guard(m_scenesLock);
-    // The scene replaced goes with `scene`, after the lock: its views may ask for scenes.
-    m_widgetScene.swap(scene);
+    slot.swap(scene);
+    return scene;
 }
 
 std::shared_ptr<View::WidgetView> MainScreen::getStandaloneWidgetView() const {
@@ -180,8 +177,7 @@ bool MainScreen::setPage(std::shared_ptr<VLCore::DataModel::Page> page) {
         scene = std::make_shared<Scene::PageScene>();
         scene->setContext(getContext());
         scene->initialize();
-        std::lock_guard<std::mutex> guard(m_scenesLock);
-        m_pageScene = scene;
+        exchangeScene(m_pageScene, scene);
     }
     if (const auto detector = getActionDetector()) detector->reset();
     const bool shown = page && scene->setPage(page);

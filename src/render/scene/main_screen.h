@@ -88,7 +88,11 @@ private:
     // Out of standalone mode, under the parent it had before, the scene's selection dropped.
     void giveBackStandaloneView(Scene::WidgetScene& scene);
 
-    void setWidgetScene(std::shared_ptr<Scene::WidgetScene> scene);
+    // Puts `scene` in `slot` under the lock and returns the scene it replaced, to be released
+    // after the lock: its views may ask for scenes.
+    template <typename SceneType>
+    std::shared_ptr<SceneType> exchangeScene(std::shared_ptr<SceneType>& slot,
+                                             std::shared_ptr<SceneType> scene);
 
     // Both scenes are replaced on the GUI thread while the executor thread reads them; the lock
     // is held for a copy or a store only. One lock for both, so that the current scene, asked

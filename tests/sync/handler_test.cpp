@@ -17,11 +17,21 @@ using VLSync::Handler;
 class Gate {
 public:
     std::function<void()> task() {
-        return [this] { m_open.get_future().wait(); };
+        return [this] {
+            m_entered.set_value();
+            m_open.get_future().wait();
+        };
+    }
+    // Until the thread holds the gate, a discarding stop could take the gate itself while the
+    // thread takes the task behind it.
+    void waitUntilEntered() {
+        ASSERT_EQ(m_entered.get_future().wait_for(std::chrono::seconds(20)),
+                  std::future_status::ready);
     }
     void open() { m_open.set_value(); }
 
 private:
+    std::promise<void> m_entered;
     std::promise<void> m_open;
 };
 
@@ -64,6 +74,7 @@ TEST(SyncHandler, StopAndFreeDiscardsQueuedTasksWhileFreeRunsThem) {
             handler.start();
             Gate gate;
             handler.post(gate.task());
+            gate.waitUntilEntered();
             for (int i = 0; i < 3; ++i) handler.post([context] { ++*context; });
             if (discard)
                 handler.stop_and_free();

@@ -1,5 +1,7 @@
 #include "app/status_file.h"
 
+#include "util/file_writes.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -13,9 +15,8 @@ QJsonObject read_status_file() {
 }
 
 void write_status_file(const QJsonObject& status) {
-    QFile file(kStatusFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
-    file.write(QJsonDocument(status).toJson(QJsonDocument::Indented));
+    util::write_file_atomically(kStatusFileName,
+                                QJsonDocument(status).toJson(QJsonDocument::Indented));
 }
 
 QJsonObject own_status(bool alive) {

@@ -10,7 +10,8 @@ constexpr char kStatusFileName[] = "status";
 
 // An empty object when the file is missing, unreadable or not a JSON object.
 QJsonObject read_status_file();
-// Indented JSON; nothing happens when the file cannot be written.
+// Indented JSON, replacing the file whole; nothing happens when it cannot be written or is a
+// symbolic link.
 void write_status_file(const QJsonObject& status);
 // {"pid": this process, "alive": alive}.
 QJsonObject own_status(bool alive);

@@ -1,6 +1,8 @@
 #include "util/app_paths.h"
 
 #include "service/mediaboardsvc.h"
+#include "util/file_names.h"
+#include "util/file_writes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,13 +21,11 @@ QString made(const QString& path) {
     return path;
 }
 
-// The account id comes from the front-end: it names a folder only when it is one plain name, so
-// that no id reaches outside the application folder; any other id shares the application folder
-// with the time before a login.
+// The account id comes from the front-end: a plain short id names its folder itself, any other
+// (too long for a file name, or with characters a name cannot hold) by its MD5, so that every
+// account keeps a folder of its own inside the application folder. Before a login there is none.
 QString account_folder(const QString& accountId) {
-    const bool plain = !accountId.contains('/') && !accountId.contains('\\') && accountId != "." &&
-                       accountId != ".." && !accountId.contains(QChar(0));
-    return plain ? accountId : QString();
+    return accountId.isEmpty() ? QString() : id_file_name(accountId);
 }
 
 QString documents_dir() {
@@ -79,12 +79,7 @@ QString read_text_file(const QString& path, const QString& fallback) {
 }
 
 void write_private_text_file(const QString& path, const QString& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream << text;
+    write_file_atomically(path, text.toUtf8(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 }  // namespace mardusk::velorin::util

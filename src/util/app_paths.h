@@ -19,8 +19,8 @@ QString download_dir();
 
 // The whole UTF-8 text of the file, or the fallback when it cannot be opened.
 QString read_text_file(const QString& path, const QString& fallback);
-// Replaces the file's content with the text; the file is readable by its owner only. Nothing
-// happens when it cannot be opened.
+// Replaces the file's content with the text as a whole (see write_file_atomically); the file is
+// readable by its owner only. Nothing happens when it cannot be written or is a symbolic link.
 void write_private_text_file(const QString& path, const QString& text);
 
 }  // namespace mardusk::velorin::util

@@ -5,6 +5,7 @@
 #include "model/user.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
+#include "util/file_writes.h"
 #include "util/logger.h"
 #include "widget/commandbar.h"
 #include "widget/meetleftboard.h"
@@ -163,7 +164,6 @@ void MeetWindow::on_recv_filepath_save(QString filepath, QString, QString filena
     if (answer.isEmpty()) return;
     const QString target =
         QFileInfo(answer).suffix().isEmpty() ? answer + QStringLiteral(".") + suffix : answer;
-    bool saved = false;
     if (QFile::exists(target)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("维洛"),
                         QStringLiteral("目标文件已存在，是否替换?"));
@@ -171,11 +171,9 @@ void MeetWindow::on_recv_filepath_save(QString filepath, QString, QString filena
         box.addButton(QStringLiteral("不替换"), QMessageBox::NoRole);
         box.exec();
         if (box.clickedButton() != replace) return;
-        saved = QFile::remove(target) && QFile::copy(filepath, target);
-    } else {
-        saved = QFile::copy(filepath, target);
     }
-    if (!saved) tell(QStringLiteral("保存文件失败."));
+    // The user's file stays as it was until the copy beside it is complete.
+    if (!util::copy_file_atomically(filepath, target)) tell(QStringLiteral("保存文件失败."));
 }
 
 }  // namespace mardusk::velorin::widget

@@ -4,6 +4,7 @@
 #include "io/velorin_service.h"
 #include "service/mediaboardsvc.h"
 #include "util/app_paths.h"
+#include "util/checksums.h"
 #include "util/settings_files.h"
 
 #include <QCoreApplication>
@@ -121,12 +122,30 @@ TEST_F(LoginTest, UserSettingsFollowTheLoggedInAccountAndLogsHideTheSession) {
     EXPECT_FALSE(log.contains("secret-session"));
 }
 
-TEST_F(LoginTest, AccountIdsThatAreNoPlainNameStayInTheApplicationFolder) {
-    for (const char* account : {"../outside", "..", "a/b", "a\\b"}) {
+// A plain short id names its account's folder; any other (one that would leave the folder, or a
+// 300-character id too long for a file name, which lost the preferences) is named by its MD5.
+TEST_F(LoginTest, EveryAccountKeepsItsPreferencesInAFolderOfItsOwn) {
+    const QString longId(300, 'x');
+    const struct {
+        QString account;
+        QString folder;
+    } cases[] = {
+        {"a-1_B", "a-1_B"},
+        {"../outside", util::string_md5_hex("../outside")},
+        {"..", util::string_md5_hex("..")},
+        {"a/b", util::string_md5_hex("a/b")},
+        {"a\\b", util::string_md5_hex("a\\b")},
+        {longId, util::string_md5_hex(longId)},
+    };
+    for (const auto& c : cases) {
         QJsonObject params = login_params();
-        params["accountId"] = account;
-        ASSERT_EQ(login(params).value("event"), "on_login_succeeded") << account;
-        EXPECT_EQ(util::user_data_dir(), AppWorld::get().app_data() + "/") << account;
+        params["accountId"] = c.account;
+        ASSERT_EQ(login(params).value("event"), "on_login_succeeded") << qPrintable(c.account);
+        EXPECT_EQ(util::user_data_dir(), AppWorld::get().app_data() + c.folder + "/");
+        m_client->send({{"method", "save_user_settings"}, {"params", "{\"id\":1}"}});
+        m_client->send({{"method", "load_user_settings"}});
+        EXPECT_EQ(m_client->next_frame(), event_frame("on_user_settings_loaded", "{\"id\":1}"))
+            << qPrintable(c.account);
         logout();
     }
     EXPECT_FALSE(QFileInfo::exists(AppWorld::get().home() + "Documents/outside"));

@@ -1,5 +1,6 @@
 #include "app/app_fixture.h"
 
+#include "app/status_file.h"
 #include "util/app_paths.h"
 #include "util/proxy_settings.h"
 #include "util/server_settings.h"
@@ -7,6 +8,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 namespace util = mardusk::velorin::util;
 using VLTest::AppTest;
@@ -62,6 +71,55 @@ TEST_F(AppTest, FrontEndTextsAreStoredVerbatimAndPrivately) {
 
     util::reset_session_data();
     EXPECT_EQ(util::load_session_data(), util::empty_session_record());
+}
+
+// A kill -9 during a save once left the file empty 20 times out of 20: a save killed at any
+// moment now leaves the old text or the new one.
+TEST_F(AppTest, ASaveKilledAtAnyMomentLeavesTheOldTextOrTheNew) {
+    const QString path = AppWorld::get().app_data() + "settings.json";
+    const QString older(4 << 20, 'a');
+    const QString newer(4 << 20, 'b');
+    util::write_private_text_file(path, older);
+    std::mt19937 random(42);
+    int partial = 0;
+    constexpr int kKills = 20;
+    for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+        const pid_t saver = fork();
+        if (saver == 0) {
+            for (;;) {
+                util::write_private_text_file(path, newer);
+                util::write_private_text_file(path, older);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 60));
+        kill(saver, SIGKILL);
+        waitpid(saver, nullptr, 0);
+        const QString text = VLTest::read_text(path);
+        if (text != older && text != newer) ++partial;
+    }
+    EXPECT_EQ(partial, 0) << "of " << kKills << " kills";
+    EXPECT_EQ(permissions(path), owner_only_files());
+}
+
+// A settings, session or status file that is a link is not written through: its target kept
+// its content and its permissions.
+TEST_F(AppTest, SettingsAndStatusFilesNeverWriteThroughALink) {
+    const QString target = QString::fromStdString(m_workDir.file("target"));
+    VLTest::writeFile(target.toStdString(), "kept");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const QString data = AppWorld::get().app_data();
+    for (const QString& link : {data + "settings.json", data + "session.json",
+                                QString(mardusk::velorin::app::kStatusFileName)})
+        ASSERT_TRUE(QFile::link(target, link)) << qPrintable(link);
+
+    util::save_global_settings("{}");
+    util::save_session_data("{}");
+    mardusk::velorin::app::write_status_file(mardusk::velorin::app::own_status(true));
+    EXPECT_EQ(VLTest::read_text(target), "kept");
+    EXPECT_EQ(permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    for (const QString& link : {data + "settings.json", data + "session.json",
+                                QString(mardusk::velorin::app::kStatusFileName)})
+        QFile::remove(link);
 }
 
 TEST(ProxySettings, ReadsPortOnlyFromDecimalText) {

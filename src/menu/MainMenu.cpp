@@ -3,7 +3,6 @@
 #include "menu/BrushMenu.h"
 #include "menu/DropdownToggleButton.h"
 #include "menu/operate_permission.h"
-#include "util/checksums.h"
 #include "util/logger.h"
 #include "widget/panel_style.h"
 
@@ -12,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -166,17 +166,13 @@ void MainMenu::pickFile(QPushButton* picker, const QString& filter) {
 }
 
 void MainMenu::insertPickedFile(const QString& path) {
-    QByteArray md5;
-    try {
-        md5 = util::file_md5_hex(path);
-    } catch (const char* reason) {
-        m_logger->warn(QString("not inserted: %1 (%2)").arg(reason, path));
-        return;
-    }
     const QString resourceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     qInfo() << "resourceId:" << resourceId;
-    m_board->insert_image(resourceId, QString::fromLatin1(md5), path, kPickedFileRect);
-    emit on_resource_inserted_into_whiteboard();
+    m_board->insert_image(resourceId, QString(), path, kPickedFileRect,
+                          [menu = QPointer<MainMenu>(this)](const QString& refusal) {
+                              if (menu && refusal.isEmpty())
+                                  emit menu->on_resource_inserted_into_whiteboard();
+                          });
 }
 
 void MainMenu::remove_widget() {

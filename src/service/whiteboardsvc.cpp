@@ -1,17 +1,16 @@
 #include "service/whiteboardsvc.h"
 
 #include "service/board_engine.h"
+#include "service/local_file_prep.h"
 #include "util/app_paths.h"
-#include "util/checksums.h"
-#include "util/file_names.h"
-#include "util/image_helpers.h"
 #include "util/logger.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace mardusk::velorin::service {
 
@@ -121,53 +120,51 @@ QJsonArray whiteboardsvc::page_list() {
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array();
 }
 
-QString whiteboardsvc::cache_copy(const QString& name, const QString& path) {
-    const QString suffix = QFileInfo(path).suffix();
-    if (!suffix.isEmpty() && !util::is_plain_suffix(suffix)) {
-        m_logger->warn(QString("not inserted: the suffix of %1 is no plain suffix").arg(path));
-        return {};
-    }
-    const QString file = util::id_file_name(name) + (suffix.isEmpty() ? "" : "." + suffix);
-    const QString cached = QDir::toNativeSeparators(util::cache_dir() + file);
-    // An existing copy is the same picture: its name is the source's MD5.
-    QFile::copy(path, cached);
-    return cached;
+void whiteboardsvc::insert_local(
+    const QString& name, const QString& path, bool picture,
+    std::function<void(const QString& cached, const QByteArray& md5)> insert, insert_done done) {
+    QPointer<whiteboardsvc> self(this);
+    QThreadPool::globalInstance()->start([=] {
+        const prepared_file file = prepare_local_file(path, name, picture, kMaxImageEdge);
+        // The application object outlives every service; the service is asked for on arrival.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [=] {
+                if (!self) return;
+                if (file.refusal.isEmpty())
+                    insert(file.cached, file.md5);
+                else
+                    self->m_logger->info(QString("not inserted: %1 (%2)").arg(file.refusal, path));
+                if (done) done(file.refusal);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void whiteboardsvc::insert_image(const QString& resourceId, const QString& name,
-                                 const QString& path, const QRect& rect) {
-    const QString cached = cache_copy(name, path);
-    if (cached.isEmpty()) return;
-    if (!QImageReader(cached).canRead()) {
-        m_logger->warn(QString("not inserted: %1 is no readable picture").arg(path));
-        return;
-    }
-    const QByteArray md5 = shrink_and_hash(cached, path);
-    if (md5.isEmpty()) return;
-    m_engine->insertLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
-                              md5.toStdString(), local_path(cached), rect.x(), rect.y(),
-                              rect.width(), rect.height());
-}
-
-QByteArray whiteboardsvc::shrink_and_hash(const QString& cached, const QString& path) {
-    util::downscale_image_file(cached, kMaxImageEdge);
-    try {
-        return util::file_md5_hex(cached);
-    } catch (const char* reason) {
-        m_logger->warn(QString("not inserted: %1 (%2)").arg(reason, path));
-        return QByteArray();
-    }
+                                 const QString& path, const QRect& rect, insert_done done) {
+    insert_local(
+        name, path, true,
+        [this, resourceId, path, rect](const QString& cached, const QByteArray& md5) {
+            m_engine->insertLocalFile(resourceId.toStdString(),
+                                      QFileInfo(path).fileName().toStdString(), md5.toStdString(),
+                                      local_path(cached), rect.x(), rect.y(), rect.width(),
+                                      rect.height());
+        },
+        std::move(done));
 }
 
 void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString& name,
                                         const QString& path, float x, float y, float width,
-                                        float height) {
-    const QString cached = cache_copy(name, path);
-    if (cached.isEmpty()) return;
-    const QByteArray md5 = shrink_and_hash(cached, path);
-    if (md5.isEmpty()) return;
-    m_engine->dropLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
-                            md5.toStdString(), local_path(cached), x, y, width, height);
+                                        float height, insert_done done) {
+    insert_local(
+        name, path, has_picture_suffix(path),
+        [=](const QString& cached, const QByteArray& md5) {
+            m_engine->dropLocalFile(resourceId.toStdString(),
+                                    QFileInfo(path).fileName().toStdString(), md5.toStdString(),
+                                    local_path(cached), x, y, width, height);
+        },
+        std::move(done));
 }
 
 void whiteboardsvc::insert_cloud_file(const QString& resourceId, const QString& name,

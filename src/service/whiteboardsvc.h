@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,13 +61,18 @@ public:
     void delete_text_block(const QString& id, const QString& targetId);
     QJsonArray page_list();
 
-    // A local picture, copied into the cache as <name>.<suffix> (name: the source's MD5) and
-    // shrunk; abandoned when the copy is no picture or cannot be read.
+    // Hears, on the GUI thread, how a local insert ended: empty when the file went to the board,
+    // else the reason it was refused, in words for the user.
+    using insert_done = std::function<void(QString refusal)>;
+    // A local picture, copied into the cache as <name>.<suffix> (name: the source's MD5, or
+    // empty to have it computed) and shrunk. The file is read, copied and hashed away from the
+    // GUI thread; it is refused when it is no regular file, too large, or no whole picture.
     void insert_image(const QString& resourceId, const QString& name, const QString& path,
-                      const QRect& rect);
-    // The same for a dropped file of any kind, placed at fractions of the canvas.
+                      const QRect& rect, insert_done done = {});
+    // The same for a dropped file of any kind, placed at fractions of the canvas; a file named
+    // as a picture must be one.
     void insert_dropped_file(const QString& resourceId, const QString& name, const QString& path,
-                             float x, float y, float width, float height);
+                             float x, float y, float width, float height, insert_done done = {});
     // A file of the user's cloud disk, placed at the rectangle (board units).
     void insert_cloud_file(const QString& resourceId, const QString& name, const QString& md5,
                            const QRect& rect);
@@ -121,11 +127,11 @@ signals:
     void size_changed(int width, int height);
 
 private:
-    // The cache copy of a local file: its native path, or empty when it cannot be used.
-    QString cache_copy(const QString& name, const QString& path);
-    // Shrinks a cached picture to the board's largest edge and returns the copy's MD5; empty
-    // (logged with the original path) when the copy cannot be read.
-    QByteArray shrink_and_hash(const QString& cached, const QString& path);
+    // Prepares the file on a worker thread, then hands the cache copy's path and MD5 to insert
+    // (on the GUI thread, while this service lives) or the refusal to done.
+    void insert_local(const QString& name, const QString& path, bool picture,
+                      std::function<void(const QString& cached, const QByteArray& md5)> insert,
+                      insert_done done);
     void command(int kind, const QString& argument = QString());
     void recolor_pen(const char* color);
 

@@ -2,10 +2,14 @@
 
 #include "platform/screen.h"
 #include "render/media/image_size_probe.h"
+#include "util/file_writes.h"
 
 #include <QBitmap>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -81,13 +85,33 @@ QPixmap make_rounded_pixmap(const QPixmap& src, int r, bool round_top_left, bool
                                             round_bottom_left, round_bottom_right));
 }
 
-bool downscale_image_file(const QString& path, int max_edge) {
-    const QImage image(path);
+bool downscale_image_file(const QString& path, int max_edge, QString* error) {
+    QImageReader reader(path);
+    const QByteArray format = reader.format();
+    const QSize size = reader.size();
+    if (size.width() > VLRender::Media::kMaxPictureSide ||
+        size.height() > VLRender::Media::kMaxPictureSide) {
+        if (error) *error = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+        return false;
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        if (error) *error = reader.errorString();
+        return false;
+    }
     if (max_edge >= image.width() && max_edge >= image.height()) return true;
     const QImage smaller = image.height() > image.width()
                                ? image.scaledToHeight(max_edge, Qt::FastTransformation)
                                : image.scaledToWidth(max_edge, Qt::FastTransformation);
-    return smaller.save(path);
+    // Written beside the picture and renamed over it: a kill leaves the old picture or the new.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format);
+    if (!writer.write(smaller) || !write_file_atomically(path, encoded.data())) {
+        if (error) *error = writer.errorString();
+        return false;
+    }
+    return true;
 }
 
 QPixmap render_text_block_pixmap(const QString& path, const QString& text, int pixel_size,

@@ -17,9 +17,10 @@ QPixmap make_round_pixmap(const QPixmap& src);
 QPixmap make_rounded_pixmap(const QPixmap& src, int r, bool round_top_left, bool round_top_right,
                             bool round_bottom_left, bool round_bottom_right);
 
-// Shrinks the picture file in place, keeping its proportions, so that neither side exceeds
-// max_edge; a picture that fits is left untouched. False when the smaller one cannot be saved.
-bool downscale_image_file(const QString& path, int max_edge);
+// Shrinks the picture file, keeping its proportions, so that neither side exceeds max_edge: the
+// smaller picture replaces the file whole. A picture that fits is left untouched. False, with
+// the reason, when the picture does not decode whole or the smaller one cannot be saved.
+bool downscale_image_file(const QString& path, int max_edge, QString* error = nullptr);
 
 // Draws the text block's lines (word-wrapped at most 823 px wide) on its background colour and
 // saves the picture as PNG to path. A null pixmap, and no file, for a block too large to draw.

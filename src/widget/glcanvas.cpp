@@ -5,12 +5,12 @@
 #include "service/board_engine.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
-#include "util/checksums.h"
 #include "util/logger.h"
 #include "widget/file_kind.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -339,18 +339,15 @@ void glcanvas::dropEvent(QDropEvent* event) {
 }
 
 void glcanvas::drop_local_file(QDropEvent* event, const QString& path) {
-    QByteArray md5;
-    try {
-        md5 = util::file_md5_hex(path);
-    } catch (const char* reason) {
-        m_logger->warn(QString("refused the dropped file %1: %2").arg(path, reason));
+    // Only a file is taken; reading, copying and hashing it happen away from the GUI thread.
+    if (!QFileInfo(path).isFile()) {
+        m_logger->warn(QString("refused the dropped file %1: no file").arg(path));
         return event->ignore();
     }
     const QString resourceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     qInfo().noquote() << "resourceId:" + resourceId;
     const QPointF at = event->posF();
-    m_board->insert_dropped_file(resourceId, QString::fromLatin1(md5), path,
-                                 static_cast<float>(at.x() / width()),
+    m_board->insert_dropped_file(resourceId, QString(), path, static_cast<float>(at.x() / width()),
                                  static_cast<float>(at.y() / height()), kDroppedFileWidth / width(),
                                  kDroppedFileHeight / height());
     event->acceptProposedAction();

@@ -74,10 +74,8 @@ TEST_F(MainMenuTest, APickedFileIsInsertedAndAnUnreadableOneLeftOut) {
 
     m_menu->insertPickedFile(
         QDir(QString::fromStdString(m_workDir.path())).filePath("missing.png"));
-    EXPECT_TRUE(m_engine.calls.isEmpty());
-    EXPECT_EQ(inserted.count(), 0);
-
     m_menu->insertPickedFile(path);
+    ASSERT_TRUE(VLTest::wait_until([&] { return inserted.count() == 1; }));
     ASSERT_EQ(m_engine.calls.size(), 1);
     const QRegularExpression call(
         "^insertLocalFile\\([0-9a-f-]{36}, a\\.png, [0-9a-f]{32}, .+, 0, 0, 500, 350\\)$");

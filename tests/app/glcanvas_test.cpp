@@ -267,7 +267,7 @@ TEST_F(CanvasTest, DraggedUrlsAreJudgedByExtensionAndOnlyLocalFilesAreDropped) {
         }
         // The file goes in a box of 500 x 350 canvas pixels at the drop point, named by a new
         // id, under its checksum.
-        ASSERT_EQ(engine.calls.size(), 1);
+        ASSERT_TRUE(VLTest::wait_until([&] { return engine.calls.size() == 1; }));
         const QStringList args = engine.calls[0].section('(', 1).chopped(1).split(", ");
         ASSERT_EQ(args.size(), 8) << engine.calls[0].toStdString();
         EXPECT_TRUE(engine.calls[0].startsWith("dropLocalFile("));

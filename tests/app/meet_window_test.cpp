@@ -770,7 +770,7 @@ TEST_F(ScreenshotTest, AConfirmedRectangleIsCutFromTheFrozenScreenAndPutOnTheBoa
     ASSERT_EQ(cut.size(), QSize(101, 71));
     EXPECT_EQ(cut.pixel(0, 0), qRgb(0, 200, 0));
     EXPECT_EQ(cut.pixel(100, 70), qRgb(0, 200, 0));
-    ASSERT_EQ(engine.calls.size(), 1);
+    ASSERT_TRUE(VLTest::wait_until([&] { return engine.calls.size() == 1; }));
     EXPECT_TRUE(engine.calls[0].startsWith("insertLocalFile(")) << engine.calls[0].toStdString();
     EXPECT_TRUE(engine.calls[0].endsWith(", 0, 0, 500, 350)")) << engine.calls[0].toStdString();
 }
@@ -879,7 +879,7 @@ TEST_F(MeetWindowTest, APickedPictureIsInsertedUnderAFreshId) {
     main_button(ButtonType::image)->click();
     EXPECT_EQ(caption, QStringLiteral("打开文件"));
     EXPECT_EQ(filter, QStringLiteral("图片 (*.png *.bmp *.jpg *.jpeg)"));
-    ASSERT_EQ(engine.calls.size(), 1);
+    ASSERT_TRUE(VLTest::wait_until([&] { return engine.calls.size() == 1; }));
     const QString call = engine.calls[0];
     EXPECT_TRUE(call.startsWith("insertLocalFile(")) << call.toStdString();
     EXPECT_TRUE(call.endsWith(", 0, 0, 500, 350)")) << call.toStdString();
@@ -891,6 +891,7 @@ TEST_F(MeetWindowTest, APickedPictureIsInsertedUnderAFreshId) {
         return QStringLiteral("/nonexistent/p.png");
     });
     main_button(ButtonType::image)->click();
+    VLTest::wait_until([] { return false; }, 300);
     EXPECT_TRUE(engine.calls.isEmpty());
 }
 
@@ -1031,6 +1032,27 @@ TEST_F(MeetWindowTest, SavingABoardFileAsksWhereAndNeverOverwritesUnasked) {
     }
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "new");
+}
+
+// "Replace" once deleted the user's file before copying: a copy that fails now leaves it whole.
+TEST_F(MeetWindowTest, AReplaceThatFailsKeepsTheUsersFile) {
+    open(8, false);
+    join();
+    const QString target = QDir::current().absoluteFilePath("kept.pdf");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the user's");
+    file.close();
+    window->set_save_chooser([&](QWidget*, const QString&, const QString&) { return target; });
+    {
+        ModalAnswer replace(QStringLiteral("替换"));
+        ModalAnswer ok(QStringLiteral("OK"));
+        window->on_recv_filepath_save(QDir::current().absoluteFilePath("gone.pdf"), "r", "a.pdf");
+        EXPECT_EQ(replace.texts, QStringList{QStringLiteral("目标文件已存在，是否替换?")});
+        EXPECT_EQ(ok.texts, QStringList{QStringLiteral("保存文件失败.")});
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the user's");
 }
 
 }  // namespace

@@ -1,14 +1,29 @@
 #include "app/app_fixture.h"
 #include "app/recording_board_engine.h"
 
+#include "service/local_file_prep.h"
 #include "service/whiteboardsvc.h"
 #include "util/app_paths.h"
 #include "util/checksums.h"
+#include "util/image_helpers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <thread>
 
 using mardusk::velorin::service::whiteboardsvc;
 namespace util = mardusk::velorin::util;
@@ -102,6 +117,47 @@ TEST_F(WhiteboardTest, PageListIsTheSummariesArrayOrEmpty) {
 
 class InsertImageTest : public WhiteboardTest {
 protected:
+    // Inserts as the picture picker does and waits for the outcome: the refusal, empty when
+    // the picture went to the board.
+    QString insert(const QString& id, const QString& name, const QString& path) {
+        std::optional<QString> outcome;
+        m_board.insert_image(id, name, path, QRect(0, 0, 500, 350),
+                             [&](QString refusal) { outcome = refusal; });
+        EXPECT_TRUE(VLTest::wait_until([&] { return outcome.has_value(); })) << qPrintable(path);
+        return outcome.value_or("no outcome");
+    }
+
+    // The longest the GUI thread was held while the insert ran, and its outcome.
+    std::pair<qint64, QString> insert_watching_the_gui(
+        const std::function<void(whiteboardsvc::insert_done)>& start) {
+        std::optional<QString> outcome;
+        QElapsedTimer since_tick;
+        qint64 longest = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout,
+                         [&] { longest = std::max(longest, since_tick.restart()); });
+        ticks.start(10);
+        since_tick.start();
+        start([&](QString refusal) { outcome = refusal; });
+        EXPECT_TRUE(VLTest::wait_until([&] { return outcome.has_value(); }, 60000));
+        return {longest, outcome.value_or("no outcome")};
+    }
+    // The picture's PNG bytes cut short, or with its picture data overwritten.
+    QString damaged(const QString& name, bool truncated) {
+        const QString path = picture(name, 300, 200);
+        QFile file(path);
+        file.open(QIODevice::ReadWrite);
+        QByteArray bytes = file.readAll();
+        const int data = bytes.indexOf("IDAT") + 8;
+        if (truncated)
+            bytes.truncate(data + (bytes.size() - data) / 2);
+        else
+            bytes.replace(data, bytes.size() - data - 20,
+                          QByteArray(bytes.size() - data - 20, '\x5a'));
+        file.resize(0);
+        file.write(bytes);
+        return path;
+    }
     QString picture(const QString& name, int width, int height) {
         const QString path = QString::fromStdString(m_workDir.file(name.toStdString()));
         QDir().mkpath(QFileInfo(path).path());
@@ -115,12 +171,13 @@ protected:
 TEST_F(InsertImageTest, AShrunkCacheCopyIsInsertedAndReusedTheSecondTime) {
     const QString source = picture("x/pic.png", 3000, 1000);
     const QString md5 = util::file_md5_hex(source);
-    m_board.insert_image("id", md5, source, QRect(0, 0, 500, 350));
+    EXPECT_EQ(insert("id", md5, source), "");
     const QString cached = QDir::toNativeSeparators(util::cache_dir() + md5 + ".png");
     ASSERT_EQ(QImage(cached).width(), 1920);
     const QString expected = QString("insertLocalFile(id, pic.png, %1, %2, 0, 0, 500, 350)")
                                  .arg(QString(util::file_md5_hex(cached)), cached);
-    m_board.insert_image("id2", md5, source, QRect(0, 0, 500, 350));
+    // Without a name the picker's checksum is computed on the way.
+    EXPECT_EQ(insert("id2", QString(), source), "");
     ASSERT_EQ(m_engine.calls.size(), 2);
     EXPECT_EQ(m_engine.calls.at(0), expected);
     EXPECT_EQ(m_engine.calls.at(1), QString(expected).replace("(id,", "(id2,"));
@@ -129,21 +186,96 @@ TEST_F(InsertImageTest, AShrunkCacheCopyIsInsertedAndReusedTheSecondTime) {
 TEST_F(InsertImageTest, ASourceWithoutSuffixIsCachedUnderTheBareName) {
     const QString source = picture("plain", 10, 10);
     m_board.insert_dropped_file("id", "abc", source, 0.5f, 0.5f, 0.25f, 0.25f);
+    ASSERT_TRUE(VLTest::wait_until([&] { return m_engine.calls.size() == 1; }));
     EXPECT_TRUE(QFile::exists(util::cache_dir() + "abc"));
-    ASSERT_EQ(m_engine.calls.size(), 1);
     EXPECT_TRUE(m_engine.calls.at(0).startsWith("dropLocalFile(id, plain, "));
 }
 
 TEST_F(InsertImageTest, UnreadableOrUnsafeSourcesAreNotInserted) {
     const QString text = QString::fromStdString(m_workDir.file("notes.png"));
     VLTest::writeFile(text.toStdString(), "not a picture");
-    m_board.insert_image("a", "m1", text, QRect(0, 0, 500, 350));
-    m_board.insert_image("b", "m2", QString::fromStdString(m_workDir.file("missing.png")),
-                         QRect(0, 0, 500, 350));
-    m_board.insert_image("c", "../../m3", picture("ok.png", 10, 10), QRect(0, 0, 500, 350));
+    EXPECT_NE(insert("a", "m1", text), "");
+    EXPECT_EQ(insert("b", "m2", QString::fromStdString(m_workDir.file("missing.png"))),
+              "文件不存在，未插入。");
+    EXPECT_EQ(insert("c", "../../m3", picture("ok.png", 10, 10)), "");
     ASSERT_EQ(m_engine.calls.size(), 1);
     EXPECT_TRUE(
         m_engine.calls.at(0).contains(util::cache_dir() + util::string_md5_hex("../../m3")));
+}
+
+// Files a user may pick that once hung or fooled the insert (a FIFO named x.png hung it for
+// ever, an 8 GB file held the GUI 33 s, a truncated or corrupt PNG went in): each is refused
+// with its reason, and the GUI thread is never held; a large file within the limit is read,
+// copied and hashed away from it.
+TEST_F(InsertImageTest, FilesThatAreNoWholePictureAreRefusedWithoutHoldingTheGui) {
+    const QString fifo = QString::fromStdString(m_workDir.file("x.png"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString huge = QString::fromStdString(m_workDir.file("huge.png"));
+    const QString large = QString::fromStdString(m_workDir.file("report.pdf"));
+    for (const auto& [path, bytes] : {std::pair{huge, 8ll << 30}, std::pair{large, 90ll << 20}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(bytes));
+    }
+    QDir(QString::fromStdString(m_workDir.path())).mkdir("folder.png");
+    const struct {
+        QString path;
+        bool picture;
+        const char* refusal;
+    } cases[] = {
+        {fifo, true, "只能插入普通文件，未插入。"},
+        {QString::fromStdString(m_workDir.file("folder.png")), true, "只能插入普通文件，未插入。"},
+        {huge, true, "文件超过 100 MB，未插入。"},
+        {damaged("truncated.png", true), true, "图片无法使用"},
+        {damaged("corrupt.png", false), true, "图片无法使用"},
+        {large, false, ""},
+    };
+    for (const auto& c : cases) {
+        const auto [longest, refusal] =
+            insert_watching_the_gui([&](whiteboardsvc::insert_done done) {
+                if (c.picture)
+                    m_board.insert_image("id", QString(), c.path, QRect(0, 0, 500, 350), done);
+                else
+                    m_board.insert_dropped_file("id", QString(), c.path, 0, 0, 1, 1, done);
+            });
+        std::cout << "[ figures  ] insert " << QFileInfo(c.path).fileName().toStdString()
+                  << ": GUI thread held at most " << longest << " ms\n";
+        const QString expected = QString::fromUtf8(c.refusal);
+        EXPECT_EQ(refusal.left(expected.size()), expected) << qPrintable(refusal);
+        EXPECT_EQ(refusal.isEmpty(), expected.isEmpty()) << qPrintable(c.path);
+        EXPECT_LT(longest, 500) << qPrintable(c.path);
+    }
+    ASSERT_EQ(m_engine.calls.size(), 1);
+    EXPECT_TRUE(m_engine.calls.front().startsWith("dropLocalFile(id, report.pdf, "));
+}
+
+// A kill while a picture was shrunk left a part of it under its cache name 10 times out of 10,
+// and the cache never replaced it: the shrunk picture now replaces the copy whole, and a copy
+// that no longer decodes is made again.
+TEST_F(InsertImageTest, AKilledShrinkNeverPoisonsTheCache) {
+    const QString source = picture("big.png", 4000, 3000);
+    const QString md5 = util::file_md5_hex(source);
+    const QString cached = QDir::toNativeSeparators(util::cache_dir() + md5 + ".png");
+    std::mt19937 random(7);
+    int poisoned = 0;
+    constexpr int kKills = 10;
+    for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+        QFile::remove(cached);
+        ASSERT_TRUE(QFile::copy(source, cached));
+        const pid_t shrinker = fork();
+        // Each pass shrinks the picture a little more, so that every pass writes it anew.
+        if (shrinker == 0)
+            for (int edge = 1900;; --edge) util::downscale_image_file(cached, edge);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 400));
+        kill(shrinker, SIGKILL);
+        waitpid(shrinker, nullptr, 0);
+        if (QImage(cached).isNull()) ++poisoned;
+    }
+    EXPECT_EQ(poisoned, 0) << "of " << kKills << " kills";
+
+    // A copy that an older program left unfinished is made again from the source.
+    QFile::resize(cached, 100);
+    EXPECT_EQ(insert("id", md5, source), "");
+    EXPECT_EQ(QImage(cached).width(), whiteboardsvc::kMaxImageEdge);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "clouddiskservice/MeetCloudSinglePage.h"
 
+#include "network/reply_body.h"
 #include "service/api_svc_base.h"
 #include "service/mediaboardsvc.h"
 #include "util/server_settings.h"
@@ -26,15 +27,17 @@ void MeetCloudSinglePage::load(const QString&) {
     QNetworkRequest request(
         QUrl(util::load_server_settings().file + "/FileServer/cloudDisk/fileList"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    m_manager->post(request, service::api_svc_base::form_body(
-                                 {{"sessionId", service::mediaboardsvc::instance()->session_id()}})
-                                 .toUtf8());
+    QNetworkReply* reply = m_manager->post(
+        request, service::api_svc_base::form_body(
+                     {{"sessionId", service::mediaboardsvc::instance()->session_id()}})
+                     .toUtf8());
+    network::reply_body::watch(reply, util::load_server_settings().max_reply_bytes);
 }
 
 void MeetCloudSinglePage::onRequestFinished(QNetworkReply* reply) {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) return;
-    QJsonDocument::fromJson(reply->readAll());
+    QJsonDocument::fromJson(network::reply_body::of(reply)->take());
 }
 
 }  // namespace mardusk::velorin::widget

@@ -6,15 +6,41 @@
 #include "util/app_paths.h"
 #include "util/file_names.h"
 #include "util/logger.h"
+#include "util/picture_decode.h"
 
 #include <QPointer>
 
 namespace mardusk::velorin::model {
 
+namespace {
+
+// Rooms hold thousands of users: they share one decoded default picture and one logger.
+const QImage& default_photo() {
+    static const QImage photo(":/assets/default_avatar.png");
+    return photo;
+}
+
+const std::shared_ptr<util::logger>& shared_logger() {
+    static const auto logger = util::logger::make("user");
+    return logger;
+}
+
+}  // namespace
+
 user::user(QObject* parent)
-    : QObject(parent),
-      m_photo(":/assets/default_avatar.png"),
-      m_logger(util::logger::make("user")) {}
+    : QObject(parent), m_photo(default_photo()), m_logger(shared_logger()) {}
+
+QSharedPointer<user> user::from_json(const QJsonObject& data) {
+    auto made = QSharedPointer<user>::create();
+    made->set_account_id(data.value("accountId").toString());
+    made->set_nickname(data.value("nickName").toString());
+    if (data.contains("remark")) made->set_remark(data.value("remark").toString());
+    if (data.contains("isOnline")) made->set_online(data.value("isOnline").toInt() != 0);
+    if (data.contains("headPic")) made->set_head_pic(data.value("headPic").toString());
+    if (data.contains("companyName")) made->set_company_name(data.value("companyName").toString());
+    if (data.contains("honor")) made->set_job_title(data.value("honor").toString());
+    return made;
+}
 
 void user::set_nickname(const QString& nickname) {
     if (nickname == m_nickname) return;
@@ -57,16 +83,17 @@ void user::set_head_pic(const QString& url) {
     const QString target = util::avatar_dir() + util::id_file_name(m_accountId);
     // A reply that comes after the user is gone finds nothing to change.
     QPointer<user> self(this);
-    network::httpclient::instance()->download_file(target, url,
-                                                   [self](QString path) {
-                                                       if (self) self->reload_profile_photo(path);
-                                                   },
-                                                   {});
+    network::httpclient::instance()->download_file(
+        target, url,
+        [self](QString path) {
+            if (self) self->reload_profile_photo(path);
+        },
+        {}, util::kMaxPictureBytes);
 }
 
 void user::reload_profile_photo(const QString& filepath) {
-    QImage photo;
-    if (!photo.load(filepath)) return;
+    const QImage photo = util::load_picture(filepath, QSize(kPhotoSide, kPhotoSide));
+    if (photo.isNull()) return;
     m_photo = photo;
     emit profile_photo_changed();
 }

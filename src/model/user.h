@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QJsonObject>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -24,7 +25,14 @@ enum user_role : unsigned {
 class user : public QObject {
     Q_OBJECT
 public:
+    // The photo is kept no larger than the largest place that shows it (the profile card).
+    static constexpr int kPhotoSide = 320;
+
     explicit user(QObject* parent = nullptr);
+    // A participant from the JSON that the front-end, the engine and the meeting server send:
+    // "accountId" and "nickName"; "remark", "headPic", "companyName", "honor" and "isOnline" (a
+    // number, non-zero when online) when present. The head picture's download starts.
+    static QSharedPointer<user> from_json(const QJsonObject& data);
 
     QString account_id() const { return m_accountId; }
     QString nickname() const { return m_nickname; }
@@ -49,7 +57,8 @@ public:
     void set_job_title(const QString& title);
     void set_online(bool online);
     void set_role(unsigned role);
-    // Downloads the picture into the avatar folder; the photo changes once it decodes.
+    // Downloads the picture into the avatar folder; the photo changes once it decodes. A picture
+    // that is too large to download or decode leaves the photo as it was.
     void set_head_pic(const QString& url);
 
     // The same participant without its session: offline, no session id.

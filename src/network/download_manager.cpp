@@ -20,9 +20,10 @@ bool is_redirect(int status) {
 
 }  // namespace
 
-DownloadManager::DownloadManager()
+DownloadManager::DownloadManager(std::chrono::milliseconds stall_timeout)
     : m_manager(new QNetworkAccessManager(this)),
       m_address(util::load_server_settings().file + "/FileServer/resource/download") {
+    m_manager->setTransferTimeout(static_cast<int>(stall_timeout.count()));
     connect(m_manager, &QNetworkAccessManager::finished, this, &DownloadManager::downloadFinished);
 }
 

@@ -8,6 +8,8 @@
 #include <QSslError>
 #include <QVector>
 
+#include <chrono>
+
 #include <memory>
 
 class QNetworkAccessManager;
@@ -20,7 +22,11 @@ namespace mardusk::velorin::network {
 class DownloadManager : public QObject {
     Q_OBJECT
 public:
-    DownloadManager();
+    // A transfer that moves no byte for this long fails, as a file server that stalls would
+    // otherwise hold its job for ever.
+    static constexpr std::chrono::milliseconds kStallTimeout{30000};
+
+    explicit DownloadManager(std::chrono::milliseconds stall_timeout = kStallTimeout);
 
     void download(std::shared_ptr<DownloadJobInfo> job);
 

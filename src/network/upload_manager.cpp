@@ -23,9 +23,10 @@ QHttpPart text_part(const QString& name, const QString& value) {
 
 }  // namespace
 
-UploadManager::UploadManager()
+UploadManager::UploadManager(std::chrono::milliseconds stall_timeout)
     : m_manager(new QNetworkAccessManager(this)),
       m_address(util::load_server_settings().file + "/FileServer/resource/upload") {
+    m_manager->setTransferTimeout(static_cast<int>(stall_timeout.count()));
     connect(m_manager, &QNetworkAccessManager::finished, this, &UploadManager::uploadFinished);
 }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QVector>
 
+#include <chrono>
+
 #include <memory>
 
 class QNetworkAccessManager;
@@ -18,7 +20,11 @@ namespace mardusk::velorin::network {
 class UploadManager : public QObject {
     Q_OBJECT
 public:
-    UploadManager();
+    // A transfer that moves no byte for this long fails, as a file server that stalls would
+    // otherwise hold its job for ever.
+    static constexpr std::chrono::milliseconds kStallTimeout{30000};
+
+    explicit UploadManager(std::chrono::milliseconds stall_timeout = kStallTimeout);
 
     void upload(std::shared_ptr<UploadJobInfo> job);
 

@@ -1,6 +1,7 @@
 #include "service/api_svc_base.h"
 
 #include "network/httpclient.h"
+#include "network/reply_body.h"
 #include "util/server_settings.h"
 
 #include <QJsonDocument>
@@ -25,7 +26,9 @@ api_svc_base::api_svc_base(QObject* parent)
     : api_svc_base(util::load_server_settings().biz + "/MeetingServer", parent) {}
 
 api_svc_base::api_svc_base(const QString& baseAddress, QObject* parent)
-    : QObject(parent), m_baseAddress(baseAddress) {}
+    : QObject(parent),
+      m_baseAddress(baseAddress),
+      m_maxReplyBytes(util::load_server_settings().max_reply_bytes) {}
 
 QString api_svc_base::form_body(const form& fields) {
     QStringList pairs;
@@ -42,18 +45,21 @@ void api_svc_base::post(const QString& path, const QString& contentType, const Q
     QNetworkReply* reply = network::httpclient::instance()->post(request, body.toUtf8());
     // Collected until the end: a body that arrives in pieces is parsed once, whole. A reply that
     // outlives its service is only released.
-    connect(reply, &QNetworkReply::finished, reply, [reply, done, self = QPointer(this)] {
-        reply->deleteLater();
-        if (!self || !done) return;
-        if (reply->error() != QNetworkReply::NoError) return done(failure(reply->error()));
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != kHttpOk) {
-            QJsonObject answer = failure(QNetworkReply::NoError);
-            answer["httpStatus"] = status;
-            return done(answer);
-        }
-        done(QJsonDocument::fromJson(reply->readAll()).object());
-    });
+    auto* collected = network::reply_body::watch(reply, m_maxReplyBytes);
+    connect(
+        reply, &QNetworkReply::finished, reply, [reply, collected, done, self = QPointer(this)] {
+            reply->deleteLater();
+            if (!self || !done) return;
+            if (collected->too_large()) return done(failure(network::reply_body::kTooLarge));
+            if (reply->error() != QNetworkReply::NoError) return done(failure(reply->error()));
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status != kHttpOk) {
+                QJsonObject answer = failure(QNetworkReply::NoError);
+                answer["httpStatus"] = status;
+                return done(answer);
+            }
+            done(QJsonDocument::fromJson(collected->take()).object());
+        });
 }
 
 void api_svc_base::post_form(const QString& path, const QString& body, callback done) {

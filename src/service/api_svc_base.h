@@ -13,8 +13,9 @@ namespace mardusk::velorin::service {
 // Base of the REST services of the meeting server ("biz" + "/MeetingServer"). Every reply reaches
 // the callback once, on the GUI thread, when the reply has finished: the server's JSON object,
 // or {"state": false, "neterrcode": <QNetworkReply::NetworkError>} on a transport failure, with
-// "httpStatus" added when the server answered with another status than 200. A reply that comes
-// after the service is gone is dropped.
+// "httpStatus" added when the server answered with another status than 200. A body longer than
+// the settings' "maxReplyBytes" is not read on: the request fails with the code
+// network::reply_body::kTooLarge. A reply that comes after the service is gone is dropped.
 class api_svc_base : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ public:
 
 private:
     QString m_baseAddress;
+    qint64 m_maxReplyBytes;
 };
 
 }  // namespace mardusk::velorin::service

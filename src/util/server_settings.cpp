@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 namespace mardusk::velorin::util {
 
 server_settings server_settings::read(const QString& text) {
@@ -21,6 +23,9 @@ server_settings server_settings::read(const QString& text) {
     for (const QJsonValue& origin : root.value("hostLinkOrigins").toArray())
         settings.host_link_origins << origin.toString();
     settings.media_app_id = root.value("videoAppId").toString();
+    const double maxReply = root.value("maxReplyBytes").toDouble();
+    if (maxReply >= 1 && maxReply <= double(std::numeric_limits<qint64>::max() / 2))
+        settings.max_reply_bytes = static_cast<qint64>(maxReply);
     return settings;
 }
 

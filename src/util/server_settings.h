@@ -21,6 +21,10 @@ struct server_settings {
     // "videoAppId": the media engine's application identifier of this deployment, a secret that
     // is never logged.
     QString media_app_id;
+    // "maxReplyBytes": the longest body of a REST reply; a longer one fails the request. Missing
+    // or not a positive number: kDefaultMaxReplyBytes.
+    static constexpr qint64 kDefaultMaxReplyBytes = 16 * 1024 * 1024;
+    qint64 max_reply_bytes = kDefaultMaxReplyBytes;
 
     // A missing or mistyped value reads as empty or false.
     static server_settings read(const QString& text);

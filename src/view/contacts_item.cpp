@@ -4,6 +4,7 @@
 #include "util/app_paths.h"
 #include "util/file_names.h"
 #include "util/image_helpers.h"
+#include "util/picture_decode.h"
 
 #include <QFile>
 #include <QImage>
@@ -28,11 +29,12 @@ contacts_item::contacts_item(QString accountId, QString headPic)
     }
     // A reply that comes after the row is gone finds nothing to change.
     QPointer<contacts_item> self(this);
-    network::httpclient::instance()->download_file(target, m_headPic,
-                                                   [self](QString path) {
-                                                       if (self) self->set_profile_photo(path);
-                                                   },
-                                                   {});
+    network::httpclient::instance()->download_file(
+        target, m_headPic,
+        [self](QString path) {
+            if (self) self->set_profile_photo(path);
+        },
+        {}, util::kMaxPictureBytes);
 }
 
 contacts_item* contacts_item::clone() const {
@@ -42,8 +44,8 @@ contacts_item* contacts_item::clone() const {
 }
 
 void contacts_item::set_profile_photo(const QString& filepath) {
-    QImage photo;
-    if (!photo.load(filepath)) return;
+    const QImage photo = util::load_picture(filepath, QSize(kPhotoSize, kPhotoSize));
+    if (photo.isNull()) return;
     setData(util::make_round_image(photo.scaled(kPhotoSize, kPhotoSize, Qt::IgnoreAspectRatio,
                                                 Qt::FastTransformation)),
             Qt::DecorationRole);

@@ -2,18 +2,19 @@
 
 #include "model/room.h"
 #include "model/user.h"
+#include "network/httpclient.h"
+#include "network/reply_body.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "util/app_paths.h"
 #include "util/bound.h"
+#include "util/picture_decode.h"
 #include "widget/styled_widget.h"
 #include "widget/vlmeetheadinfowidget.h"
 
 #include <QBitmap>
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPixmap>
@@ -24,8 +25,6 @@ namespace mardusk::velorin::widget {
 
 namespace {
 
-// Pictures larger than this per side are not decoded at all.
-constexpr int kMaxPictureSide = 16384;
 // The circle's radius on the cached 200 x 200 picture.
 constexpr int kMaskRadius = 99;
 // The badge sits this far below flush with the picture's bottom edge.
@@ -121,19 +120,16 @@ void MeetHeadInfo::refresh_from_user(const QSharedPointer<model::user>& user) {
 
 void MeetHeadInfo::request_head_picture() {
     if (m_headPicUrl.isEmpty()) return;
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        connect(m_network, &QNetworkAccessManager::finished, this, &MeetHeadInfo::loadWebhead);
-    }
-    m_network->get(QNetworkRequest(QUrl(m_headPicUrl)));
+    QNetworkReply* reply =
+        network::httpclient::instance()->get_reply(m_headPicUrl, util::kMaxPictureBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { loadWebhead(reply); });
 }
 
 void MeetHeadInfo::loadWebhead(QNetworkReply* pReplay) {
     pReplay->deleteLater();
-    QImageReader reader(pReplay);
-    const QSize size = reader.size();
-    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return;
-    const QImage image = reader.read();
+    if (pReplay->error() != QNetworkReply::NoError) return;
+    const QImage image = util::decode_picture(network::reply_body::of(pReplay)->take(),
+                                              QSize(kCachedSide, kCachedSide));
     if (image.isNull()) return;
 
     QBitmap mask(kCachedSide, kCachedSide);

@@ -7,7 +7,6 @@
 #include <QSharedPointer>
 #include <QWidget>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 class QVBoxLayout;
 
@@ -114,7 +113,6 @@ private:
     QString m_userId;
     QString m_nickname;
     QVBoxLayout* m_layout;
-    QNetworkAccessManager* m_network = nullptr;
     QImage m_picture;
     QImage m_micClosed;
     QImage m_speaking;

@@ -2,7 +2,10 @@
 
 #include "model/room.h"
 #include "model/user.h"
+#include "network/httpclient.h"
+#include "network/reply_body.h"
 #include "service/mediaboardsvc.h"
+#include "util/picture_decode.h"
 #include "widget/styled_widget.h"
 #include "widget/vlmeettipswnd.h"
 
@@ -12,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
@@ -149,19 +151,18 @@ void VLMeetHeadInfoWidget::build_layout() {
 void VLMeetHeadInfoWidget::request_head_picture() {
     const QString address = m_record.value(QStringLiteral("headPic")).toString();
     if (address.isEmpty()) return;
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        connect(m_network, &QNetworkAccessManager::finished, this,
-                &VLMeetHeadInfoWidget::replyPixmapLoad);
-    }
     qDebug() << "Head picture:" << address;
-    m_network->get(QNetworkRequest(QUrl(address)));
+    QNetworkReply* reply =
+        network::httpclient::instance()->get_reply(address, util::kMaxPictureBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { replyPixmapLoad(reply); });
 }
 
 void VLMeetHeadInfoWidget::replyPixmapLoad(QNetworkReply* reply) {
     reply->deleteLater();
-    QPixmap picture;
-    if (!picture.loadFromData(reply->readAll())) return;
+    if (reply->error() != QNetworkReply::NoError) return;
+    QPixmap picture = QPixmap::fromImage(util::decode_picture(
+        network::reply_body::of(reply)->take(), QSize(kPictureSide, kPictureSide)));
+    if (picture.isNull()) return;
     picture =
         picture.scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QBitmap mask(kPictureSide, kPictureSide);

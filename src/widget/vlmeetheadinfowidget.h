@@ -5,7 +5,6 @@
 
 class QCheckBox;
 class QLabel;
-class QNetworkAccessManager;
 class QNetworkReply;
 class QPushButton;
 class QVBoxLayout;
@@ -28,6 +27,7 @@ public:
     QCheckBox* presenter_box() const { return m_presenterBox; }
     QPushButton* remind_button() const { return m_remind; }
     QPushButton* remove_button() const { return m_remove; }
+    QLabel* head_label() const { return m_head; }
 
 signals:
     void sHurryUpSpeaker();
@@ -64,7 +64,6 @@ private:
     QPushButton* m_remind = nullptr;
     QPushButton* m_remove = nullptr;
     QVBoxLayout* m_layout;
-    QNetworkAccessManager* m_network = nullptr;
 };
 
 }  // namespace mardusk::velorin::widget

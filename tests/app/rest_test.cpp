@@ -3,10 +3,14 @@
 #include "service/contacts_svc.h"
 #include "service/meetingsvc.h"
 #include "service/user_svc.h"
+#include "support/run_cost.h"
+#include "support/scripted_http_server.h"
+#include "util/server_settings.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
 
+#include <iostream>
 #include <optional>
 
 using mardusk::velorin::service::api_svc_base;
@@ -107,6 +111,55 @@ TEST_F(RestTest, RepliesComeFromTheMeetingStateOnceEachWhateverTheirShape) {
 
     AppWorld::get().stand_in().overrideHttp("/MeetingServer/meeting/getMeetingModeInfo", "[1]");
     EXPECT_EQ(reply_of(info), QJsonObject());
+}
+
+// A 500 MB minutes list once peaked at 5.3 GB and an endless one reached 22 GB: a body beyond
+// the limit ("maxReplyBytes", here 2 MB) fails its request, whether declared or only sent,
+// before more than the limit is held.
+TEST_F(RestTest, ABodyBeyondTheLimitFailsItsRequest) {
+    const std::string fits = "{\"state\": true, \"result\": \"" + std::string(1 << 20, 'x') + "\"}";
+    VLTest::ScriptedHttpServer server(
+        [&](const std::string& request, const VLTest::ScriptedHttpServer::Send& send) {
+            const std::string chunk(1 << 16, ' ');
+            if (request.find(" /MeetingServer/fits ") != std::string::npos) {
+                send(VLTest::httpResponse(200, fits));
+            } else if (request.find(" /MeetingServer/declared ") != std::string::npos) {
+                if (send("HTTP/1.1 200 OK\r\nContent-Length: 524288000\r\n\r\n{"))
+                    for (int sent = 0; sent < 3200 && send(chunk); ++sent) {
+                    }
+            } else if (send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{")) {
+                for (int sent = 0; sent < 3200 && send(chunk); ++sent) {
+                }
+            }
+        });
+    const VLTest::ServerConfigChange limited([&](QJsonObject& config) {
+        QJsonObject servers = config["server"].toObject();
+        servers["biz"] = QString("http://127.0.0.1:%1").arg(server.port().c_str());
+        config["server"] = servers;
+        config["maxReplyBytes"] = 2 << 20;
+    });
+    api_svc_base service;
+    const struct {
+        const char* path;
+        QJsonObject reply;
+    } cases[] = {
+        {"/fits", QJsonObject{{"state", true}, {"result", QString(1 << 20, 'x')}}},
+        {"/declared", QJsonObject{{"state", false}, {"neterrcode", 299}}},
+        {"/endless", QJsonObject{{"state", false}, {"neterrcode", 299}}},
+    };
+    for (const auto& c : cases) {
+        QJsonObject reply;
+        const VLTest::RunCost cost = VLTest::costOf(
+            [&] { reply = reply_of([&](auto done) { service.post_form(c.path, "", done); }); });
+        std::cout << "[ figures  ] REST reply " << c.path << ": " << cost.time.count()
+                  << " ms, heap peak " << cost.heap / 1024 << " KB\n";
+        EXPECT_EQ(reply, c.reply) << c.path;
+        EXPECT_LT(cost.heap, 16u << 20) << c.path;
+    }
+    EXPECT_EQ(mardusk::velorin::util::server_settings::read("{}").max_reply_bytes, 16 << 20);
+    EXPECT_EQ(
+        mardusk::velorin::util::server_settings::read(R"({"maxReplyBytes": -5})").max_reply_bytes,
+        16 << 20);
 }
 
 TEST_F(RestTest, ARefusedPortReachesTheCallbackAsNetworkErrorOne) {

@@ -1,10 +1,13 @@
 #include "app/board_fixture.h"
 
 #include "network/download_manager.h"
+#include "network/upload_manager.h"
 #include "service/chat_jobs.h"
 #include "service/chatsvc.h"
+#include "support/scripted_http_server.h"
 #include "util/app_paths.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
@@ -83,6 +86,35 @@ TEST_F(TransfersTest, ARedirectOrAnUnopenableTargetFailsTheJob) {
         "a.txt", "R", kEmptyMd5, QString::fromStdString(m_workDir.file("missing/"))));
     ASSERT_TRUE(failed.wait(10000));
     EXPECT_TRUE(failed.at(1).at(1).toString().startsWith("Could not open"));
+}
+
+// A file server that takes the request and never answers once held its job for ever: both kinds
+// of transfer fail once nothing moved for the stall time (here 300 ms).
+TEST_F(TransfersTest, ATransferThatStallsFails) {
+    VLTest::ScriptedHttpServer stalled([](const std::string&) { return std::string(); });
+    const VLTest::ServerConfigChange pointing([&](QJsonObject& config) {
+        QJsonObject servers = config["server"].toObject();
+        servers["file"] = QString("http://127.0.0.1:%1").arg(stalled.port().c_str());
+        config["server"] = servers;
+    });
+    auto* chat = chatsvc::instance();
+    QSignalSpy download_failed(chat, &chatsvc::on_download_failed);
+    QSignalSpy upload_failed(chat, &chatsvc::on_upload_failed);
+    mardusk::velorin::network::DownloadManager downloads(std::chrono::milliseconds(300));
+    mardusk::velorin::network::UploadManager uploads(std::chrono::milliseconds(300));
+    const std::string file = m_workDir.file("note.txt");
+    VLTest::writeFile(file, "hello");
+    QElapsedTimer clock;
+    clock.start();
+    downloads.download(std::make_shared<DownloadJobInfoChat>(
+        "a.txt", "R", kEmptyMd5, QString::fromStdString(m_workDir.path())));
+    uploads.upload(std::make_shared<mardusk::velorin::service::UploadJobInfoChat>(
+        QString::fromStdString(file), "R2", kEmptyMd5));
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return download_failed.count() == 1 && upload_failed.count() == 1; }, 20000));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(download_failed.at(0).at(0), "R");
+    EXPECT_EQ(upload_failed.at(0).at(0), "R2");
 }
 
 TEST_F(TransfersTest, UploadsSendTheirPartsInOrder) {

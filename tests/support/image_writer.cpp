@@ -58,6 +58,16 @@ void writePngHeader(const std::string& path, int width, int height) {
     png_write_info(writer.png, writer.info);
 }
 
+void writePngStart(const std::string& path, int width, int height, int rows) {
+    PngWriter writer(path);
+    png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer.png, writer.info);
+    const std::vector<uint8_t> row(static_cast<size_t>(width), 0x80);
+    for (int written = 0; written < rows; ++written) png_write_row(writer.png, row.data());
+    png_write_flush(writer.png);
+}
+
 void writeJpeg(const std::string& path, int width, int height, int components,
                const std::vector<uint8_t>& pixels) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

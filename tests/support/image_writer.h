@@ -21,6 +21,9 @@ struct PngPicture {
 void writePng(const std::string& path, const PngPicture& picture);
 // Only the signature and a header that declares the size: no picture data follows.
 void writePngHeader(const std::string& path, int width, int height);
+// A grey picture that declares width x height but holds only its first rows: the file ends inside
+// its picture data, a small file that names a huge picture.
+void writePngStart(const std::string& path, int width, int height, int rows);
 // components 1 (grey) or 3 (RGB), pixels packed row by row.
 void writeJpeg(const std::string& path, int width, int height, int components,
                const std::vector<uint8_t>& pixels);

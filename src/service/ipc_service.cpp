@@ -28,9 +28,14 @@ struct method_row {
     std::function<void(ipc_service*, const QJsonValue&)> run;
 };
 
-bool is_web_page(const QString& origin) {
-    return origin.startsWith("http://", Qt::CaseInsensitive) ||
-           origin.startsWith("https://", Qt::CaseInsensitive);
+// The front-end is a native program and sends no Origin; every client that names one is a page
+// of some kind (a web page, a sandboxed frame's "null", a local file, an extension) and is
+// served only when the installation allows that origin.
+bool is_allowed_origin(const QString& origin) {
+    if (origin.isEmpty()) return true;
+    for (const QString& allowed : util::load_server_settings().host_link_origins)
+        if (origin.compare(allowed, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -67,9 +72,8 @@ bool ipc_service::listen() {
 
 void ipc_service::check_origin(QWebSocketCorsAuthenticator* authenticator) {
     const QString origin = authenticator->origin();
-    const bool allowed =
-        !is_web_page(origin) || util::load_server_settings().host_link_origins.contains(origin);
-    if (!allowed) m_logger->warn("refused host link client from web page " + origin);
+    const bool allowed = is_allowed_origin(origin);
+    if (!allowed) m_logger->warn("refused host link client from origin " + origin.left(200));
     authenticator->setAllowed(allowed);
 }
 
@@ -95,6 +99,10 @@ void ipc_service::on_new_connection() {
             socket->deleteLater();
             continue;
         }
+        // Set before the first frame is read: a larger one closes the connection as soon as its
+        // header is read, before its body is held anywhere.
+        socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+        socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
         m_client = socket;
         socket->setParent(this);
         m_logger->debug(
@@ -116,6 +124,10 @@ void ipc_service::socket_disconnected() {
 }
 
 void ipc_service::process_message(QString message) {
+    // A client that was just dropped may still have frames on their way in.
+    if (auto* socket = qobject_cast<QWebSocket*>(sender());
+        socket && (socket != m_client || socket->state() != QAbstractSocket::ConnectedState))
+        return;
     if (message.size() > kMaxFrameChars) {
         m_logger->warn(QString("dropped a host frame of %1 characters").arg(message.size()));
         return;
@@ -234,7 +246,15 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
 }
 
 void ipc_service::send_text_message(const QString& text) {
-    if (m_client) m_client->sendTextMessage(text);
+    if (!m_client || m_client->state() != QAbstractSocket::ConnectedState) return;
+    // A client that asks and never reads would make its replies pile up without end.
+    if (m_client->bytesToWrite() + text.size() > kMaxQueuedBytes) {
+        m_logger->warn(QString("dropped the host link client: %1 bytes wait for it unread")
+                           .arg(m_client->bytesToWrite()));
+        m_client->abort();
+        return;
+    }
+    m_client->sendTextMessage(text);
 }
 
 void ipc_service::send_event(const QString& event, const QJsonValue& data) {

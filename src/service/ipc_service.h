@@ -20,13 +20,19 @@ namespace mardusk::velorin::service {
 
 // The host link: a WebSocket server on 127.0.0.1 through which the web front-end drives the
 // program with method frames {"method", "params"} and hears of its events through event frames
-// {"event", "data"}. One client at a time, of this user, and no web page unless allowed.
+// {"event", "data"}. One client at a time, of this user, and no page of any origin unless
+// allowed. Hostile clients are bounded: an oversized frame closes the connection before it is
+// read, and a client that lets its replies pile up is dropped.
 class ipc_service : public QObject {
     Q_OBJECT
 public:
     static constexpr quint16 kDefaultPort = 38400;
     // Far above any settings or minutes text the front-end sends.
     static constexpr int kMaxFrameChars = 8 * 1024 * 1024;
+    // That many characters in UTF-8, at most.
+    static constexpr quint64 kMaxFrameBytes = 3ull * kMaxFrameChars;
+    // Replies waiting for a client that does not read; past it the client is dropped.
+    static constexpr qint64 kMaxQueuedBytes = 32 * 1024 * 1024;
 
     static ipc_service* instance();
     ~ipc_service() override;

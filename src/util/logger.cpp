@@ -20,6 +20,9 @@ namespace {
 constexpr int kRotationHour = 23;
 constexpr int kRotationMinute = 59;
 constexpr int kVisibleSecretChars = 4;
+// A longer text is logged by its size: a front-end that saves megabytes many times over would
+// otherwise grow the log by as much.
+constexpr int kMaxLoggedChars = 4096;
 
 std::shared_ptr<spdlog::sinks::daily_file_sink_mt> shared_sink() {
     static const auto sink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(
@@ -87,6 +90,7 @@ QJsonValue loggable_value(const QJsonValue& value) {
 }  // namespace
 
 QString loggable_json(const QString& text) {
+    if (text.size() > kMaxLoggedChars) return QString("<%1 characters>").arg(text.size());
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (!document.isObject()) return QString("<%1 characters>").arg(text.size());
     return QString::fromUtf8(

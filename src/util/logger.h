@@ -30,7 +30,7 @@ private:
 // The last 4 characters of a secret such as a session id, for log lines.
 QString masked(const QString& secret);
 // A JSON text as it may be logged: session ids masked, passwords left out; a text that is not a
-// JSON object shows only its length.
+// JSON object, or is longer than a few kilobytes, shows only its length.
 QString loggable_json(const QString& text);
 
 }  // namespace mardusk::velorin::util

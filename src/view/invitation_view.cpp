@@ -98,6 +98,12 @@ void invitation_view::run(QWidget* parent) {
     delete dialog.data();
 }
 
+void invitation_view::open_over(QWidget* parent) {
+    auto* dialog = new invitation_view(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
 QString invitation_view::title() const {
     return m_title->text();
 }

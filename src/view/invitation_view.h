@@ -34,6 +34,9 @@ public:
     // Runs the dialog modally over the parent. Should the parent go while it runs (the board is
     // left meanwhile), the dialog goes with it and nothing is touched afterwards.
     static void run(QWidget* parent);
+    // Opens the dialog modally over the parent and returns at once: no event loop runs inside
+    // the caller. The dialog deletes itself when closed, or goes with its parent.
+    static void open_over(QWidget* parent);
 
     model::contacts_item_model* selected_members() const { return m_selected; }
     invitation_view_home* home_page() const { return m_home; }

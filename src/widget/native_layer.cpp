@@ -17,6 +17,13 @@
 
 namespace mardusk::velorin::widget {
 
+namespace {
+
+// The topic that a box asks about, kept on the box.
+constexpr char kTopic[] = "topicId";
+
+}  // namespace
+
 native_layer* native_layer::instance() {
     static native_layer* layer = new native_layer;
     return layer;
@@ -66,7 +73,7 @@ void native_layer::enter_mediaboard(const QJsonObject& params) {
     }
     link->raise_enter_mediaboard_succeeded(topic);
     // A board made just now starts by inviting its members.
-    if (params.value("isNew").toBool()) view::invitation_view::run(root->window());
+    if (params.value("isNew").toBool()) view::invitation_view::open_over(root->window());
 }
 
 void native_layer::leave_mediaboard() {
@@ -114,11 +121,20 @@ void native_layer::handle_req_for_presenter(const QJsonObject& params) {
 
 void native_layer::invite(const QJsonObject& params) {
     log_params("invite", params);
-    const QString message = params.value("actionValue").toString();
-    const QString topic = params.value("topicId").toString();
+    // One invitation is asked at a time: a newer one takes the place of the one still asked.
+    QMessageBox* box =
+        box_of_kind(m_invitation, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                    [this](QMessageBox* answered, int answer) {
+                        answer_invitation(answered->text(), answered->property(kTopic).toString(),
+                                          answer == QMessageBox::Yes);
+                    });
+    box->setText(params.value("actionValue").toString());
+    box->setProperty(kTopic, params.value("topicId").toString());
+}
+
+void native_layer::answer_invitation(const QString& message, const QString& topic, bool accepted) {
     auto* board = service::mediaboardsvc::instance();
-    if (QMessageBox::question(nullptr, "维洛", message, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes) {
+    if (!accepted) {
         if (topic == board->topic_id()) leave_mediaboard();
         return;
     }
@@ -138,10 +154,32 @@ void native_layer::handle_kickedout(const QJsonObject& params) {
 
 void native_layer::handle_room_destroyed(const QJsonObject& params) {
     log_params("handle_room_destroyed", params);
-    if (params.value("topicId").toString() != service::mediaboardsvc::instance()->topic_id())
-        return;
-    QMessageBox::information(nullptr, "维洛", "当前会议已解散");
-    leave_mediaboard();
+    const QString topic = params.value("topicId").toString();
+    if (topic != service::mediaboardsvc::instance()->topic_id()) return;
+    // The board is left when the notice is closed, and only if it is still the one that ended.
+    QMessageBox* box = box_of_kind(m_roomEnded, QMessageBox::Information, QMessageBox::Ok,
+                                   [this](QMessageBox* answered, int) {
+                                       if (answered->property(kTopic).toString() ==
+                                           service::mediaboardsvc::instance()->topic_id())
+                                           leave_mediaboard();
+                                   });
+    box->setText("当前会议已解散");
+    box->setProperty(kTopic, topic);
+}
+
+QMessageBox* native_layer::box_of_kind(QPointer<QMessageBox>& open, QMessageBox::Icon icon,
+                                       QMessageBox::StandardButtons buttons,
+                                       std::function<void(QMessageBox*, int)> answered) {
+    if (open) return open;
+    open = new QMessageBox(icon, "维洛", QString(), buttons);
+    open->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* box = open;
+    connect(box, &QMessageBox::finished, this,
+            [box, answered](int answer) { answered(box, answer); });
+    // Shown without an event loop of its own: the host link's next frame is handled by the
+    // program's loop, never inside this one's.
+    box->open();
+    return box;
 }
 
 void native_layer::handle_activate() {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace mardusk::velorin::util {
@@ -12,7 +15,8 @@ class logger;
 namespace mardusk::velorin::widget {
 
 // Runs the commands the web front-end sends over the host link. Lives, unseen, inside the hidden
-// main window.
+// main window. No command waits for the user: a question is shown and answered later, one of
+// each kind at a time, so that no frame is ever handled inside another frame's dialog.
 class native_layer : public QWidget {
     Q_OBJECT
 public:
@@ -30,12 +34,13 @@ public:
     void set_meeting_permission_mode(const QJsonObject& params);
     void set_user_role(const QJsonObject& params);
     void handle_req_for_presenter(const QJsonObject& params);
-    // Asks the user; on yes marks the local user invited and announces the invitation, on no
-    // for the current board leaves it.
+    // Asks the user (a newer invitation takes the place of one still asked); on yes marks the
+    // local user invited and announces the invitation, on no for the current board leaves it.
     void invite(const QJsonObject& params);
     void handle_new_participant(const QJsonObject& params);
     void handle_kickedout(const QJsonObject& params);
-    // Tells the user and leaves, when it is the current board that ended.
+    // Tells the user and, once the notice is closed, leaves the board if it is still the one that
+    // ended.
     void handle_room_destroyed(const QJsonObject& params);
     // Brings the board window back from the task bar and to the front.
     void handle_activate();
@@ -48,8 +53,16 @@ signals:
 private:
     native_layer();
     void log_params(const char* handler, const QJsonObject& params);
+    void answer_invitation(const QString& message, const QString& topic, bool accepted);
+    // The box of a kind: the one open, else a new one shown modally without a loop of its own,
+    // whose answer (the box, the button) goes to answered.
+    QMessageBox* box_of_kind(QPointer<QMessageBox>& open, QMessageBox::Icon icon,
+                             QMessageBox::StandardButtons buttons,
+                             std::function<void(QMessageBox*, int)> answered);
 
     std::shared_ptr<util::logger> m_logger;
+    QPointer<QMessageBox> m_invitation;
+    QPointer<QMessageBox> m_roomEnded;
 };
 
 }  // namespace mardusk::velorin::widget

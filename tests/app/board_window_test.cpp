@@ -5,6 +5,7 @@
 #include "menu/BrushMenu.h"
 #include "model/room.h"
 #include "service/mediaboardsvc.h"
+#include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
 #include "util/checksums.h"
 #include "util/clock.h"
@@ -34,12 +35,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
 
 using mardusk::velorin::service::mediaboardsvc;
+using mardusk::velorin::service::meetingsvc;
 using mardusk::velorin::service::whiteboardsvc;
 using mardusk::velorin::view::invitation_view;
 using mardusk::velorin::view::user_profile_view;
@@ -103,6 +106,31 @@ protected:
         BoardTest::TearDown();
     }
 };
+
+// "openTime" comes from the host link and the meeting-mode reply; -1 and 1e300 were undefined
+// casts, and a board without an opening showed the hours since 1970.
+TEST_F(BoardWindowTest, AnOpeningTimeThatIsNoInstantShowsNoElapsedTime) {
+    const qint64 now = 1700000065000;
+    const struct {
+        QJsonValue openTime;
+        qint64 stored;
+        const char* shown;
+    } cases[] = {
+        {1700000000000.0, 1700000000000, "00:01:05"},
+        {-1, 0, "00:00:00"},
+        {1e300, 0, "00:00:00"},
+        {-1e300, 0, "00:00:00"},
+        {0, 0, "00:00:00"},
+        {"1700000000000", 0, "00:00:00"},
+        {QJsonValue(), 0, "00:00:00"},
+    };
+    for (const auto& c : cases) {
+        mediaboardsvc::instance()->init_meeting_mode({{"openTime", c.openTime}});
+        const qint64 opened = mediaboardsvc::instance()->current_room()->open_time();
+        EXPECT_EQ(opened, c.stored) << c.shown;
+        EXPECT_EQ(mardusk::velorin::util::elapsed_text(opened, now), c.shown);
+    }
+}
 
 TEST_F(BoardWindowTest, TheTitleNamesTheMeetingAndTheTimeSinceItOpened) {
     const qint64 opened = 1700000000000;
@@ -232,6 +260,55 @@ TEST_F(BoardWindowHostTest, TheEndOfTheCurrentMeetingIsToldThenLeft) {
     EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
     EXPECT_EQ(ok.texts, QStringList{"当前会议已解散"});
     EXPECT_EQ(window(), nullptr);
+}
+
+// 2,000 invitations a few milliseconds apart once nested 2,000 question loops (and overflowed
+// the stack at 14,000): each frame is handled on its own, one question stays open, the newest.
+TEST_F(BoardWindowHostTest, AFloodOfInvitationsAsksOneQuestionAtATime) {
+    enter_with_window();
+    QSignalSpy invited(meetingsvc::instance(), &meetingsvc::on_invited);
+    constexpr int kInvitations = 2000;
+    for (int i = 0; i < kInvitations; ++i)
+        send("invite", {{"actionValue", QString("邀请 %1").arg(i)}, {"topicId", "T2"}});
+    // Frames are handled in order: the answer to a later one means every invitation went first.
+    send("load_session_data");
+    ASSERT_EQ(m_client->next_event().value("event"), "on_session_data_loaded");
+    QList<QMessageBox*> open;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(shown); box && box->isVisible()) open << box;
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.front()->text(), QString("邀请 %1").arg(kInvitations - 1));
+
+    MessageBoxAnswer yes(QMessageBox::Yes);
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    EXPECT_EQ(m_client->next_frame(),
+              event_frame("on_switch_mediaboard", QJsonObject{{"hostId", ""}, {"superId", "T2"}}));
+    EXPECT_EQ(invited.count(), 1);
+    EXPECT_EQ(yes.texts.size(), 1);
+}
+
+// The notice of an ended meeting that is closed after the board changed leaves nothing: log out,
+// log in, enter T2, close the old notice, and T2 stays.
+TEST_F(BoardWindowHostTest, AnEndedMeetingsNoticeClosedLaterLeavesOnlyThatMeeting) {
+    enter_with_window();
+    send("handle_room_destroyed", {{"topicId", "T"}});
+    ASSERT_TRUE(VLTest::wait_until([] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->text() == "当前会议已解散";
+    }));
+    send("logout");
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    send("login", {{"accountId", "u1"}, {"sessionId", "S"}});
+    ASSERT_EQ(m_client->next_event(40000).value("event"), "on_login_succeeded");
+    QJsonObject other = board_params();
+    other["topicId"] = "T2";
+    send("enter_mediaboard", other);
+    ASSERT_EQ(m_client->next_frame(), event_frame("on_enter_mediaboard_succeeded", "T2"));
+
+    MessageBoxAnswer ok(QMessageBox::Ok);
+    ASSERT_TRUE(VLTest::wait_until([&] { return ok.texts.size() == 1; }));
+    EXPECT_TRUE(m_client->silent_for(500));
+    EXPECT_NE(window(), nullptr);
 }
 
 TEST_F(BoardWindowHostTest, AKickOutLeavesOnlyForTheLocalAccount) {

@@ -1,8 +1,11 @@
 #include "app/host_link_fixture.h"
 #include "app/program_run.h"
+#include "app/raw_host_link_client.h"
 
 #include "platform/process.h"
 #include "service/ipc_service.h"
+#include "support/run_cost.h"
+#include "util/app_paths.h"
 #include "util/settings_files.h"
 
 #include <QCoreApplication>
@@ -12,6 +15,10 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
 
 namespace util = mardusk::velorin::util;
 using VLTest::AppWorld;
@@ -93,21 +100,121 @@ TEST_F(HostLinkTest, UserSettingsRoundTripByteForByte) {
     EXPECT_EQ(VLTest::read_text(AppWorld::get().app_data() + "preferences.json"), "{\"主题\":1}");
 }
 
-TEST_F(HostLinkTest, WebPagesAreRefusedUnlessAllowed) {
-    m_client->disconnect();
+namespace {
+
+// Lets the fixture's front-end go, so that the test's own clients are the first.
+void let_the_client_go(HostLinkClient& client) {
+    client.disconnect();
     ASSERT_TRUE(VLTest::wait_until([] { return QFile::exists("status"); }));
     QFile::remove("status");
+}
 
+// A client that the test dropped or closed is gone from the server before the next one comes.
+void wait_until_no_client() {
+    EXPECT_TRUE(VLTest::wait_until(
+        [] { return !mardusk::velorin::service::ipc_service::instance()->has_client(); }));
+}
+
+}  // namespace
+
+// The front-end sends no Origin; any client that names one (a web page, a sandboxed frame, a
+// local file, an extension) is served only when that origin is allowed.
+TEST_F(HostLinkTest, OnlyAllowedOriginsAndClientsWithoutOneAreServed) {
+    let_the_client_go(*m_client);
     VLTest::ServerConfigChange allowing([](QJsonObject& config) {
         config["hostLinkOrigins"] = QJsonArray{"https://allowed.example"};
     });
-    HostLinkClient page(AppWorld::get().host_link_port(), "https://evil.example");
-    EXPECT_FALSE(page.connected());
-    HostLinkClient file_page(AppWorld::get().host_link_port(), "http://localhost:8000");
-    EXPECT_FALSE(file_page.connected());
-    m_client = std::make_unique<HostLinkClient>(AppWorld::get().host_link_port(),
-                                                "https://allowed.example");
-    EXPECT_TRUE(m_client->connected());
+    const struct {
+        const char* origin;
+        bool served;
+    } cases[] = {
+        {"", true},
+        {"https://allowed.example", true},
+        {"https://evil.example", false},
+        {"http://localhost:8000", false},
+        {"null", false},
+        {"file://", false},
+        {"chrome-extension://abcdefghijklmnopabcdefghijklmnop", false},
+        {"moz-extension://6e1a2f3b-0c4d-4e5f-8a9b-0c1d2e3f4a5b", false},
+        {"ws://127.0.0.1:1", false},
+    };
+    for (const auto& c : cases) {
+        HostLinkClient client(AppWorld::get().host_link_port(), c.origin);
+        EXPECT_EQ(client.connected(), c.served) << c.origin;
+        if (!client.connected()) continue;
+        client.send({{"method", "load_session_data"}});
+        EXPECT_EQ(client.next_event().value("event"), "on_session_data_loaded") << c.origin;
+        client.disconnect();
+        wait_until_no_client();
+    }
+}
+
+// One frame announcing 1,000 MB: the connection is refused after the frame's head, before its
+// body is held (it took the program to 3.1 GB).
+TEST_F(HostLinkTest, AnOversizedFrameIsRefusedBeforeItsBodyIsHeld) {
+    let_the_client_go(*m_client);
+    constexpr uint64_t kAnnounced = 1000ull << 20;
+    constexpr uint64_t kMostSent = 256ull << 20;
+    std::atomic<uint64_t> sent{0};
+    std::atomic<bool> done{false};
+    bool upgraded = false;
+    bool closed = false;
+    // The client blocks on its socket: it runs beside the event loop that serves it.
+    const VLTest::RunCost cost = VLTest::costOf([&] {
+        std::thread sender([&] {
+            VLTest::RawHostLinkClient raw(AppWorld::get().host_link_port());
+            upgraded = raw.upgraded();
+            static const std::string chunk(1 << 16, 'x');
+            if (upgraded && raw.send_frame_head(kAnnounced))
+                while (sent < kMostSent && raw.send_payload(chunk.data(), chunk.size()))
+                    sent += chunk.size();
+            closed = raw.closed_by_server(3000);
+            done = true;
+        });
+        VLTest::wait_until([&] { return done.load(); }, 120000);
+        sender.join();
+    });
+    std::cout << "[ figures  ] 1,000 MB frame: " << sent / 1024 << " KB taken before the stop, "
+              << cost.time.count() << " ms, heap peak " << cost.heap / 1024 << " KB\n";
+    ASSERT_TRUE(upgraded);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(sent, 32ull << 20);
+    EXPECT_LT(cost.heap, 16u << 20);
+    wait_until_no_client();
+}
+
+// A client asks for a 4 MB settings file again and again and never reads: its replies stop at
+// a few tens of MB and it is dropped; the next front-end is served.
+TEST_F(HostLinkTest, AClientThatNeverReadsIsDroppedBeforeItsRepliesPileUp) {
+    constexpr int kAsked = 40;
+    util::write_private_text_file(AppWorld::get().app_data() + "settings.json",
+                                  "{\"x\": \"" + QString(4 << 20, 'x') + "\"}");
+    let_the_client_go(*m_client);
+    std::atomic<bool> done{false};
+    bool upgraded = false;
+    const VLTest::RunCost cost = VLTest::costOf([&] {
+        std::thread asker([&] {
+            VLTest::RawHostLinkClient raw(AppWorld::get().host_link_port(), 4096);
+            upgraded = raw.upgraded();
+            for (int i = 0; upgraded && i < kAsked; ++i)
+                if (!raw.send_text(R"({"method": "load_global_settings"})")) break;
+            // Still connected, still not reading, until the server lets it go.
+            raw.closed_by_server(60000);
+            done = true;
+        });
+        VLTest::wait_until([&] { return done.load(); }, 90000);
+        asker.join();
+    });
+    std::cout << "[ figures  ] " << kAsked << " unread 4 MB replies: dropped after "
+              << cost.time.count() << " ms, heap peak " << cost.heap / (1 << 20) << " MB\n";
+    ASSERT_TRUE(upgraded);
+    EXPECT_LT(cost.time.count(), 60000);
+    EXPECT_LT(cost.heap, 128u << 20);
+    wait_until_no_client();
+    m_client = std::make_unique<HostLinkClient>(AppWorld::get().host_link_port());
+    ASSERT_TRUE(m_client->connected());
+    m_client->send({{"method", "load_session_data"}});
+    EXPECT_EQ(m_client->next_event().value("event"), "on_session_data_loaded");
 }
 
 TEST(LoopbackSocketOwner, FindsTheClientSideOfTheConnection) {

@@ -8,6 +8,11 @@ bool same_id(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Ids that compare equal ignoring case have one key.
+QString account_key(const QString& accountId) {
+    return accountId.toCaseFolded();
+}
+
 }  // namespace
 
 room::room(QObject* parent) : QObject(parent) {}
@@ -26,18 +31,23 @@ void room::set_invitation_code(const QString& code) {
 
 void room::add_user(QSharedPointer<user> member) {
     m_users.append(member);
+    m_byAccount[account_key(member->account_id())].append(member);
     emit user_added(member->account_id(), member->session_id());
 }
 
 void room::remove_user(QSharedPointer<user> member) {
-    m_users.removeOne(member);
+    if (m_users.removeOne(member)) {
+        const QString key = account_key(member->account_id());
+        auto same = m_byAccount.find(key);
+        same->removeOne(member);
+        if (same->isEmpty()) m_byAccount.erase(same);
+    }
     emit user_removed(member->account_id(), member->session_id());
 }
 
 QSharedPointer<user> room::find_user(const QString& accountId) const {
-    for (const auto& member : m_users)
-        if (same_id(member->account_id(), accountId)) return member;
-    return {};
+    const auto same = m_byAccount.constFind(account_key(accountId));
+    return same == m_byAccount.constEnd() ? QSharedPointer<user>() : same->front();
 }
 
 QSharedPointer<user> room::find_user_by_session(const QString& sessionId) const {
@@ -47,13 +57,11 @@ QSharedPointer<user> room::find_user_by_session(const QString& sessionId) const 
 }
 
 QSharedPointer<user> room::find_or_clone_user(const QString& accountId) const {
-    QSharedPointer<user> first;
-    for (const auto& member : m_users) {
-        if (!same_id(member->account_id(), accountId)) continue;
+    const auto same = m_byAccount.constFind(account_key(accountId));
+    if (same == m_byAccount.constEnd()) return {};
+    for (const auto& member : *same)
         if (member->session_id().isEmpty()) return member;
-        if (!first) first = member;
-    }
-    return first ? first->clone() : first;
+    return same->front()->clone();
 }
 
 void room::clear_roles() {

@@ -2,6 +2,7 @@
 
 #include "model/user.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
@@ -9,7 +10,9 @@
 
 namespace mardusk::velorin::model {
 
-// The meeting room of the open board and its participants. Lives on the GUI thread.
+// The meeting room of the open board and its participants. Lives on the GUI thread. Rooms of
+// tens of thousands of participants are looked up by account in constant time: a user's account
+// id does not change once it is in a room.
 class room : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +70,8 @@ private:
     QString m_authorId;
     bool m_supportLiveStream = false;
     QList<QSharedPointer<user>> m_users;
+    // The users of each account (its case-folded id), in list order.
+    QHash<QString, QList<QSharedPointer<user>>> m_byAccount;
 };
 
 }  // namespace mardusk::velorin::model

@@ -58,11 +58,7 @@ void add_invitees(const QJsonArray& invitees) {
         const QJsonObject data = entry.toObject();
         const QString accountId = data.value("accountId").toString();
         if (current->find_user(accountId)) continue;
-        auto member = QSharedPointer<model::user>::create();
-        member->set_account_id(accountId);
-        member->set_nickname(data.value("nickName").toString());
-        member->set_head_pic(data.value("headPic").toString());
-        member->set_online(data.value("isOnline").toInt() != 0);
+        const auto member = model::user::from_json(data);
         member->set_role(model::role_invitee);
         current->add_user(member);
         emit meetingsvc::instance()->on_new_participant(accountId);

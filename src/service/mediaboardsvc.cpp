@@ -21,6 +21,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <cmath>
+
 namespace mardusk::velorin::service {
 
 namespace {
@@ -37,6 +39,14 @@ void set_server(const char* name, const QString& address) {
     VelorinInitializeInterface::setServer(name, url.scheme().toUtf8().constData(),
                                           url.host(QUrl::FullyDecoded).toUtf8().constData(),
                                           QByteArray::number(url.port(-1)).constData());
+}
+
+// Milliseconds since 1970 from the server's number; 0 (no known opening) for anything that is no
+// instant between 1970 and the year 9999.
+qint64 open_time(const QJsonValue& value) {
+    constexpr double kLatest = 253402300799999.0;
+    const double ms = value.toDouble();
+    return std::isfinite(ms) && ms > 0 && ms <= kLatest ? static_cast<qint64>(ms) : 0;
 }
 
 void on_session_error(const char*, int) {
@@ -125,18 +135,8 @@ bool mediaboardsvc::enter_mediaboard(const QJsonObject& params) {
     m_room->set_topic_id(topicId);
     m_room->set_support_live_stream(params.value("supportLiveStream").toInt() != 0);
     m_room->set_author_id(params.value("authorId").toString());
-    for (const QJsonValue& entry : params.value("userList").toArray()) {
-        const QJsonObject data = entry.toObject();
-        auto member = QSharedPointer<model::user>::create();
-        member->set_account_id(data.value("accountId").toString());
-        member->set_nickname(data.value("nickName").toString());
-        member->set_remark(data.value("remark").toString());
-        member->set_online(false);
-        member->set_head_pic(data.value("headPic").toString());
-        member->set_company_name(data.value("companyName").toString());
-        member->set_job_title(data.value("honor").toString());
-        m_room->add_user(member);
-    }
+    for (const QJsonValue& entry : params.value("userList").toArray())
+        m_room->add_user(model::user::from_json(entry.toObject()));
     init_meeting_mode(params.value("meetingInfo").toObject());
 
     if (!VLIO::VelorinBusinessInterface::joinTopic(topicId.toStdString().c_str())) {
@@ -173,8 +173,7 @@ void mediaboardsvc::init_meeting_mode(const QJsonObject& data) {
     m_logger->debug("calling init_meeting_mode with data: " +
                     util::loggable_json(QString::fromUtf8(QJsonDocument(data).toJson())));
     m_room->set_permission_mode(data.value("onPermission").toInt() != 0);
-    m_room->set_open_time(
-        static_cast<qint64>(static_cast<quint64>(data.value("openTime").toDouble())));
+    m_room->set_open_time(open_time(data.value("openTime")));
     const QJsonObject node = data.value("node").toObject();
     m_room->set_node_id(node.value("nodeId").toString());
     m_room->set_node_name(node.value("name").toString());
@@ -197,13 +196,7 @@ void mediaboardsvc::merge_participants(const QJsonArray& list) {
             if (data.contains("isOnline")) known->set_online(data.value("isOnline").toInt() != 0);
             continue;
         }
-        auto member = QSharedPointer<model::user>::create();
-        member->set_account_id(accountId);
-        member->set_nickname(data.value("nickName").toString());
-        if (data.contains("remark")) member->set_remark(data.value("remark").toString());
-        if (data.contains("headPic")) member->set_head_pic(data.value("headPic").toString());
-        member->set_online(data.value("isOnline").toInt() != 0);
-        m_room->add_user(member);
+        m_room->add_user(model::user::from_json(data));
     }
 }
 

@@ -102,10 +102,7 @@ void meetingsvc::get_invite_code(callback done) {
 
 void meetingsvc::process_new_participant(const QJsonObject& data) {
     model::room* current = mediaboardsvc::instance()->current_room();
-    auto member = QSharedPointer<model::user>::create();
-    member->set_account_id(data.value("accountId").toString());
-    member->set_nickname(data.value("nickName").toString());
-    if (data.contains("remark")) member->set_remark(data.value("remark").toString());
+    const auto member = model::user::from_json(data);
     current->add_user(member);
     emit on_new_participant(member->account_id());
 }

@@ -25,6 +25,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace mardusk::velorin::view {
 
 using service::chatsvc;
@@ -97,6 +99,9 @@ chatpanel::chatpanel(QWidget* parent)
 
     m_autoHide.setInterval(kAutoHideMs);
     connect(&m_autoHide, &QTimer::timeout, this, &chatpanel::close_panel);
+    m_batchTimer.setInterval(kBatchMs);
+    m_batchTimer.setSingleShot(true);
+    connect(&m_batchTimer, &QTimer::timeout, this, &chatpanel::append_batch);
 
     auto* chat = chatsvc::instance();
     connect(chat, &chatsvc::on_chatmsg_recvd, this, &chatpanel::chatmsg_received,
@@ -105,6 +110,10 @@ chatpanel::chatpanel(QWidget* parent)
             Qt::QueuedConnection);
     connect(mediaboardsvc::instance(), &mediaboardsvc::on_join_room, this, &chatpanel::load_history,
             Qt::QueuedConnection);
+}
+
+chatpanel::~chatpanel() {
+    qDeleteAll(m_batch);
 }
 
 QSize chatpanel::sizeHint() const {
@@ -119,6 +128,7 @@ void chatpanel::expand() {
     m_list->show();
     m_separator->show();
     m_input->show();
+    m_list->scrollToBottom();
     resize(kWidth, kExpandedHeight);
     updateGeometry();
     emit expanded();
@@ -164,8 +174,7 @@ void chatpanel::sendmsg() {
         model::chat_message::make_text(mediaboardsvc::instance()->room_id(), self->account_id(),
                                        self->nickname(), m_input->toPlainText());
     chatsvc::instance()->send_chatmsg(message.to_text());
-    m_messages->appendRow(make_row(message));
-    m_list->scrollToBottom();
+    add_row(make_row(message));
     m_input->clear();
 }
 
@@ -177,8 +186,7 @@ void chatpanel::chatmsg_received(QString msg) {
     }
     m_sender->setText(message->nickName + ": ");
     m_preview->set_text(message->message);
-    m_messages->appendRow(make_row(*message));
-    m_list->scrollToBottom();
+    add_row(make_row(*message));
     if (!isVisible()) {
         collapse();
         show();
@@ -194,14 +202,45 @@ void chatpanel::chatmsg_ack_received(QString) {}
 void chatpanel::load_history() {
     const QJsonDocument reply =
         QJsonDocument::fromJson(chatsvc::instance()->get_chat_list(QString()).toUtf8());
+    // Each element goes on top of the ones before: the first ends nearest the newer rows, and
+    // only as many as the list keeps are made at all.
+    QList<QStandardItem*> rows;
     for (const QJsonValue& element : reply.object().value("result").toArray()) {
+        if (m_messages->rowCount() + rows.size() >= kMaxShownMessages) break;
         if (!element.isObject()) {
             m_logger->warn("a chat history entry that is no JSON object was dropped");
             continue;
         }
-        m_messages->insertRow(0, make_row(model::chat_message::from_json(element.toObject())));
+        rows.prepend(make_row(model::chat_message::from_json(element.toObject())));
     }
-    m_list->scrollToBottom();
+    m_messages->invisibleRootItem()->insertRows(0, rows);
+    trim_and_scroll();
+}
+
+void chatpanel::add_row(QStandardItem* row) {
+    if (m_batchTimer.isActive()) {
+        // Rows that would be dropped at once are not kept waiting.
+        if (m_batch.size() == kMaxShownMessages) delete m_batch.takeFirst();
+        m_batch.append(row);
+        return;
+    }
+    m_messages->appendRow(row);
+    trim_and_scroll();
+    m_batchTimer.start();
+}
+
+void chatpanel::append_batch() {
+    if (m_batch.isEmpty()) return;
+    m_messages->invisibleRootItem()->appendRows(std::exchange(m_batch, {}));
+    trim_and_scroll();
+    m_batchTimer.start();
+}
+
+void chatpanel::trim_and_scroll() {
+    const int excess = m_messages->rowCount() - kMaxShownMessages;
+    if (excess > 0) m_messages->removeRows(0, excess);
+    // Scrolling lays the list out at once: a hidden list waits until it is shown.
+    if (m_list->isVisible()) m_list->scrollToBottom();
 }
 
 QStandardItem* chatpanel::make_row(const model::chat_message& message) const {

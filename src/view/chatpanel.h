@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QList>
+
 #include <memory>
 
 class QAction;
@@ -40,8 +42,14 @@ public:
     static constexpr int kExpandedHeight = 278;
     // How long a collapsed preview stays after the last message.
     static constexpr int kAutoHideMs = 3000;
+    // The list keeps the newest messages only: a meeting's chat of any length costs the same.
+    static constexpr int kMaxShownMessages = 1000;
+    // Messages that arrive in a burst join the list together, at most this often: laying the
+    // list out anew for every one of thousands of messages would hold the GUI thread for minutes.
+    static constexpr int kBatchMs = 100;
 
     explicit chatpanel(QWidget* parent);
+    ~chatpanel() override;
 
     void show_panel(bool expanded);
     void close_panel();
@@ -73,9 +81,16 @@ private:
     void show_context_menu(const QPoint& at);
     void copy_message();
     QStandardItem* make_row(const model::chat_message& message) const;
+    // Appends the row now when no batch is being gathered, else with the batch.
+    void add_row(QStandardItem* row);
+    void append_batch();
+    // Drops the oldest rows beyond the list's size and shows the newest.
+    void trim_and_scroll();
 
     bool m_expanded = false;
     QTimer m_autoHide;
+    QTimer m_batchTimer;
+    QList<QStandardItem*> m_batch;
     QLabel* m_sender;
     widget::elided_label* m_preview;
     QStandardItemModel* m_messages;

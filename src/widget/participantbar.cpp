@@ -63,18 +63,54 @@ ParticipantBar::ParticipantBar(QWidget* parent, service::meetingsvc* meeting)
     m_tileLayout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_content->setLayout(m_tileLayout);
     m_scroll->setWidget(m_content);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &ParticipantBar::make_wanted_tiles);
+    // A participant removed from the meeting is not waited for.
+    connect(
+        m_meeting, &service::meetingsvc::on_kickedout, this,
+        [this](const QString& userId) {
+            const auto kept =
+                std::remove_if(m_waiting.begin(), m_waiting.end(),
+                               [&](const auto& user) { return user->account_id() == userId; });
+            m_waiting.erase(kept, m_waiting.end());
+            m_waitingStatus.remove(userId);
+        },
+        Qt::QueuedConnection);
 }
 
 void ParticipantBar::add_user(const QSharedPointer<model::user>& user) {
+    if (user->is_host()) m_hostId = user->account_id();
+    if (m_waiting.empty() && static_cast<int>(m_tiles.size()) < wanted_tiles())
+        return make_tile(user);
+    m_waiting.push_back(user);
+    m_waitingStatus.insert(user->account_id(), {});
+}
+
+void ParticipantBar::make_tile(const QSharedPointer<model::user>& user) {
     auto* tile = new MeetHeadInfo(nullptr, m_meeting);
     tile->set_from_user(user);
     m_tileLayout->addWidget(tile, kTileStretch);
     if (!user->is_online()) tile->hide();
     m_tiles[user->account_id()] = tile;
-    if (user->is_host()) m_hostId = user->account_id();
     connect(tile, &MeetHeadInfo::cancelSpeaker, this, &ParticipantBar::cancalSpeaker,
             Qt::QueuedConnection);
     connect(tile, &MeetHeadInfo::profile_requested, this, &ParticipantBar::profile_requested);
+}
+
+int ParticipantBar::wanted_tiles() const {
+    constexpr int kRow = MeetHeadInfo::kSide + kTileSpacing;
+    return (m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height()) / kRow + 1 +
+           kTilesAhead;
+}
+
+void ParticipantBar::make_wanted_tiles() {
+    while (!m_waiting.empty() && static_cast<int>(m_tiles.size()) < wanted_tiles()) {
+        const QSharedPointer<model::user> user = m_waiting.front();
+        m_waiting.pop_front();
+        make_tile(user);
+        for (int code : m_waitingStatus.take(user->account_id()))
+            if (code != 0) update_head_status(user->account_id(), code);
+    }
 }
 
 void ParticipantBar::add_users(const QList<QSharedPointer<model::user>>& users) {
@@ -88,7 +124,15 @@ MeetHeadInfo* ParticipantBar::find_tile(const QString& accountId) const {
 
 void ParticipantBar::update_head_status(const QString& accountId, int code) {
     MeetHeadInfo* tile = find_tile(accountId);
-    if (!tile) return;
+    if (!tile) {
+        // Codes come in pairs (1 online, 2 offline; 3, 4 microphone; 5, 6 speaking): a waiting
+        // account keeps the last of each pair.
+        const auto waiting = m_waitingStatus.find(accountId);
+        if (waiting == m_waitingStatus.end() || code < 1 || code > 6) return;
+        waiting->resize(3);
+        (*waiting)[(code - 1) / 2] = code;
+        return;
+    }
     tile->apply_status(code);
     QMetaObject::invokeMethod(tile, &QWidget::show, Qt::QueuedConnection);
 }
@@ -110,6 +154,11 @@ void ParticipantBar::cancalSpeaker() {
 
 void ParticipantBar::paintEvent(QPaintEvent*) {
     paint_styled_background(this);
+}
+
+void ParticipantBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    make_wanted_tiles();
 }
 
 }  // namespace mardusk::velorin::widget

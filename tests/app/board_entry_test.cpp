@@ -1,12 +1,19 @@
 #include "app/board_fixture.h"
 #include "app/host_link_fixture.h"
 
+#include "io/app_notify.h"
 #include "model/room.h"
+#include "model/user.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
+#include "support/run_cost.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
+
+#include <iostream>
+#include <thread>
 
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::meetingsvc;
@@ -103,6 +110,51 @@ TEST_F(BoardEntryTest, MergingParticipantsChangesOnlyOnlineStatesOfKnownAccounts
 
     board->merge_participants(QJsonArray{QJsonObject{{"accountId", "u2"}, {"isOnline", 0}}});
     EXPECT_FALSE(board->users().at(1)->is_online());
+}
+
+// A board entered with 32,000 users took 212 s and 16,000 attendees in one message 55 s (a
+// linear search per entry and per member): entry, meeting members and attendee lists now cost
+// time linear in their size.
+TEST_F(BoardEntryTest, RoomsOfThousandsCostTimeLinearInTheirSize) {
+    double first_per_user = 0;
+    for (int users : {4000, 8000, 16000}) {
+        QJsonArray list, members, attendees;
+        for (int i = 0; i < users; ++i) {
+            const QString id = QString("m%1").arg(i);
+            list.append(QJsonObject{{"accountId", id}, {"nickName", QString("成员 %1").arg(i)}});
+            members.append(QJsonObject{
+                {"accountId", id.toUpper()}, {"modeRoleType", 1}, {"sessionId", "s" + id}});
+            attendees.append(QJsonObject{{"accountId", id}, {"isOnline", 1}});
+        }
+        QJsonObject params = board_params();
+        params["userList"] = list;
+        QJsonObject info = params["meetingInfo"].toObject();
+        info["members"] = members;
+        params["meetingInfo"] = info;
+        const std::string online =
+            QJsonDocument(attendees).toJson(QJsonDocument::Compact).toStdString();
+
+        const VLTest::RunCost entry = VLTest::costOf([&] { ASSERT_TRUE(enter(params)); });
+        const VLTest::RunCost arrival = VLTest::costOf([&] {
+            // From the session's thread, as the engine reports them.
+            std::thread([&] { notify_attendees(online); }).join();
+            VLTest::wait_until([&] {
+                return mediaboardsvc::instance()
+                    ->current_room()
+                    ->find_user(QString("m%1").arg(users - 1))
+                    ->is_online();
+            });
+        });
+        const double per_user = double(entry.time.count() + arrival.time.count()) / users;
+        if (first_per_user == 0) first_per_user = per_user;
+        std::cout << "[ figures  ] " << users << " users: entry " << entry.time.count()
+                  << " ms (heap peak " << entry.heap / (1 << 20) << " MB), all online "
+                  << arrival.time.count() << " ms (heap peak " << arrival.heap / (1 << 20)
+                  << " MB)\n";
+        EXPECT_EQ(mediaboardsvc::instance()->users().size(), users);
+        EXPECT_EQ(mediaboardsvc::instance()->current_room()->find_user("M7")->session_id(), "sm7");
+        EXPECT_LT(per_user, 3 * first_per_user + 0.5) << users;
+    }
 }
 
 class MeetingModeTest : public BoardEntryTest {

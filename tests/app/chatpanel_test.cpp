@@ -3,6 +3,7 @@
 #include "model/room.h"
 #include "service/mediaboardsvc.h"
 #include "session/message_codec.h"
+#include "support/run_cost.h"
 #include "view/chat_item_delegate.h"
 #include "view/chatpanel.h"
 #include "widget/elided_label.h"
@@ -17,6 +18,8 @@
 #include <QTextEdit>
 
 #include <nlohmann/json.hpp>
+
+#include <iostream>
 
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::view::chatpanel;
@@ -175,6 +178,33 @@ TEST_F(ChatPanelTest, HistoryGoesOnTopInReverseOnEveryJoin) {
     EXPECT_EQ(order, QStringList({"second", "first", "second", "first", "live"}));
     EXPECT_EQ(rows()->index(0, 0).data(view::chat_super_type_role), 2);
     AppWorld::get().stand_in().overrideHttp("/Velorin/chat/getChatList", std::nullopt);
+}
+
+// 20,000 messages once held the GUI thread 95 s (the list laid itself out anew for each): each
+// message now costs the same whatever came before, and the list keeps the newest ones only.
+TEST_F(ChatPanelTest, AFloodOfMessagesCostsTimeLinearInItsLength) {
+    m_panel.show_panel(true);
+    double first_per_message = 0;
+    for (int messages : {2000, 4000, 8000}) {
+        const VLTest::RunCost cost = VLTest::costOf([&] {
+            for (int i = 0; i < messages; ++i) {
+                m_panel.chatmsg_received(incoming("Bob", QString("message %1").arg(i)));
+                // Each message arrives on its own, as the session delivers them.
+                QCoreApplication::processEvents();
+            }
+            VLTest::wait_until([&] {
+                return rows()->index(rows()->rowCount() - 1, 0).data().toString() ==
+                       QString("message %1").arg(messages - 1);
+            });
+        });
+        const double per_message = double(cost.time.count()) / messages;
+        if (first_per_message == 0) first_per_message = per_message;
+        std::cout << "[ figures  ] " << messages << " chat messages: " << cost.time.count()
+                  << " ms (" << per_message << " ms each), heap peak " << cost.heap / 1024
+                  << " KB\n";
+        EXPECT_EQ(rows()->rowCount(), chatpanel::kMaxShownMessages);
+        EXPECT_LT(per_message, 3 * first_per_message + 1) << messages;
+    }
 }
 
 TEST_F(ChatPanelTest, CopyPutsSenderAndMessageOnTheClipboard) {

@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using mardusk::velorin::model::user;
 using mardusk::velorin::service::mediaboardsvc;
@@ -100,6 +102,34 @@ TEST_F(ParticipantBarTest, StatusCodesReachTheirTileAndShowIt) {
 
 // Fetching the head picture from the stand-in's file server turns it into a round cached PNG,
 // after which the tile follows role and permission notices.
+// A tile per user once made 16,000 widgets for a crowded meeting: the column makes the tiles it
+// shows and a few ahead, more as it is scrolled, and a waiting participant's tile shows the
+// status that came for it meanwhile.
+TEST_F(ParticipantBarTest, AColumnOfThousandsMakesOnlyTheTilesItShows) {
+    bar.resize(80, 400);
+    QList<QSharedPointer<user>> crowd;
+    for (int i = 0; i < 16000; ++i) crowd << member(QString("p%1").arg(i), 1, true);
+    bar.add_users(crowd);
+    settle();
+    const auto tiles = [&] { return bar.findChildren<MeetHeadInfo*>().size(); };
+    const int first = tiles();
+    EXPECT_GT(first, 400 / (MeetHeadInfo::kSide + ParticipantBar::kTileSpacing));
+    EXPECT_LE(first, 400 / (MeetHeadInfo::kSide + ParticipantBar::kTileSpacing) + 1 +
+                         ParticipantBar::kTilesAhead);
+    EXPECT_EQ(first + bar.waiting(), 16000);
+
+    const QString next = QString("p%1").arg(first);
+    EXPECT_EQ(bar.find_tile(next), nullptr);
+    bar.update_head_status(next, 2);
+    auto* scroll = bar.findChild<QScrollArea*>()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle();
+    EXPECT_GT(tiles(), first);
+    EXPECT_LT(tiles(), 2 * first + 1);
+    ASSERT_NE(bar.find_tile(next), nullptr);
+    EXPECT_FALSE(bar.find_tile(next)->is_online());
+}
+
 TEST_F(ParticipantBarTest, AHeadPictureIsCachedRoundAndRolesAndPermissionFollow) {
     QImage square(64, 48, QImage::Format_RGB32);
     square.fill(Qt::red);

@@ -71,3 +71,12 @@ TEST(LoggableJson, MasksSessionIdsAndLeavesOutPasswords) {
     EXPECT_TRUE(shown.contains("\"username\": \"u\""));
     EXPECT_EQ(util::loggable_json("not json, sessionId=abc"), "<23 characters>");
 }
+
+// A front-end that saved an 8 MB settings text 2,000 times grew the log to 7.2 GB: a text past a
+// few kilobytes is logged by its size.
+TEST(LoggableJson, ALongTextIsLoggedByItsSize) {
+    const QString longer = "{\"x\": \"" + QString(8 << 20, 'x') + "\"}";
+    EXPECT_EQ(util::loggable_json(longer), QString("<%1 characters>").arg(longer.size()));
+    const QString shorter = "{\"x\": \"" + QString(4000, 'x') + "\"}";
+    EXPECT_TRUE(util::loggable_json(shorter).contains(QString(4000, 'x')));
+}

@@ -88,20 +88,50 @@ bool RawHostLinkClient::send_text(const std::string& text) {
     return send_frame_head(text.size()) && send_payload(text.data(), text.size());
 }
 
-bool RawHostLinkClient::closed_by_server(int timeoutMs) {
+RawHostLinkClient::heard RawHostLinkClient::read_until(unsigned char opcode, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::string received;
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd ready{m_socket, POLLIN, 0};
         if (poll(&ready, 1, 50) <= 0) continue;
-        char buffer[4096];
+        unsigned char buffer[4096];
         const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
-        if (got <= 0) return got == 0 || errno == ECONNRESET;
-        received.append(buffer, static_cast<size_t>(got));
-        // The server's frames are unmasked: a close frame's first byte is its opcode.
-        if (static_cast<unsigned char>(received[0]) == kClose) return true;
+        if (got <= 0) return got == 0 || errno == ECONNRESET ? heard::end : heard::nothing;
+        // The server's frames are unmasked and, read from the start, begin with their opcode.
+        if (buffer[0] == opcode) return heard::frame;
     }
-    return false;
+    return heard::nothing;
+}
+
+bool RawHostLinkClient::closed_by_server(int timeoutMs) {
+    return read_until(kClose, timeoutMs) != heard::nothing;
+}
+
+bool RawHostLinkClient::read_exactly(char* into, size_t size, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (size > 0 && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{m_socket, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) continue;
+        const ssize_t got = recv(m_socket, into, size, 0);
+        if (got <= 0) return false;
+        into += got;
+        size -= static_cast<size_t>(got);
+    }
+    return size == 0;
+}
+
+std::string RawHostLinkClient::next_frame(int timeoutMs) {
+    unsigned char head[2];
+    if (!read_exactly(reinterpret_cast<char*>(head), 2, timeoutMs)) return {};
+    uint64_t length = head[1] & 0x7f;
+    const int extended = length == 126 ? 2 : length == 127 ? 8 : 0;
+    if (extended > 0) {
+        unsigned char bytes[8];
+        if (!read_exactly(reinterpret_cast<char*>(bytes), extended, timeoutMs)) return {};
+        length = 0;
+        for (int i = 0; i < extended; ++i) length = length << 8 | bytes[i];
+    }
+    std::string payload(length, '\0');
+    return read_exactly(payload.data(), payload.size(), timeoutMs) ? payload : std::string();
 }
 
 }  // namespace VLTest

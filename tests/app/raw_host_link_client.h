@@ -28,8 +28,17 @@ public:
     // Reads what the server sent within the time: true when it closed the connection or sent
     // a close frame.
     bool closed_by_server(int timeoutMs);
+    // The next frame's payload read within the time (the first frame the server sends, or
+    // the one after the last read); empty when none came.
+    std::string next_frame(int timeoutMs);
 
 private:
+    // Reads within the time until a frame with the opcode begins, or the connection ends.
+    enum class heard { frame, end, nothing };
+    heard read_until(unsigned char opcode, int timeoutMs);
+    // Exactly that many bytes, unless the time runs out or the connection ends.
+    bool read_exactly(char* into, size_t size, int timeoutMs);
+
     bool send_all(const char* bytes, size_t size);
 
     int m_socket = -1;

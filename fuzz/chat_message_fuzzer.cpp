@@ -1,8 +1,11 @@
-// Chat messages as the meeting session delivers them: the message reader, then the chat panel's
-// model (the panel lives through the whole run, so long runs reach the list's limit) and the
-// row's size and look as its delegate makes them. The panel is closed after each message, as by
-// a user who does not read: nothing is drawn on the screen, and the list is laid out when it is
-// opened, not at every message.
+// Chat messages as the meeting session delivers them, one after another to one chat panel that
+// lives through the whole run, so that long runs pass the list's limit: the input holds them
+// separated by the record separator (0x1E). Each goes through the message reader and the
+// panel's model (the first at once, the others in the batch, as messages that come within the
+// batching time); then the delegate sizes and draws the newest row. The panel is closed after
+// each input, as by a user who does not read: nothing is drawn on the screen. The panel keeps
+// what it was given, so libFuzzer's leak check after each input is left off for this target;
+// the sanitizer's check at the end of the run still covers it.
 #include "fuzz_app.h"
 
 #include "model/chat_message.h"
@@ -29,9 +32,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
-    mardusk::velorin::model::chat_message::parse(text);
-    g_panel->chatmsg_received(text);
+    const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
+    for (const QString& text : input.split(QChar(0x1e))) {
+        mardusk::velorin::model::chat_message::parse(text);
+        g_panel->chatmsg_received(text);
+    }
     g_panel->close_panel();
     settleFuzzApplication();
     auto* list = g_panel->findChild<QListView*>();

@@ -6,6 +6,7 @@
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
 #include "util/image_helpers.h"
+#include "util/picture_decode.h"
 #include "widget/backdrop.h"
 #include "widget/copy_notice.h"
 #include "widget/panel_style.h"
@@ -177,13 +178,16 @@ void SharingView::on_exported(const QJsonObject& reply) {
     const QString qrCodeUrl = result.value("qrCodeUrl").toString();
     if (qrCodeUrl.isEmpty()) return;
     QPointer<SharingView> view(this);
-    network::httpclient::instance()->get(qrCodeUrl, [view](const QByteArray& body) {
-        if (!view) return;
-        const QImage picture = QImage::fromData(body);
-        if (picture.isNull()) return;
-        view->m_qrCode->setPixmap(QPixmap::fromImage(
-            picture.scaled(kQrSize, kQrSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    });
+    network::httpclient::instance()->get(
+        qrCodeUrl,
+        [view](const QByteArray& body) {
+            if (!view) return;
+            const QImage picture = util::decode_picture(body, QSize(kQrSize, kQrSize));
+            if (picture.isNull()) return;
+            view->m_qrCode->setPixmap(QPixmap::fromImage(
+                picture.scaled(kQrSize, kQrSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        },
+        {}, util::kMaxPictureBytes);
 }
 
 QString SharingView::default_file_name() const {

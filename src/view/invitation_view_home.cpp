@@ -5,6 +5,7 @@
 #include "service/contacts_svc.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
+#include "util/picture_decode.h"
 #include "view/contacts_item.h"
 #include "view/contacts_lists.h"
 #include "widget/copy_notice.h"
@@ -239,13 +240,16 @@ void invitation_view_home::on_invite_way_retrieved(const QJsonObject& reply) {
     const QString qrCodeUrl = result.value("qrCodeUrl").toString();
     if (!qrCodeUrl.isEmpty()) {
         QPointer<QLabel> qrCode(m_qrCode);
-        network::httpclient::instance()->get(qrCodeUrl, [qrCode](const QByteArray& body) {
-            if (!qrCode) return;
-            const QImage picture = QImage::fromData(body);
-            if (picture.isNull()) return;
-            qrCode->setPixmap(QPixmap::fromImage(
-                picture.scaled(kQrSize, kQrSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        });
+        network::httpclient::instance()->get(
+            qrCodeUrl,
+            [qrCode](const QByteArray& body) {
+                if (!qrCode) return;
+                const QImage picture = util::decode_picture(body, QSize(kQrSize, kQrSize));
+                if (picture.isNull()) return;
+                qrCode->setPixmap(QPixmap::fromImage(picture.scaled(
+                    kQrSize, kQrSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            },
+            {}, util::kMaxPictureBytes);
     }
     m_inviteCode->setText(result.value("inviteCode").toObject().value("inviteCode").toString());
 }

@@ -176,9 +176,10 @@ QMessageBox* native_layer::box_of_kind(QPointer<QMessageBox>& open, QMessageBox:
     QMessageBox* box = open;
     connect(box, &QMessageBox::finished, this,
             [box, answered](int answer) { answered(box, answer); });
-    // Shown without an event loop of its own: the host link's next frame is handled by the
-    // program's loop, never inside this one's.
-    box->open();
+    // Modal, but shown without an event loop of its own: the host link's next frame is handled
+    // by the program's loop, never inside this one's.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
     return box;
 }
 

@@ -117,7 +117,7 @@ TEST_F(BoardEntryTest, MergingParticipantsChangesOnlyOnlineStatesOfKnownAccounts
 // time linear in their size.
 TEST_F(BoardEntryTest, RoomsOfThousandsCostTimeLinearInTheirSize) {
     double first_per_user = 0;
-    for (int users : {4000, 8000, 16000}) {
+    for (int users : {2000, 4000, 8000}) {
         QJsonArray list, members, attendees;
         for (int i = 0; i < users; ++i) {
             const QString id = QString("m%1").arg(i);

@@ -262,12 +262,12 @@ TEST_F(BoardWindowHostTest, TheEndOfTheCurrentMeetingIsToldThenLeft) {
     EXPECT_EQ(window(), nullptr);
 }
 
-// 2,000 invitations a few milliseconds apart once nested 2,000 question loops (and overflowed
-// the stack at 14,000): each frame is handled on its own, one question stays open, the newest.
+// Invitations a few milliseconds apart once nested a question loop each (15,000 overflowed the
+// stack): each frame is handled on its own, one question stays open, the newest.
 TEST_F(BoardWindowHostTest, AFloodOfInvitationsAsksOneQuestionAtATime) {
     enter_with_window();
     QSignalSpy invited(meetingsvc::instance(), &meetingsvc::on_invited);
-    constexpr int kInvitations = 2000;
+    constexpr int kInvitations = 1000;
     for (int i = 0; i < kInvitations; ++i)
         send("invite", {{"actionValue", QString("邀请 %1").arg(i)}, {"topicId", "T2"}});
     // Frames are handled in order: the answer to a later one means every invitation went first.

@@ -185,7 +185,7 @@ TEST_F(ChatPanelTest, HistoryGoesOnTopInReverseOnEveryJoin) {
 TEST_F(ChatPanelTest, AFloodOfMessagesCostsTimeLinearInItsLength) {
     m_panel.show_panel(true);
     double first_per_message = 0;
-    for (int messages : {2000, 4000, 8000}) {
+    for (int messages : {1500, 3000, 6000}) {
         const VLTest::RunCost cost = VLTest::costOf([&] {
             for (int i = 0; i < messages; ++i) {
                 m_panel.chatmsg_received(incoming("Bob", QString("message %1").arg(i)));

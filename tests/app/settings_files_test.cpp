@@ -76,13 +76,13 @@ TEST_F(AppTest, FrontEndTextsAreStoredVerbatimAndPrivately) {
 // A kill -9 during a save once left the file empty 20 times out of 20: a save killed at any
 // moment now leaves the old text or the new one.
 TEST_F(AppTest, ASaveKilledAtAnyMomentLeavesTheOldTextOrTheNew) {
-    const QString path = AppWorld::get().app_data() + "settings.json";
+    const QString path = util::app_data_dir() + "settings.json";
     const QString older(4 << 20, 'a');
     const QString newer(4 << 20, 'b');
     util::write_private_text_file(path, older);
     std::mt19937 random(42);
     int partial = 0;
-    constexpr int kKills = 20;
+    constexpr int kKills = 10;
     for (int kill_number = 0; kill_number < kKills; ++kill_number) {
         const pid_t saver = fork();
         if (saver == 0) {

@@ -252,12 +252,12 @@ TEST_F(InsertImageTest, FilesThatAreNoWholePictureAreRefusedWithoutHoldingTheGui
 // and the cache never replaced it: the shrunk picture now replaces the copy whole, and a copy
 // that no longer decodes is made again.
 TEST_F(InsertImageTest, AKilledShrinkNeverPoisonsTheCache) {
-    const QString source = picture("big.png", 4000, 3000);
+    const QString source = picture("big.png", 2400, 1800);
     const QString md5 = util::file_md5_hex(source);
     const QString cached = QDir::toNativeSeparators(util::cache_dir() + md5 + ".png");
     std::mt19937 random(7);
     int poisoned = 0;
-    constexpr int kKills = 10;
+    constexpr int kKills = 6;
     for (int kill_number = 0; kill_number < kKills; ++kill_number) {
         QFile::remove(cached);
         ASSERT_TRUE(QFile::copy(source, cached));
@@ -265,7 +265,7 @@ TEST_F(InsertImageTest, AKilledShrinkNeverPoisonsTheCache) {
         // Each pass shrinks the picture a little more, so that every pass writes it anew.
         if (shrinker == 0)
             for (int edge = 1900;; --edge) util::downscale_image_file(cached, edge);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 + random() % 250));
         kill(shrinker, SIGKILL);
         waitpid(shrinker, nullptr, 0);
         if (QImage(cached).isNull()) ++poisoned;

@@ -258,6 +258,9 @@ PICTURES = {
     "meeting_minutes_checked.png": glyph("actions/note", 24, BLUE),
     "theme.png": glyph("actions/color-fill", 24, INK),
     "theme_hover.png": glyph("actions/color-fill", 24, BLUE),
+    # A bar's overflow button: the buttons that do not fit its width.
+    "tool_more.png": glyph("actions/overflow-menu", 24, INK),
+    "tool_more_blue.png": glyph("actions/overflow-menu", 24, BLUE),
     "tool_navi_black.png": glyph("actions/view-list-icons", 24, INK),
     "tool_navi_blue.png": glyph("actions/view-list-icons", 24, BLUE),
     "delete.png": glyph("actions/edit-delete", 24, INK, marks=INK),
@@ -276,8 +279,8 @@ PICTURES = {
     "tool_new_blue.png": on_disc("actions/list-add", 18, BLUE, WHITE, rim="#d0d0d0", box=16),
     # The page navigator lies over the board in rgba(0,0,0,200): white marks; its cells turn
     # white under the pointer, so their buttons carry a disc of their own.
-    "navipage_left.png": glyph("actions/go-previous", 28, WHITE),
-    "navipage_right.png": glyph("actions/go-next", 28, WHITE),
+    "navipage_left.png": ringed("actions/go-previous", 28, WHITE),
+    "navipage_right.png": ringed("actions/go-next", 28, WHITE),
     "navi_close.png": ringed("actions/edit-delete-remove", 28, WHITE),
     "naviwin_add_blue.png": on_disc("actions/list-add", 13, TOOL_BLUE, WHITE, box=11),
     "navi_page_del.png": on_disc("actions/edit-delete", 19, RED, WHITE, rim="#d0d0d0", box=16,

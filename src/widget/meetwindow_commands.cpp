@@ -13,6 +13,7 @@
 #include "widget/local_picture.h"
 #include "widget/meetauthoribar.h"
 #include "widget/meetleftboard.h"
+#include "widget/participantbar.h"
 #include "widget/meetpresenterinfo.h"
 #include "widget/meettoolbar.h"
 #include "widget/screenshot_backdrop.h"
@@ -164,6 +165,8 @@ void MeetWindow::switch_permission(bool on) {
     m_meeting->switch_permission_on(util::bound(this, [this](const QJsonObject& reply) {
         const auto self = m_media->self_user();
         if (!util::reply_succeeded(reply) || !self || !self->is_host()) return;
+        // The tip asks to click an avatar: only while one shows.
+        if (!m_leftBoard->participant_bar()->shows_anyone_but(self->account_id())) return;
         if (!m_permissionTip)
             m_permissionTip = new VLMeetTipsWnd(this, QString::fromUtf8(kPermissionOnText));
         m_permissionTip->show();

@@ -809,6 +809,17 @@ TEST_F(MeetWindowTest, APickedPictureIsInsertedUnderAFreshId) {
 TEST_F(MeetWindowTest, SwitchingThePermissionOnTellsTheHostOnceInOneWindow) {
     open(8, false);
     join();
+    // Nobody else's avatar to click yet: no tip asks to click one.
+    main_button(ButtonType::permission)->click();
+    EXPECT_TRUE(VLTest::wait_until(
+        [] { return requests_to("/MeetingServer/meeting/switchPermission").size() == 1; }));
+    settle();
+    EXPECT_EQ(window->permission_tip(), nullptr);
+    main_button(ButtonType::permission)->click();
+    emit mediaboardsvc::instance()->on_user_online_status_changed("u2", true);
+    window->left_board()->participant_bar()->update_head_status("u2", 1);
+    settle();
+
     const QPoint corner = window->pos();
     for (int i = 0; i < 2; ++i) {
         main_button(ButtonType::permission)->click();
@@ -822,7 +833,7 @@ TEST_F(MeetWindowTest, SwitchingThePermissionOnTellsTheHostOnceInOneWindow) {
               QStringLiteral("开启权限成功! 你可以点击头像，设置主讲人！"));
     EXPECT_EQ(window->permission_tip()->pos(), corner + MeetWindow::kPermissionTipOffset);
     EXPECT_TRUE(VLTest::wait_until(
-        [] { return requests_to("/MeetingServer/meeting/switchPermission").size() == 4; }));
+        [] { return requests_to("/MeetingServer/meeting/switchPermission").size() == 6; }));
 }
 
 TEST_F(MeetWindowTest, ASpeakingRequestWaitsThenResetsOrReportsTheRefusal) {

@@ -8,14 +8,15 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "util/bound.h"
+#include "util/file_dialog_folder.h"
 #include "util/logger.h"
 #include "widget/commandbar.h"
 #include "widget/local_picture.h"
 #include "widget/meetauthoribar.h"
 #include "widget/meetleftboard.h"
-#include "widget/participantbar.h"
 #include "widget/meetpresenterinfo.h"
 #include "widget/meettoolbar.h"
+#include "widget/participantbar.h"
 #include "widget/screenshot_backdrop.h"
 #include "widget/vlmeettipswnd.h"
 
@@ -218,8 +219,9 @@ void MeetWindow::pick_file(int kind) {
         kind < kPickImage ? QStringLiteral("文档 (*.pdf *.doc *.docx *.xls *.xlsx *.ppt *.pptx)")
                           : QStringLiteral("图片 (*.png *.bmp *.jpg *.jpeg)");
     const QString path =
-        m_chooseFile(this, QStringLiteral("打开文件"), QStringLiteral("/"), filter);
+        m_chooseFile(this, QStringLiteral("打开文件"), util::open_dialog_folder(), filter);
     if (path.isEmpty()) return;
+    util::remember_picked_file(path);
     const QString resourceId = insert_local_picture(m_board, path);
     if (kind == kPickDocument && !resourceId.isEmpty())
         m_logger->info(QStringLiteral("resourceId:") + resourceId);

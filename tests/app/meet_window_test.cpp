@@ -40,6 +40,7 @@
 #include <QDesktopWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -775,6 +776,26 @@ TEST_F(MeetWindowTest, SavingAndDeletingActOnlyWhenTheEngineListsThem) {
     engine.calls.clear();
     window->on_command_clicked(ButtonType::favorite, false);
     EXPECT_EQ(engine.calls, QStringList{"sendUICommand(5, )"});
+}
+
+// The file dialog never starts at "/": in the Documents folder, then where the user picked last.
+TEST_F(MeetWindowTest, TheFileDialogStartsWhereTheUserPickedLast) {
+    open(8, false);
+    join();
+    const VLTest::TempDir picked;
+    const QString picture = QString::fromStdString(picked.file("p.png"));
+    QImage(20, 10, QImage::Format_RGB32).save(picture);
+    QStringList folders;
+    window->set_file_chooser([&](QWidget*, const QString&, const QString& dir, const QString&) {
+        folders << dir;
+        return picture;
+    });
+    main_button(ButtonType::image)->click();
+    main_button(ButtonType::document)->click();
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_NE(folders[0], "/");
+    EXPECT_TRUE(QFileInfo(folders[0]).isDir()) << folders[0].toStdString();
+    EXPECT_EQ(folders[1], QFileInfo(picture).absolutePath());
 }
 
 TEST_F(MeetWindowTest, APickedPictureIsInsertedUnderAFreshId) {

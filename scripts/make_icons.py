@@ -60,17 +60,6 @@ def on_disc(icon, size, colour, disc, rim=None, box=None, marks=None):
     return draw
 
 
-def ringed(icon, size, colour):
-    """The icon inside a thin ring of its colour: a round button on a dark overlay."""
-    def draw():
-        picture = Composer(size, size)
-        picture.raw('<circle cx="%g" cy="%g" r="%g" fill="none" stroke="%s" stroke-width="1.5"/>'
-                    % (size / 2, size / 2, size / 2 - 1, colour))
-        picture.icon(icon, colour, box=16, marks=colour)
-        return picture
-    return draw
-
-
 def with_dot(icon, size, colour):
     """The icon with a red dot at its top right: something new is waiting."""
     def draw():
@@ -81,15 +70,27 @@ def with_dot(icon, size, colour):
     return draw
 
 
-def marker(icon, size, colour):
-    """A highlighter with its translucent yellow stroke under it."""
+def over(backing, icon, size, colour, box, marks=None):
+    """The icon over SVG drawn first, backing (a function of the size)."""
     def draw():
         picture = Composer(size, size)
-        picture.raw('<rect x="3" y="%g" width="%g" height="3" rx="1" fill="#ffd600" opacity="0.8"/>'
-                    % (size - 5, size - 6))
-        picture.icon(icon, colour, box=size - 2)
+        picture.raw(backing(size))
+        picture.icon(icon, colour, box=box, marks=marks)
         return picture
     return draw
+
+
+def ringed(icon, size, colour):
+    """The icon inside a thin ring of its colour: a round button on a dark overlay."""
+    ring = ('<circle cx="{0}" cy="{0}" r="{1}" fill="none" stroke="%s" stroke-width="1.5"/>'
+            % colour)
+    return over(lambda s: ring.format(s / 2, s / 2 - 1), icon, size, colour, 16, marks=colour)
+
+
+def marker(icon, size, colour):
+    """A highlighter with its translucent yellow stroke under it."""
+    stroke = '<rect x="3" y="{0}" width="{1}" height="3" rx="1" fill="#ffd600" opacity="0.8"/>'
+    return over(lambda s: stroke.format(s - 5, s - 6), icon, size, colour, size - 2)
 
 
 def pill(text, width, height, ink, face=None, border=None, icon=None, font=12, radius=None):
@@ -127,56 +128,41 @@ def avatar(size, face, figure):
     return draw
 
 
+def drawn(width, height, svg):
+    """A drawn symbol: SVG shapes on a picture of the size."""
+    def draw():
+        picture = Composer(width, height)
+        picture.raw(svg)
+        return picture
+    return draw
+
+
 def size_mark(index, colour):
     """The pen menu's size buttons: a dot as wide as the stroke it draws."""
-    def draw():
-        picture = Composer(24, 24)
-        picture.raw('<circle cx="12" cy="12" r="%g" fill="%s"/>' % (1.8 * index, colour))
-        return picture
-    return draw
+    return drawn(24, 24, '<circle cx="12" cy="12" r="%g" fill="%s"/>' % (1.8 * index, colour))
 
 
-def logo():
-    """The product's mark: a white V on the window's blue."""
-    def draw():
-        picture = Composer(16, 16)
-        picture.raw('<rect width="16" height="16" rx="3" fill="%s"/>'
-                    '<path d="M3.5 4 L8 12.5 L12.5 4" fill="none" stroke="%s" stroke-width="2.2" '
-                    'stroke-linecap="round" stroke-linejoin="round"/>' % (BLUE, WHITE))
-        return picture
-    return draw
+# The product's mark: a white V on the window's blue.
+LOGO = drawn(16, 16, '<rect width="16" height="16" rx="3" fill="%s"/>'
+                     '<path d="M3.5 4 L8 12.5 L12.5 4" fill="none" stroke="%s" stroke-width="2.2" '
+                     'stroke-linecap="round" stroke-linejoin="round"/>' % (BLUE, WHITE))
 
 
 def scheme(background, ink):
     """A board colour scheme, 176 x 134: its background with a stroke of its ink."""
-    def draw():
-        picture = Composer(176, 134)
-        wave = " ".join("%g,%g" % (x, 67 + 25 * math.sin(x / 20)) for x in range(30, 147, 4))
-        picture.raw('<rect width="176" height="134" fill="%s"/>'
-                    '<polyline points="%s" fill="none" stroke="%s" stroke-width="6" '
-                    'stroke-linecap="round" stroke-linejoin="round"/>' % (background, wave, ink))
-        return picture
-    return draw
+    wave = " ".join("%g,%g" % (x, 67 + 25 * math.sin(x / 20)) for x in range(30, 147, 4))
+    return drawn(176, 134, '<rect width="176" height="134" fill="%s"/>'
+                           '<polyline points="%s" fill="none" stroke="%s" stroke-width="6" '
+                           'stroke-linecap="round" stroke-linejoin="round"/>' % (background, wave, ink))
 
 
-def notification_switch_closed():
-    """The collapsed request counter: an accent strip under 20 clear pixels (its text is the
-    button's)."""
-    def draw():
-        picture = Composer(330, 60)
-        picture.raw('<path d="M0 30 a10 10 0 0 1 10 -10 h310 a10 10 0 0 1 10 10 v30 h-330 z" fill="%s"/>'
-                    % ACCENT)
-        return picture
-    return draw
-
-
-def notification_switch_open():
-    def draw():
-        picture = Composer(330, 40)
-        picture.raw('<rect width="330" height="40" fill="%s"/>'
-                    '<rect width="330" height="1" fill="#e6e6e6"/>' % WHITE)
-        return picture
-    return draw
+# The request counter's switch: collapsed, an accent strip under 20 clear pixels; open, white
+# (its text is the button's).
+NOTIFICATION_SWITCH_CLOSED = drawn(
+    330, 60, '<path d="M0 30 a10 10 0 0 1 10 -10 h310 a10 10 0 0 1 10 10 v30 h-330 z" fill="%s"/>'
+    % ACCENT)
+NOTIFICATION_SWITCH_OPEN = drawn(330, 40, '<rect width="330" height="40" fill="%s"/>'
+                                          '<rect width="330" height="1" fill="#e6e6e6"/>' % WHITE)
 
 
 # The document types of the cloud disk, in the theme's own colours.
@@ -294,7 +280,7 @@ PICTURES = {
                              font=14, radius=3),
     "moveout_gray.png": pill("移出会议", 180, 40, WHITE, face="#999a9c", icon="actions/im-kick-user",
                              font=14, radius=3),
-    "logo.png": logo(),
+    "logo.png": LOGO,
     "close.png": glyph("actions/edit-delete-remove", 14, INK, marks=INK),
     "defauthead.jpg": avatar(53, "#c9d6e3", WHITE),
     "hoston.png": badge("emblems/rating", "#f67400"),
@@ -341,8 +327,8 @@ PICTURES = {
     "clouddisk_gohome_hover.png": glyph("actions/go-home", 24, TOOL_BLUE),
     "meeting_minutes_more_hover.png": glyph("actions/view-more-horizontal-symbolic", 32, PANEL_GREY),
     **{name: glyph(icon, 45, None, fill=True) for name, icon in FILE_TYPES.items()},
-    "notification_btn_close.png": notification_switch_closed(),
-    "notification_btn_open.png": notification_switch_open(),
+    "notification_btn_close.png": NOTIFICATION_SWITCH_CLOSED,
+    "notification_btn_open.png": NOTIFICATION_SWITCH_OPEN,
     "theme_green.png": scheme("#1f795e", WHITE),
     "theme_light.png": scheme("#f5f5f5", "#000000"),
     "theme_dark.png": scheme("#212121", WHITE),

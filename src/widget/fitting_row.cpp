@@ -52,6 +52,20 @@ QSize FittingRow::minimumSize() const {
 }
 
 void FittingRow::setGeometry(const QRect& rect) {
+    // Moving the widgets can lay the bar out again from inside this call: the newest rectangle
+    // is placed last, after the one in hand.
+    m_pending = rect;
+    if (m_placing) return;
+    m_placing = true;
+    while (m_pending) {
+        const QRect next = *m_pending;
+        m_pending.reset();
+        place(next);
+    }
+    m_placing = false;
+}
+
+void FittingRow::place(const QRect& rect) {
     const std::vector<QLayoutItem*> items = shown_items();
     const QRect area = rect.marginsRemoved(contentsMargins());
     if (area.width() >= total_width(items, spacing())) {
@@ -120,8 +134,9 @@ void FittingRow::show_overflow(bool any, const QRect& at) {
         m_more->setMenu(menu);
         m_more->show();
     }
-    m_more->setGeometry(any ? at.x() : kOutOfSight, at.y() + (at.height() - kOverflowSide) / 2,
-                        kOverflowSide, kOverflowSide);
+    // Moved, not given a geometry: a geometry far outside is brought back to the bar.
+    m_more->resize(kOverflowSide, kOverflowSide);
+    m_more->move(any ? at.x() : kOutOfSight, at.y() + (at.height() - kOverflowSide) / 2);
     m_more->raise();
 }
 

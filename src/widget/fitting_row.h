@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include <optional>
 #include <vector>
 
 namespace mardusk::velorin::widget {
@@ -32,6 +33,7 @@ public:
     QToolButton* overflow_button() const { return m_more; }
 
 private:
+    void place(const QRect& rect);
     std::vector<QLayoutItem*> shown_items() const;
     // Lays the items out left to right; returns where the next would go.
     int place_in_order(const QRect& area, const std::vector<QLayoutItem*>& kept, int spacing);
@@ -40,6 +42,8 @@ private:
 
     std::vector<QWidget*> m_overflowed;
     QPointer<QToolButton> m_more;
+    bool m_placing = false;
+    std::optional<QRect> m_pending;
 };
 
 // The row of a bar's groups (command bars) that holds at any width: with less room than the

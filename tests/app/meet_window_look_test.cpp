@@ -120,7 +120,12 @@ protected:
             auto* fitting = qobject_cast<FittingRow*>(row->layout());
             if (!fitting) continue;
             held.insert(held.end(), fitting->overflowed().begin(), fitting->overflowed().end());
-            if (fitting->overflowed().empty()) held.push_back(fitting->overflow_button());
+            QWidget* more = fitting->overflow_button();
+            if (!more || !fitting->overflowed().empty()) continue;
+            // With nothing held back, the overflow button waits outside the bar.
+            EXPECT_FALSE(
+                inside.intersects(QRect(more->mapTo(window.get(), QPoint()), more->size())));
+            held.push_back(more);
         }
         std::vector<std::pair<QRect, QString>> shown;
         for (QWidget* widget : bar->findChildren<QWidget*>()) {

@@ -5,7 +5,7 @@
 #include "menu/operate_permission.h"
 #include "util/checksums.h"
 #include "util/logger.h"
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -225,7 +225,7 @@ void MainMenu::animateGeometry(const QRect& from, const QRect& to) {
 }
 
 void MainMenu::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

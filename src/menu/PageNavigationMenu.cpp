@@ -1,7 +1,7 @@
 #include "menu/PageNavigationMenu.h"
 
 #include "menu/operate_permission.h"
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -154,7 +154,7 @@ void PageNavigationMenu::new_page(bool) {
 }
 
 void PageNavigationMenu::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

@@ -1,6 +1,6 @@
 #include "menu/audioMenu.h"
 
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -53,5 +53,5 @@ void audioMenu::OnVideoClicked() {
 }
 
 void audioMenu::paintEvent(QPaintEvent*) {
-    mardusk::velorin::widget::paint_style_sheet_background(this);
+    mardusk::velorin::widget::paint_styled_background(this);
 }

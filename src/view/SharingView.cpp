@@ -9,6 +9,7 @@
 #include "widget/backdrop.h"
 #include "widget/copy_notice.h"
 #include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -213,7 +214,7 @@ void SharingView::save_snapshot_as(QString fileName) {
 }
 
 void SharingView::paintEvent(QPaintEvent*) {
-    widget::paint_style_sheet_background(this);
+    widget::paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::view

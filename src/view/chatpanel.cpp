@@ -8,6 +8,7 @@
 #include "view/chat_item_delegate.h"
 #include "widget/elided_label.h"
 #include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -249,7 +250,7 @@ void chatpanel::showEvent(QShowEvent* event) {
 }
 
 void chatpanel::paintEvent(QPaintEvent*) {
-    widget::paint_style_sheet_background(this);
+    widget::paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::view

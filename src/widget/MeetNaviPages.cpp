@@ -1,7 +1,7 @@
 #include "widget/MeetNaviPages.h"
 
 #include "widget/MeetNavigationwidget.h"
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -146,7 +146,7 @@ void MeetNaviSingleWidget::choose() {
 }
 
 void MeetNaviSingleWidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 MeetNaviPageWidget::MeetNaviPageWidget(int cellCount, int gridIndex,
@@ -171,7 +171,7 @@ MeetNaviPageWidget::MeetNaviPageWidget(int cellCount, int gridIndex,
 }
 
 void MeetNaviPageWidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 MeetNaviStackWidget::MeetNaviStackWidget(int pageCount, MeetNavigationwidget* navigator,
@@ -198,7 +198,7 @@ void MeetNaviStackWidget::showGrid(int index) {
 }
 
 void MeetNaviStackWidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

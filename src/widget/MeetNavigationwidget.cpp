@@ -1,7 +1,7 @@
 #include "widget/MeetNavigationwidget.h"
 
 #include "util/logger.h"
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -128,7 +128,7 @@ void MeetNavigationwidget::closeNavigator() {
 }
 
 void MeetNavigationwidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

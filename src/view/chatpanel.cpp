@@ -164,8 +164,15 @@ void chatpanel::sendmsg() {
     const auto message =
         model::chat_message::make_text(mediaboardsvc::instance()->room_id(), self->account_id(),
                                        self->nickname(), m_input->toPlainText());
-    chatsvc::instance()->send_chatmsg(message.to_text());
+    const bool sent = chatsvc::instance()->send_chatmsg(message.to_text());
     m_messages->appendRow(make_row(message));
+    // A message that went nowhere says so under itself: the user can send it again.
+    if (!sent) {
+        model::chat_message notice;
+        notice.superType = model::chat_message::kNotice;
+        notice.message = kNotSentNotice;
+        m_messages->appendRow(make_row(notice));
+    }
     m_list->scrollToBottom();
     m_input->clear();
 }

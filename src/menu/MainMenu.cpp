@@ -1,5 +1,6 @@
 #include "menu/MainMenu.h"
 
+#include "app/app_identity.h"
 #include "menu/BrushMenu.h"
 #include "menu/DropdownToggleButton.h"
 #include "menu/operate_permission.h"
@@ -180,7 +181,8 @@ void MainMenu::insertPickedFile(const QString& path) {
 }
 
 void MainMenu::remove_widget() {
-    QMessageBox box(QMessageBox::NoIcon, "维洛", "确定删除?", QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::NoIcon, app::kAppTitle, "确定删除?",
+                    QMessageBox::Yes | QMessageBox::No);
     if (box.exec() == QMessageBox::Yes) m_board->remove_widget();
 }
 

@@ -1,10 +1,12 @@
 #include "view/SharingView.h"
 
+#include "app/app_identity.h"
 #include "model/user.h"
 #include "network/httpclient.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
+#include "util/file_names.h"
 #include "util/image_helpers.h"
 #include "widget/backdrop.h"
 #include "widget/copy_notice.h"
@@ -203,12 +205,12 @@ void SharingView::save_canvas_snapshot() {
 void SharingView::save_snapshot_as(QString fileName) {
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += ".jpg";
     if (QFileInfo::exists(fileName)) {
-        QMessageBox question(QMessageBox::Warning, tr("维洛"), tr("目标文件已存在，是否替换?"),
-                             QMessageBox::Yes | QMessageBox::No);
+        QMessageBox question(QMessageBox::Warning, QString(app::kAppTitle),
+                             tr("目标文件已存在，是否替换?"), QMessageBox::Yes | QMessageBox::No);
         if (question.exec() != QMessageBox::Yes) return;
     }
     if (!m_snapshot->pixmap(Qt::ReturnByValue).save(fileName)) {
-        QMessageBox failure(QMessageBox::NoIcon, tr("维洛"), tr("导出页面失败."));
+        QMessageBox failure(QMessageBox::NoIcon, QString(app::kAppTitle), tr("导出页面失败."));
         failure.exec();
     }
 }

@@ -191,7 +191,7 @@ void SharingView::on_exported(const QJsonObject& reply) {
 
 QString SharingView::default_file_name() const {
     return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
-           QDir::separator() + mediaboardsvc::instance()->subject() + " - " +
+           QDir::separator() + util::safe_file_name(mediaboardsvc::instance()->subject()) + " - " +
            QString::number(m_board->current_page()) + ".jpg";
 }
 

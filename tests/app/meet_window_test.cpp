@@ -541,6 +541,8 @@ TEST_F(MeetWindowTest, SingleViewShowsTheElidedFileTitle) {
 TEST_F(MeetWindowTest, MiniModeIsASmallWindowOnTopAtTheScreensRightEdge) {
     open(8, false);
     join();
+    // The board window's own minimum (the root widget gives it one).
+    window->setMinimumSize(300, 300);
     window->move(40, 30);
     settle();
     const QPoint before = window->pos();
@@ -548,6 +550,7 @@ TEST_F(MeetWindowTest, MiniModeIsASmallWindowOnTopAtTheScreensRightEdge) {
     settle();
     ASSERT_TRUE(window->in_mini_mode());
     EXPECT_EQ(window->size(), QSize(MeetWindow::kMiniWidth, MeetWindow::kMiniHeight));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "a fixed size";
     const QRect screen = QApplication::desktop()->screenGeometry(window.get());
     EXPECT_EQ(window->pos(), QPoint(screen.right() - MeetWindow::kMiniWidth, 0));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -565,6 +568,8 @@ TEST_F(MeetWindowTest, MiniModeIsASmallWindowOnTopAtTheScreensRightEdge) {
     settle();
     EXPECT_FALSE(window->in_mini_mode());
     EXPECT_EQ(window->size(), QSize(MeetWindow::kNormalWidth, MeetWindow::kNormalHeight));
+    EXPECT_EQ(window->minimumSize(), QSize(300, 300));
+    EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_EQ(window->saved_position(), before);
     EXPECT_TRUE(canvas->isEnabled());
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

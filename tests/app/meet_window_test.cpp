@@ -47,10 +47,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
+#include <optional>
 #include <thread>
 
 using mardusk::velorin::service::mediaboardsvc;
@@ -536,6 +538,48 @@ TEST_F(MeetWindowTest, SingleViewShowsTheElidedFileTitle) {
     EXPECT_FALSE(window->in_single_view());
     EXPECT_TRUE(window->main_tool_bar()->isVisible());
     EXPECT_TRUE(window->file_title()->isHidden());
+}
+
+// The conference's troubles reach the window through the host-command layer: a minimised
+// conference window is only told; a video that cannot be decoded or a lost connection ends the
+// visit, closing a notice still open first. A second entry connects nothing twice.
+TEST_F(MeetWindowTest, TheConferencesTroublesAreToldAndTwoOfThemEndTheVisit) {
+    open(8, false);
+    join();
+    join();
+    auto* host = native_layer::instance();
+    QSignalSpy left(host, &native_layer::on_leave_mediaboard);
+    std::optional<ModalAnswer> answers;
+    QString notice;
+    OnModal<QMessageBox> minimised([&](QMessageBox* box) {
+        notice = box->text();
+        answers.emplace("OK");
+        emit host->on_video_render_error();
+    });
+    emit host->on_video_window_minimize();
+    EXPECT_EQ(notice, QStringLiteral("窗口最小化，没有窗口视频"));
+    EXPECT_FALSE(window->notice_box()->isVisible());
+    ASSERT_TRUE(answers);
+    emit host->on_network_disconnect_error();
+    EXPECT_EQ(answers->texts,
+              QStringList({QStringLiteral("视频解码失败，需要离开会议重新进入"),
+                           QStringLiteral("webrtc 网络断连，需要离开会议重新进入")}));
+    EXPECT_EQ(left.count(), 2);
+}
+
+// Asked for, the tiles are filled again from the room's users.
+TEST_F(MeetWindowTest, TheHeadUpdateRefillsTheTilesFromTheRoom) {
+    open(8, false);
+    join();
+    ParticipantBar* bar = window->left_board()->participant_bar();
+    const auto ann = mediaboardsvc::instance()->current_room()->find_user("u2");
+    ASSERT_TRUE(ann);
+    if (!bar->find_tile("u2")) bar->add_user(ann);
+    ann->set_nickname("Anna");
+    EXPECT_EQ(bar->find_tile("u2")->record()["nickName"], "Ann");
+    emit window->send_update_user_head();
+    settle();
+    EXPECT_EQ(bar->find_tile("u2")->record()["nickName"], "Anna");
 }
 
 TEST_F(MeetWindowTest, MiniModeIsASmallWindowOnTopAtTheScreensRightEdge) {

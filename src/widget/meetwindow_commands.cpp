@@ -290,8 +290,8 @@ void MeetWindow::hide_for_screenshot() {
 void MeetWindow::start_screenshot() {
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect geometry = screen->geometry();
-        auto* backdrop = new screenshot_backdrop(
-            screen, geometry, static_cast<int>(screen->devicePixelRatio()), nullptr, m_board);
+        auto* backdrop =
+            new screenshot_backdrop(screen, geometry, screen->devicePixelRatio(), nullptr, m_board);
         connect(backdrop, &screenshot_backdrop::end_screenshot, this,
                 &MeetWindow::on_end_screenshot);
         backdrop->show();

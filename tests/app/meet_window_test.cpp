@@ -44,6 +44,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -851,6 +853,63 @@ TEST_F(ScreenshotTest, NothingIsCutWithoutAConfirmedDragOfMoreThanTwoPixels) {
     }
     EXPECT_EQ(screenshots(), before);
     EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join("; ").toStdString();
+}
+
+// Set for a run of the next fixture's test under a QT_SCALE_FACTOR of the parent's choosing.
+constexpr const char* kScaledScreenshotRun = "VELORIN_SCALED_SCREENSHOT_RUN";
+
+class ScaledScreenshotTest : public ScreenshotTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty(kScaledScreenshotRun))
+            GTEST_SKIP() << "run by ScreenshotScales under each pixel ratio";
+        ScreenshotTest::SetUp();
+    }
+    void TearDown() override {
+        if (!IsSkipped()) ScreenshotTest::TearDown();
+    }
+};
+
+TEST_F(ScaledScreenshotTest, TheCutIsTheSelectionInDevicePixels) {
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    EXPECT_DOUBLE_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    // Where every ratio's screen has room: at 2, the 1280 x 800 screen is 640 x 400.
+    marker.setGeometry(200, 100, 150, 150);
+    QTest::qWait(200);
+    screenshot_backdrop* backdrop = start();
+    ASSERT_NE(backdrop, nullptr);
+    const QStringList before = screenshots();
+    drag(backdrop, {210, 110}, {270, 160},
+         [](screenshot_confirm_dialog* dialog) { dialog->confirm_button()->click(); });
+    ASSERT_TRUE(VLTest::wait_until([&] { return window->screenshot_backdrops().empty(); }));
+    QStringList added = screenshots();
+    for (const QString& name : before) added.removeAll(name);
+    ASSERT_EQ(added.size(), 1);
+    const QImage cut(QDir(mardusk::velorin::util::cache_dir()).filePath(added[0]));
+    EXPECT_EQ(cut.size(), QSize(qRound(61 * ratio), qRound(51 * ratio)));
+    int green = 0;
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = 0; x < cut.width(); ++x)
+            if (cut.pixel(x, y) == qRgb(0, 200, 0)) ++green;
+    EXPECT_EQ(green, cut.width() * cut.height()) << "of " << cut.width() << " x " << cut.height();
+}
+
+// Qt takes the scale factor when the application starts: each ratio is a run of its own.
+TEST(ScreenshotScales, TheCutCoversTheSelectionAtEveryPixelRatio) {
+    for (const char* scale : {"1", "1.25", "1.5", "2"}) {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_SCALE_FACTOR", scale);
+        environment.insert(kScaledScreenshotRun, "1");
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=ScaledScreenshotTest.*"});
+        ASSERT_TRUE(run.waitForFinished(300000)) << scale;
+        const QString output = QString::fromUtf8(run.readAll());
+        EXPECT_EQ(run.exitCode(), 0) << scale << "\n" << qPrintable(output);
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << scale << "\n" << qPrintable(output);
+    }
 }
 
 TEST_F(ScreenshotTest, EscapeOrLeavingTheBoardEndsTheCapture) {

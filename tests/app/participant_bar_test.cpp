@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cstdlib>
+
 using mardusk::velorin::model::user;
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::meetingsvc;
@@ -134,6 +136,41 @@ TEST_F(ParticipantBarTest, AHeadPictureIsCachedRoundAndRolesAndPermissionFollow)
     emit meeting->on_user_role_changed("m-1", 4);
     EXPECT_EQ(tile->record()["role"].toInt(), 4);
     EXPECT_EQ(tile->badge(), ":/assets/pron.png");
+}
+
+// Without a head picture, or with one that never loads, a tile shows the default head at once
+// and follows roles and the permission mode all the same.
+TEST_F(ParticipantBarTest, ATileWithoutItsPictureShowsTheDefaultHeadAndFollows) {
+    const QString missing =
+        QString("http://127.0.0.1:%1/FileServer/resource/download?resourceId=none")
+            .arg(AppWorld::get().stand_in().port());
+    bar.add_users({member("n", 1, true), member("lost", 1, true, missing)});
+    QImage expected(":/assets/defauthead.jpg");
+    ASSERT_FALSE(expected.isNull());
+    for (const char* id : {"n", "lost"}) {
+        MeetHeadInfo* tile = bar.find_tile(id);
+        ASSERT_NE(tile, nullptr) << id;
+        const QImage shown = tile->picture();
+        ASSERT_FALSE(shown.isNull()) << id;
+        EXPECT_EQ(shown.size(), QSize(53, 53)) << id;
+        EXPECT_EQ(tile->badge(), ":/assets/pton.png") << id;
+        // The middle of the picture is the default head's.
+        const QColor head = expected.scaled(53, 53).pixelColor(26, 20);
+        const QColor got = shown.pixelColor(26, 20);
+        EXPECT_LE(std::abs(head.red() - got.red()) + std::abs(head.green() - got.green()) +
+                      std::abs(head.blue() - got.blue()),
+                  24)
+            << id;
+    }
+    VLTest::wait_until([] { return false; }, 300);
+
+    auto* meeting = meetingsvc::instance();
+    emit meeting->on_permission_mode(true);
+    emit meeting->on_user_role_changed("n", 4);
+    EXPECT_FALSE(bar.find_tile("lost")->mic_open());
+    EXPECT_EQ(bar.find_tile("n")->badge(), ":/assets/pron.png");
+    EXPECT_EQ(bar.find_tile("n")->record()["role"].toInt(), 4);
+    EXPECT_TRUE(bar.find_tile("n")->mic_open());
 }
 
 TEST_F(ParticipantBarTest, OnlyPlainIdsNameTheCacheFile) {

@@ -1,4 +1,5 @@
 #include "app/board_fixture.h"
+#include "app/panel_fixture.h"
 
 #include "model/room.h"
 #include "model/user.h"
@@ -297,6 +298,54 @@ TEST_F(ParticipantBarTest, TheCardRefusesPresenterOutsideThePermissionModeAndRem
     card.show();
     card.presenter_box()->click();
     EXPECT_EQ(made, 1);
+}
+
+// The review of a request to present: the card shows the request and answers it with its id.
+TEST_F(ParticipantBarTest, TheRequestReviewCardAgreesOrRejectsByTheRequestsId) {
+    VLMeetHeadInfoWidget card(nullptr, VLMeetHeadInfoWidget::request_review, false);
+    card.set_data(
+        {{"userId", "m"}, {"nickName", "Ann"}, {"bOnline", true}, {"role", 1}, {"svrId", 42}});
+    QList<int> agreed, rejected;
+    QObject::connect(&card, &VLMeetHeadInfoWidget::sAgree2bSpeaker, [&](int id) { agreed << id; });
+    QObject::connect(&card, &VLMeetHeadInfoWidget::sReject2bSpeaker,
+                     [&](int id) { rejected << id; });
+    const auto named = [&card](const QString& text) -> QPushButton* {
+        for (auto* button : card.findChildren<QPushButton*>())
+            if (button->text() == text) return button;
+        return nullptr;
+    };
+    card.show();
+    bool asks = false;
+    for (const auto* label : card.findChildren<QLabel*>())
+        asks = asks || label->text() == QStringLiteral("申请成为主讲人");
+    EXPECT_TRUE(asks);
+    EXPECT_TRUE(card.presenter_box()->isHidden());
+    ASSERT_TRUE(named("同意") && named("拒绝"));
+    named("同意")->click();
+    EXPECT_FALSE(card.isVisible());
+    card.show();
+    named("拒绝")->click();
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_EQ(agreed, QList<int>{42});
+    EXPECT_EQ(rejected, QList<int>{42});
+}
+
+// Removing asks first: No keeps the participant, Yes removes them once.
+TEST_F(ParticipantBarTest, TheCardRemovesOnlyOnYes) {
+    VLMeetHeadInfoWidget card(nullptr, VLMeetHeadInfoWidget::host_options, false);
+    card.set_data({{"userId", "m"}, {"nickName", "Ann"}, {"bOnline", true}, {"role", 1}});
+    QList<bool> removals;
+    QObject::connect(&card, &VLMeetHeadInfoWidget::sMoveOutNumber,
+                     [&](bool yes) { removals << yes; });
+    ASSERT_TRUE(card.remove_button()->isEnabled());
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        card.show();
+        VLTest::MessageBoxAnswer box(answer);
+        card.remove_button()->click();
+        EXPECT_EQ(box.text(), QStringLiteral("确定删除?"));
+        EXPECT_FALSE(card.isVisible());
+    }
+    EXPECT_EQ(removals, QList<bool>{true});
 }
 
 }  // namespace

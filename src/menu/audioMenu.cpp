@@ -2,6 +2,7 @@
 
 #include "widget/styled_widget.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,6 +51,10 @@ void audioMenu::OnVideoClicked() {
         m_labels[name] = nullptr;
     }
     if (m_counter > 0) --m_counter;
+}
+
+void audioMenu::OnNewPageButtonClicked(bool) {
+    qDebug() << __FILE__ << __LINE__ << "NEW PAGE CLICKED";
 }
 
 void audioMenu::paintEvent(QPaintEvent*) {

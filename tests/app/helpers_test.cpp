@@ -125,9 +125,12 @@ public:
         m_server.kill();
         m_server.waitForFinished();
     }
-    // What pactl answers, talking to this server.
+    // What pactl answers, talking to this server, in its untranslated texts.
     static QString pactl(const QStringList& arguments) {
         QProcess client;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", "C");
+        client.setProcessEnvironment(environment);
         client.start("pactl", arguments);
         client.waitForFinished();
         return QString::fromUtf8(client.readAllStandardOutput());

@@ -185,34 +185,27 @@ TEST_F(TransfersTest, TheEndOfTheLastPendingUploadIsWrittenOnce) {
     EXPECT_EQ(lines.back(), "all uploads finished.");
 }
 
-TEST_F(TransfersTest, ConcurrencyChatAcknowledgementsReachTheGuiThreadByteForByte) {
-    QString received;
-    bool on_gui = false;
-    QObject context;
-    QObject::connect(chatsvc::instance(), &chatsvc::on_chatmsg_ack_recvd, &context,
-                     [&](const QString& message) {
-                         received = message;
-                         on_gui = QThread::currentThread() == qApp->thread();
-                     });
-    AppWorld::get().stand_in().push(11, 45, R"({"messageId":"m1","state":"收到"})", "S");
-    ASSERT_TRUE(VLTest::wait_until([&] { return !received.isEmpty(); }));
-    EXPECT_EQ(received, QString::fromUtf8(R"({"messageId":"m1","state":"收到"})"));
-    EXPECT_TRUE(on_gui);
-}
-
-TEST_F(TransfersTest, ConcurrencyChatMessagesReachTheGuiThreadByteForByte) {
-    QString received;
-    bool on_gui = false;
-    QObject context;
-    QObject::connect(chatsvc::instance(), &chatsvc::on_chatmsg_recvd, &context,
-                     [&](const QString& message) {
-                         received = message;
-                         on_gui = QThread::currentThread() == qApp->thread();
-                     });
-    AppWorld::get().stand_in().push(11, 43, R"({"message":"你好"})", "S");
-    ASSERT_TRUE(VLTest::wait_until([&] { return !received.isEmpty(); }));
-    EXPECT_EQ(received, QString::fromUtf8(R"({"message":"你好"})"));
-    EXPECT_TRUE(on_gui);
+// Chat messages (sub-type 43) and their acknowledgements (45) from the session's thread.
+TEST_F(TransfersTest, ConcurrencyChatMessagesAndAcknowledgementsReachTheGuiThreadByteForByte) {
+    const struct {
+        int subType;
+        void (chatsvc::*signal)(QString);
+        const char* text;
+    } cases[] = {{43, &chatsvc::on_chatmsg_recvd, R"({"message":"你好"})"},
+                 {45, &chatsvc::on_chatmsg_ack_recvd, R"({"messageId":"m1","state":"收到"})"}};
+    for (const auto& c : cases) {
+        QString received;
+        bool on_gui = false;
+        QObject context;
+        QObject::connect(chatsvc::instance(), c.signal, &context, [&](const QString& message) {
+            received = message;
+            on_gui = QThread::currentThread() == qApp->thread();
+        });
+        AppWorld::get().stand_in().push(11, c.subType, c.text, "S");
+        ASSERT_TRUE(VLTest::wait_until([&] { return !received.isEmpty(); })) << c.subType;
+        EXPECT_EQ(received, QString::fromUtf8(c.text));
+        EXPECT_TRUE(on_gui);
+    }
 }
 
 TEST_F(TransfersTest, TheChatHistoryIsTheServersTextAsItIs) {

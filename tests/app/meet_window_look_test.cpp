@@ -238,7 +238,7 @@ TEST_P(MeetWindowLookTest, NavigatorOverTheBoard) {
     EXPECT_EQ(pixel(shot, cell(5).topLeft() + QPoint(12, 12)), QColor(90, 90, 90));
     // Its close button and grid arrows stand out from the dark overlay by 3:1 at least.
     const QColor overlay = pixel(shot, window->width() - 5, window->height() / 2);
-    for (const auto kind : {navi_close, navi_left, navi_right})
+    for (const auto kind : {ButtonType::navi_close, ButtonType::navi_left, ButtonType::navi_right})
         EXPECT_GT(contrasting_pixels(shot, navigator->button(kind), overlay, 3.0), 20)
             << static_cast<int>(kind);
 }

@@ -40,10 +40,6 @@ constexpr const char* kWhitePen = "#FFFFFFFF";
 constexpr const char* kBlackPen = "#FF000000";
 constexpr int kKeepWidth = -1;
 
-std::string local_path(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 }  // namespace
 
 whiteboardsvc* whiteboardsvc::instance() {
@@ -63,8 +59,8 @@ whiteboardsvc::~whiteboardsvc() = default;
 
 void whiteboardsvc::init_renderer() {
     const QString config = util::config_dir();
-    m_engine->addRenderResource("animation", local_path(config + "LoadingAnimation.json"),
-                                local_path(config + "LoadingAnimation.png"));
+    m_engine->addRenderResource("animation", util::local_path(config + "LoadingAnimation.json"),
+                                util::local_path(config + "LoadingAnimation.png"));
     m_engine->createRenderer(kGlTypeEs);
     m_engine->initializeRenderer();
 }
@@ -148,7 +144,7 @@ void whiteboardsvc::insert_image(const QString& resourceId, const QString& name,
         [this, resourceId, path, rect](const QString& cached, const QByteArray& md5) {
             m_engine->insertLocalFile(resourceId.toStdString(),
                                       QFileInfo(path).fileName().toStdString(), md5.toStdString(),
-                                      local_path(cached), rect.x(), rect.y(), rect.width(),
+                                      util::local_path(cached), rect.x(), rect.y(), rect.width(),
                                       rect.height());
         },
         std::move(done));
@@ -162,7 +158,7 @@ void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString
         [=](const QString& cached, const QByteArray& md5) {
             m_engine->dropLocalFile(resourceId.toStdString(),
                                     QFileInfo(path).fileName().toStdString(), md5.toStdString(),
-                                    local_path(cached), x, y, width, height);
+                                    util::local_path(cached), x, y, width, height);
         },
         std::move(done));
 }

@@ -47,6 +47,8 @@ public:
     // Messages that arrive in a burst join the list together, at most this often: laying the
     // list out anew for every one of thousands of messages would hold the GUI thread for minutes.
     static constexpr int kBatchMs = 100;
+    // The notice under an own message that could not be sent.
+    static constexpr const char* kNotSentNotice = "消息发送失败";
 
     explicit chatpanel(QWidget* parent);
     ~chatpanel() override;

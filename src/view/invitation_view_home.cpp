@@ -23,6 +23,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace mardusk::velorin::view {
 
 using service::mediaboardsvc;
@@ -31,6 +33,7 @@ using service::meetingsvc;
 namespace {
 
 constexpr const char* kCounterText = "%1 / %2";
+constexpr int kNotifyRadius = 13;
 
 QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
@@ -89,11 +92,14 @@ void invitation_view_home::build() {
     layout->addWidget(caption("会议主题"), 0, Qt::AlignLeft);
     auto* subjectRow = new QHBoxLayout;
     m_subject->set_placeholder_text("输入会议主题...");
-    m_subject->set_max_length(kSubjectLength);
-    m_subject->set_text(mediaboardsvc::instance()->subject());
+    // A subject given elsewhere may be longer than one typed here: it shows whole, for a cut one
+    // would differ from the room's and rename the meeting on a confirm without an edit.
+    const QString subject = mediaboardsvc::instance()->subject();
+    m_subject->set_max_length(std::max<int>(kSubjectLength, subject.size()));
+    m_subject->set_text(subject);
     subjectRow->addWidget(m_subject);
     m_subjectCounter->setText(
-        QString(kCounterText).arg(m_subject->text().size()).arg(kSubjectLength));
+        QString(kCounterText).arg(m_subject->text().size()).arg(m_subject->max_length()));
     subjectRow->addWidget(m_subjectCounter);
     layout->addLayout(subjectRow);
 
@@ -129,10 +135,13 @@ void invitation_view_home::build() {
     auto* notify = new QPushButton("通知成员");
     notify->setObjectName("notify");
     notify->setFixedWidth(100);
+    // Tall enough for its 13-pixel corners: a shorter button loses them.
+    notify->setFixedHeight(2 * kNotifyRadius);
     notify->setStyleSheet(
-        "QPushButton { border: 1px solid rgb(79, 193, 176); border-radius: 13px; "
-        "color: rgb(79, 193, 176); } "
-        "QPushButton:hover { color: white; background-color: rgb(79, 193, 176); }");
+        QString("QPushButton { border: 1px solid rgb(79, 193, 176); border-radius: %1px; "
+                "color: rgb(79, 193, 176); } "
+                "QPushButton:hover { color: white; background-color: rgb(79, 193, 176); }")
+            .arg(kNotifyRadius));
     connect(notify, &QPushButton::clicked, this, &invitation_view_home::complete);
     selectedColumn->addWidget(notify, 0, Qt::AlignLeft);
     membersRow->addLayout(selectedColumn);
@@ -246,8 +255,7 @@ void invitation_view_home::on_invite_way_retrieved(const QJsonObject& reply) {
                 if (!qrCode) return;
                 const QImage picture = util::decode_picture(body, QSize(kQrSize, kQrSize));
                 if (picture.isNull()) return;
-                qrCode->setPixmap(QPixmap::fromImage(picture.scaled(
-                    kQrSize, kQrSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+                widget::show_qr_code(qrCode, picture);
             },
             {}, util::kMaxPictureBytes);
     }

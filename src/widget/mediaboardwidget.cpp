@@ -73,7 +73,7 @@ void mediaboardwidget::handle_kickedout(const QString& userid) {
     const auto self = service::mediaboardsvc::instance()->self_user();
     if (!self || self->account_id() != userid) return;
     m_logger->debug("the local user was removed from the meeting");
-    native_layer::instance()->leave_mediaboard();
+    native_layer::instance()->tell_kicked_out();
 }
 
 void mediaboardwidget::paintEvent(QPaintEvent*) {

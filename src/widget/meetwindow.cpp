@@ -1,5 +1,6 @@
 #include "widget/meetwindow.h"
 
+#include "app/app_identity.h"
 #include "core/hub/participant_registry.h"
 #include "menu/PageNavigationMenu.h"
 #include "model/room.h"
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -72,6 +74,8 @@ MeetWindow::MeetWindow(QWidget* canvas, QWidget* parent, service::whiteboardsvc*
       }) {
     qRegisterMetaType<windowStatus>("windowStatus");
     qRegisterMetaType<windowStatus>("mardusk::velorin::widget::windowStatus");
+    m_noticeBox = std::make_unique<QMessageBox>();
+    m_noticeBox->setWindowTitle(QString(app::kAppTitle));
     init_ui();
     connect_services();
     // The registry reports from the conference's threads: only a queued signal leaves them.
@@ -346,7 +350,7 @@ void MeetWindow::enter_mini_mode() {
     m_returnButton->show();
     QWidget* top = board_window();
     const bool visible = top->isVisible();
-    top->resize(kMiniWidth, kMiniHeight);
+    util::resize_within_screen(top, QSize(kMiniWidth, kMiniHeight));
     util::set_window_resizable(top, false);
     top->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const QRect screen = QApplication::desktop()->screenGeometry(top);
@@ -364,7 +368,7 @@ void MeetWindow::leave_mini_mode() {
     m_inMiniMode = false;
     emit send_wind_status_changed(m_inSingleView ? status_single_view : status_normal);
     m_canvas->setEnabled(true);
-    top->resize(kNormalWidth, kNormalHeight);
+    util::resize_within_screen(top, QSize(kNormalWidth, kNormalHeight));
     top->move(m_savedPosition);
     if (visible) top->show();
 }

@@ -1,6 +1,7 @@
 // What each button of the meeting window's bars does.
 #include "widget/meetwindow.h"
 
+#include "app/app_identity.h"
 #include "menu/operate_permission.h"
 #include "model/room.h"
 #include "model/user.h"
@@ -8,6 +9,7 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "util/bound.h"
+#include "util/file_dialog_folder.h"
 #include "util/logger.h"
 #include "widget/commandbar.h"
 #include "widget/local_picture.h"
@@ -15,6 +17,7 @@
 #include "widget/meetleftboard.h"
 #include "widget/meetpresenterinfo.h"
 #include "widget/meettoolbar.h"
+#include "widget/participantbar.h"
 #include "widget/screenshot_backdrop.h"
 #include "widget/vlmeettipswnd.h"
 
@@ -164,6 +167,8 @@ void MeetWindow::switch_permission(bool on) {
     m_meeting->switch_permission_on(util::bound(this, [this](const QJsonObject& reply) {
         const auto self = m_media->self_user();
         if (!util::reply_succeeded(reply) || !self || !self->is_host()) return;
+        // The tip asks to click an avatar: only while one shows.
+        if (!m_leftBoard->participant_bar()->shows_anyone_but(self->account_id())) return;
         if (!m_permissionTip)
             m_permissionTip = new VLMeetTipsWnd(this, QString::fromUtf8(kPermissionOnText));
         m_permissionTip->show();
@@ -215,8 +220,9 @@ void MeetWindow::pick_file(int kind) {
         kind < kPickImage ? QStringLiteral("文档 (*.pdf *.doc *.docx *.xls *.xlsx *.ppt *.pptx)")
                           : QStringLiteral("图片 (*.png *.bmp *.jpg *.jpeg)");
     const QString path =
-        m_chooseFile(this, QStringLiteral("打开文件"), QStringLiteral("/"), filter);
+        m_chooseFile(this, QStringLiteral("打开文件"), util::open_dialog_folder(), filter);
     if (path.isEmpty()) return;
+    util::remember_picked_file(path);
     const QString resourceId = insert_local_picture(m_board, path);
     if (kind == kPickDocument && !resourceId.isEmpty())
         m_logger->info(QStringLiteral("resourceId:") + resourceId);
@@ -229,7 +235,7 @@ void MeetWindow::delete_selected() {
     }
     if (std::find(m_barActions.begin(), m_barActions.end(), kActionDelete) == m_barActions.end())
         return;
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("维洛"), QStringLiteral("确定删除?"),
+    QMessageBox box(QMessageBox::NoIcon, QString(app::kAppTitle), QStringLiteral("确定删除?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("确定"));
     box.button(QMessageBox::No)->setText(QStringLiteral("取消"));
@@ -260,7 +266,7 @@ void MeetWindow::show_speaking_failure() {
     show_speaking_look(false);
     button(m_authoriBar->speaking_bar(), ButtonType::speaking_state)->setEnabled(true);
     QMessageBox box;
-    box.setWindowTitle(QStringLiteral("维洛"));
+    box.setWindowTitle(QString(app::kAppTitle));
     box.setText(QStringLiteral("申请发言失败."));
     box.exec();
 }
@@ -289,8 +295,8 @@ void MeetWindow::hide_for_screenshot() {
 void MeetWindow::start_screenshot() {
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect geometry = screen->geometry();
-        auto* backdrop = new screenshot_backdrop(
-            screen, geometry, static_cast<int>(screen->devicePixelRatio()), nullptr, m_board);
+        auto* backdrop =
+            new screenshot_backdrop(screen, geometry, screen->devicePixelRatio(), nullptr, m_board);
         connect(backdrop, &screenshot_backdrop::end_screenshot, this,
                 &MeetWindow::on_end_screenshot);
         backdrop->show();

@@ -1,5 +1,7 @@
 #include "widget/native_layer.h"
 
+#include "app/app_identity.h"
+#include "conference/conference_notices.h"
 #include "model/room.h"
 #include "service/ipc_service.h"
 #include "service/login_result.h"
@@ -32,6 +34,26 @@ native_layer* native_layer::instance() {
 native_layer::native_layer() : m_logger(util::logger::make("native_layer")) {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The conference observes these on its own threads; they reach this GUI-thread object queued.
+    using ::velorin::conference::conference_notices;
+    auto* notices = conference_notices::instance();
+    connect(notices, &conference_notices::video_decode_failed, this,
+            &native_layer::on_video_render_error);
+    connect(notices, &conference_notices::connection_lost, this,
+            &native_layer::on_network_disconnect_error);
+    connect(notices, &conference_notices::video_window_minimized, this,
+            &native_layer::on_video_window_minimize);
+    connect(notices, &conference_notices::connection_interrupted, this,
+            &native_layer::on_network_state_error);
+    connect(notices, &conference_notices::engine_initialized, this,
+            &native_layer::on_notify_webrtcinit_state);
+    connect(notices, &conference_notices::local_video_ready, this,
+            &native_layer::on_notify_webrtclocalvideoready);
+}
+
+void native_layer::close_add_user_dialog() {
+    m_logger->debug("calling close_add_user_dialog");
+    emit on_add_user_dialog_closed();
 }
 
 void native_layer::login(const QJsonObject& params) {
@@ -154,24 +176,31 @@ void native_layer::handle_kickedout(const QJsonObject& params) {
 
 void native_layer::handle_room_destroyed(const QJsonObject& params) {
     log_params("handle_room_destroyed", params);
-    const QString topic = params.value("topicId").toString();
-    if (topic != service::mediaboardsvc::instance()->topic_id()) return;
-    // The board is left when the notice is closed, and only if it is still the one that ended.
-    QMessageBox* box = box_of_kind(m_roomEnded, QMessageBox::Information, QMessageBox::Ok,
+    if (params.value("topicId").toString() != service::mediaboardsvc::instance()->topic_id())
+        return;
+    leave_after_notice(m_roomEnded, "当前会议已解散");
+}
+
+void native_layer::tell_kicked_out() {
+    leave_after_notice(m_kickedOut, QStringLiteral("您已经被强制下线！"));
+}
+
+void native_layer::leave_after_notice(QPointer<QMessageBox>& open, const QString& text) {
+    QMessageBox* box = box_of_kind(open, QMessageBox::Information, QMessageBox::Ok,
                                    [this](QMessageBox* answered, int) {
                                        if (answered->property(kTopic).toString() ==
                                            service::mediaboardsvc::instance()->topic_id())
                                            leave_mediaboard();
                                    });
-    box->setText("当前会议已解散");
-    box->setProperty(kTopic, topic);
+    box->setText(text);
+    box->setProperty(kTopic, service::mediaboardsvc::instance()->topic_id());
 }
 
 QMessageBox* native_layer::box_of_kind(QPointer<QMessageBox>& open, QMessageBox::Icon icon,
                                        QMessageBox::StandardButtons buttons,
                                        std::function<void(QMessageBox*, int)> answered) {
     if (open) return open;
-    open = new QMessageBox(icon, "维洛", QString(), buttons);
+    open = new QMessageBox(icon, app::kAppTitle, QString(), buttons);
     open->setAttribute(Qt::WA_DeleteOnClose);
     QMessageBox* box = open;
     connect(box, &QMessageBox::finished, this,

@@ -46,8 +46,21 @@ public:
     void handle_activate();
     // Leaves the board, then asks the front-end to open the other one.
     void switch_mediaboard(const QString& superid, const QString& hostid);
+    // The front-end closed its dialog for adding users.
+    void close_add_user_dialog();
+    // Tells the local user they were removed and, once the notice is closed, leaves the board if
+    // it is still the one they were removed from.
+    void tell_kicked_out();
 
 signals:
+    void on_add_user_dialog_closed();
+    // The conference's troubles, which the meeting window tells the user of.
+    void on_video_render_error();
+    void on_network_disconnect_error();
+    void on_video_window_minimize();
+    void on_network_state_error(int mediatype, QString numberData);
+    void on_notify_webrtcinit_state(int state);
+    void on_notify_webrtclocalvideoready();
     void on_leave_mediaboard();
 
 private:
@@ -59,10 +72,13 @@ private:
     QMessageBox* box_of_kind(QPointer<QMessageBox>& open, QMessageBox::Icon icon,
                              QMessageBox::StandardButtons buttons,
                              std::function<void(QMessageBox*, int)> answered);
+    // Tells the text in the box of its kind; closing it leaves the board if it is still current.
+    void leave_after_notice(QPointer<QMessageBox>& open, const QString& text);
 
     std::shared_ptr<util::logger> m_logger;
     QPointer<QMessageBox> m_invitation;
     QPointer<QMessageBox> m_roomEnded;
+    QPointer<QMessageBox> m_kickedOut;
 };
 
 }  // namespace mardusk::velorin::widget

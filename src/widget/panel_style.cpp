@@ -3,9 +3,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QPainter>
 #include <QStyle>
-#include <QStyleOption>
 #include <QWidget>
 
 namespace mardusk::velorin::widget {
@@ -48,13 +46,6 @@ void add_drop_shadow(QWidget* card, int blurRadius) {
     card->setGraphicsEffect(shadow);
 }
 
-void paint_style_sheet_background(QWidget* widget) {
-    QStyleOption option;
-    option.initFrom(widget);
-    QPainter painter(widget);
-    widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
-}
-
 void repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
@@ -80,7 +71,15 @@ void style_qr_code(QLabel* code, int size) {
     auto* shadow = new QGraphicsDropShadowEffect(code);
     shadow->setOffset(3, 3);
     shadow->setBlurRadius(10);
+    shadow->setEnabled(false);
     code->setGraphicsEffect(shadow);
+}
+
+void show_qr_code(QLabel* code, const QImage& picture) {
+    const QSize size = code->maximumSize();
+    code->setPixmap(
+        QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    code->graphicsEffect()->setEnabled(!picture.isNull());
 }
 
 }  // namespace mardusk::velorin::widget

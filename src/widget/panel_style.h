@@ -25,13 +25,14 @@ extern const char* const kSidePanelStyle;
 
 // A drop shadow of that blur radius around a floating card.
 void add_drop_shadow(QWidget* card, int blurRadius = 60);
-// Lets a style sheet paint the widget's own background (its paint event calls this).
-void paint_style_sheet_background(QWidget* widget);
 // Re-applies the style sheet after a dynamic property that it selects on changed.
 void repolish(QWidget* widget);
 // The thin grey line between two columns of a panel.
 QFrame* vertical_line();
 // The look of a shared QR code: borderless and centred at most size x size, with a small shadow.
 void style_qr_code(QLabel* code, int size);
+// Shows the picture in a QR-code label, scaled to its size; its shadow shows only under a
+// picture, never as a speck under an empty label.
+void show_qr_code(QLabel* code, const QImage& picture);
 
 }  // namespace mardusk::velorin::widget

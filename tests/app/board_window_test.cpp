@@ -151,7 +151,9 @@ TEST_F(BoardWindowTest, OpeningTwiceOpensOneWindowOfTheBoardsSize) {
     root->open_window();
     ASSERT_EQ(root->window(), first);
     EXPECT_EQ(first->minimumSize(), QSize(300, 300));
-    EXPECT_EQ(first->size(), QSize(990, 660));
+    // The board's size, or under a high scale factor no more than the screen has room for.
+    const QSize available = first->screen()->availableGeometry().size();
+    EXPECT_EQ(first->size(), QSize(990, 660).boundedTo(available));
     EXPECT_TRUE(first->isVisible());
     int boardWindows = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -311,14 +313,17 @@ TEST_F(BoardWindowHostTest, AnEndedMeetingsNoticeClosedLaterLeavesOnlyThatMeetin
     EXPECT_NE(window(), nullptr);
 }
 
-TEST_F(BoardWindowHostTest, AKickOutLeavesOnlyForTheLocalAccount) {
+TEST_F(BoardWindowHostTest, AKickOutOfTheLocalAccountIsToldThenLeft) {
     enter_with_window(board_with("userList", QJsonArray{QJsonObject{{"accountId", "u1"}},
                                                         QJsonObject{{"accountId", "u2"}}}));
+    MessageBoxAnswer ok(QMessageBox::Ok);
     send("handle_kickedout", {{"counterIds", QJsonArray{"u2"}}});
     EXPECT_TRUE(m_client->silent_for(300));
     EXPECT_NE(window(), nullptr);
+    EXPECT_TRUE(ok.texts.isEmpty());
     send("handle_kickedout", {{"counterIds", QJsonArray{"u1"}}});
     EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    EXPECT_EQ(ok.texts, QStringList{"您已经被强制下线！"});
     EXPECT_EQ(window(), nullptr);
 }
 

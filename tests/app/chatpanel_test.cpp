@@ -1,5 +1,6 @@
 #include "app/panel_fixture.h"
 
+#include "io/velorin_business_interface.h"
 #include "model/room.h"
 #include "service/mediaboardsvc.h"
 #include "session/message_codec.h"
@@ -9,6 +10,8 @@
 #include "widget/elided_label.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
@@ -34,10 +37,10 @@ constexpr const char* kHistory =
     R"({"messageId":"m2","message":"second","superType":2,"accountId":"u3","nickName":"Cid"},)"
     R"(7]})";
 
-QString incoming(const QString& nick, const QString& text) {
+QString incoming(const QString& nick, const QString& text, int superType = 1) {
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"messageId", "x"},
                                                        {"message", text},
-                                                       {"superType", 1},
+                                                       {"superType", superType},
                                                        {"accountId", "u2"},
                                                        {"nickName", nick}})
                                  .toJson());
@@ -111,6 +114,19 @@ TEST_F(ChatPanelTest, ReturnSendsOnlyAText) {
     EXPECT_TRUE(VLTest::wait_until([] { return sent_messages().size() == 1; }));
 }
 
+// A message that cannot leave (the session is gone) stays in the list with a notice under it.
+TEST_F(ChatPanelTest, AMessageThatCannotBeSentSaysSo) {
+    VLIO::VelorinBusinessInterface::logout();
+    m_panel.show_panel(true);
+    input()->setPlainText("lost");
+    QTest::keyClick(input(), Qt::Key_Return);
+    ASSERT_EQ(rows()->rowCount(), 2);
+    EXPECT_EQ(rows()->index(0, 0).data().toString(), "lost");
+    EXPECT_EQ(rows()->index(1, 0).data().toString(), chatpanel::kNotSentNotice);
+    EXPECT_EQ(rows()->index(1, 0).data(view::chat_super_type_role), 2);
+    EXPECT_TRUE(input()->toPlainText().isEmpty());
+}
+
 TEST_F(ChatPanelTest, WithoutALocalUserNothingIsSent) {
     mediaboardsvc::instance()->current_room()->remove_user(mediaboardsvc::instance()->self_user());
     m_panel.show_panel(true);
@@ -141,6 +157,13 @@ TEST_F(ChatPanelTest, AMessageToAHiddenPanelPreviewsForThreeSeconds) {
     EXPECT_TRUE(VLTest::wait_until([&] { return !m_panel.isVisible(); }, 3000));
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(rows()->rowCount(), 2);
+}
+
+TEST_F(ChatPanelTest, AMessageOfSeveralLinesPreviewsOnOneLine) {
+    m_panel.chatmsg_received(incoming("Bob", "first\nsecond\r\nthird"));
+    const auto* preview = m_panel.findChild<mardusk::velorin::widget::elided_label*>();
+    EXPECT_EQ(preview->text(), "first\nsecond\r\nthird");
+    EXPECT_EQ(preview->visible_lines(), QStringList({"first second third"}));
 }
 
 TEST_F(ChatPanelTest, ExpandingReadsAndAnExpandedPanelStaysQuiet) {
@@ -223,6 +246,36 @@ TEST_F(ChatPanelTest, CopyPutsSenderAndMessageOnTheClipboard) {
     EXPECT_TRUE(copy->isEnabled());
     menu->close();
     EXPECT_TRUE(VLTest::copies([&] { copy->trigger(); }, "Bob: copy me"));
+}
+
+// A line or a notice of up to 20 characters, Latin or Chinese, takes one line of the list in the
+// program's font, also when it arrived while the list was hidden.
+TEST_F(ChatPanelTest, ShortMessagesTakeOneLine) {
+    const QFont before = QApplication::font();
+    QFont program(QStringLiteral("微软雅黑"));
+    program.setPointSize(10);
+    QApplication::setFont(program);
+    const QStringList texts = {"Hello from Alice", "世界", "abcdefghij klmnopqrs",
+                               "这是一条二十个字的中文消息来测试单行显示"};
+    for (const QString& text : texts) {
+        m_panel.chatmsg_received(incoming("Alice", text));
+        m_panel.chatmsg_received(incoming("Alice", text, 2));
+        QTest::qWait(20);
+    }
+    m_panel.show_panel(true);
+    QTest::qWait(50);
+    auto* list = m_panel.findChild<QListView*>();
+    const int line = QFontMetrics(QApplication::font()).height();
+    for (int row = 0; row < rows()->rowCount(); ++row) {
+        const QModelIndex index = rows()->index(row, 0);
+        const bool notice = index.data(view::chat_super_type_role).toInt() == 2;
+        // A notice's bubble has 5 pixels of room around its text; a Chinese line may stand a
+        // pixel taller than a Latin one.
+        EXPECT_LT(list->visualRect(index).height(), line * 3 / 2 + (notice ? 10 : 0))
+            << index.data().toString().toStdString() << (notice ? " (notice)" : "");
+    }
+    VLTest::save_screenshot(&m_panel, "chat_short");
+    QApplication::setFont(before);
 }
 
 TEST_F(ChatPanelTest, Screenshot) {

@@ -7,11 +7,13 @@
 #include "support/run_cost.h"
 #include "util/app_paths.h"
 #include "util/settings_files.h"
+#include "widget/native_layer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +83,13 @@ TEST_F(HostLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
     m_client->send({{"method", "load_session_data"}});
     EXPECT_EQ(m_client->next_event().value("event"), "on_session_data_loaded");
     EXPECT_TRUE(m_client->silent_for(200));
+}
+
+TEST_F(HostLinkTest, TheFrontEndsClosedAddUserDialogIsAnnounced) {
+    QSignalSpy closed(mardusk::velorin::widget::native_layer::instance(),
+                      &mardusk::velorin::widget::native_layer::on_add_user_dialog_closed);
+    m_client->send({{"method", "close_add_user_dialog"}});
+    EXPECT_TRUE(VLTest::wait_until([&] { return closed.count() == 1; }));
 }
 
 TEST_F(HostLinkTest, SaveMethodWithoutATextKeepsTheFile) {

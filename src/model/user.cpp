@@ -32,14 +32,18 @@ user::user(QObject* parent)
 
 QSharedPointer<user> user::from_json(const QJsonObject& data) {
     auto made = QSharedPointer<user>::create();
-    made->set_account_id(data.value("accountId").toString());
-    made->set_nickname(data.value("nickName").toString());
-    if (data.contains("remark")) made->set_remark(data.value("remark").toString());
-    if (data.contains("isOnline")) made->set_online(data.value("isOnline").toInt() != 0);
-    if (data.contains("headPic")) made->set_head_pic(data.value("headPic").toString());
-    if (data.contains("companyName")) made->set_company_name(data.value("companyName").toString());
-    if (data.contains("honor")) made->set_job_title(data.value("honor").toString());
+    made->read_json(data);
     return made;
+}
+
+void user::read_json(const QJsonObject& data) {
+    set_account_id(data.value("accountId").toString());
+    set_nickname(data.value("nickName").toString());
+    if (data.contains("remark")) set_remark(data.value("remark").toString());
+    if (data.contains("isOnline")) set_online(data.value("isOnline").toInt() != 0);
+    if (data.contains("headPic")) set_head_pic(data.value("headPic").toString());
+    if (data.contains("companyName")) set_company_name(data.value("companyName").toString());
+    if (data.contains("honor")) set_job_title(data.value("honor").toString());
 }
 
 void user::set_nickname(const QString& nickname) {

@@ -29,10 +29,13 @@ public:
     static constexpr int kPhotoSide = 320;
 
     explicit user(QObject* parent = nullptr);
-    // A participant from the JSON that the front-end, the engine and the meeting server send:
-    // "accountId" and "nickName"; "remark", "headPic", "companyName", "honor" and "isOnline" (a
-    // number, non-zero when online) when present. The head picture's download starts.
+    // A participant from the JSON that the front-end, the engine and the meeting server send
+    // (see read_json).
     static QSharedPointer<user> from_json(const QJsonObject& data);
+    // Takes "accountId" and "nickName"; "remark", "headPic", "companyName", "honor" and
+    // "isOnline" (a number, non-zero when online) when present. The head picture's download
+    // starts.
+    void read_json(const QJsonObject& data);
 
     QString account_id() const { return m_accountId; }
     QString nickname() const { return m_nickname; }

@@ -77,11 +77,9 @@ void invitation_view_search::on_user_found(QJsonObject result) {
         const QImage photo = found->profile_photo().scaled(kPhotoSize, kPhotoSize);
         m_photo->setPixmap(QPixmap::fromImage(util::make_round_image(photo)));
     });
-    m_found->set_account_id(result.value("accountId").toString());
-    m_found->set_nickname(result.value("nickName").toString());
-    m_name->setText(m_found->nickname());
     m_photo->clear();
-    m_found->set_head_pic(result.value("headPic").toString());
+    m_found->read_json(result);
+    m_name->setText(m_found->nickname());
     m_status->hide();
     show_hit(true);
 }

@@ -5,6 +5,7 @@
 #include "model/user.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
+#include "support/run_cost.h"
 #include "support/temp_dir.h"
 #include "util/app_paths.h"
 #include "widget/meetheadinfo.h"
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 
 #include <cstdlib>
+#include <iostream>
 
 using mardusk::velorin::model::user;
 using mardusk::velorin::service::mediaboardsvc;
@@ -103,36 +105,50 @@ TEST_F(ParticipantBarTest, StatusCodesReachTheirTileAndShowIt) {
     EXPECT_EQ(bar.find_tile("p")->badge(), ":/assets/pron.png");
 }
 
-// Fetching the head picture from the stand-in's file server turns it into a round cached PNG,
-// after which the tile follows role and permission notices.
 // A tile per user once made 16,000 widgets for a crowded meeting: the column makes the tiles it
-// shows and a few ahead, more as it is scrolled, and a waiting participant's tile shows the
-// status that came for it meanwhile.
+// shows and a few ahead, whatever the room's size and in time linear in it, more as it is
+// scrolled, and a waiting participant's tile shows the status that came for it meanwhile.
 TEST_F(ParticipantBarTest, AColumnOfThousandsMakesOnlyTheTilesItShows) {
-    bar.resize(80, 400);
-    QList<QSharedPointer<user>> crowd;
-    for (int i = 0; i < 16000; ++i) crowd << member(QString("p%1").arg(i), 1, true);
-    bar.add_users(crowd);
-    settle();
-    const auto tiles = [&] { return bar.findChildren<MeetHeadInfo*>().size(); };
-    const int first = tiles();
-    EXPECT_GT(first, 400 / (MeetHeadInfo::kSide + ParticipantBar::kTileSpacing));
-    EXPECT_LE(first, 400 / (MeetHeadInfo::kSide + ParticipantBar::kTileSpacing) + 1 +
-                         ParticipantBar::kTilesAhead);
-    EXPECT_EQ(first + bar.waiting(), 16000);
+    constexpr int kHeight = 400;
+    const int shown = kHeight / (MeetHeadInfo::kSide + ParticipantBar::kTileSpacing);
+    double first_per_user = 0;
+    for (int users : {4000, 8000, 16000}) {
+        QList<QSharedPointer<user>> crowd;
+        for (int i = 0; i < users; ++i) crowd << member(QString("p%1").arg(i), 1, true);
+        ParticipantBar column(nullptr);
+        column.resize(80, kHeight);
+        column.show();
+        const VLTest::RunCost cost = VLTest::costOf([&] {
+            column.add_users(crowd);
+            settle();
+        });
+        const auto tiles = [&] { return column.findChildren<MeetHeadInfo*>().size(); };
+        const int first = tiles();
+        const double per_user = double(cost.time.count()) / users;
+        if (first_per_user == 0) first_per_user = per_user;
+        std::cout << "[ figures  ] " << users << " participants: column " << cost.time.count()
+                  << " ms, " << first << " tiles, heap peak " << cost.heap / 1024 << " KB\n";
+        EXPECT_GT(first, shown) << users;
+        EXPECT_LE(first, shown + 1 + ParticipantBar::kTilesAhead) << users;
+        EXPECT_EQ(first + column.waiting(), users);
+        EXPECT_LT(per_user, 3 * first_per_user + 0.1) << users;
+        if (users < 16000) continue;
 
-    const QString next = QString("p%1").arg(first);
-    EXPECT_EQ(bar.find_tile(next), nullptr);
-    bar.update_head_status(next, 2);
-    auto* scroll = bar.findChild<QScrollArea*>()->verticalScrollBar();
-    scroll->setValue(scroll->maximum());
-    settle();
-    EXPECT_GT(tiles(), first);
-    EXPECT_LT(tiles(), 2 * first + 1);
-    ASSERT_NE(bar.find_tile(next), nullptr);
-    EXPECT_FALSE(bar.find_tile(next)->is_online());
+        const QString next = QString("p%1").arg(first);
+        EXPECT_EQ(column.find_tile(next), nullptr);
+        column.update_head_status(next, 2);
+        auto* scroll = column.findChild<QScrollArea*>()->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        settle();
+        EXPECT_GT(tiles(), first);
+        EXPECT_LT(tiles(), 2 * first + 1);
+        ASSERT_NE(column.find_tile(next), nullptr);
+        EXPECT_FALSE(column.find_tile(next)->is_online());
+    }
 }
 
+// Fetching the head picture from the stand-in's file server turns it into a round cached PNG,
+// after which the tile follows role and permission notices.
 TEST_F(ParticipantBarTest, AHeadPictureIsCachedRoundAndRolesAndPermissionFollow) {
     QImage square(64, 48, QImage::Format_RGB32);
     square.fill(Qt::red);

@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "app/fake_relay.h"
 #include "app/media_peer.h"
 #include "conference/gst/gst_media_engine.h"
 #include "conference/gst/gst_media_stack.h"
@@ -16,11 +17,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -219,47 +215,6 @@ TEST(MediaEngine, RelayRefusesAChannelKeyItDidNotIssue) {
     EXPECT_FALSE(relayed(peer.uid()));
 }
 
-// A relay of the test's own on 127.0.0.1 UDP, to speak to the engine as no real one would.
-class fake_relay {
-public:
-    fake_relay() : m_socket(::socket(AF_INET, SOCK_DGRAM, 0)) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        socklen_t size = sizeof local;
-        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &size);
-        m_port = ntohs(local.sin_port);
-        timeval limit{5, 0};
-        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    }
-    ~fake_relay() { ::close(m_socket); }
-    int port() const { return m_port; }
-    // The next control message from the engine (its RTP passes by), whose sender is then the
-    // one answered.
-    std::string receive() {
-        char buffer[2048];
-        while (true) {
-            socklen_t size = sizeof m_engine;
-            const ssize_t got = ::recvfrom(m_socket, buffer, sizeof buffer, 0,
-                                           reinterpret_cast<sockaddr*>(&m_engine), &size);
-            if (got <= 0) return std::string();
-            const auto* bytes = reinterpret_cast<const uint8_t*>(buffer);
-            if (!velorin::conference::gst::read_rtp_header(bytes, static_cast<size_t>(got)).valid)
-                return std::string(buffer, static_cast<size_t>(got));
-        }
-    }
-    void send(const std::string& bytes) {
-        ::sendto(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&m_engine),
-                 sizeof m_engine);
-    }
-
-private:
-    int m_socket;
-    int m_port = 0;
-    sockaddr_in m_engine{};
-};
-
 // An engine with the recorder as its handler, whose relay is a fake one.
 struct engine_at_fake_relay {
     engine_at_fake_relay() : recorder(stand_in().port(), kRed) {
@@ -269,7 +224,7 @@ struct engine_at_fake_relay {
         engine->initialize({&recorder, std::string(32, 'a')});
     }
 
-    fake_relay relay;
+    VLTest::fake_relay relay;
     media_peer recorder;
     std::shared_ptr<gst_media_engine> engine;
 };
@@ -284,7 +239,7 @@ std::string rtp_from(uint32_t ssrc) {
 
 TEST(MediaEngine, RelayMessagesThatMakeNoSenseAreDroppedAndOnlyAnnouncedSendersAreHeard) {
     engine_at_fake_relay at;
-    fake_relay& relay = at.relay;
+    VLTest::fake_relay& relay = at.relay;
     media_peer& recorder = at.recorder;
     const std::shared_ptr<gst_media_engine>& engine = at.engine;
     ASSERT_EQ(engine->joinChannel("key", "room-3", nullptr, 5), 0);
@@ -316,7 +271,7 @@ TEST(MediaEngine, RelayMessagesThatMakeNoSenseAreDroppedAndOnlyAnnouncedSendersA
 // the engine leaves in the middle of it.
 TEST(MediaEngineConcurrency, CallerSwitchesWhileTheRelayReportsAndTheEngineLeaves) {
     engine_at_fake_relay at;
-    fake_relay& relay = at.relay;
+    VLTest::fake_relay& relay = at.relay;
     media_peer& recorder = at.recorder;
     const std::shared_ptr<gst_media_engine>& engine = at.engine;
     engine->registerVideoRenderFactory(&recorder);

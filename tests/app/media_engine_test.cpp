@@ -302,6 +302,48 @@ TEST(MediaEngineConcurrency, CallerSwitchesWhileTheRelayReportsAndTheEngineLeave
     EXPECT_TRUE(recorder.has_event("left"));
 }
 
+// A key frame's first packet declares the picture's size, which the engine reads before any
+// decoder makes room for it; every other packet declares none.
+TEST(MediaEngine, TheSizeOfAKeyFrameIsReadFromItsFirstPacketOnly) {
+    using velorin::conference::gst::read_vp8_key_frame_size;
+    // RTP header (version 2, payload type 96, sender 7), then what follows it.
+    const std::string header("\x80\x60\x00\x01\x00\x00\x00\x01\x00\x00\x00\x07", 12);
+    // Frame tag of a key frame, start code, 640 x 480 (the scale bits set on the width).
+    const std::string key_frame("\x50\x2a\x00\x9d\x01\x2a\x80\xc2\xe0\x01", 10);
+    const struct {
+        const char* name;
+        std::string packet;
+        int width, height;  // 0: no size read
+    } cases[] = {
+        {"plain", header + "\x10" + key_frame, 640, 480},
+        {"descriptor with picture id, TL0PICIDX and TID",
+         header + std::string("\x90\xe0\x81\x23\x05\x40", 6) + key_frame, 640, 480},
+        {"two contributing sources and a header extension",
+         std::string("\x92", 1) + header.substr(1) + std::string(8, '\0') +
+             std::string("\xbe\xde\x00\x01\x00\x00\x00\x00", 8) + "\x10" + key_frame,
+         640, 480},
+        {"largest declarable",
+         header + "\x10" + std::string("\x50\x2a\x00\x9d\x01\x2a\xff\x3f\xff\x3f", 10), 16383,
+         16383},
+        {"inter frame",
+         header + "\x10" + std::string("\x51\x2a\x00\x9d\x01\x2a\x80\x02\xe0\x01", 10), 0, 0},
+        {"continuation of a frame", header + std::string("\x00", 1) + key_frame, 0, 0},
+        {"second partition", header + "\x11" + key_frame, 0, 0},
+        {"no start code",
+         header + "\x10" + std::string("\x50\x2a\x00\x9d\x01\x2b\x80\x02\xe0\x01", 10), 0, 0},
+        {"cut short", header + "\x10" + key_frame.substr(0, 9), 0, 0},
+        {"extension longer than the packet",
+         std::string("\x90", 1) + header.substr(1) + std::string("\xbe\xde\xff\xff", 4), 0, 0},
+        {"no RTP", "\x10" + key_frame, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto size = read_vp8_key_frame_size(reinterpret_cast<const uint8_t*>(c.packet.data()),
+                                                  c.packet.size());
+        EXPECT_EQ(size ? size->width : 0, c.width) << c.name;
+        EXPECT_EQ(size ? size->height : 0, c.height) << c.name;
+    }
+}
+
 TEST(MediaEngine, ParametersTakeJsonObjectsAndIgnoreKeysTheyDoNotKnow) {
     auto engine =
         std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), std::nullopt);

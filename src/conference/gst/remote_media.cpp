@@ -5,8 +5,11 @@
 
 #include <gst/gst.h>
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velorin::conference::gst {
 
@@ -23,6 +26,10 @@ constexpr const char* kAudioDecodePipeline =
     "caps=application/x-rtp,media=audio,clock-rate=48000,encoding-name=OPUS,payload=111 ! "
     "rtpopusdepay ! opusdec ! audioconvert ! level name=meter interval=100000000 ! "
     "audioconvert ! audioresample ! queue name=tail";
+
+// The largest picture a participant's video may have: a 4K screen. The decoder makes room for
+// what a key frame declares, so one of 16383 x 16383 took every receiver to 2 GB.
+constexpr int64_t kMaxVideoPixels = 3840 * 2160;
 
 // The loudness scale: 60 dB below full scale and quieter is 0, full scale is 255.
 constexpr double kFloorDb = -60.0;
@@ -46,10 +53,19 @@ remote_media::~remote_media() {
 }
 
 void remote_media::push(const uint8_t* data, size_t size, int payloadType) {
-    if (payloadType == kVideoPayloadType && (m_videoIn || start_video()))
-        push_bytes(m_videoIn, data, size);
-    else if (payloadType == kAudioPayloadType && (m_audioIn || start_audio()))
+    if (payloadType == kVideoPayloadType) {
+        if (const auto declared = read_vp8_key_frame_size(data, size);
+            declared && int64_t(declared->width) * declared->height > kMaxVideoPixels) {
+            // Without its start the rest of the frame is dropped by the depayloader.
+            if (!std::exchange(m_oversizeLogged, true))
+                qWarning() << "media: key frames of" << declared->width << "x" << declared->height
+                           << "are refused";
+            return;
+        }
+        if (m_videoIn || start_video()) push_bytes(m_videoIn, data, size);
+    } else if (payloadType == kAudioPayloadType && (m_audioIn || start_audio())) {
         push_bytes(m_audioIn, data, size);
+    }
 }
 
 bool remote_media::start_video() {

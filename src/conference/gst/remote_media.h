@@ -37,6 +37,8 @@ private:
     // A failed pipeline is not tried again for every packet.
     bool m_videoFailed = false;
     bool m_audioFailed = false;
+    // A sender of oversized key frames is logged once.
+    bool m_oversizeLogged = false;
     std::atomic<int> m_volume{0};
     std::atomic<int64_t> m_measuredAtMs{0};
 };

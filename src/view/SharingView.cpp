@@ -2,13 +2,11 @@
 
 #include "app/app_identity.h"
 #include "model/user.h"
-#include "network/httpclient.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
 #include "util/file_names.h"
 #include "util/image_helpers.h"
-#include "util/picture_decode.h"
 #include "widget/backdrop.h"
 #include "widget/copy_notice.h"
 #include "widget/panel_style.h"
@@ -180,16 +178,7 @@ void SharingView::on_exported(const QJsonObject& reply) {
     m_link->setText(result.value("exportUrl").toString());
     const QString qrCodeUrl = result.value("qrCodeUrl").toString();
     if (qrCodeUrl.isEmpty()) return;
-    QPointer<SharingView> view(this);
-    network::httpclient::instance()->get(
-        qrCodeUrl,
-        [view](const QByteArray& body) {
-            if (!view) return;
-            const QImage picture = util::decode_picture(body, QSize(kQrSize, kQrSize));
-            if (picture.isNull()) return;
-            widget::show_qr_code(view->m_qrCode, picture);
-        },
-        {}, util::kMaxPictureBytes);
+    widget::load_qr_code(m_qrCode, qrCodeUrl);
 }
 
 QString SharingView::default_file_name() const {

@@ -1,11 +1,9 @@
 #include "view/invitation_view_home.h"
 
 #include "model/contacts_item_model.h"
-#include "network/httpclient.h"
 #include "service/contacts_svc.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
-#include "util/picture_decode.h"
 #include "view/contacts_item.h"
 #include "view/contacts_lists.h"
 #include "widget/copy_notice.h"
@@ -247,18 +245,7 @@ void invitation_view_home::on_invite_way_retrieved(const QJsonObject& reply) {
     const QJsonObject result = reply.value("result").toObject();
     m_inviteUrl->setText(result.value("inviteUrl").toString());
     const QString qrCodeUrl = result.value("qrCodeUrl").toString();
-    if (!qrCodeUrl.isEmpty()) {
-        QPointer<QLabel> qrCode(m_qrCode);
-        network::httpclient::instance()->get(
-            qrCodeUrl,
-            [qrCode](const QByteArray& body) {
-                if (!qrCode) return;
-                const QImage picture = util::decode_picture(body, QSize(kQrSize, kQrSize));
-                if (picture.isNull()) return;
-                widget::show_qr_code(qrCode, picture);
-            },
-            {}, util::kMaxPictureBytes);
-    }
+    if (!qrCodeUrl.isEmpty()) widget::load_qr_code(m_qrCode, qrCodeUrl);
     m_inviteCode->setText(result.value("inviteCode").toObject().value("inviteCode").toString());
 }
 

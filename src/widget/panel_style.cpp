@@ -1,8 +1,12 @@
 #include "widget/panel_style.h"
 
+#include "network/httpclient.h"
+#include "util/picture_decode.h"
+
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
 
@@ -80,6 +84,18 @@ void show_qr_code(QLabel* code, const QImage& picture) {
     code->setPixmap(
         QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     code->graphicsEffect()->setEnabled(!picture.isNull());
+}
+
+void load_qr_code(QLabel* code, const QString& url) {
+    QPointer<QLabel> shown(code);
+    network::httpclient::instance()->get(
+        url,
+        [shown](const QByteArray& body) {
+            if (!shown) return;
+            const QImage picture = util::decode_picture(body, shown->maximumSize());
+            if (!picture.isNull()) show_qr_code(shown, picture);
+        },
+        {}, util::kMaxPictureBytes);
 }
 
 }  // namespace mardusk::velorin::widget

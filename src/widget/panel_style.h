@@ -34,5 +34,8 @@ void style_qr_code(QLabel* code, int size);
 // Shows the picture in a QR-code label, scaled to its size; its shadow shows only under a
 // picture, never as a speck under an empty label.
 void show_qr_code(QLabel* code, const QImage& picture);
+// Downloads the QR code's picture (under the limits of a picture) and shows it in the label,
+// if the label is still there by then.
+void load_qr_code(QLabel* code, const QString& url);
 
 }  // namespace mardusk::velorin::widget

@@ -2,8 +2,8 @@
 // joining and leaving, their video and microphone) and RTP packets, which reach a decoder once
 // their sender was announced. The engine is joined once to a relay of the target's own on
 // 127.0.0.1; an input is a sequence of datagrams, each a 2-byte big-endian length and its bytes.
-// After an input the target waits until the engine has handled it and lets every participant it
-// announced go offline, so that no input inherits another's decoders.
+// After an input the target waits until the engine has handled it and lets every participant
+// present go offline, so that no input inherits another's decoders.
 #include "app/fake_relay.h"
 #include "conference/gst/gst_media_engine.h"
 #include "conference/gst/relay_address.h"
@@ -28,6 +28,8 @@ using velorin::conference::gst::relay_address;
 
 // More datagrams than this in one input add nothing a shorter sequence does not reach.
 constexpr size_t kMaxDatagrams = 256;
+// Datagrams sent at once: far fewer than the link's socket buffer holds.
+constexpr size_t kBurst = 32;
 
 // The participants the engine announced, and a wait for one of them.
 class announced_participants : public velorin::conference::media::media_event_handler {
@@ -73,13 +75,28 @@ std::string notice(const char* kind, unsigned uid) {
     return std::string(R"({"notice":")") + kind + R"(","uid":)" + std::to_string(uid) + "}";
 }
 
+// Sends the datagrams a burst at a time, each burst followed by a mark: a participant that the
+// engine announces once it handled what came before, as the link keeps their order. The link's
+// socket never holds more than a burst, so none is dropped. Gives the participants then present.
+std::set<unsigned> deliver(joined_engine& joined, const std::vector<std::string>& datagrams) {
+    // Participants of these ids are marks; inputs hardly name them.
+    static unsigned mark = 0xf0000000u;
+    std::set<unsigned> present;
+    size_t sent = 0;
+    do {
+        for (const size_t end = std::min(sent + kBurst, datagrams.size()); sent < end; ++sent)
+            joined.relay.send(datagrams[sent]);
+        joined.relay.send(notice("joined", ++mark));
+        present = joined.participants.once_announced(mark);
+    } while (sent < datagrams.size());
+    return present;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Never destroyed: its threads would still run while the statics are torn down at exit.
     static joined_engine* const joined = new joined_engine;
-    // Participants of these ids mark the end of an input; inputs hardly name them.
-    static unsigned mark = 0xf0000000u;
 
     std::vector<std::string> datagrams;
     while (size >= 2 && datagrams.size() < kMaxDatagrams) {
@@ -88,10 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         data += 2 + length;
         size -= 2 + length;
     }
-    for (const std::string& datagram : datagrams) joined->relay.send(datagram);
-    // The link handles datagrams in order: once the mark is announced, the input was handled.
-    joined->relay.send(notice("joined", ++mark));
-    for (unsigned uid : joined->participants.once_announced(mark))
-        joined->relay.send(notice("offline", uid));
+    // Every participant present goes offline (the last mark with the next input).
+    std::vector<std::string> leaving;
+    for (unsigned uid : deliver(*joined, datagrams)) leaving.push_back(notice("offline", uid));
+    deliver(*joined, leaving);
     return 0;
 }

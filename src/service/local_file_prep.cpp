@@ -1,6 +1,5 @@
 #include "service/local_file_prep.h"
 
-#include "util/app_paths.h"
 #include "util/checksums.h"
 #include "util/file_names.h"
 #include "util/file_writes.h"
@@ -52,7 +51,7 @@ bool has_picture_suffix(const QString& path) {
 }
 
 prepared_file prepare_local_file(const QString& path, const QString& name, bool picture,
-                                 int max_edge) {
+                                 int max_edge, const QString& cache_folder) {
     qint64 size = 0;
     if (!QFileInfo::exists(path)) return refused(QStringLiteral("文件不存在，未插入。"));
     if (!is_regular_file(path, size)) return refused(QStringLiteral("只能插入普通文件，未插入。"));
@@ -72,7 +71,7 @@ prepared_file prepare_local_file(const QString& path, const QString& name, bool 
         }
     }
     prepared_file result;
-    result.cached = QDir::toNativeSeparators(util::cache_dir() + util::id_file_name(cacheName) +
+    result.cached = QDir::toNativeSeparators(cache_folder + util::id_file_name(cacheName) +
                                              (suffix.isEmpty() ? "" : "." + suffix));
     if (util::is_symbolic_link(result.cached) || (!usable_copy(result.cached, picture, size) &&
                                                   !util::copy_file_atomically(path, result.cached)))

@@ -22,9 +22,10 @@ struct prepared_file {
 constexpr qint64 kMaxInsertBytes = 100 * 1024 * 1024;
 
 // name: the cache name the caller knows (the source's MD5), or empty to have it computed here.
-// A picture is refused when it does not decode whole; max_edge bounds its longer edge.
+// A picture is refused when it does not decode whole; max_edge bounds its longer edge. The cache
+// folder is the caller's: finding the account's folder takes the GUI thread's services.
 prepared_file prepare_local_file(const QString& path, const QString& name, bool picture,
-                                 int max_edge);
+                                 int max_edge, const QString& cache_folder);
 // Whether the file's suffix names a picture format that the program decodes.
 bool has_picture_suffix(const QString& path);
 

@@ -120,8 +120,9 @@ void whiteboardsvc::insert_local(
     const QString& name, const QString& path, bool picture,
     std::function<void(const QString& cached, const QByteArray& md5)> insert, insert_done done) {
     QPointer<whiteboardsvc> self(this);
+    const QString cache = util::cache_dir();
     QThreadPool::globalInstance()->start([=] {
-        const prepared_file file = prepare_local_file(path, name, picture, kMaxImageEdge);
+        const prepared_file file = prepare_local_file(path, name, picture, kMaxImageEdge, cache);
         // The application object outlives every service; the service is asked for on arrival.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -211,13 +211,13 @@ int finished_strokes() {
 // Receives the frames on a thread of its own, as the session's receive handler does, while the
 // GUI thread goes on with its events; answers when every stroke is drawn on the page (or 60 s).
 bool receive_strokes(const std::vector<std::string>& frames) {
+    const int expected = finished_strokes() + static_cast<int>(frames.size());
     mardusk::whiteboard::service::session receiver;
     std::thread handler([&] {
         for (const std::string& frame : frames) receiver.receive(frame);
     });
     QElapsedTimer clock;
     clock.start();
-    const int expected = finished_strokes() + static_cast<int>(frames.size());
     while (finished_strokes() < expected && clock.elapsed() < 60000) run_events_for(5);
     handler.join();
     return finished_strokes() >= expected;
@@ -294,27 +294,42 @@ double stroke_model_bytes() {
     }
 }
 
-// The program's resident memory after 10,000 received strokes are drawn, against the same board
-// idle, per stroke and over the bytes of the stroke's model. The heap hands back what it can
-// before each reading.
+// The program's resident memory as 10,000 received strokes are drawn, a hundred at a time as a
+// meeting brings them, each hundred drawn before the next arrives. Per stroke: from the board
+// idle (what a board's first strokes make once, such as the ink's cache, included) and from
+// 1,000 strokes to 10,000 (what each further stroke keeps); each over the bytes of the stroke's
+// model. The heap hands back what it can before each reading.
 void ResidentMemoryPerStroke(benchmark::State& state) {
     constexpr int kStrokes = 10000;
+    constexpr int kFirst = 1000;
+    constexpr int kBatch = 100;
     const auto received = stroke_frames(kStrokes);
     shown_board board(VLBench::emptyPage(VLTest::idText(1)));
     const double model = stroke_model_bytes();
+    const auto residentAfter = [&](int from, int to) {
+        for (int first = from; first < to; first += kBatch)
+            if (!receive_strokes({received.begin() + first, received.begin() + first + kBatch}))
+                return -1.0;
+        board.settle();
+        heap_in_use();
+        return resident_mb();
+    };
     for (auto _ : state) {
         heap_in_use();
         const double idle = resident_mb();
-        if (!receive_strokes(received)) return state.SkipWithError("strokes not drawn");
-        board.settle();
-        heap_in_use();
-        const double drawn = resident_mb();
+        const double first = residentAfter(0, kFirst);
+        const double drawn = residentAfter(kFirst, kStrokes);
+        if (first < 0 || drawn < 0) return state.SkipWithError("strokes not drawn");
         const double perStroke = (drawn - idle) * 1048576.0 / kStrokes;
+        const double furtherStroke = (drawn - first) * 1048576.0 / (kStrokes - kFirst);
         state.counters["idle_MB"] = idle;
+        state.counters["at_1000_MB"] = first;
         state.counters["drawn_MB"] = drawn;
-        state.counters["per_stroke_KB"] = perStroke / 1024.0;
         state.counters["model_KB"] = model / 1024.0;
+        state.counters["per_stroke_KB"] = perStroke / 1024.0;
         state.counters["per_stroke_over_model"] = perStroke / model;
+        state.counters["further_stroke_KB"] = furtherStroke / 1024.0;
+        state.counters["further_stroke_over_model"] = furtherStroke / model;
     }
 }
 BENCHMARK(ResidentMemoryPerStroke)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -232,14 +232,17 @@ std::vector<std::string> stroke_frames(int count) {
 
 // 1,000 whole strokes of another participant received onto the shown board: the process's CPU
 // (every thread, the software rasteriser's included) from the first message until the strokes
-// are drawn and the canvas wants no further frame. With frames:0 the canvas is hidden, so no
-// frame is drawn: the receive road's own cost. Compare the two.
+// are drawn and the canvas wants no further frame, and the frames drawn meanwhile. With
+// frames:0 the canvas is hidden, so no frame is drawn: the receive road's own cost. Compare the
+// two; strokes:1 gives what the frames themselves cost.
 void DrainReceivedStrokes(benchmark::State& state) {
-    constexpr int kStrokes = 1000;
+    const int strokes = static_cast<int>(state.range(1));
     const bool frames = state.range(0) != 0;
-    const auto received = stroke_frames(kStrokes);
+    const auto received = stroke_frames(strokes);
     shown_board board(VLBench::emptyPage(VLTest::idText(1)));
     if (!frames) board.canvas().hide();
+    int swapped = 0;
+    QObject::connect(&board.canvas(), &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });
     double cpu = 0;
     for (auto _ : state) {
         const double before = process_cpu_seconds();
@@ -248,12 +251,14 @@ void DrainReceivedStrokes(benchmark::State& state) {
         cpu += process_cpu_seconds() - before;
     }
     state.counters["cpu_ms"] = 1000 * cpu / state.iterations();
-    state.counters["cpu_us_per_stroke"] = 1e6 * cpu / state.iterations() / kStrokes;
+    state.counters["cpu_us_per_stroke"] = 1e6 * cpu / state.iterations() / strokes;
+    state.counters["frames"] = static_cast<double>(swapped) / state.iterations();
 }
 BENCHMARK(DrainReceivedStrokes)
-    ->ArgName("frames")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"frames", "strokes"})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

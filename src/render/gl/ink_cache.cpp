@@ -84,28 +84,29 @@ InkCache::~InkCache() {
     service->getMissionQueue().post(mission);
 }
 
-void InkCache::draw(const Transform& world, const std::vector<const ElementList*>& lists,
-                    uint64_t listChanges) {
-    VLCore::Matrix4 mvp;
-    const bool placed = Model::BaseDrawingModel::matrixFor(world, mvp);
-    if (placed && unchanged(mvp, listChanges)) {
-        composite();
-        renderRest(world);
-        return;
-    }
-    collect(lists, !m_cachedChanged.exchange(false));
+void InkCache::collect(const std::vector<const ElementList*>& lists, uint64_t listChanges) {
+    if (sameLists(listChanges)) return;
+    gather(lists, !m_cachedChanged.exchange(false));
     m_listChanges = listChanges;
+}
+
+void InkCache::draw(const Transform& world) {
+    VLCore::Matrix4 mvp;
     const bool content = m_underlay || !m_front.empty();
-    if (content && placed && update(mvp)) {
+    m_painted = false;
+    if (content && Model::BaseDrawingModel::matrixFor(world, mvp) && update(mvp)) {
         composite();
+        // A frame that drew nothing into the cache ends a burst of changes.
+        if (!m_painted) releaseBatch();
     } else {
         // Nothing to cache, or no cache for this frame: everything draws itself.
-        keepFront(0, 0);
-        releaseStorage();
         if (m_underlay) m_underlay->render(world);
-        for (const FrontEntry& entry : m_front) entry.stroke->render(world);
+        for (GLStrokeElement* stroke : m_front) stroke->render(world);
+        forget();
+        releaseStorage();
     }
-    renderRest(world);
+    for (const auto& element : m_rest)
+        if (element->getState() != UIElement::kRemoved) element->render(world);
 }
 
 void InkCache::onElementChanged(VisualElement* element) {
@@ -113,29 +114,27 @@ void InkCache::onElementChanged(VisualElement* element) {
     if (stroke && stroke->isInInkCache()) m_cachedChanged = true;
 }
 
-bool InkCache::unchanged(const VLCore::Matrix4& mvp, uint64_t listChanges) {
-    if (!m_texture || m_cachedChanged || listChanges != m_listChanges || !findPrograms() ||
-        !(keyFor(mvp) == m_key))
+bool InkCache::sameLists(uint64_t listChanges) {
+    if (m_cachedChanged || listChanges != m_listChanges || m_firstNew != m_front.size())
         return false;
-    auto* next = m_rest.empty() ? nullptr : dynamic_cast<GLStrokeElement*>(m_rest.front());
+    auto* next = m_rest.empty() ? nullptr : dynamic_cast<GLStrokeElement*>(m_rest.front().get());
     return !next || !next->closeForCache();
 }
 
-void InkCache::renderRest(const Transform& world) {
-    for (VisualElement* element : m_rest)
-        if (element->getState() != UIElement::kRemoved) element->render(world);
-}
-
-void InkCache::collect(const std::vector<const ElementList*>& lists, bool trustCached) {
+void InkCache::gather(const std::vector<const ElementList*>& lists, bool trustCached) {
     m_front.clear();
+    m_newRefs.clear();
     m_rest.clear();
+    m_firstNew = 0;
     bool front = true;
     for (const ElementList* list : lists) {
         for (const auto& element : *list) {
             if (front) {
                 const size_t index = m_front.size();
                 GLStrokeElement* stroke = nullptr;
-                if (index < m_cached.size() && m_cached[index] == element) {
+                const bool cached =
+                    index == m_firstNew && index < m_cached.size() && m_cached[index] == element;
+                if (cached) {
                     // Already in the cache: only whether it may stay there, unless none of the
                     // cached strokes changed.
                     stroke = static_cast<GLStrokeElement*>(element.get());
@@ -145,12 +144,16 @@ void InkCache::collect(const std::vector<const ElementList*>& lists, bool trustC
                     if (stroke && !stroke->closeForCache()) stroke = nullptr;
                 }
                 if (stroke) {
-                    m_front.push_back({stroke, &element});
+                    m_front.push_back(stroke);
+                    if (cached)
+                        ++m_firstNew;
+                    else
+                        m_newRefs.push_back(element);
                     continue;
                 }
                 front = false;
             }
-            m_rest.push_back(element.get());
+            m_rest.push_back(element);
         }
     }
 }
@@ -195,17 +198,14 @@ bool InkCache::update(const VLCore::Matrix4& mvp) {
     m_key = key;
     if (!sameView) {
         drawAll();
-        keepFront(0, m_front.size());
+        keepFront();
         return true;
     }
-    size_t kept = 0;
-    while (kept < m_cached.size() && kept < m_front.size() &&
-           m_cached[kept] == *m_front[kept].element)
-        ++kept;
+    const size_t kept = m_firstNew;
     if (kept == m_cached.size() && kept == m_front.size()) return true;
     const size_t next = kept == m_cached.size() ? kept : repair(kept);
     if (next < m_front.size()) append(next);
-    keepFront(kept, m_front.size());
+    keepFront();
     return true;
 }
 
@@ -232,44 +232,26 @@ bool InkCache::allocate(const Key& key) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_textureFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete && m_multisampled) {
-        // Another number of samples would put the edges' samples elsewhere than the frame's.
-        SampleTarget probe = makeSampleTarget(1, 1, key.samples);
-        complete = probe.framebuffer != 0;
-        deleteSampleTarget(probe);
-    }
+    if (complete && m_multisampled) complete = samplesFramebuffer() != 0;
     restoreState(saved);
     if (!complete) releaseStorage();
     return complete;
 }
 
-InkCache::SampleTarget InkCache::makeSampleTarget(int width, int height, int samples) {
-    SampleTarget target;
-    glGenRenderbuffers(1, &target.renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, target.renderbuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glGenFramebuffers(1, &target.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              target.renderbuffer);
-    GLint made = 0;
-    glGetIntegerv(GL_SAMPLES, &made);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE || made != samples) {
-        deleteSampleTarget(target);
-        target = SampleTarget();
-    }
-    return target;
+GLuint InkCache::samplesFramebuffer() {
+    const auto service = glServiceOf(m_context);
+    return service ? service->getMultisampleTarget().framebuffer(m_key.width, m_key.height,
+                                                                 m_key.samples)
+                   : 0;
 }
 
-void InkCache::deleteSampleTarget(SampleTarget& target) {
-    glDeleteFramebuffers(1, &target.framebuffer);
-    glDeleteRenderbuffers(1, &target.renderbuffer);
+void InkCache::releaseBatch() {
+    m_batch.release();
+    m_scratch.shrinkToFit();
 }
 
 void InkCache::releaseStorage() {
-    m_batch.release();
-    m_scratch.shrinkToFit();
+    releaseBatch();
     m_inkRect = m_quadRect = PixelRect();
     if (!m_texture) return;
     glDeleteBuffers(2, m_quadBuffers);
@@ -287,7 +269,7 @@ void InkCache::drawAll() {
 
 size_t InkCache::repair(size_t kept) {
     std::unordered_set<const VisualElement*> present, before;
-    for (size_t i = kept; i < m_front.size(); ++i) present.insert(m_front[i].element->get());
+    for (size_t i = kept; i < m_front.size(); ++i) present.insert(m_front[i]);
     for (size_t i = kept; i < m_cached.size(); ++i) before.insert(m_cached[i].get());
     // Strokes that left the cache, and strokes that came in below cached ones, change what lies
     // under their bands.
@@ -297,12 +279,12 @@ size_t InkCache::repair(size_t kept) {
             damage.unite(frameRect(static_cast<const GLStrokeElement&>(*m_cached[i])));
     size_t next = kept;
     for (size_t i = m_front.size(); i > kept; --i)
-        if (before.count(m_front[i - 1].element->get())) {
+        if (before.count(m_front[i - 1])) {
             next = i;
             break;
         }
     for (size_t i = kept; i < next; ++i)
-        if (!before.count(m_front[i].element->get())) damage.unite(frameRect(*m_front[i].stroke));
+        if (!before.count(m_front[i])) damage.unite(frameRect(*m_front[i]));
     if (damage.area() * kWholeRedrawDivisor > wholeFrame().area()) {
         drawAll();
         return m_front.size();
@@ -326,26 +308,17 @@ void InkCache::paint(const PixelRect& region, size_t first, size_t end) {
     if (region.empty()) return;
     SavedState saved;
     saveState(saved);
-    const int width = region.x1 - region.x0;
-    const int height = region.y1 - region.y0;
-    SampleTarget samples;
-    if (m_multisampled) {
-        // Samples for the region alone, placed on the frame's pixels.
-        samples = makeSampleTarget(width, height, m_key.samples);
-        if (!samples.framebuffer) {
-            // Drawn again whole, from new storage, by the next frame.
-            restoreState(saved);
-            releaseStorage();
-            return;
-        }
-        glViewport(-region.x0, -region.y0, m_key.width, m_key.height);
-        glDisable(GL_SCISSOR_TEST);
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_textureFramebuffer);
-        glViewport(0, 0, m_key.width, m_key.height);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(region.x0, region.y0, width, height);
+    const GLuint samples = m_multisampled ? samplesFramebuffer() : 0;
+    if (m_multisampled && !samples) {
+        // Drawn again whole, from new storage, by the next frame.
+        restoreState(saved);
+        releaseStorage();
+        return;
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_multisampled ? samples : m_textureFramebuffer);
+    glViewport(0, 0, m_key.width, m_key.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0);
     if (first == 0) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -363,53 +336,49 @@ void InkCache::paint(const PixelRect& region, size_t first, size_t end) {
         if (frameRect(r).intersects(region)) m_batch.add(corners, 8, m_underlay->getColor());
     }
     for (size_t i = first; i < end; ++i)
-        if (frameRect(*m_front[i].stroke).intersects(region))
-            m_front[i].stroke->addBandTo(m_batch, m_scratch);
+        if (frameRect(*m_front[i]).intersects(region)) m_front[i]->addBandTo(m_batch, m_scratch);
     m_batch.flush();
+    glDisable(GL_SCISSOR_TEST);
     if (m_multisampled) {
-        resolve(samples, region);
-        deleteSampleTarget(samples);
+        // Samples resolve into the same rectangle of the texture they are read from.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, samples);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_textureFramebuffer);
+        glBlitFramebuffer(region.x0, region.y0, region.x1, region.y1, region.x0, region.y0,
+                          region.x1, region.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
+    m_painted = true;
     restoreState(saved);
-}
-
-void InkCache::resolve(const SampleTarget& samples, const PixelRect& region) {
-    const int width = region.x1 - region.x0;
-    const int height = region.y1 - region.y0;
-    // Samples resolve only into the rectangle they are read from: a region off the origin goes
-    // through storage of its own size first.
-    SampleTarget resolved;
-    if (region.x0 != 0 || region.y0 != 0) {
-        resolved = makeSampleTarget(width, height, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, samples.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.framebuffer);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER,
-                      resolved.framebuffer ? resolved.framebuffer : samples.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_textureFramebuffer);
-    glBlitFramebuffer(0, 0, width, height, region.x0, region.y0, region.x1, region.y1,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    deleteSampleTarget(resolved);
 }
 
 InkCache::PixelRect InkCache::unionOf(size_t first, size_t end) const {
     PixelRect rect;
     if (first == 0 && m_underlay) rect = frameRect(m_underlay->getBounds());
-    for (size_t i = first; i < end; ++i) rect.unite(frameRect(*m_front[i].stroke));
+    for (size_t i = first; i < end; ++i) rect.unite(frameRect(*m_front[i]));
     return rect;
 }
 
-void InkCache::keepFront(size_t kept, size_t end) {
-    for (size_t i = kept; i < m_cached.size(); ++i)
+void InkCache::keepFront() {
+    for (size_t i = m_firstNew; i < m_cached.size(); ++i)
         static_cast<GLStrokeElement&>(*m_cached[i]).setInInkCache(false);
-    m_cached.resize(kept);
-    for (size_t i = kept; i < end; ++i) {
-        m_front[i].stroke->releaseBand();
-        m_front[i].stroke->setInInkCache(true);
-        m_cached.push_back(*m_front[i].element);
+    m_cached.resize(m_firstNew);
+    for (size_t i = m_firstNew; i < m_front.size(); ++i) {
+        m_front[i]->releaseBand();
+        m_front[i]->setInInkCache(true);
+        m_cached.push_back(std::move(m_newRefs[i - m_firstNew]));
     }
+    m_firstNew = m_front.size();
+    m_newRefs.clear();
+}
+
+void InkCache::forget() {
+    for (const auto& element : m_cached)
+        static_cast<GLStrokeElement&>(*element).setInInkCache(false);
+    m_cached.clear();
+    m_front.clear();
+    m_newRefs.clear();
+    m_firstNew = 0;
+    // Gathered again by the next frame.
+    m_listChanges = ~uint64_t(0);
 }
 
 void InkCache::composite() {

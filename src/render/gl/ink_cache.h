@@ -37,8 +37,8 @@ class TexturedRectangleProgram;
 // frame, with the colours premultiplied and the coverage kept in its alpha, so that the texture
 // laid over what lies below gives what drawing the strokes there gives, within rounding. Where
 // the frame has several samples per pixel, the pixels a pass touches are drawn with as many
-// (every band there again) and resolved into the texture, so antialiased edges come out the
-// same; the samples are kept for the pass only.
+// (every band there again), in the storage the context's render service keeps for it, and
+// resolved into the texture, so antialiased edges come out the same.
 //
 // A stroke in the cache lets its vertices and GL buffer go; the cache draws it again from the
 // stroke's samples when it must. Render thread only; its GL objects go to the GL thread when it
@@ -52,12 +52,12 @@ public:
     InkCache& operator=(const InkCache&) = delete;
     ~InkCache();
 
-    // Draws the elements of the lists, one list after the other, as rendering each of them with
-    // the world transform would. The lists are held under their layers' locks meanwhile;
-    // `listChanges` grows whenever an element joins or leaves them (see ModelLayer), so that a
-    // frame of the same lists need not look at the strokes the cache holds.
-    void draw(const Transform& world, const std::vector<const ElementList*>& lists,
-              uint64_t listChanges);
+    // Takes stock of the elements of the lists, one list after the other, under their layers'
+    // locks; `listChanges` grows whenever an element joins or leaves them (see ModelLayer), so
+    // that a frame of the same lists need not look at the strokes the cache holds again.
+    void collect(const std::vector<const ElementList*>& lists, uint64_t listChanges);
+    // Then, without the locks, draws them as rendering each with the world transform would.
+    void draw(const Transform& world);
     // An element of the lists asked for a frame; any thread. A cached stroke that changes (it
     // was removed, hidden or moved) has the cache look at its strokes again.
     void onElementChanged(VisualElement* element);
@@ -95,10 +95,6 @@ private:
 
         bool operator==(const Key& other) const;
     };
-    struct FrontEntry {
-        GLStrokeElement* stroke;
-        const std::shared_ptr<VisualElement>* element;
-    };
     // GL state a pass into the texture changes, put back after it.
     struct SavedState {
         GLint framebuffer = 0;
@@ -111,30 +107,23 @@ private:
         GLfloat clearColor[4] = {};
     };
 
-    // A multisampled renderbuffer and its framebuffer, made for one pass.
-    struct SampleTarget {
-        GLuint renderbuffer = 0;
-        GLuint framebuffer = 0;
-    };
-
     // The finished strokes at the front of the lists into m_front, the other elements into
     // m_rest; with `trustCached`, the strokes still in the cache's order are taken as they are.
-    void collect(const std::vector<const ElementList*>& lists, bool trustCached);
-    // Whether the frame shows what the last one did below m_rest: the same camera, frame and
-    // lists, no cached stroke changed, and the first of m_rest not ready to join the cache.
-    bool unchanged(const VLCore::Matrix4& mvp, uint64_t listChanges);
+    void gather(const std::vector<const ElementList*>& lists, bool trustCached);
+    // Whether the lists hold what they held at the last gathering: no element joined or left,
+    // no cached stroke changed, and the first of m_rest is not ready to join the cache.
+    bool sameLists(uint64_t listChanges);
     // The programs of the context's render service; false when either is missing.
     bool findPrograms();
     Key keyFor(const VLCore::Matrix4& mvp);
-    void renderRest(const Transform& world);
     // Brings the texture up to m_front; false when the cache can't be used for this frame.
     bool update(const VLCore::Matrix4& mvp);
     bool allocate(const Key& key);
-    // Empty when no complete target of that many samples can be made.
-    SampleTarget makeSampleTarget(int width, int height, int samples);
-    void deleteSampleTarget(SampleTarget& target);
-    // The samples of a pass, drawn for the region, into the texture there.
-    void resolve(const SampleTarget& samples, const PixelRect& region);
+    // The render service's multisampled storage for a pass with the frame's samples; 0 when
+    // there is none.
+    GLuint samplesFramebuffer();
+    // The memory that serves a burst of passes into the texture.
+    void releaseBatch();
     // Everything again.
     void drawAll();
     // The region that left or came in below cached strokes again; answers the index of the
@@ -155,9 +144,10 @@ private:
     // The strokes [first, end) of m_front, and the underlay from the first one on.
     PixelRect unionOf(size_t first, size_t end) const;
     PixelRect wholeFrame() const { return {0, 0, m_key.width, m_key.height}; }
-    // Remembers m_front up to `end` as the cached strokes, the first `kept` being cached
-    // already; the others let their bands go.
-    void keepFront(size_t kept, size_t end);
+    // Remembers m_front as the cached strokes; those new to the cache let their bands go.
+    void keepFront();
+    // The cache holds nothing.
+    void forget();
     void updateQuad(const PixelRect& rect);
 
     std::shared_ptr<Context> m_context;
@@ -172,14 +162,21 @@ private:
     bool m_multisampled = false;
     GLuint m_texture = 0;
     GLuint m_textureFramebuffer = 0;
+    // The frame drew into the texture.
+    bool m_painted = false;
     GLuint m_quadBuffers[2] = {};
     // The part of the texture ink covers, which the frame gets.
     PixelRect m_inkRect;
     PixelRect m_quadRect;
 
+    // The strokes in the texture, in order, held so that the pointers below stay good.
     std::vector<std::shared_ptr<VisualElement>> m_cached;
-    std::vector<FrontEntry> m_front;
-    std::vector<VisualElement*> m_rest;
+    // The finished strokes at the front of the lists: the first m_firstNew of them are those of
+    // m_cached; the others are held by m_newRefs until they join it.
+    std::vector<GLStrokeElement*> m_front;
+    size_t m_firstNew = 0;
+    std::vector<std::shared_ptr<VisualElement>> m_newRefs;
+    std::vector<std::shared_ptr<VisualElement>> m_rest;
     uint64_t m_listChanges = 0;
     std::atomic<bool> m_cachedChanged{false};
     int m_fullDraws = 0;

@@ -41,10 +41,12 @@ void MarkableView::draw(const Transform& world) {
     if (!m_inkCache) return BaseView::draw(world);
     m_committedLayer->visitElements([&](const ModelLayer::ElementList& committed) {
         m_liveLayer->visitElements([&](const ModelLayer::ElementList& live) {
-            m_inkCache->draw(world, {&committed, &live},
-                             m_committedLayer->changeCount() + m_liveLayer->changeCount());
+            m_inkCache->collect({&committed, &live},
+                                m_committedLayer->changeCount() + m_liveLayer->changeCount());
         });
     });
+    // The GL work without the layers' locks: strokes received meanwhile need not wait for it.
+    m_inkCache->draw(world);
     m_overlayLayer->render(world);
 }
 

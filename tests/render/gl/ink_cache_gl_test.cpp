@@ -15,7 +15,8 @@
 #include "render/view/single_page_view.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
-#include "support/gl_test_context.h"
+#include "support/gl_render_fixture.h"
+#include "support/temp_dir.h"
 
 #include <QImage>
 #include <QOpenGLFramebufferObject>
@@ -35,8 +36,6 @@ using VLCore::DataModel::StylusPoint;
 
 namespace {
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 160;
 // Channel levels a cached picture may differ by: the rounding of premultiplied colours.
 constexpr int kTolerance = 3;
 
@@ -92,20 +91,12 @@ int inkedPixels(const QImage& image) {
 // A page of the default board, drawn with a camera over its top-left corner into framebuffers
 // of the test's choosing: its ink through the page's markable view and ink cache, and the same
 // strokes drawn each by its own element over the same background, as before there was a cache.
-class InkCacheGL : public VLTest::EngineFixture {
+class InkCacheGL : public VLTest::GLRenderFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        ASSERT_TRUE(m_gl.isValid());
-        ASSERT_TRUE(m_context->init(Context::kOpenGLES2));
-        service().init();
-        m_camera.setViewport(kWidth, kHeight);
-        m_parameters.setCamera(&m_camera);
-        m_world.setParameters(&m_parameters);
-    }
-
-    GL::GLRenderService& service() {
-        return *std::dynamic_pointer_cast<GL::GLRenderService>(m_context->getRenderService());
+        GLRenderFixture::SetUp();
+        ASSERT_TRUE(VLTest::initEngine(m_dir, R"({"default":{"DebugLevel":3,"OutPut":[]}})"));
+        start(Context::kOpenGLES2);
     }
 
     // A new page holding the strokes, shown by its page view.
@@ -163,11 +154,7 @@ protected:
         return *view.getMarkableView()->getInkCache();
     }
 
-    VLTest::GLTestContext m_gl{true, kWidth, kHeight};
-    std::shared_ptr<Context> m_context = std::make_shared<Context>();
-    Camera m_camera;
-    RenderParameters m_parameters;
-    Transform m_world;
+    VLTest::TempDir m_dir;
     std::shared_ptr<VLCore::DataModel::Page> m_page;
     Color m_background;
 };
@@ -183,17 +170,17 @@ TEST_F(InkCacheGL, CachedInkLooksLikeEveryStrokeDrawnByItself) {
         std::vector<StrokeSpec> strokes;
     } cases[] = {
         {"opaque crossing",
-         {{"#ffff0000", 8, line(10, 80, 230, 80)},
-          {"#ff0000ff", 12, line(20, 10, 200, 150)},
-          {"#ff00a000", 5, line(120, 5, 125, 155)}}},
+         {{"#ffff0000", 8, line(10, 50, 190, 50)},
+          {"#ff0000ff", 12, line(20, 10, 180, 90)},
+          {"#ff00a000", 5, line(100, 5, 105, 95)}}},
         {"highlighters over ink and page",
-         {{"#ff000000", 6, line(10, 40, 230, 120)},
-          {"#80ffff00", 24, line(10, 100, 230, 30)},
-          {"#6000c0ff", 30, line(60, 10, 180, 150)}}},
+         {{"#ff000000", 6, line(10, 25, 190, 75)},
+          {"#80ffff00", 24, line(10, 70, 190, 20)},
+          {"#6000c0ff", 30, line(50, 5, 150, 95)}}},
         {"thin and slanted",
-         {{"#ff202080", 1.2f, line(5, 5, 235, 60)},
-          {"#c0a00000", 0.8f, line(5, 150, 200, 20)},
-          {"#ff008040", 2, line(230, 150, 40, 10)}}},
+         {{"#ff202080", 1.2f, line(5, 5, 195, 40)},
+          {"#c0a00000", 0.8f, line(5, 95, 160, 10)},
+          {"#ff008040", 2, line(195, 95, 30, 5)}}},
     };
     for (const auto& c : cases) {
         for (const int samples : {0, 4}) {
@@ -208,7 +195,7 @@ TEST_F(InkCacheGL, CachedInkLooksLikeEveryStrokeDrawnByItself) {
             }
             EXPECT_EQ(cacheOf(*page).cachedCount(), strokes.size()) << c.name;
             const QImage drawn = frames(*reference(strokes), samples);
-            EXPECT_GT(inkedPixels(drawn), 500) << c.name;
+            EXPECT_GT(inkedPixels(drawn), 300) << c.name;
             EXPECT_LE(largestDifference(cached, drawn), kTolerance)
                 << c.name << ", " << samples << " samples";
         }
@@ -229,9 +216,9 @@ std::vector<GL::GLStrokeElement*> strokeElements(ModelLayer& layer) {
 std::vector<std::shared_ptr<Stroke>> spreadStrokes(int count) {
     std::vector<std::shared_ptr<Stroke>> strokes;
     for (int i = 0; i < count; ++i) {
-        const float y = 20.0f + 30.0f * static_cast<float>(i);
+        const float y = 10.0f + 20.0f * static_cast<float>(i);
         strokes.push_back(
-            makeStroke({"#ff3050a0", 6, line(10, y, 110, y + 15)}, static_cast<uint32_t>(i)));
+            makeStroke({"#ff3050a0", 6, line(10, y, 110, y + 10)}, static_cast<uint32_t>(i)));
     }
     return strokes;
 }
@@ -250,7 +237,7 @@ TEST_F(InkCacheGL, FinishedStrokesAreDrawnOnceAndLetTheirVerticesGo) {
     for (const auto* element : strokeElements(*markable->getCommittedLayer()))
         EXPECT_EQ(element->getDrawingModel(), nullptr);
 
-    strokes.push_back(makeStroke({"#ffc04000", 10, line(30, 10, 90, 140)}, 3));
+    strokes.push_back(makeStroke({"#ffc04000", 10, line(30, 10, 90, 90)}, 3));
     markable->addStroke(strokes.back());
     const QImage cached = frames(*page, 0);
     EXPECT_EQ(cacheOf(*page).fullDraws(), 1);
@@ -306,21 +293,21 @@ TEST_F(InkCacheGL, ErasedOrInsertedStrokesHaveOnlyTheirRegionDrawnAgain) {
 // A stroke still being drawn draws itself above the cache, and so does every stroke after it,
 // finished or not: the ink keeps its order. Once it ends, it and those after it join the cache.
 TEST_F(InkCacheGL, AStrokeBeingDrawnKeepsItsPlaceAndJoinsTheCacheWhenItEnds) {
-    const auto first = makeStroke({"#ff000000", 10, line(10, 80, 230, 80)}, 0);
+    const auto first = makeStroke({"#ff000000", 10, line(10, 50, 190, 50)}, 0);
     const auto page = pageView({first});
     const auto markable = page->getMarkableView();
-    const auto drawing = makeStroke({"#ffff0000", 16, line(120, 5, 120, 100)}, 1, false);
+    const auto drawing = makeStroke({"#ffff0000", 16, line(120, 5, 120, 60)}, 1, false);
     const auto after = makeStroke({"#ff0000ff", 12, {}}, 2, false);
     markable->addStroke(drawing);
     markable->addStroke(after);
-    after->addPoints(line(60, 60, 200, 100), true);
+    after->addPoints(line(60, 40, 180, 70), true);
     const std::vector<std::shared_ptr<Stroke>> all = {first, drawing, after};
 
     QImage cached = frames(*page, 0);
     EXPECT_EQ(cacheOf(*page).cachedCount(), 1u);
     EXPECT_LE(largestDifference(cached, frames(*reference(all), 0)), kTolerance);
 
-    drawing->addPoints(line(120, 100, 120, 150), true);
+    drawing->addPoints(line(120, 60, 120, 95), true);
     cached = frames(*page, 0);
     EXPECT_EQ(cacheOf(*page).cachedCount(), 3u);
     EXPECT_EQ(cacheOf(*page).fullDraws(), 1);
@@ -371,11 +358,11 @@ TEST_F(InkCacheGL, ConcurrencyStrokesArriveAndGoWhileFramesDraw) {
     std::thread executor([&] {
         std::vector<std::shared_ptr<Stroke>> received;
         for (int i = 0; i < 60; ++i) {
-            const float y = 5.0f + 2.5f * static_cast<float>(i);
+            const float y = 5.0f + 1.5f * static_cast<float>(i);
             auto stroke = makeStroke({i % 2 ? "#c0ff8000" : "#ff2040a0", 5, {}},
                                      static_cast<uint32_t>(i), false);
             markable->addStroke(stroke);
-            const auto points = line(5, y, 235, 160 - y);
+            const auto points = line(5, y, 195, 100 - y);
             for (size_t p = 0; p < points.size(); ++p)
                 stroke->addPoint(points[p], p + 1 == points.size());
             received.push_back(stroke);

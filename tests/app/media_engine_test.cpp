@@ -1,5 +1,6 @@
 #include "app/app_fixture.h"
 #include "app/media_peer.h"
+#include "app/remote_media_peer.h"
 #include "conference/gst/gst_media_engine.h"
 #include "conference/gst/gst_media_stack.h"
 #include "conference/gst/gst_pipeline.h"
@@ -29,9 +30,11 @@
 namespace {
 
 using velorin::conference::gst::gst_media_engine;
+using velorin::conference::gst::media_test_sources;
 using velorin::conference::gst::relay_address;
 using VLTest::mean_colour;
 using VLTest::media_peer;
+using VLTest::remote_media_peer;
 
 constexpr uint32_t kRed = 0xff0000;
 constexpr uint32_t kBlue = 0x0000ff;
@@ -73,73 +76,8 @@ bool within(int milliseconds, const std::function<bool()>& done) {
     return true;
 }
 
-// The other participant, in a process of its own, answering one command per line.
-class remote_peer {
-public:
-    remote_peer(const std::string& account, const std::string& channel, uint32_t colour) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%06x", colour);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.setReadChannel(QProcess::StandardOutput);
-        m_process.start(QString::fromStdString(VLTest::builtProgram("tests/media_peer")),
-                        {QString::number(stand_in().port()), QString::fromStdString(account),
-                         QString::fromStdString(channel), hex});
-    }
-    ~remote_peer() {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(20000)) m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    bool ready() {
-        const std::string uid = line_starting("uid ");
-        m_uid = uid.empty() ? 0 : static_cast<uint32_t>(std::stoul(uid.substr(4)));
-        return m_uid != 0 && !line_starting("ready").empty();
-    }
-    uint32_t uid() const { return m_uid; }
-    // Ends the process at once, as a crash would: it neither leaves nor logs out.
-    void kill() {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    // The answer line to the command; empty when none came.
-    std::string ask(const std::string& command, const std::string& answerStart) {
-        m_process.write((command + "\n").c_str());
-        return line_starting(answerStart);
-    }
-    std::optional<mean_colour> colour_of(uint32_t uid) {
-        const std::string answer = ask("colour " + std::to_string(uid), "colour ");
-        mean_colour colour;
-        if (std::sscanf(answer.c_str(), "colour %d %d %d", &colour.red, &colour.green,
-                        &colour.blue) != 3)
-            return std::nullopt;
-        return colour;
-    }
-    int volume() {
-        const std::string answer = ask("volume", "volume ");
-        return answer.empty() ? -1 : std::atoi(answer.c_str() + 7);
-    }
-
-private:
-    // The next output line with that start (others pass by); empty after 20 s.
-    std::string line_starting(const std::string& start) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (m_process.canReadLine()) {
-                const std::string line = m_process.readLine().trimmed().toStdString();
-                if (line.rfind(start, 0) == 0) return line;
-            }
-            m_process.waitForReadyRead(200);
-        }
-        return std::string();
-    }
-
-    QProcess m_process;
-    uint32_t m_uid = 0;
-};
-
 TEST(MediaEngine, TwoProcessesSeeAndHearEachOtherUntilOneMutesAndLeaves) {
-    remote_peer a("session-a", "room-1", kRed);
+    remote_media_peer a("session-a", "room-1", kRed);
     ASSERT_TRUE(a.ready());
     media_peer b(stand_in().port(), kBlue);
     ASSERT_TRUE(b.join("session-b", "room-1"));
@@ -199,7 +137,7 @@ TEST(MediaEngine, TwoProcessesSeeAndHearEachOtherUntilOneMutesAndLeaves) {
 }
 
 TEST(MediaEngine, AParticipantWhoseProgramEndsGoesOfflineForTheOthers) {
-    remote_peer a("session-f", "room-6", kRed);
+    remote_media_peer a("session-f", "room-6", kRed);
     ASSERT_TRUE(a.ready());
     media_peer b(stand_in().port(), kBlue);
     ASSERT_TRUE(b.join("session-g", "room-6"));
@@ -265,7 +203,7 @@ struct engine_at_fake_relay {
     engine_at_fake_relay() : recorder(stand_in().port(), kRed) {
         auto address = std::make_shared<relay_address>();
         address->set("127.0.0.1", relay.port());
-        engine = std::make_shared<gst_media_engine>(address, std::nullopt);
+        engine = std::make_shared<gst_media_engine>(address, media_test_sources{});
         engine->initialize({&recorder, std::string(32, 'a')});
     }
 
@@ -349,7 +287,7 @@ TEST(MediaEngineConcurrency, CallerSwitchesWhileTheRelayReportsAndTheEngineLeave
 
 TEST(MediaEngine, ParametersTakeJsonObjectsAndIgnoreKeysTheyDoNotKnow) {
     auto engine =
-        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), std::nullopt);
+        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), media_test_sources{});
     const auto parameters = engine->queryParameters();
     struct {
         const char* text;
@@ -394,7 +332,7 @@ TEST(MediaEngine, MissingElementsAndFailingPipelinesAreReportedNotFatal) {
 
     // A window that is gone is not shared (the grabber would take the whole screen instead).
     auto engine =
-        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), std::nullopt);
+        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), media_test_sources{});
     EXPECT_NE(engine->startScreenCapture(0x7ffffff0, 5, nullptr, 1024000), 0);
     EXPECT_EQ(engine->stopScreenCapture(), 0);
 }

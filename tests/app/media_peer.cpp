@@ -51,15 +51,16 @@ mean_colour mean_colour_of(const media::video_frame& frame) {
             clamp_channel(y + 2.017 * u)};
 }
 
-media_peer::media_peer(int standInPort, uint32_t testColour)
+media_peer::media_peer(int standInPort, uint32_t testColour, std::chrono::milliseconds linkTimeout)
     : m_relay(std::make_shared<gst::relay_address>()),
-      m_engine(std::make_shared<gst::gst_media_engine>(m_relay, testColour)) {
+      m_engine(std::make_shared<gst::gst_media_engine>(m_relay,
+                                                       gst::media_test_sources{testColour, true})) {
     const std::string url = "ws://127.0.0.1:" + std::to_string(standInPort) + "/signalling";
     m_signalling = std::make_shared<gst::ws_signalling_client>(
         [url] {
             return gst::signalling_server{url, "127.0.0.1"};
         },
-        m_relay);
+        m_relay, linkTimeout);
     m_signalling->callbackSet(this);
     m_engine->initialize({this, std::string(32, 'a')});
     m_engine->registerVideoRenderFactory(this);
@@ -123,6 +124,14 @@ std::optional<mean_colour> media_peer::colour_of(uint32_t uid) const {
     const auto colour = m_colours.find(*view->second);
     if (colour == m_colours.end()) return std::nullopt;
     return colour->second;
+}
+
+int media_peer::pictures_of(uint32_t uid) const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto view = uid ? m_views.find(uid) : m_views.end();
+    if (uid && view == m_views.end()) return 0;
+    const auto counted = m_pictures.find(uid ? *view->second : m_localView);
+    return counted == m_pictures.end() ? 0 : counted->second;
 }
 
 int media_peer::total_volume() const {
@@ -239,6 +248,7 @@ std::shared_ptr<media::external_video_renderer> media_peer::createRenderer(
 void media_peer::pictured(const std::string& view, const mean_colour& colour) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_colours[view] = colour;
+    ++m_pictures[view];
 }
 
 }  // namespace VLTest

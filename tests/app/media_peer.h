@@ -4,6 +4,7 @@
 #include "conference/media/media_event_handler.h"
 #include "conference/media/signalling_client.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -26,13 +27,14 @@ struct mean_colour {
 // One participant of a conference on the program's GStreamer engine and signalling client, driven
 // as the conference controller drives them, against the stand-in on 127.0.0.1. It records what
 // reaches it: the relay's and the signalling's reports as text lines, each sender's newest
-// picture as its mean colour, and the newest volume indication.
+// picture as its mean colour and how many came, and the newest volume indication.
 class media_peer : public velorin::conference::media::media_event_handler,
                    public velorin::conference::media::signalling_events,
                    public velorin::conference::media::external_video_render_factory {
 public:
-    // The test picture's colour (0xRRGGBB) stands in for the camera.
-    media_peer(int standInPort, uint32_t testColour);
+    // The test picture's colour (0xRRGGBB) stands in for the camera, a tone for the microphone.
+    media_peer(int standInPort, uint32_t testColour,
+               std::chrono::milliseconds linkTimeout = std::chrono::seconds(10));
     ~media_peer() override;
 
     // Signs in with the stand-in's token for the account and joins the channel with the key
@@ -45,6 +47,8 @@ public:
     int leave();
 
     std::optional<mean_colour> colour_of(uint32_t uid) const;
+    // The pictures shown of the sender so far (0: the local preview).
+    int pictures_of(uint32_t uid) const;
     // The newest total volume; -1 before any indication.
     int total_volume() const;
     std::vector<std::string> events() const;
@@ -92,6 +96,7 @@ private:
     // View texts of the canvases, one per sender, and the newest colour shown in each.
     std::map<uint32_t, std::unique_ptr<std::string>> m_views;
     std::map<std::string, mean_colour> m_colours;
+    std::map<std::string, int> m_pictures;
 };
 
 // The mean colour of an I420 picture (BT.601, limited range).

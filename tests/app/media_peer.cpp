@@ -21,7 +21,7 @@ public:
     void release() override {}
     int initialize() override { return 0; }
     int deliverFrame(const media::video_frame& frame, int, bool) override {
-        m_peer.pictured(m_view, mean_colour_of(frame));
+        m_peer.pictured(m_view, frame);
         return 0;
     }
 
@@ -117,21 +117,28 @@ int media_peer::leave() {
     return result;
 }
 
-std::optional<mean_colour> media_peer::colour_of(uint32_t uid) const {
+std::optional<media_peer::shown> media_peer::shown_of(uint32_t uid) const {
     std::lock_guard<std::mutex> hold(m_lock);
     const auto view = m_views.find(uid);
-    if (view == m_views.end()) return std::nullopt;
-    const auto colour = m_colours.find(*view->second);
-    if (colour == m_colours.end()) return std::nullopt;
-    return colour->second;
+    if (uid && view == m_views.end()) return std::nullopt;
+    const auto found = m_shown.find(uid ? *view->second : m_localView);
+    if (found == m_shown.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<mean_colour> media_peer::colour_of(uint32_t uid) const {
+    const auto found = shown_of(uid);
+    return found ? std::optional<mean_colour>(found->colour) : std::nullopt;
 }
 
 int media_peer::pictures_of(uint32_t uid) const {
-    std::lock_guard<std::mutex> hold(m_lock);
-    const auto view = uid ? m_views.find(uid) : m_views.end();
-    if (uid && view == m_views.end()) return 0;
-    const auto counted = m_pictures.find(uid ? *view->second : m_localView);
-    return counted == m_pictures.end() ? 0 : counted->second;
+    const auto found = shown_of(uid);
+    return found ? found->pictures : 0;
+}
+
+std::pair<int, int> media_peer::size_of(uint32_t uid) const {
+    const auto found = shown_of(uid);
+    return found ? std::make_pair(found->width, found->height) : std::make_pair(0, 0);
 }
 
 int media_peer::total_volume() const {
@@ -245,10 +252,14 @@ std::shared_ptr<media::external_video_renderer> media_peer::createRenderer(
     return std::make_shared<recording_renderer>(*this, context.view ? *context.view : "");
 }
 
-void media_peer::pictured(const std::string& view, const mean_colour& colour) {
+void media_peer::pictured(const std::string& view, const media::video_frame& frame) {
+    const mean_colour colour = mean_colour_of(frame);
     std::lock_guard<std::mutex> hold(m_lock);
-    m_colours[view] = colour;
-    ++m_pictures[view];
+    shown& canvas = m_shown[view];
+    canvas.colour = colour;
+    canvas.width = frame.width;
+    canvas.height = frame.height;
+    ++canvas.pictures;
 }
 
 }  // namespace VLTest

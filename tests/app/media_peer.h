@@ -47,8 +47,9 @@ public:
     int leave();
 
     std::optional<mean_colour> colour_of(uint32_t uid) const;
-    // The pictures shown of the sender so far (0: the local preview).
+    // The pictures shown of the sender so far (0: the local preview), and the newest one's size.
     int pictures_of(uint32_t uid) const;
+    std::pair<int, int> size_of(uint32_t uid) const;
     // The newest total volume; -1 before any indication.
     int total_volume() const;
     std::vector<std::string> events() const;
@@ -78,7 +79,7 @@ public:
         const velorin::conference::media::render_context& context) override;
 
     // From a renderer, on a decoding thread.
-    void pictured(const std::string& view, const mean_colour& colour);
+    void pictured(const std::string& view, const velorin::conference::media::video_frame& frame);
 
 private:
     void add_event(std::string event);
@@ -93,10 +94,18 @@ private:
     std::string m_joinAnswer;
     int m_totalVolume = -1;
     std::string m_localView = "local";
-    // View texts of the canvases, one per sender, and the newest colour shown in each.
+    // What a canvas showed: the newest picture's colour and size, and how many came.
+    struct shown {
+        mean_colour colour;
+        int width = 0, height = 0;
+        int pictures = 0;
+    };
+    // The shown of a sender (0: the local preview); empty when none came.
+    std::optional<shown> shown_of(uint32_t uid) const;
+
+    // View texts of the canvases, one per sender, and what each showed.
     std::map<uint32_t, std::unique_ptr<std::string>> m_views;
-    std::map<std::string, mean_colour> m_colours;
-    std::map<std::string, int> m_pictures;
+    std::map<std::string, shown> m_shown;
 };
 
 // The mean colour of an I420 picture (BT.601, limited range).

@@ -101,6 +101,7 @@ void media_relay::received(size_t size) {
         ++counted.audio;
     } else if (header.payload_type == kVideoPayloadType) {
         ++counted.video;
+        counted.video_bytes += size;
         if (drop_keyframe(from, m_buffer.data(), size)) return;
         if (!from.video) {
             from.video = true;
@@ -164,8 +165,10 @@ void media_relay::on_keyframe_request(const member& from, const uint8_t* data, s
     // A member asks for itself only, and only a member of its channel is asked.
     if (!request.valid || request.sender != from.uid) return;
     for (const auto& [where, other] : m_members)
-        if (other.uid == request.media && other.channel == from.channel)
+        if (other.uid == request.media && other.channel == from.channel) {
+            ++m_counts[from.uid].keyframe_requests;
             return send_through_faults(where, data, size, m_counts[from.uid]);
+        }
 }
 
 bool media_relay::drop_keyframe(const member& from, const uint8_t* data, size_t size) {
@@ -257,6 +260,8 @@ json media_relay::control(const json& command) {
                            {"present", counted.present},
                            {"audio", counted.audio},
                            {"video", counted.video},
+                           {"videoBytes", counted.video_bytes},
+                           {"keyframeRequests", counted.keyframe_requests},
                            {"lost", counted.lost},
                            {"keyframeDroppedAt", counted.keyframe_dropped_at}});
     return {{"ok", true}, {"members", members}};

@@ -29,11 +29,11 @@ public:
     unsigned short port() const { return m_port; }
     // The member with that uid is gone (its signalling ended): the others hear it went offline.
     void drop(uint32_t uid);
-    // "relayCounts": {"members": [{"channel", "uid", "present", "audio", "video", "lost",
-    // "keyframeDroppedAt"}]}; "relayFaults" {"seed", "loss" (0 to 1), "jitterMs"}: from now on
-    // each datagram relayed to a member is lost with that probability, else held back by a
-    // delay drawn from 0 to the jitter; "relayDropKeyframe" {"uid"}: the member's next keyframe
-    // is lost whole. Null for other commands.
+    // "relayCounts": {"members": [{"channel", "uid", "present", "audio", "video", "videoBytes",
+    // "keyframeRequests", "lost", "keyframeDroppedAt"}]}; "relayFaults" {"seed", "loss" (0 to 1),
+    // "jitterMs"}: from now on each datagram relayed to a member is lost with that probability,
+    // else held back by a delay drawn from 0 to the jitter; "relayDropKeyframe" {"uid"}: the
+    // member's next keyframe is lost whole. Null for other commands.
     nlohmann::json control(const nlohmann::json& command);
 
 private:
@@ -48,6 +48,9 @@ private:
         bool present = false;
         uint64_t audio = 0;
         uint64_t video = 0;
+        uint64_t video_bytes = 0;
+        // Keyframe requests the member sent that went on to their sender.
+        uint64_t keyframe_requests = 0;
         // Datagrams of the member's the fault rule dropped.
         uint64_t lost = 0;
         // steady_clock's nanoseconds when its keyframe was dropped; the same clock in every

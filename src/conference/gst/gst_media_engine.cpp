@@ -148,6 +148,7 @@ int gst_media_engine::joinChannel(const std::string& key, const std::string& cha
     // who is in the channel anew.
     previous.reset();
     if (rejoin) others->clear();
+    m_overLimitReported = false;
     renew_capture(uid);
     link->send(json{{"join", {{"channel", channel}, {"uid", uid}, {"key", key}}}}.dump());
     start_audio(others->echo_probe());
@@ -445,7 +446,9 @@ void gst_media_engine::on_notice(const std::string& text) {
     } else if (kind == "joined") {
         if (others->knows(uid)) return;
         if (!others->announce(uid)) {
-            qWarning() << "media relay: participant over the limit ignored";
+            // Once per join, not once per notice of a flood.
+            if (!m_overLimitReported.exchange(true))
+                qWarning() << "media relay: participants over the limit ignored";
             return;
         }
         if (events) events->onUserJoined(uid, 0);

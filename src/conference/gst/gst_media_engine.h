@@ -5,6 +5,7 @@
 #include "conference/gst/remote_participants.h"
 #include "conference/media/media_engine.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -127,6 +128,7 @@ private:
     std::shared_ptr<remote_participants> m_remote;
     // What the local video runs, when it runs.
     std::optional<video_capture> m_video;
+    std::atomic<bool> m_overLimitReported{false};
 
     // The capture is started and stopped by the controller's threads, one call at a time.
     std::mutex m_captureLock;

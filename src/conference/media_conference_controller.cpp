@@ -556,6 +556,11 @@ void media_conference_controller::onUserEnableVideo(unsigned uid, bool enabled) 
     raise(enabled ? conference_event::video_on : conference_event::video_off, account);
 }
 
+void media_conference_controller::onFirstRemoteVideoFrame(unsigned uid, int width, int height,
+                                                          int) {
+    m_logger->info("first picture of %d %dx%d", static_cast<int>(uid), width, height);
+}
+
 void media_conference_controller::onLocalAudioStateChanged(int state, int) {
     const bool available = state != media::audio_failed;
     if (!available) m_logger->warning("no microphone: nothing is sent");

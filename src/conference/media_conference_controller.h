@@ -96,6 +96,7 @@ public:
     void onUserMuteVideo(unsigned uid, bool muted) override;
     void onUserEnableVideo(unsigned uid, bool enabled) override;
     void onLocalAudioStateChanged(int state, int error) override;
+    void onFirstRemoteVideoFrame(unsigned uid, int width, int height, int elapsed) override;
     void onAudioVolumeIndication(const std::vector<media::speaker_volume>& speakers,
                                  int totalVolume) override;
 

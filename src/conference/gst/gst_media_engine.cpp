@@ -130,6 +130,10 @@ int gst_media_engine::joinChannel(const std::string& key, const std::string& cha
     if (!others) {
         others = std::make_shared<remote_participants>(
             [this](uint32_t sender, const media::video_frame& frame) { deliver(sender, frame); },
+            [this](uint32_t sender, int width, int height) {
+                if (auto* events = handler())
+                    events->onFirstRemoteVideoFrame(sender, width, height, 0);
+            },
             [this](uint32_t sender) { ask_keyframe(sender); },
             [this](int code, const std::string& message) { report_errors(code, message); });
         if (!others->start()) qWarning() << "media: the others cannot be heard";

@@ -7,9 +7,11 @@
 namespace velorin::conference::gst {
 
 remote_participants::remote_participants(picture_callback pictures,
+                                         first_picture_callback firstPictures,
                                          std::function<void(uint32_t uid)> wantKeyframe,
                                          gst_pipeline::error_callback errors)
     : m_pictures(std::move(pictures)),
+      m_firstPictures(std::move(firstPictures)),
       m_wantKeyframe(std::move(wantKeyframe)),
       m_errors(std::move(errors)),
       m_heard(m_errors) {}
@@ -79,6 +81,7 @@ std::shared_ptr<remote_video> remote_participants::decoder_for(uint32_t uid) {
     }
     auto made = std::make_shared<remote_video>(
         [this, uid](const media::video_frame& frame) { m_pictures(uid, frame); },
+        [this, uid](int width, int height) { m_firstPictures(uid, width, height); },
         [this, uid] { m_wantKeyframe(uid); }, m_errors);
     const bool started = made->start();
     std::lock_guard<std::mutex> hold(m_lock);

@@ -30,9 +30,11 @@ public:
     static constexpr size_t kMaxShownVideos = 9;
 
     using picture_callback = std::function<void(uint32_t uid, const media::video_frame& frame)>;
+    using first_picture_callback = std::function<void(uint32_t uid, int width, int height)>;
 
-    // Pictures and keyframe requests come on streaming threads.
-    remote_participants(picture_callback pictures, std::function<void(uint32_t uid)> wantKeyframe,
+    // Pictures, first pictures and keyframe requests come on streaming threads.
+    remote_participants(picture_callback pictures, first_picture_callback firstPictures,
+                        std::function<void(uint32_t uid)> wantKeyframe,
                         gst_pipeline::error_callback errors);
     // Every decoder's threads have ended when this returns.
     ~remote_participants();
@@ -68,6 +70,7 @@ private:
     void drop_video(uint32_t uid);
 
     const picture_callback m_pictures;
+    const first_picture_callback m_firstPictures;
     const std::function<void(uint32_t)> m_wantKeyframe;
     const gst_pipeline::error_callback m_errors;
     remote_audio_mix m_heard;

@@ -32,13 +32,15 @@ GstPadProbeReturn on_upstream_event(GstPad*, GstPadProbeInfo* info, gpointer vid
 
 }  // namespace
 
-remote_video::remote_video(frame_callback frames, std::function<void()> wantKeyframe,
-                           gst_pipeline::error_callback errors)
+remote_video::remote_video(frame_callback frames,
+                           std::function<void(int width, int height)> firstPicture,
+                           std::function<void()> wantKeyframe, gst_pipeline::error_callback errors)
     : m_frames(std::move(frames)),
+      m_firstPicture(std::move(firstPicture)),
       m_wantKeyframe(std::move(wantKeyframe)),
       m_errors(std::move(errors)),
       m_counted([this](const media::video_frame& frame) {
-          ++m_pictures;
+          if (m_pictures++ == 0) m_firstPicture(frame.width, frame.height);
           m_frames(frame);
       }) {}
 

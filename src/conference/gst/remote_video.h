@@ -18,8 +18,9 @@ public:
     // Reordering and late packets up to this delay are put right.
     static constexpr int kJitterMs = 100;
 
-    remote_video(frame_callback frames, std::function<void()> wantKeyframe,
-                 gst_pipeline::error_callback errors);
+    // The first picture goes to `frames` like every other, and is announced before it.
+    remote_video(frame_callback frames, std::function<void(int width, int height)> firstPicture,
+                 std::function<void()> wantKeyframe, gst_pipeline::error_callback errors);
     ~remote_video();
     remote_video(const remote_video&) = delete;
     remote_video& operator=(const remote_video&) = delete;
@@ -35,6 +36,7 @@ private:
     void ask_keyframe();
 
     const frame_callback m_frames;
+    const std::function<void(int, int)> m_firstPicture;
     const std::function<void()> m_wantKeyframe;
     const gst_pipeline::error_callback m_errors;
     // Counts the pictures on their way to the caller's callback.

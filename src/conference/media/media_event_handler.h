@@ -35,6 +35,9 @@ public:
     virtual void onUserMuteAudio(unsigned /*uid*/, bool /*muted*/) {}
     virtual void onUserMuteVideo(unsigned /*uid*/, bool /*muted*/) {}
     virtual void onUserEnableVideo(unsigned /*uid*/, bool /*enabled*/) {}
+    // A remote user's first picture since its video was shown (again).
+    virtual void onFirstRemoteVideoFrame(unsigned /*uid*/, int /*width*/, int /*height*/,
+                                         int /*elapsed*/) {}
     // At each join: whether the microphone records.
     virtual void onLocalAudioStateChanged(int /*state*/, int /*error*/) {}
     // The loudest speakers first; the total is the mix of all of them (0 to 255).

@@ -597,7 +597,8 @@ TEST_F(Conference, EngineGetsOneRendererPerViewDeliveringToTheBoardsVideoHub) {
 using ConferenceConcurrency = Conference;
 
 // The signalling and engine threads report while the GUI thread joins, leaves and switches the
-// local video: the user map, the canvases, the renderers and the join state are shared.
+// local video: the user map, the canvases, the renderers, the join state and the retry are
+// shared.
 TEST_F(ConferenceConcurrency, ReportsFromServiceThreadsWhileTheGuiThreadJoinsAndLeaves) {
     ASSERT_EQ(m_controller->join_channel("chan"), 0);
     auto* factory = m_stack->factory.load();
@@ -608,6 +609,8 @@ TEST_F(ConferenceConcurrency, ReportsFromServiceThreadsWhileTheGuiThreadJoinsAnd
             signalling().onChannelUserJoined("sess-" + std::to_string(round % 4), round % 4);
             signalling().onLoginSuccess(round % 4, 0);
             signalling().onChannelUserLeaved("sess-" + std::to_string(round % 4), round % 4);
+            // A lost link schedules a retry that the leaves cancel.
+            if (round % 64 == 0) signalling().onLogout(1006);
         }
     });
     threads.emplace_back([&] {

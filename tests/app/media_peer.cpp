@@ -141,6 +141,11 @@ std::pair<int, int> media_peer::size_of(uint32_t uid) const {
     return found ? std::make_pair(found->width, found->height) : std::make_pair(0, 0);
 }
 
+std::vector<std::chrono::steady_clock::time_point> media_peer::picture_times(uint32_t uid) const {
+    const auto found = shown_of(uid);
+    return found ? found->times : std::vector<std::chrono::steady_clock::time_point>();
+}
+
 int media_peer::total_volume() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_totalVolume;
@@ -260,6 +265,7 @@ void media_peer::pictured(const std::string& view, const media::video_frame& fra
     canvas.width = frame.width;
     canvas.height = frame.height;
     ++canvas.pictures;
+    canvas.times.push_back(std::chrono::steady_clock::now());
 }
 
 }  // namespace VLTest

@@ -50,6 +50,8 @@ public:
     // The pictures shown of the sender so far (0: the local preview), and the newest one's size.
     int pictures_of(uint32_t uid) const;
     std::pair<int, int> size_of(uint32_t uid) const;
+    // When each picture of the sender was shown.
+    std::vector<std::chrono::steady_clock::time_point> picture_times(uint32_t uid) const;
     // The newest total volume; -1 before any indication.
     int total_volume() const;
     std::vector<std::string> events() const;
@@ -99,6 +101,7 @@ private:
         mean_colour colour;
         int width = 0, height = 0;
         int pictures = 0;
+        std::vector<std::chrono::steady_clock::time_point> times;
     };
     // The shown of a sender (0: the local preview); empty when none came.
     std::optional<shown> shown_of(uint32_t uid) const;

@@ -84,12 +84,15 @@ public:
     // What arrived from a participant so far; zeros for one not heard or not shown.
     remote_participants::received receive_counts(unsigned uid) const;
 
+    // A datagram from the relay: a notice, RTP or RTCP. Called by the relay link's thread, or in
+    // its place by one caller at a time (which is how the fuzz target feeds it).
+    void received(const uint8_t* data, size_t size);
+
 private:
     media::media_event_handler* handler() const;
     std::shared_ptr<remote_participants> remote() const;
     void send_control(const std::string& text);
     void send_media(const uint8_t* data, size_t size);
-    void received(const uint8_t* data, size_t size);
     void on_keyframe_request(const uint8_t* data, size_t size);
     void ask_keyframe(uint32_t sender);
     void on_notice(const std::string& text);

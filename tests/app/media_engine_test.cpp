@@ -5,6 +5,7 @@
 #include "conference/gst/gst_media_stack.h"
 #include "conference/gst/gst_pipeline.h"
 #include "conference/gst/relay_address.h"
+#include "conference/gst/remote_audio_mix.h"
 #include "conference/gst/rtp_packet.h"
 #include "conference/media/media_parameters.h"
 #include "conference/media/signalling_client.h"
@@ -482,6 +483,31 @@ TEST(MediaEngine, AScreenShareIsEncodedAtTheBitrateAskedFor) {
     const uint64_t low = rate_at(100000), high = rate_at(2000000);
     std::cout << "bits per second sent at 100 kbps: " << low << ", at 2 Mbps: " << high << "\n";
     EXPECT_GT(high, 3 * low);
+}
+
+// The others' sound plays through an echo probe that a microphone's echo canceller finds by its
+// name: each mix has a probe of its own.
+TEST(MediaEngine, TheOthersAreMixedThroughAnEchoProbeTheCancellerFinds) {
+    using velorin::conference::gst::gst_pipeline;
+    velorin::conference::gst::remote_audio_mix first([](int, const std::string&) {}),
+        second([](int, const std::string&) {});
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    ASSERT_FALSE(first.echo_probe().empty());
+    EXPECT_NE(first.echo_probe(), second.echo_probe());
+    gst_pipeline microphone;
+    std::atomic<int> errors{0};
+    microphone.on_error([&](int, const std::string&) { ++errors; });
+    ASSERT_TRUE(microphone.build(
+        ("audiotestsrc is-live=true ! audioconvert ! audioresample ! "
+         "audio/x-raw,format=S16LE,rate=48000,channels=1 ! webrtcdsp echo-cancel=true probe=" +
+         first.echo_probe() + " ! fakesink")
+            .c_str(),
+        "test microphone"));
+    // Without its probe the canceller would not start.
+    EXPECT_TRUE(microphone.start());
+    QTest::qWait(300);
+    EXPECT_EQ(errors, 0);
 }
 
 TEST(MediaEngine, ParametersTakeJsonObjectsAndIgnoreKeysTheyDoNotKnow) {

@@ -157,14 +157,3 @@ void MouseMoveToFrame(benchmark::State& state) {
 BENCHMARK(MouseMoveToFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
-
-// One QApplication, asking for OpenGL ES as the program does.
-int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,7 +14,6 @@
 #include "conference/gst/gst_media_engine.h"
 #include "support/stand_in.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -166,12 +165,3 @@ BENCHMARK(ConferenceUnderLoss)
     ->Unit(benchmark::kSecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

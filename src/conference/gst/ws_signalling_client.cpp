@@ -33,6 +33,10 @@ ws_signalling_client::ws_signalling_client(std::function<signalling_server()> se
     : m_server(std::move(server)), m_relay(std::move(relay)), m_linkTimeout(linkTimeout) {}
 
 ws_signalling_client::~ws_signalling_client() {
+    end_connection();
+}
+
+void ws_signalling_client::end_connection() {
     std::shared_ptr<websocket_connection> connection;
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -96,15 +100,8 @@ void ws_signalling_client::channelLeave(const std::string& channel) {
 
 void ws_signalling_client::logout() {
     send("signalling_logout", json::array());
-    std::shared_ptr<websocket_connection> connection;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        connection.swap(m_connection);
-    }
     // Closed once the logout is written; what the service still answers is not waited for.
-    if (!connection) return;
-    connection->clear_callbacks();
-    connection->close();
+    end_connection();
 }
 
 void ws_signalling_client::send(const char* command, const json& params) {

@@ -50,6 +50,8 @@ public:
 
 private:
     void send(const char* command, const nlohmann::json& params);
+    // Closes the connection (after what was queued) without reporting anything of it.
+    void end_connection();
     void closed(int code);
     media::signalling_events* events() const;
 

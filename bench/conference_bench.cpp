@@ -4,14 +4,15 @@
 // the relay loses each packet at random with the rate given and delays each by up to 50 ms (a
 // seeded rule, so reordering too). Per rate:
 //   frames_per_s   the pictures the receiver shows per second, over 10 s;
-//   clean_ms       from the loss of a keyframe to the receiver's next picture (the end of the
-//                  longest gap between its pictures in the 3 s after), the median of 5 losses;
+//   clean_ms       from the loss of a keyframe to the receiver's next picture decoded after it,
+//                  the median of 5 losses;
 //   audio_played   the share of the sender's 20 ms audio packets the receiver played as they
 //                  were sent; audio_concealed those it filled in for lost ones, audio_late those
 //                  that came too late for the jitter buffer (all over the same 10 s).
 // Runs under xvfb-run -a: the picture is shared from the screen.
 #include "app/media_peer.h"
 #include "conference/gst/gst_media_engine.h"
+#include "conference/gst/remote_video.h"
 #include "support/stand_in.h"
 
 #include <QPainter>
@@ -77,20 +78,17 @@ bool wait_for(const std::function<bool()>& done, int timeoutMs = 20000) {
     return true;
 }
 
-// The end of the longest gap between the pictures shown within the window after the loss.
+// From the loss to the first picture shown after it that cannot be one of the pictures before the
+// keyframe still on their way (those come within the jitter buffer's delay and the network's
+// jitter); -1 when none came within the window.
 double clean_after_ms(const std::vector<clock_type::time_point>& shown,
                       clock_type::time_point lost) {
-    clock_type::time_point previous = lost, end = lost;
-    clock_type::duration longest{0};
-    for (const auto& at : shown) {
-        if (at <= lost || at > lost + kAfterLoss) continue;
-        if (at - previous > longest) {
-            longest = at - previous;
-            end = at;
-        }
-        previous = at;
-    }
-    return std::chrono::duration<double, std::milli>(end - lost).count();
+    const auto stale = lost + std::chrono::milliseconds(
+                                  velorin::conference::gst::remote_video::kJitterMs + kJitterMs);
+    for (const auto& at : shown)
+        if (at > stale && at <= lost + kAfterLoss)
+            return std::chrono::duration<double, std::milli>(at - lost).count();
+    return -1;
 }
 
 void ConferenceUnderLoss(benchmark::State& state) {

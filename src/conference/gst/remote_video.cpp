@@ -1,6 +1,7 @@
 #include "conference/gst/remote_video.h"
 
 #include "conference/gst/gst_runtime.h"
+#include "conference/media/media_event_handler.h"
 
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -51,7 +52,10 @@ remote_video::~remote_video() {
 
 bool remote_video::start() {
     if (!m_video.build(kVideoDecodePipeline.c_str(), "remote video")) return false;
-    m_video.on_error(m_errors);
+    // Whatever stops the decoding pipeline, the participant's video is not shown.
+    m_video.on_error([errors = m_errors](int, const std::string& message) {
+        errors(media::kVideoDecodeFailure, message);
+    });
     GstElement* frames = m_video.element("frames");
     forward_frames(frames, &m_counted);
     gst_object_unref(frames);

@@ -5,6 +5,9 @@
 
 namespace velorin::conference::media {
 
+// onError's code for a participant's video that cannot be decoded.
+constexpr int kVideoDecodeFailure = 1010;
+
 // The local microphone's state as the engine reports it, and why it failed.
 enum local_audio_state : int { audio_stopped = 0, audio_recording = 1, audio_failed = 3 };
 enum local_audio_error : int { audio_ok = 0, audio_no_device = 1 };

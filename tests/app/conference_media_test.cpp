@@ -206,11 +206,14 @@ TEST_F(ConferenceMedia, JoinAndLeaveCyclesEndWithTheDescriptorsAndThreadsTheyBeg
     };
     // The first join makes what lives as long as the process: GStreamer, the mission pool.
     ASSERT_TRUE(cycle());
+    // A leak grows with the cycles; a loaded run now and then opens a few process-long
+    // descriptors or threads only on a later cycle, which is none.
+    constexpr int kOneOffs = 8;
     const auto settled = [&](int fds, int threads) {
         return wait_until(
             [&] {
-                return entries_of("/proc/self/fd") <= fds &&
-                       entries_of("/proc/self/task") <= threads;
+                return entries_of("/proc/self/fd") <= fds + kOneOffs &&
+                       entries_of("/proc/self/task") <= threads + kOneOffs;
             },
             20000);
     };

@@ -42,6 +42,9 @@ public:
     stand_in_server(boost::asio::io_context& io, std::shared_ptr<boost::asio::ssl::context> tls);
 
     unsigned short listen(unsigned short port);
+    // Keeps every topic's pages and actions, as the board server does (see board_memory.h);
+    // without it board actions are only relayed.
+    void remember_boards() { m_board.enable(); }
     // Runs one control command (a JSON object) and answers it.
     nlohmann::json control(const nlohmann::json& command);
 
@@ -50,6 +53,9 @@ public:
     void closed(const std::shared_ptr<peer>& client);
     void received(const std::shared_ptr<peer>& client, const std::string& text);
     void record(nlohmann::json entry);
+    // A file server request's record; a resource filed in a group is announced ready to the
+    // others of its topic.
+    void file_request(nlohmann::json entry);
     bool withhold_handshake() const { return m_withholdHandshake; }
     // How long a WebSocket peer waits after each message before it reads the next one.
     int read_delay_ms() const { return m_readDelayMs; }

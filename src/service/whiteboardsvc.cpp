@@ -3,6 +3,7 @@
 #include "service/board_engine.h"
 #include "util/app_paths.h"
 #include "util/checksums.h"
+#include "util/file_kind.h"
 #include "util/file_names.h"
 #include "util/image_helpers.h"
 #include "util/logger.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QJsonDocument>
 
@@ -43,6 +45,12 @@ constexpr int kKeepWidth = -1;
 
 std::string local_path(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+// Whether the file starts as a PDF document does.
+bool is_pdf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
 }
 
 }  // namespace
@@ -121,53 +129,113 @@ QJsonArray whiteboardsvc::page_list() {
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array();
 }
 
+QString whiteboardsvc::refusal_text(insert_refusal why) {
+    switch (why) {
+        case insert_refusal::unreadable:
+            return QStringLiteral("无法插入：文件无法读取");
+        case insert_refusal::not_a_picture:
+            return QStringLiteral("无法插入：文件不是可以显示的图片");
+        case insert_refusal::not_a_pdf:
+            return QStringLiteral("无法插入：文件不是可以显示的PDF文档");
+        case insert_refusal::office_document:
+            return QStringLiteral("无法插入：暂不支持Office文档，请另存为PDF后再插入");
+        case insert_refusal::unsupported_kind:
+            break;
+    }
+    return QStringLiteral("无法插入：白板不支持这种文件");
+}
+
+void whiteboardsvc::refuse_insert(insert_refusal why, const QString& path, const QString& detail) {
+    m_logger->warn(
+        QString("not inserted: %1 (%2)").arg(path, detail.isEmpty() ? refusal_text(why) : detail));
+    emit insert_refused(refusal_text(why));
+}
+
 QString whiteboardsvc::cache_copy(const QString& name, const QString& path) {
     const QString suffix = QFileInfo(path).suffix();
     if (!suffix.isEmpty() && !util::is_plain_suffix(suffix)) {
-        m_logger->warn(QString("not inserted: the suffix of %1 is no plain suffix").arg(path));
+        refuse_insert(insert_refusal::unsupported_kind, path, "the suffix is no plain suffix");
         return {};
     }
     const QString file = util::id_file_name(name) + (suffix.isEmpty() ? "" : "." + suffix);
     const QString cached = QDir::toNativeSeparators(util::cache_dir() + file);
-    // An existing copy is the same picture: its name is the source's MD5.
+    // An existing copy is the same file: its name is the source's MD5.
     QFile::copy(path, cached);
     return cached;
 }
 
-void whiteboardsvc::insert_image(const QString& resourceId, const QString& name,
-                                 const QString& path, const QRect& rect) {
-    const QString cached = cache_copy(name, path);
-    if (cached.isEmpty()) return;
-    if (!QImageReader(cached).canRead()) {
-        m_logger->warn(QString("not inserted: %1 is no readable picture").arg(path));
-        return;
+whiteboardsvc::cached_file whiteboardsvc::prepare(const QString& name, const QString& path,
+                                                  bool pictureOnly) {
+    const util::file_kind_value kind = util::file_kind(QFileInfo(path).fileName());
+    if (kind != util::file_not_accepted && kind != util::file_image && kind != util::file_pdf) {
+        refuse_insert(pictureOnly ? insert_refusal::not_a_picture : insert_refusal::office_document,
+                      path);
+        return {};
     }
-    const QByteArray md5 = shrink_and_hash(cached, path);
-    if (md5.isEmpty()) return;
-    m_engine->insertLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
-                              md5.toStdString(), local_path(cached), rect.x(), rect.y(),
-                              rect.width(), rect.height());
+    QString cached = cache_copy(name, path);
+    if (cached.isEmpty()) return {};
+    if (!QFile::exists(cached)) {
+        refuse_insert(insert_refusal::unreadable, path, "no copy in the cache");
+        return {};
+    }
+    // A name without a known suffix is taken for what its content is.
+    const bool picture = kind != util::file_pdf && QImageReader(cached).canRead();
+    const bool pdf = !picture && kind != util::file_image && is_pdf(cached);
+    if (picture) {
+        // The board decodes PNG and JPEG only: another format (a BMP) is cached as PNG.
+        if (kind != util::file_image && !QFileInfo(cached).suffix().isEmpty())
+            cached = cache_as_png(cached, name);
+        if (!cached.isEmpty()) util::downscale_image_file(cached, kMaxImageEdge);
+    }
+    if (cached.isEmpty() || (!picture && !pdf) || (pdf && pictureOnly)) {
+        refuse_insert(pictureOnly || kind == util::file_image ? insert_refusal::not_a_picture
+                      : kind == util::file_pdf                ? insert_refusal::not_a_pdf
+                                                              : insert_refusal::unsupported_kind,
+                      path);
+        return {};
+    }
+    try {
+        return {cached, util::file_md5_hex(cached)};
+    } catch (const char* reason) {
+        refuse_insert(insert_refusal::unreadable, path, QString::fromUtf8(reason));
+        return {};
+    }
 }
 
-QByteArray whiteboardsvc::shrink_and_hash(const QString& cached, const QString& path) {
-    util::downscale_image_file(cached, kMaxImageEdge);
-    try {
-        return util::file_md5_hex(cached);
-    } catch (const char* reason) {
-        m_logger->warn(QString("not inserted: %1 (%2)").arg(reason, path));
-        return QByteArray();
-    }
+QString whiteboardsvc::cache_as_png(const QString& cached, const QString& name) {
+    const QString png =
+        QDir::toNativeSeparators(util::cache_dir() + util::id_file_name(name) + ".png");
+    if (!QImage(cached).save(png, "PNG")) return QString();
+    QFile::remove(cached);
+    return png;
+}
+
+void whiteboardsvc::insert_image(const QString& resourceId, const QString& name,
+                                 const QString& path, const QRect& rect) {
+    insert_local(resourceId, name, path, rect, true);
+}
+
+void whiteboardsvc::insert_document(const QString& resourceId, const QString& name,
+                                    const QString& path, const QRect& rect) {
+    insert_local(resourceId, name, path, rect, false);
+}
+
+void whiteboardsvc::insert_local(const QString& resourceId, const QString& name,
+                                 const QString& path, const QRect& rect, bool pictureOnly) {
+    const cached_file cached = prepare(name, path, pictureOnly);
+    if (cached.md5.isEmpty()) return;
+    m_engine->insertLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
+                              cached.md5.toStdString(), local_path(cached.path), rect.x(), rect.y(),
+                              rect.width(), rect.height());
 }
 
 void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString& name,
                                         const QString& path, float x, float y, float width,
                                         float height) {
-    const QString cached = cache_copy(name, path);
-    if (cached.isEmpty()) return;
-    const QByteArray md5 = shrink_and_hash(cached, path);
-    if (md5.isEmpty()) return;
+    const cached_file cached = prepare(name, path, false);
+    if (cached.md5.isEmpty()) return;
     m_engine->dropLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
-                            md5.toStdString(), local_path(cached), x, y, width, height);
+                            cached.md5.toStdString(), local_path(cached.path), x, y, width, height);
 }
 
 void whiteboardsvc::insert_cloud_file(const QString& resourceId, const QString& name,

@@ -20,6 +20,15 @@ namespace mardusk::velorin::service {
 
 class board_engine;
 
+// Why a local file the user chose was not put on the board.
+enum class insert_refusal {
+    unreadable,
+    not_a_picture,
+    not_a_pdf,
+    office_document,
+    unsupported_kind,
+};
+
 // How a widget shown alone is presented.
 enum single_view_type : int {
     single_view_document = 0,
@@ -61,12 +70,19 @@ public:
     QJsonArray page_list();
 
     // A local picture, copied into the cache as <name>.<suffix> (name: the source's MD5) and
-    // shrunk; abandoned when the copy is no picture or cannot be read.
+    // shrunk; refused when the copy is no picture or cannot be read.
     void insert_image(const QString& resourceId, const QString& name, const QString& path,
                       const QRect& rect);
-    // The same for a dropped file of any kind, placed at fractions of the canvas.
+    // A local PDF document, cached the same way, shown as the board's document widget. Office
+    // documents are refused: only the file server converts them, and the board shows PDFs.
+    void insert_document(const QString& resourceId, const QString& name, const QString& path,
+                         const QRect& rect);
+    // A dropped picture or document, placed at fractions of the canvas.
     void insert_dropped_file(const QString& resourceId, const QString& name, const QString& path,
                              float x, float y, float width, float height);
+    // Logs why the local file was not inserted and raises insert_refused for the user.
+    void refuse_insert(insert_refusal why, const QString& path, const QString& detail = QString());
+    static QString refusal_text(insert_refusal why);
     // A file of the user's cloud disk, placed at the rectangle (board units).
     void insert_cloud_file(const QString& resourceId, const QString& name, const QString& md5,
                            const QRect& rect);
@@ -119,13 +135,24 @@ signals:
     void background_color_changed(QString color);
     void penstyle_changed(QString color, int size);
     void size_changed(int width, int height);
+    // A local file the user chose was not inserted: why, in the user's words.
+    void insert_refused(QString reason);
 
 private:
+    // The cache copy of a local file ready for the engine: its native path and its MD5.
+    struct cached_file {
+        QString path;
+        QByteArray md5;
+    };
+    // Copies a picture (shrunk to the board's largest edge) or a PDF into the cache; empty,
+    // refused, when the board cannot show it.
+    cached_file prepare(const QString& name, const QString& path, bool pictureOnly);
+    void insert_local(const QString& resourceId, const QString& name, const QString& path,
+                      const QRect& rect, bool pictureOnly);
     // The cache copy of a local file: its native path, or empty when it cannot be used.
     QString cache_copy(const QString& name, const QString& path);
-    // Shrinks a cached picture to the board's largest edge and returns the copy's MD5; empty
-    // (logged with the original path) when the copy cannot be read.
-    QByteArray shrink_and_hash(const QString& cached, const QString& path);
+    // The cached picture again as <name>.png; empty when it cannot be written.
+    QString cache_as_png(const QString& cached, const QString& name);
     void command(int kind, const QString& argument = QString());
     void recolor_pen(const char* color);
 

@@ -6,8 +6,8 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "util/checksums.h"
+#include "util/file_kind.h"
 #include "util/logger.h"
-#include "widget/file_kind.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -307,7 +307,7 @@ void glcanvas::dragEnterEvent(QDragEnterEvent* event) {
     if (data->hasUrls()) {
         const QString url = data->urls().first().toString();
         m_logger->debug("url " + url + " is drag in");
-        if (file_kind(url) != file_not_accepted) {
+        if (util::file_kind(url) != util::file_not_accepted) {
             m_logger->debug("url " + url + " is accepted");
             event->acceptProposedAction();
         } else {
@@ -330,7 +330,7 @@ void glcanvas::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     if (data->hasUrls()) {
         const QUrl url = data->urls().first();
-        if (file_kind(url.toString()) == file_not_accepted || !url.isLocalFile())
+        if (util::file_kind(url.toString()) == util::file_not_accepted || !url.isLocalFile())
             return event->ignore();
         return drop_local_file(event, url.toLocalFile());
     }

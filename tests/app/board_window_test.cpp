@@ -188,6 +188,19 @@ TEST_F(BoardWindowHostTest, ARefusedJoinClosesTheWindowSilently) {
     EXPECT_EQ(requests_to("/Velorin/meeting/leave").size(), leaves);
 }
 
+// The front-end's "leave" logs out: a board entered after it would have no session to show or
+// send anything.
+TEST_F(BoardWindowHostTest, AnEntryAfterTheLogoutFailsWithoutAWindow) {
+    enter_with_window();
+    send("logout");
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    const size_t joins = requests_to("/Velorin/meeting/join").size();
+    send("enter_mediaboard", board_params());
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_enter_mediaboard_failed", "T"));
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(requests_to("/Velorin/meeting/join").size(), joins);
+}
+
 TEST_F(BoardWindowHostTest, InvitationsSwitchBoardsOrLeaveAsAnswered) {
     {
         // Accepted with no window: nothing to switch.

@@ -87,25 +87,25 @@ TEST_F(ReconnectTest, AFailedReloginIsLoggedAndNotAnnounced) {
     EXPECT_EQ(reconnected.count(), 0);
 }
 
-// The service refuses the first logins again, then answers: the retries go on, each after a
-// longer wait, until the program is back in its topic and chat room.
+// The service takes the connection but refuses the login, then answers a later one: the retries
+// go on, each after a longer wait, until the program is back in its topic and chat room.
 TEST_F(ReconnectTest, ConcurrencyAFailedReloginIsRetriedUntilTheServiceAnswers) {
     QSignalSpy reconnected(mediaboardsvc::instance(), &mediaboardsvc::on_session_reconnected);
     StandIn& standIn = AppWorld::get().stand_in();
     const size_t joins = requests_to("/Velorin/meeting/join").size();
+    const size_t registered = registers();
     const int failures = VLTest::log_text().count("reconnection failed");
     const int tries = VLTest::log_text().count("trying to reconnect");
-    constexpr int kRefused = 0;
-    standIn.setRegisterReply(kRefused);
+    standIn.setRegisterReply(std::nullopt);
     standIn.drop();
-    // The first attempt and the first retry, a second later.
+    ASSERT_TRUE(VLTest::wait_until([&] { return registers() == registered + 1; }, 20000));
+    standIn.close(4000, "refused");
     ASSERT_TRUE(VLTest::wait_until(
-        [&] { return VLTest::log_text().count("reconnection failed") == failures + 2; }, 20000));
-    EXPECT_EQ(reconnected.count(), 0);
+        [&] { return VLTest::log_text().count("reconnection failed") == failures + 1; }, 20000));
     standIn.setRegisterReply(3);
     ASSERT_TRUE(VLTest::wait_until([&] { return reconnected.count() == 1; }, 20000));
-    // Only the schedule tries again: a refused login's own error report starts no attempt.
-    EXPECT_LE(VLTest::log_text().count("trying to reconnect"), tries + 4);
+    // Only the schedule tries again, a second later.
+    EXPECT_EQ(VLTest::log_text().count("trying to reconnect"), tries + 2);
     const auto rejoined = requests_to("/Velorin/meeting/join");
     ASSERT_EQ(rejoined.size(), joins + 1);
     EXPECT_TRUE(requests_to("/Velorin/chat/joinChatRoom").back().body.contains("chatRoomId=12"));

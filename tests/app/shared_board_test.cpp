@@ -276,6 +276,18 @@ TEST_F(TwoProgramsOnOneBoard, InsertedFilesInkAndPagesReachEveryoneWhoEnters) {
     std::cout << "[ figures  ] everything on the late program " << tookC << " ms after it entered"
               << std::endl;
 
+    // Every connection dropped: each program logs in again and gets the board once more.
+    service->drop();
+    for (const ProgramRun* run : {first.get(), second.get(), third.get()})
+        EXPECT_TRUE(wait_until(
+            [&] { return logged(*run, "enter topic succeeded after reconnected"); }, 30000));
+    // Each has had the board again: what shows now is what the replay brought.
+    EXPECT_TRUE(wait_until([&] { return service->boardDelivered(); }, 20000));
+    EXPECT_TRUE(
+        shows_everything(screen_name, folder, secondCanvas, "shared_board_b_reconnected.png"));
+    EXPECT_TRUE(
+        shows_everything(screen_name, folder, thirdCanvas, "shared_board_c_reconnected.png"));
+
     // One upload of each file; each downloaded by B and by C, once.
     const auto uploads = service->fileRequests();
     int uploaded = 0;
@@ -366,10 +378,15 @@ public:
         ::kill(-static_cast<pid_t>(m_run.processId()), SIGKILL);
         m_run.waitForFinished(5000);
     }
-    std::string output() { return m_run.readAll().toStdString(); }
+    // Everything it printed so far.
+    std::string output() {
+        m_output += m_run.readAll().toStdString();
+        return m_output;
+    }
 
 private:
     QProcess m_run;
+    std::string m_output;
 };
 
 // The board windows on the display, whoever shows them.
@@ -414,6 +431,12 @@ TEST(RunScript, ASecondParticipantJoinsTheBoardAndSeesEverythingOnIt) {
                                  kCanvasInWindow.translated(kSecondWindowLeft, 0),
                                  "run_script_joined.png"))
         << first.output() << second.output();
+
+    // The demo board offers live video, and the conference has what it needs to start.
+    EXPECT_FALSE(wait_for_picture(display.name(), folder, ":/assets/video_off.png",
+                                  QRect(0, 40, kCanvasInWindow.left(), 200))
+                     .isNull());
+    EXPECT_EQ(first.output().find("no valid media application id"), std::string::npos);
 }
 
 }  // namespace

@@ -43,10 +43,6 @@ constexpr const char* kWhitePen = "#FFFFFFFF";
 constexpr const char* kBlackPen = "#FF000000";
 constexpr int kKeepWidth = -1;
 
-std::string local_path(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 // Whether the file starts as a PDF document does.
 bool is_pdf(const QString& path) {
     QFile file(path);
@@ -72,8 +68,8 @@ whiteboardsvc::~whiteboardsvc() = default;
 
 void whiteboardsvc::init_renderer() {
     const QString config = util::config_dir();
-    m_engine->addRenderResource("animation", local_path(config + "LoadingAnimation.json"),
-                                local_path(config + "LoadingAnimation.png"));
+    m_engine->addRenderResource("animation", util::local_path(config + "LoadingAnimation.json"),
+                                util::local_path(config + "LoadingAnimation.png"));
     m_engine->createRenderer(kGlTypeEs);
     m_engine->initializeRenderer();
 }
@@ -225,8 +221,8 @@ void whiteboardsvc::insert_local(const QString& resourceId, const QString& name,
     const cached_file cached = prepare(name, path, pictureOnly);
     if (cached.md5.isEmpty()) return;
     m_engine->insertLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
-                              cached.md5.toStdString(), local_path(cached.path), rect.x(), rect.y(),
-                              rect.width(), rect.height());
+                              cached.md5.toStdString(), util::local_path(cached.path), rect.x(),
+                              rect.y(), rect.width(), rect.height());
 }
 
 void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString& name,
@@ -235,7 +231,8 @@ void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString
     const cached_file cached = prepare(name, path, false);
     if (cached.md5.isEmpty()) return;
     m_engine->dropLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
-                            cached.md5.toStdString(), local_path(cached.path), x, y, width, height);
+                            cached.md5.toStdString(), util::local_path(cached.path), x, y, width,
+                            height);
 }
 
 void whiteboardsvc::insert_cloud_file(const QString& resourceId, const QString& name,

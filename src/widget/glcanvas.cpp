@@ -343,7 +343,8 @@ void glcanvas::drop_local_file(QDropEvent* event, const QString& path) {
     try {
         md5 = util::file_md5_hex(path);
     } catch (const char* reason) {
-        m_logger->warn(QString("refused the dropped file %1: %2").arg(path, reason));
+        m_board->refuse_insert(service::insert_refusal::unreadable, path,
+                               QString::fromUtf8(reason));
         return event->ignore();
     }
     const QString resourceId = QUuid::createUuid().toString(QUuid::WithoutBraces);

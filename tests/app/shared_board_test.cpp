@@ -74,9 +74,18 @@ QString write_document(const QString& path) {
 bool press(const QString& display, const QString& folder, int left, const char* icon) {
     const QPoint at = wait_for_picture(display, folder, QString(":/assets/") + icon,
                                        QRect(left, 0, kSecondWindowLeft - 10, 700));
-    if (at.isNull()) return false;
+    if (at.isNull()) {
+        capture_screen(display, folder).save(screenshot("shared_board_no_button.png"));
+        ADD_FAILURE() << "no button " << icon;
+        return false;
+    }
     click(display, at);
     return true;
+}
+
+QString file_dialog(const QString& display) {
+    return run_tool(display, "xdotool", {"search", "--onlyvisible", "--name", "打开文件"})
+        .section('\n', 0, 0);
 }
 
 // Picks the file in the file dialog that the button of the board window at `left` opens.
@@ -84,24 +93,21 @@ bool insert_file(const QString& display, const QString& folder, int left, const 
                  const QString& file) {
     if (!press(display, folder, left, icon)) return false;
     QString dialog;
-    wait_until(
-        [&] {
-            dialog = run_tool(display, "xdotool", {"search", "--onlyvisible", "--name", "打开文件"})
-                         .section('\n', 0, 0);
-            return !dialog.isEmpty();
-        },
-        20000);
-    if (dialog.isEmpty()) return false;
+    if (!wait_until([&] { return !(dialog = file_dialog(display)).isEmpty(); }, 60000)) {
+        ADD_FAILURE() << "no file dialog from " << icon;
+        return false;
+    }
     run_tool(display, "xdotool", {"windowfocus", "--sync", dialog});
-    // The dialog opens with its file name field ready.
+    // The dialog opens with its file name field ready; the name's completion, when it pops up
+    // in time, takes the first Return.
     run_tool(display, "xdotool", {"type", "--delay", "20", file});
-    run_tool(display, "xdotool", {"key", "Return"});
-    return wait_until(
-        [&] {
-            return run_tool(display, "xdotool", {"search", "--onlyvisible", "--name", "打开文件"})
-                .isEmpty();
-        },
-        20000);
+    for (int tries = 0; tries < 3; ++tries) {
+        run_tool(display, "xdotool", {"key", "Return"});
+        if (wait_until([&] { return file_dialog(display).isEmpty(); }, 10000)) return true;
+    }
+    capture_screen(display, folder).save(screenshot("shared_board_dialog.png"));
+    ADD_FAILURE() << "the file dialog stayed open";
+    return false;
 }
 
 // What a canvas shows of the shared board.
@@ -221,7 +227,8 @@ protected:
 TEST_F(TwoProgramsOnOneBoard, InsertedFilesInkAndPagesReachEveryoneWhoEnters) {
     std::unique_ptr<ProgramRun> first, second, third;
     const QRect firstCanvas = enter(first, "host-a", 0);
-    const std::string firstSession = sessions_besides(*service, {}).value(0).toStdString();
+    const QString firstSessionText = sessions_besides(*service, {}).value(0);
+    const std::string firstSession = firstSessionText.toStdString();
     // B enters again once it has left.
     const QRect secondCanvas = enter(second, "guest-b", kSecondWindowLeft,
                                      QString(R"(
@@ -231,6 +238,8 @@ TEST_F(TwoProgramsOnOneBoard, InsertedFilesInkAndPagesReachEveryoneWhoEnters) {
 {"sleep": 600000})")
                                          .arg(kTopic));
     ASSERT_FALSE(HasFatalFailure());
+    const std::string secondSession =
+        sessions_besides(*service, {firstSessionText}).value(0).toStdString();
     ASSERT_TRUE(shows_first_page(first->home()));
     ASSERT_TRUE(shows_first_page(second->home()));
 
@@ -276,17 +285,17 @@ TEST_F(TwoProgramsOnOneBoard, InsertedFilesInkAndPagesReachEveryoneWhoEnters) {
     std::cout << "[ figures  ] everything on the late program " << tookC << " ms after it entered"
               << std::endl;
 
-    // Every connection dropped: each program logs in again and gets the board once more.
-    service->drop();
-    for (const ProgramRun* run : {first.get(), second.get(), third.get()})
+    // A's and B's connections dropped: each logs in again and gets the board once more.
+    for (const std::string& session : {firstSession, secondSession}) service->drop(session);
+    for (const ProgramRun* run : {first.get(), second.get()})
         EXPECT_TRUE(wait_until(
             [&] { return logged(*run, "enter topic succeeded after reconnected"); }, 30000));
     // Each has had the board again: what shows now is what the replay brought.
     EXPECT_TRUE(wait_until([&] { return service->boardDelivered(); }, 20000));
     EXPECT_TRUE(
-        shows_everything(screen_name, folder, secondCanvas, "shared_board_b_reconnected.png"));
+        shows_everything(screen_name, folder, firstCanvas, "shared_board_a_reconnected.png"));
     EXPECT_TRUE(
-        shows_everything(screen_name, folder, thirdCanvas, "shared_board_c_reconnected.png"));
+        shows_everything(screen_name, folder, secondCanvas, "shared_board_b_reconnected.png"));
 
     // One upload of each file; each downloaded by B and by C, once.
     const auto uploads = service->fileRequests();

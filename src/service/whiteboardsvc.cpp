@@ -225,14 +225,15 @@ void whiteboardsvc::insert_local(const QString& resourceId, const QString& name,
                               rect.y(), rect.width(), rect.height());
 }
 
-void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString& name,
+bool whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString& name,
                                         const QString& path, float x, float y, float width,
                                         float height) {
     const cached_file cached = prepare(name, path, false);
-    if (cached.md5.isEmpty()) return;
+    if (cached.md5.isEmpty()) return false;
     m_engine->dropLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
                             cached.md5.toStdString(), util::local_path(cached.path), x, y, width,
                             height);
+    return true;
 }
 
 void whiteboardsvc::insert_cloud_file(const QString& resourceId, const QString& name,

@@ -77,8 +77,8 @@ public:
     // documents are refused: only the file server converts them, and the board shows PDFs.
     void insert_document(const QString& resourceId, const QString& name, const QString& path,
                          const QRect& rect);
-    // A dropped picture or document, placed at fractions of the canvas.
-    void insert_dropped_file(const QString& resourceId, const QString& name, const QString& path,
+    // A dropped picture or document, placed at fractions of the canvas; false when refused.
+    bool insert_dropped_file(const QString& resourceId, const QString& name, const QString& path,
                              float x, float y, float width, float height);
     // Logs why the local file was not inserted and raises insert_refused for the user.
     void refuse_insert(insert_refusal why, const QString& path, const QString& detail = QString());

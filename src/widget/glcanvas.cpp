@@ -350,10 +350,11 @@ void glcanvas::drop_local_file(QDropEvent* event, const QString& path) {
     const QString resourceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     qInfo().noquote() << "resourceId:" + resourceId;
     const QPointF at = event->posF();
-    m_board->insert_dropped_file(resourceId, QString::fromLatin1(md5), path,
-                                 static_cast<float>(at.x() / width()),
-                                 static_cast<float>(at.y() / height()), kDroppedFileWidth / width(),
-                                 kDroppedFileHeight / height());
+    if (!m_board->insert_dropped_file(resourceId, QString::fromLatin1(md5), path,
+                                      static_cast<float>(at.x() / width()),
+                                      static_cast<float>(at.y() / height()),
+                                      kDroppedFileWidth / width(), kDroppedFileHeight / height()))
+        return event->ignore();
     event->acceptProposedAction();
 }
 

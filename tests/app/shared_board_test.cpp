@@ -84,8 +84,14 @@ bool press(const QString& display, const QString& folder, int left, const char* 
 }
 
 QString file_dialog(const QString& display) {
-    return run_tool(display, "xdotool", {"search", "--onlyvisible", "--name", "打开文件"})
-        .section('\n', 0, 0);
+    // Its title is matched here, not by xdotool's search, which reads it through a conversion
+    // that mangles Chinese text.
+    for (const QString& window :
+         run_tool(display, "xdotool", {"search", "--onlyvisible", "--name", ""})
+             .split('\n', Qt::SkipEmptyParts))
+        if (run_tool(display, "xdotool", {"getwindowname", window}) == QStringLiteral("打开文件"))
+            return window;
+    return QString();
 }
 
 // Picks the file in the file dialog that the button of the board window at `left` opens.
@@ -94,6 +100,7 @@ bool insert_file(const QString& display, const QString& folder, int left, const 
     if (!press(display, folder, left, icon)) return false;
     QString dialog;
     if (!wait_until([&] { return !(dialog = file_dialog(display)).isEmpty(); }, 60000)) {
+        capture_screen(display, folder).save(screenshot("shared_board_no_dialog.png"));
         ADD_FAILURE() << "no file dialog from " << icon;
         return false;
     }

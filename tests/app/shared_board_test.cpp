@@ -104,13 +104,17 @@ bool insert_file(const QString& display, const QString& folder, int left, const 
         ADD_FAILURE() << "no file dialog from " << icon;
         return false;
     }
-    run_tool(display, "xdotool", {"windowfocus", "--sync", dialog});
-    // The dialog opens with its file name field ready; the name's completion, when it pops up
-    // in time, takes the first Return.
-    run_tool(display, "xdotool", {"type", "--delay", "20", file});
+    // The dialog opens with its file name field ready. The name's completion, when it pops up
+    // in time, takes a Return; the dialog's turn to the typed folder, when it comes late, empties
+    // the field: the name is typed again until the dialog goes.
     for (int tries = 0; tries < 3; ++tries) {
-        run_tool(display, "xdotool", {"key", "Return"});
-        if (wait_until([&] { return file_dialog(display).isEmpty(); }, 10000)) return true;
+        run_tool(display, "xdotool", {"windowfocus", "--sync", dialog});
+        run_tool(display, "xdotool", {"key", "ctrl+a"});
+        run_tool(display, "xdotool", {"type", "--delay", "20", file});
+        for (int returns = 0; returns < 2; ++returns) {
+            run_tool(display, "xdotool", {"key", "Return"});
+            if (wait_until([&] { return file_dialog(display).isEmpty(); }, 5000)) return true;
+        }
     }
     capture_screen(display, folder).save(screenshot("shared_board_dialog.png"));
     ADD_FAILURE() << "the file dialog stayed open";

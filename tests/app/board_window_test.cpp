@@ -158,8 +158,13 @@ protected:
         ASSERT_NE(rootwidget::instance()->window(), nullptr);
     }
     static QWidget* window() { return rootwidget::instance()->window(); }
-    // The board window's canvas, once it draws.
-    static QOpenGLWidget* shown_canvas() {
+    // Enters the board with its first page served (then no more pages): the board window's
+    // canvas, once it draws.
+    QOpenGLWidget* enter_on_first_page() {
+        StandIn& standIn = AppWorld::get().stand_in();
+        standIn.command({{"cmd", "page"}, {"topicId", "T"}});
+        enter_with_window();
+        standIn.command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
         QOpenGLWidget* canvas =
             window()->findChild<mediaboardwidget*>()->canvas_wrapper()->canvas();
         EXPECT_TRUE(VLTest::wait_until([&] { return canvas->isValid(); }));
@@ -461,10 +466,7 @@ TEST_F(BoardWindowHostTest, TheBrushMenuOpensOverTheBoardUntilTheCanvasIsUsed) {
 // The engine puts a dropped local file on the board and uploads it to the board's file server.
 TEST_F(BoardWindowHostTest, ADroppedLocalFileIsUploadedToTheFileServer) {
     StandIn& standIn = AppWorld::get().stand_in();
-    standIn.command({{"cmd", "page"}, {"topicId", "T"}});
-    enter_with_window();
-    standIn.command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
-    QOpenGLWidget* canvas = shown_canvas();
+    QOpenGLWidget* canvas = enter_on_first_page();
 
     const std::string file = m_workDir.file("A.PDF");
     VLTest::writeFile(file, "%PDF-1.4 a document that is only a name");
@@ -492,10 +494,7 @@ TEST_F(BoardWindowHostTest, ADroppedLocalFileIsUploadedToTheFileServer) {
 // the meeting window, and nothing goes up.
 TEST_F(BoardWindowHostTest, ADroppedFileTheBoardCannotShowIsRefusedInATip) {
     StandIn& standIn = AppWorld::get().stand_in();
-    standIn.command({{"cmd", "page"}, {"topicId", "T"}});
-    enter_with_window();
-    standIn.command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
-    QOpenGLWidget* canvas = shown_canvas();
+    QOpenGLWidget* canvas = enter_on_first_page();
     const std::string office = m_workDir.file("notes.docx");
     VLTest::writeFile(office, "PK");
     const struct {

@@ -340,14 +340,3 @@ void ResidentMemoryPerStroke(benchmark::State& state) {
 BENCHMARK(ResidentMemoryPerStroke)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
-
-// One QApplication, asking for OpenGL ES as the program does.
-int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -85,10 +85,11 @@ public:
 
     void send(const QJsonObject& frame);
     void send_text(const QString& text);
-    // The next frame received, waiting for it; empty after the timeout.
-    QString next_frame(int timeoutMs = 10000);
+    // The next frame received, waiting for it; empty after the timeout, long enough for an entry
+    // into a board on a loaded machine under the sanitizers.
+    QString next_frame(int timeoutMs = 30000);
     // Waits for the next frame and returns its object.
-    QJsonObject next_event(int timeoutMs = 10000);
+    QJsonObject next_event(int timeoutMs = 30000);
     // True when no frame arrives within the time.
     bool silent_for(int ms);
     void disconnect();

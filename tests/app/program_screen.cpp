@@ -60,7 +60,10 @@ std::unique_ptr<ProgramRun> start_program(const StandIn& service, const QString&
                                           {"sdkapi", "http://" + server},
                                           {"biz", "http://" + server}});
     run->write_config("velorin.json", QJsonDocument(settings).toJson());
-    run->write_config("logService.json", R"({"default":{"DebugLevel":2,"OutPut":[]}})");
+    // The conference's own log, down to information, on the console where `logged` looks.
+    run->write_config("logService.json",
+                      R"({"default":{"DebugLevel":2,"OutPut":[]},"agora":{"DebugLevel":1,)"
+                      R"("OutPut":[{"type":"console","headHint":"","tailHint":""}]}})");
     for (const char* chain : {"localInputChain.json", "remoteInputChain.json"})
         run->write_config(
             chain, QString::fromStdString(readFile(sourcePath(std::string("config/") + chain))));
@@ -230,8 +233,27 @@ void close_window(const QString& display, const QString& window) {
     xcb_disconnect(connection);
 }
 
+namespace {
+
+// How often the log files under the home have that text.
+int count_in_logs(const QString& home, const QString& text) {
+    int count = 0;
+    QDirIterator logs(home, {"log*"}, QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile file(logs.next());
+        if (file.open(QIODevice::ReadOnly)) count += QString::fromUtf8(file.readAll()).count(text);
+    }
+    return count;
+}
+
+}  // namespace
+
+int logged_count(const ProgramRun& run, const QString& text) {
+    return QString::fromStdString(run.err()).count(text) + count_in_logs(run.home(), text);
+}
+
 bool logged(const ProgramRun& run, const QString& text) {
-    return logged(run.home(), text);
+    return logged_count(run, text) > 0;
 }
 
 bool shows_first_page(const QString& home) {
@@ -239,13 +261,7 @@ bool shows_first_page(const QString& home) {
 }
 
 bool logged(const QString& home, const QString& text) {
-    QDirIterator logs(home, {"log*"}, QDir::Files, QDirIterator::Subdirectories);
-    while (logs.hasNext()) {
-        QFile file(logs.next());
-        if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(text))
-            return true;
-    }
-    return false;
+    return count_in_logs(home, text) > 0;
 }
 
 ColourPatch patch_of(const QImage& screen, const QRect& area, QRgb colour) {

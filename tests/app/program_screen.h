@@ -71,7 +71,9 @@ void close_window(const QString& display, const QString& window);
 QStringList sessions_besides(StandIn& service, const QStringList& known);
 // Whether the log of the program whose home that is has a line with that text.
 bool logged(const QString& home, const QString& text);
+// Whether, and how often, the program's logs (its files and its console) have that text.
 bool logged(const ProgramRun& run, const QString& text);
+int logged_count(const ProgramRun& run, const QString& text);
 // The program whose home that is shows its board's first page, which takes input (its page
 // counter is logged at debug level); false when it does not within a minute.
 bool shows_first_page(const QString& home);

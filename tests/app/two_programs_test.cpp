@@ -49,6 +49,7 @@ using VLTest::inked_at;
 using VLTest::kCanvasInWindow;
 using VLTest::kSecondWindowLeft;
 using VLTest::logged;
+using VLTest::logged_count;
 using VLTest::outline_of;
 using VLTest::patch_of;
 using VLTest::place_board_window;
@@ -813,9 +814,13 @@ TEST_F(TwoPrograms, ConferencePicturesAndVoicesReachTheOtherProgram) {
     const std::string plugins = VLTest::builtProgram("tests/gst-plugins");
     for (auto [setup, colour] :
          {std::make_pair(&firstSetup, "#ff0000"), std::make_pair(&secondSetup, "#0000ff")}) {
+        // The conference's link counts as lost after a second of silence: the outage below
+        // stays short.
         setup->settings = {{"verbosity", true},
                            {"videoAppId", "0123456789abcdef0123456789abcdef"},
-                           {"videoTestColor", colour}};
+                           {"videoTestColor", colour},
+                           {"audioTestTone", true},
+                           {"conferenceTimeoutMs", 1000}};
         setup->environment["GST_PLUGIN_PATH"] = plugins;
     }
     start("talker-a", "talker-b", topic);
@@ -859,10 +864,43 @@ TEST_F(TwoPrograms, ConferencePicturesAndVoicesReachTheOtherProgram) {
     EXPECT_TRUE(VLTest::wait_until([&] { return logged(*second, speaking.arg("talker-a")); }));
     EXPECT_TRUE(VLTest::wait_until([&] { return logged(*first, speaking.arg("talker-b")); }));
 
-    // A mutes: B sees A's microphone closed; the relay gets A's pictures but no more sound.
+    // The meeting service stops answering until both programs noticed: both join again by
+    // themselves, and the pictures and voices flow both ways again.
     const uint32_t uidOfA =
         service.command({{"cmd", "signallingUids"}})["uids"].value(firstSession.toStdString(), 0u);
+    const uint32_t uidOfB =
+        service.command({{"cmd", "signallingUids"}})["uids"].value(secondSession.toStdString(), 0u);
     ASSERT_NE(uidOfA, 0u);
+    ASSERT_NE(uidOfB, 0u);
+    const QString firstPicture = "first picture of %1";
+    const int picturesSeenByA = logged_count(*first, firstPicture.arg(uidOfB));
+    const int picturesSeenByB = logged_count(*second, firstPicture.arg(uidOfA));
+    const int aHeardByB = logged_count(*second, speaking.arg("talker-a"));
+    const int bHeardByA = logged_count(*first, speaking.arg("talker-b"));
+    service.freeze(true);
+    const bool noticed = VLTest::wait_until(
+        [&] { return logged(*first, "onConnectionLost") && logged(*second, "onConnectionLost"); });
+    service.freeze(false);
+    ASSERT_TRUE(noticed);
+    for (ProgramRun* run : {first.get(), second.get()})
+        EXPECT_TRUE(VLTest::wait_until([&] { return logged(*run, "rejoined channel"); }, 20000));
+    EXPECT_TRUE(relayed(service, uidOfA).present);
+    EXPECT_TRUE(relayed(service, uidOfB).present);
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return logged_count(*first, firstPicture.arg(uidOfB)) > picturesSeenByA;
+    })) << "A sees B's pictures again";
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return logged_count(*second, firstPicture.arg(uidOfA)) > picturesSeenByB;
+    })) << "B sees A's pictures again";
+    // Each went offline for the other and came back speaking.
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] { return logged_count(*second, speaking.arg("talker-a")) > aHeardByB; }));
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] { return logged_count(*first, speaking.arg("talker-b")) > bHeardByA; }));
+    // B's own picture lies over A's on B's board.
+    expect_live_video(firstCanvas, qRgb(0, 0, 255), "two_programs_conference_blue_again.png");
+
+    // A mutes: B sees A's microphone closed; the relay gets A's pictures but no more sound.
     click(screen_name, places.mic.center());
     EXPECT_TRUE(
         VLTest::wait_until([&] { return logged(*second, "participant talker-a status 4"); }));

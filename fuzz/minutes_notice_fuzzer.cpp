@@ -10,10 +10,12 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +53,42 @@ private:
     std::function<void(QJsonObject)> m_receive;
 };
 
+// Qt's reader refuses texts nested deeper than this.
+constexpr int kMaxNesting = 1024;
+
+// The value Qt's reader makes of a text: the host link and the REST base hand such values over.
+// Texts are read with another reader, since Qt 5.15's leaks on some malformed ones; false for a
+// text nested deeper than Qt reads.
+bool to_qt(const nlohmann::json& value, QJsonValue& into, int depth = 0) {
+    if (depth > kMaxNesting) return false;
+    if (value.is_object()) {
+        QJsonObject object;
+        for (const auto& [key, member] : value.items()) {
+            QJsonValue converted;
+            if (!to_qt(member, converted, depth + 1)) return false;
+            object.insert(QString::fromStdString(key), converted);
+        }
+        into = object;
+    } else if (value.is_array()) {
+        QJsonArray array;
+        for (const auto& member : value) {
+            QJsonValue converted;
+            if (!to_qt(member, converted, depth + 1)) return false;
+            array.append(converted);
+        }
+        into = array;
+    } else if (value.is_string()) {
+        into = QString::fromStdString(value.get<std::string>());
+    } else if (value.is_boolean()) {
+        into = value.get<bool>();
+    } else if (value.is_number()) {
+        into = value.get<double>();
+    } else {
+        into = QJsonValue();
+    }
+    return true;
+}
+
 QCoreApplication* start_qt() {
     // The service's log goes to a folder of its own.
     static QTemporaryDir home;
@@ -81,7 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size))
             .split('\n');
     for (const QByteArray& line : lines) {
-        const QJsonObject message = QJsonDocument::fromJson(line).object();
+        QJsonValue read;
+        const auto text = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
+        if (text.is_discarded() || !to_qt(text, read)) continue;
+        const QJsonObject message = read.toObject();
         if (message.contains("state")) {
             if (requests.empty()) service->get_list_by_node();
             const auto answer = std::move(requests.front());

@@ -235,49 +235,35 @@ private:
             return;
         }
         const int length = editor->text().size();
-        switch (pick(12)) {
-            case 0:
-                QTest::keyClicks(editor, kWords[pick(8)]);
-                break;
-            case 1:  // Return in the middle of a name, or at its end
-                editor->setCursorPosition(length > 1 ? 1 + pick(length - 1) : length);
-                QTest::keyClick(editor, Qt::Key_Return);
-                break;
-            case 2:
-                editor->setCursorPosition(0);
-                QTest::keyClick(editor, Qt::Key_Return);
-                break;
-            case 3:
-                QTest::keyClick(editor, Qt::Key_Tab);
-                break;
-            case 4:
-                editor->setCursorPosition(0);
-                QTest::keyClick(editor, Qt::Key_Backspace);
-                break;
-            case 5:
-                QTest::keyClick(editor, Qt::Key_Escape);
-                break;
-            case 6:
-                editor->setCursorPosition(length);
-                QTest::keyClick(editor, Qt::Key_Delete);
-                break;
-            case 7:  // a new name
-                editor->selectAll();
-                QTest::keyClicks(editor, kWords[pick(8)]);
-                QTest::keyClick(editor, Qt::Key_Return);
-                break;
-            case 8:
-                QTest::keyClick(editor, Qt::Key_Down);
-                break;
-            case 9:
-                QTest::keyClick(editor, Qt::Key_Up);
-                break;
-            case 10:
-                m_meeting.delete_by_menu(who, current_path(who));
-                break;
-            default:
-                m_meeting.of(who).outline()->setCurrentIndex({});
-                break;
+        // A key with the cursor put somewhere first (-1: where it is).
+        const struct {
+            int cursor;
+            Qt::Key key;
+        } presses[] = {
+            // Return in the middle of a name, or at its end
+            {length > 1 ? 1 + pick(length - 1) : length, Qt::Key_Return},
+            {0, Qt::Key_Return},
+            {-1, Qt::Key_Tab},
+            {0, Qt::Key_Backspace},
+            {-1, Qt::Key_Escape},
+            {length, Qt::Key_Delete},
+            {-1, Qt::Key_Down},
+            {-1, Qt::Key_Up},
+        };
+        const int choice = pick(12);
+        if (choice < 8) {
+            if (presses[choice].cursor >= 0) editor->setCursorPosition(presses[choice].cursor);
+            QTest::keyClick(editor, presses[choice].key);
+        } else if (choice == 8) {
+            QTest::keyClicks(editor, kWords[pick(8)]);
+        } else if (choice == 9) {  // a new name
+            editor->selectAll();
+            QTest::keyClicks(editor, kWords[pick(8)]);
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else if (choice == 10) {
+            m_meeting.delete_by_menu(who, current_path(who));
+        } else {
+            m_meeting.of(who).outline()->setCurrentIndex({});
         }
         QApplication::processEvents();
     }

@@ -1,5 +1,7 @@
 #include "app/minutes_meeting.h"
 
+#include "app/minutes_fixture.h"
+
 #include "minutes_book.h"
 #include "model/treemodel.h"
 #include "service/meeting_minutes_service.h"
@@ -13,7 +15,6 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
-#include <QStringList>
 #include <QTest>
 
 namespace VLTest {
@@ -28,26 +29,6 @@ const char* const kMeetingNode = "N";
 
 QJsonObject to_qt(const json& value) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump())).object();
-}
-
-QString outline_text(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
-    QStringList topics;
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
-        const QString children = outline_text(model, index);
-        topics << index.data().toString() + (children.isEmpty() ? "" : "(" + children + ")");
-    }
-    return topics.join(",");
-}
-
-QString outline_text(const json& node) {
-    QStringList topics;
-    for (const json& sub : node["subs"]) {
-        const QString children = outline_text(sub);
-        topics << QString::fromStdString(sub.value("name", "")) +
-                      (children.isEmpty() ? "" : "(" + children + ")");
-    }
-    return topics.join(",");
 }
 
 QString difference(const QAbstractItemModel& model, const QModelIndex& parent, const json& node,
@@ -232,11 +213,11 @@ json MinutesMeeting::server_minutes() const {
 }
 
 QString MinutesMeeting::server_outline() const {
-    return outline_text(server_minutes());
+    return outline_of(server_minutes());
 }
 
 QString MinutesMeeting::outline(int participant) const {
-    return outline_text(*of(participant).tree_model());
+    return outline_of(*of(participant).tree_model());
 }
 
 QString MinutesMeeting::first_difference(int participant) const {

@@ -23,18 +23,8 @@ using json = nlohmann::json;
 
 namespace {
 
-// The server's outline as text; the same for a model's rows below.
+// The server's outline as text; the same for a model's rows.
 using VLTest::outline_of;
-
-QString outline_of(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
-    QStringList topics;
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
-        const QString children = outline_of(model, index);
-        topics << index.data().toString() + (children.isEmpty() ? "" : "(" + children + ")");
-    }
-    return topics.join(",");
-}
 
 json topic(const char* id, json subs = json::array()) {
     return {{"nodeId", id}, {"name", id}, {"subs", std::move(subs)}};

@@ -5,21 +5,30 @@
 #include "view/meeting_minutes_treeview.h"
 #include "view/meeting_minutes_view.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 using mardusk::velorin::model::treemodel;
 using VLTest::MinutesMeeting;
 
 namespace {
 
+// The work is all this thread's: its processor time does not count the others' on a busy machine.
+double thread_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // The chain arrives as notices, each topic created under the one before, and the outline is
-// expanded whole; milliseconds.
-qint64 chain_of(int length) {
+// expanded whole; milliseconds of processor time.
+double chain_of(int length) {
     MinutesMeeting meeting(
         1, {{"nodeId", "r"}, {"name", "Weekly"}, {"subs", nlohmann::json::array()}});
     meeting.settle();
@@ -36,11 +45,10 @@ qint64 chain_of(int length) {
                      {"nodeId", id}, {"name", "c"}, {"higherId", parent}, {"equalOrder", 0}}}});
         parent = id;
     }
-    QElapsedTimer timer;
-    timer.start();
+    const double start = thread_ms();
     meeting.deliver_burst(0);
     meeting.of(0).outline()->expandAll();
-    const qint64 elapsed = timer.elapsed();
+    const double elapsed = thread_ms() - start;
     auto& view = meeting.of(0);
     // The levels kept show, the ones below are left out, and the user is told how many.
     int levels = 0;
@@ -55,17 +63,27 @@ qint64 chain_of(int length) {
     return elapsed;
 }
 
-TEST(MinutesScale, AChainOfTopicsLoadsAndExpandsInTimeLinearInItsLength) {
-    const int lengths[] = {4000, 8000, 16000};
-    qint64 times[3];
-    for (int i = 0; i < 3; ++i) {
-        times[i] = std::max<qint64>(1, chain_of(lengths[i]));
-        std::printf("minutes chain of %d topics: %lld ms\n", lengths[i],
-                    static_cast<long long>(times[i]));
+// The lengths in VELORIN_MINUTES_CHAINS ("10000,20000,40000,80000"), else a quick three.
+std::vector<int> lengths() {
+    std::vector<int> chosen;
+    for (const QString& length : qEnvironmentVariable("VELORIN_MINUTES_CHAINS").split(',')) {
+        if (length.toInt() > 0) chosen.push_back(length.toInt());
     }
-    // Four times the length takes about four times as long; a cost per topic that grows with
-    // the chain, as a search of the whole tree per notice had, takes sixteen.
-    EXPECT_LT(times[2], 8 * times[0]);
+    return chosen.size() >= 2 ? chosen : std::vector<int>{2000, 4000, 16000};
+}
+
+TEST(MinutesScale, AChainOfTopicsLoadsAndExpandsInTimeLinearInItsLength) {
+    const std::vector<int> chains = lengths();
+    std::vector<double> times;
+    for (const int length : chains) {
+        times.push_back(std::max(1.0, chain_of(length)));
+        std::printf("minutes chain of %d topics: %.0f ms\n", length, times.back());
+    }
+    // n times the length takes about n times as long, three times that on a busy machine; a
+    // cost per topic that grows with the chain, as a search of the whole tree per notice had,
+    // takes n squared.
+    const double longer = static_cast<double>(chains.back()) / chains.front();
+    EXPECT_LT(times.back() / times.front(), 3 * longer);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 namespace mardusk::velorin::app {
 
 constexpr char kAppName[] = "维洛";
-// The title of every top-level window of the shell and of its message boxes.
-constexpr char kAppTitle[] = "维洛";
+// The title of every top-level window of the shell and of its message boxes: the name.
+constexpr const char* kAppTitle = kAppName;
 constexpr char kAppVersion[] = "3.0.19016";
 constexpr char kCompanyName[] = "mardusk";
 constexpr char kFontFamily[] = "微软雅黑";

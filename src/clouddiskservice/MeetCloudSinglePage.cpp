@@ -8,12 +8,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace mardusk::velorin::widget {
 
 MeetCloudSinglePage::MeetCloudSinglePage(QWidget* parent)
-    : QWidget(parent), m_layout(new QVBoxLayout), m_table(new QTableWidget(this)) {
+    : QWidget(parent), m_layout(std::make_unique<QVBoxLayout>()), m_table(new QTableWidget(this)) {
     m_layout->addWidget(m_table);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTableWidget;
-class QVBoxLayout;
 
 namespace mardusk::velorin::widget {
 
@@ -21,7 +23,8 @@ private slots:
     void onRequestFinished(QNetworkReply* reply);
 
 private:
-    QVBoxLayout* m_layout;
+    // Built but never installed on the page, so the page owns it itself.
+    std::unique_ptr<QVBoxLayout> m_layout;
     QTableWidget* m_table;
     QNetworkAccessManager* m_manager = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "conference/media_conference_controller.h"
 
+#include "conference/conference_notices.h"
 #include "conference/media/media_engine.h"
 #include "conference/media/media_parameters.h"
 #include "conference/media/media_stack.h"
@@ -26,6 +27,9 @@ using velorin::mission::http_request_mission;
 using velorin::mission::mission_status;
 
 constexpr mission_status kMissionSucceeded = 3;
+
+// The media type of a notice about every medium of the conference.
+constexpr int kAllMedia = 0;
 
 constexpr int kStateWaitingToken = 1;
 constexpr int kStateLoginSent = 2;
@@ -81,6 +85,12 @@ media_conference_controller::~media_conference_controller() {
 }
 
 bool media_conference_controller::init() {
+    const bool made = make_engine();
+    emit conference_notices::instance()->engine_initialized(made ? 1 : 0);
+    return made;
+}
+
+bool media_conference_controller::make_engine() {
     if (const auto logs = VLIO::VelorinService::instance().getLogService())
         if (auto named = logs->getLogger("agora")) m_logger = std::move(named);
     m_logger->info("prepare to create media engine");
@@ -342,6 +352,8 @@ void media_conference_controller::onError(int code, const char* message) {
         m_logger->error("error:%d msg:%s", code, message);
     else
         m_logger->error("error:%d", code);
+    if (code == media::kVideoDecodeFailure)
+        emit conference_notices::instance()->video_decode_failed();
 }
 
 void media_conference_controller::onLeaveChannel() {
@@ -352,10 +364,13 @@ void media_conference_controller::onLeaveChannel() {
 void media_conference_controller::onConnectionLost() {
     m_logger->warning("onConnectionLost");
     raise(conference_event::connection_lost, get_local_account());
+    emit conference_notices::instance()->connection_lost();
 }
 
 void media_conference_controller::onConnectionInterrupted() {
     m_logger->warning("onConnectionInterrupted");
+    emit conference_notices::instance()->connection_interrupted(kAllMedia,
+                                                                "onConnectionInterrupted");
 }
 
 void media_conference_controller::onLoginFailed(int code) {
@@ -499,7 +514,8 @@ void media_conference_controller::open_video_source(live_source source) {
         std::lock_guard<std::mutex> hold(m_joinLock);
         m_source = std::move(source);
     }
-    enable_local_video(true);
+    if (enable_local_video(true) == 0 && m_engine)
+        emit conference_notices::instance()->local_video_ready();
 }
 
 int media_conference_controller::close_video_source() {

@@ -100,6 +100,7 @@ public:
         const media::render_context& context) override;
 
 private:
+    bool make_engine();
     void request_token();
     void login_signalling();
     void request_channel_key();

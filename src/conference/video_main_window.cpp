@@ -1,5 +1,6 @@
 #include "conference/video_main_window.h"
 
+#include "conference/conference_notices.h"
 #include "conference/conference_renderer.h"
 #include "conference/conference_service.h"
 #include "render/context.h"
@@ -61,6 +62,12 @@ void VideoMainWindow::hideEvent(QHideEvent* event) {
     QOpenGLWidget::hideEvent(event);
     m_frameTimer->stop();
     m_renderer->stop();
+}
+
+void VideoMainWindow::changeEvent(QEvent* event) {
+    QOpenGLWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        emit conference_notices::instance()->video_window_minimized();
 }
 
 }  // namespace velorin::conference

@@ -7,6 +7,7 @@
 #include "file/file_listview.h"
 #include "service/whiteboardsvc.h"
 #include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QVBoxLayout>
 
@@ -36,7 +37,7 @@ file_explorer::file_explorer(QWidget* parent, service::whiteboardsvc* board,
 }
 
 void file_explorer::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 void file_explorer::open_dir(int catalogId, bool refresh) {

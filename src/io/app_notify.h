@@ -42,4 +42,12 @@ void notify_transfer_error(std::string resourceId, std::string path);
 void notify_text_block_event(std::string widgetId, const std::string& text,
                              const std::string& textColor, const std::string& bgColor, int fontSize,
                              int kind, std::string parentId);
+
+// The application's names for hooks the engine calls by the names above: each reaches the same
+// handler. notify_notice_text is notify_toast, notify_download_ended is notify_transfer_error;
+// notify_transfer_finished (a download ended for a resource that asks for no report) has no
+// caller in the engine.
+void notify_notice_text(std::string text);
+void notify_download_ended(std::string resourceId, std::string path);
+void notify_transfer_finished(std::string resourceId);
 }

@@ -26,6 +26,7 @@ public:
     static std::string leaveChatRoom(const std::string& sessionId, const std::string& chatRoomId);
     static std::string getChatList(const std::string& sessionId, const std::string& chatRoomId,
                                    const std::string& messageId);
+    // Not 0 when the message was queued for sending; 0 without an open session.
     static int sendChatMessage(const std::string& sessionId, const std::string& message);
     static int sendSignal(const std::string& message);
     // The page summaries the session last received, as JSON text; "" before any.

@@ -3,6 +3,7 @@
 #include "menu/DropdownToggleButton.h"
 #include "menu/PenPanel.h"
 #include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -122,7 +123,7 @@ void BrushMenu::followBoard(const QString& color, int size) {
 }
 
 void BrushMenu::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 void restyle_pen_button(QPushButton* button, int kind) {

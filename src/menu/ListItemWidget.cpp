@@ -1,6 +1,6 @@
 #include "menu/ListItemWidget.h"
 
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -27,7 +27,7 @@ ItemWidget::ItemWidget(QWidget* container, QWidget* parent)
 }
 
 void ItemWidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 ListItemWidget::ListItemWidget(QWidget* parent)
@@ -60,7 +60,7 @@ ListItemWidget::ListItemWidget(QWidget* parent)
 }
 
 void ListItemWidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

@@ -1,11 +1,12 @@
 #include "menu/MainMenu.h"
 
+#include "app/app_identity.h"
 #include "menu/BrushMenu.h"
 #include "menu/DropdownToggleButton.h"
 #include "menu/operate_permission.h"
 #include "util/checksums.h"
 #include "util/logger.h"
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -144,8 +145,17 @@ void MainMenu::OnInkButtonToggled() {
     if (m_brushMenu->isVisible()) m_board->set_edit_mode(service::whiteboardsvc::kInkEditMode);
 }
 
+void MainMenu::OnHighlighterButtonToggled(bool checked) {
+    // The highlighter draws ink too, with its own pen style.
+    if (checked) m_board->set_edit_mode(VLCore::kEditInk);
+}
+
 void MainMenu::OnEraserButtonToggled(bool checked) {
     if (checked) m_board->set_edit_mode(service::whiteboardsvc::kEraserEditMode);
+}
+
+void MainMenu::OnSelectionButtonToggled(bool checked) {
+    if (checked) m_board->set_edit_mode(VLCore::kEditSelection);
 }
 
 void MainMenu::OnFilePickerButtonClicked(bool) {
@@ -156,8 +166,16 @@ void MainMenu::OnimageFilePickerButtonClicked(bool) {
     pickFile(m_imagePicker, "图片 (*.png *.bmp *.jpg *.jpeg)");
 }
 
+bool MainMenu::canPickFiles() {
+    return user_may_operate();
+}
+
+void MainMenu::showTip(const QString& text) {
+    show_refusal_tip(this, text);
+}
+
 void MainMenu::pickFile(QPushButton* picker, const QString& filter) {
-    if (!user_may_operate()) {
+    if (!canPickFiles()) {
         show_refusal_tip(picker);
         return;
     }
@@ -180,7 +198,8 @@ void MainMenu::insertPickedFile(const QString& path) {
 }
 
 void MainMenu::remove_widget() {
-    QMessageBox box(QMessageBox::NoIcon, "维洛", "确定删除?", QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::NoIcon, app::kAppTitle, "确定删除?",
+                    QMessageBox::Yes | QMessageBox::No);
     if (box.exec() == QMessageBox::Yes) m_board->remove_widget();
 }
 
@@ -193,27 +212,64 @@ void MainMenu::OnMeetingModel(bool) {
 }
 
 void MainMenu::onExitSingleViewClicked() {
+    resetVisibility();
+    m_board->exit_single_view();
+}
+
+void MainMenu::resetVisibility() {
     m_exitSingleViewButton->hide();
     m_documentPicker->show();
     m_imagePicker->show();
     m_saveButton->hide();
     m_deleteButton->hide();
     m_brushMenu->hide();
-    m_board->exit_single_view();
+}
+
+void MainMenu::setSingleViewMode(bool on) {
+    if (!on) {
+        resetVisibility();
+        const bool pickers = m_mode != kModeWithoutPickers;
+        m_documentPicker->setVisible(pickers);
+        m_imagePicker->setVisible(pickers);
+        for (QWidget* voice : std::initializer_list<QWidget*>{m_voiceCallButton, m_voiceCallLabel})
+            if (voice) voice->show();
+        return;
+    }
+    for (QWidget* tool :
+         std::initializer_list<QWidget*>{m_documentPicker, m_imagePicker, m_saveButton,
+                                         m_deleteButton, m_voiceCallButton, m_voiceCallLabel})
+        if (tool) tool->hide();
+}
+
+void MainMenu::showSaveButton(bool show) {
+    m_saveButton->setVisible(show);
+}
+
+void MainMenu::clickPenButton() {
+    m_penButton->showDropdown(false);
+    m_penButton->click();
 }
 
 void MainMenu::close_popup_menus() {
     m_penButton->showDropdown(false);
 }
 
+void MainMenu::animateShow() {
+    animateGeometry(QRect(x(), y(), 0, 0), geometry());
+}
+
+void MainMenu::animateHide() {
+    animateGeometry(geometry(), QRect(x(), y(), 0, 0));
+}
+
 void MainMenu::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_animated) animateGeometry(QRect(x(), y(), 0, 0), geometry());
+    if (m_animated) animateShow();
 }
 
 void MainMenu::hideEvent(QHideEvent* event) {
     m_penButton->showDropdown(false);
-    if (m_animated) animateGeometry(geometry(), QRect(x(), y(), 0, 0));
+    if (m_animated) animateHide();
     QWidget::hideEvent(event);
 }
 
@@ -225,7 +281,7 @@ void MainMenu::animateGeometry(const QRect& from, const QRect& to) {
 }
 
 void MainMenu::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

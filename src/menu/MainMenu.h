@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hub/board_style.h"
 #include "service/whiteboardsvc.h"
 
 #include <QButtonGroup>
@@ -39,6 +40,24 @@ public:
     // Inserts a picked file into the board; a file that cannot be read is logged and left out.
     void insertPickedFile(const QString& path);
 
+    // A widget shown alone takes the pickers, save, delete and the voice call away; leaving it
+    // brings back the tools the menu's mode shows.
+    void setSingleViewMode(bool on);
+    int mode() const { return m_mode; }
+    void setMode(int mode) { m_mode = mode; }
+    void showSaveButton(bool show);
+    // Clicks the pen button with its brush menu closed first.
+    void clickPenButton();
+    // The menu grows out of its corner when shown and shrinks into it when hidden.
+    void animateShow();
+    void animateHide();
+    // Files may be picked unless the room is under permission control and the local user does
+    // not present.
+    static bool canPickFiles();
+    void showTip(const QString& text);
+    // What leaving the single view shows, without telling the board.
+    void resetVisibility();
+
     DropdownToggleButton* penButton() const { return m_penButton; }
     DropdownToggleButton* eraserButton() const { return m_eraserButton; }
     QPushButton* documentPicker() const { return m_documentPicker; }
@@ -47,15 +66,23 @@ public:
     QPushButton* deleteButton() const { return m_deleteButton; }
     QPushButton* exitSingleViewButton() const { return m_exitSingleViewButton; }
     BrushMenu* brushMenu() const { return m_brushMenu; }
+    const QPropertyAnimation& animation() const { return m_animation; }
 
 signals:
+    // Declared for the menu's users; the menu sets the board's tools itself and emits none of
+    // these three.
+    void EditModeChanged(VLCore::EditMode mode);
+    void InkColorChanged(QString color);
+    void InkSizeChanged(float value);
     void switchMeetingMode();
     void on_resource_inserted_into_whiteboard();
 
 public slots:
     void close_popup_menus();
     void OnInkButtonToggled();
+    void OnHighlighterButtonToggled(bool checked);
     void OnEraserButtonToggled(bool checked);
+    void OnSelectionButtonToggled(bool checked);
     void OnFilePickerButtonClicked(bool checked);
     void OnimageFilePickerButtonClicked(bool checked);
     void remove_widget();

@@ -1,7 +1,7 @@
 #include "menu/PageNavigationMenu.h"
 
 #include "menu/operate_permission.h"
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -77,7 +77,7 @@ void PageNavigationMenu::buildDocumentLayout() {
     box->addWidget(m_nextButton);
     box->setSpacing(static_cast<int>(60 / device_pixel_ratio()));
     box->setAlignment(Qt::AlignCenter);
-    setPageLabel(0, 0);
+    showPages();
 }
 
 void PageNavigationMenu::buildBoardLayout() {
@@ -111,12 +111,49 @@ void PageNavigationMenu::setPageLabel(int current, int total) {
     m_pageLabel->setText(page_text(current, total));
 }
 
+bool PageNavigationMenu::showsDocumentPages() const {
+    return m_kind == kDocumentLayout || m_flipMode;
+}
+
+void PageNavigationMenu::showPages() {
+    if (showsDocumentPages())
+        setPageLabel(m_documentPage, m_documentPageCount);
+    else
+        setPageLabel(m_boardPage, m_boardPageCount);
+}
+
 void PageNavigationMenu::update_page_number(int iCur, int iTotal) {
-    setPageLabel(iCur, iTotal);
+    m_boardPage = iCur;
+    m_boardPageCount = iTotal;
+    if (!showsDocumentPages()) showPages();
 }
 
 void PageNavigationMenu::update_doc_page_number(int iCur, int iTotal) {
-    setPageLabel(iCur, iTotal);
+    m_documentPage = iCur;
+    m_documentPageCount = iTotal;
+    if (showsDocumentPages()) showPages();
+}
+
+void PageNavigationMenu::setFlipMode(bool on) {
+    m_flipMode = on;
+    if (!on) {
+        m_boardPage = m_board->current_page();
+        m_boardPageCount = m_board->page_count();
+    }
+    showPages();
+}
+
+void PageNavigationMenu::loadPageInfo(const QJsonObject& info) {
+    m_title = info.value("title").toString();
+    m_documentPage = info.value("current_page_no").toInt();
+    m_documentPageCount = info.value("page_count_no").toInt();
+    m_flipAllowed = info.value("flip_allowed").toVariant().toInt() != 0;
+    m_flipMode = true;
+    showPages();
+}
+
+void PageNavigationMenu::exit_meeting() {
+    emit on_exit_meeting();
 }
 
 void PageNavigationMenu::goto_prev_page_doc(bool) {
@@ -142,7 +179,13 @@ void PageNavigationMenu::turn(int step) {
         return;
     }
     qDebug() << __FILE__ << __LINE__ << (step < 0 ? "GOTO PREVIOUS PAGE" : "GOTO NEXT PAGE");
-    step < 0 ? m_board->goto_prev_page() : m_board->goto_next_page();
+    if (!m_flipMode) {
+        step < 0 ? m_board->goto_prev_page() : m_board->goto_next_page();
+        return;
+    }
+    m_documentPage += step;
+    showPages();
+    step < 0 ? m_board->goto_prev_doc_page() : m_board->goto_next_doc_page();
 }
 
 void PageNavigationMenu::new_page(bool) {
@@ -150,11 +193,11 @@ void PageNavigationMenu::new_page(bool) {
         show_refusal_tip(m_newPageButton);
         return;
     }
-    m_board->new_page();
+    if (!m_flipMode) m_board->new_page();
 }
 
 void PageNavigationMenu::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

@@ -2,7 +2,7 @@
 
 #include "menu/InkColorButton.h"
 #include "menu/InkSizeButton.h"
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -96,7 +96,7 @@ void PenPanel::penSizeChanged(QAbstractButton* button, bool checked) {
 }
 
 void PenPanel::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

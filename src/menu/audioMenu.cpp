@@ -1,7 +1,8 @@
 #include "menu/audioMenu.h"
 
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,6 +53,10 @@ void audioMenu::OnVideoClicked() {
     if (m_counter > 0) --m_counter;
 }
 
+void audioMenu::OnNewPageButtonClicked(bool) {
+    qDebug() << __FILE__ << __LINE__ << "NEW PAGE CLICKED";
+}
+
 void audioMenu::paintEvent(QPaintEvent*) {
-    mardusk::velorin::widget::paint_style_sheet_background(this);
+    mardusk::velorin::widget::paint_styled_background(this);
 }

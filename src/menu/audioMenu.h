@@ -21,6 +21,8 @@ public:
 public slots:
     void OnAudioClicked();
     void OnVideoClicked();
+    // Only writes a debug line: no button is connected to it.
+    void OnNewPageButtonClicked(bool checked);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace mardusk::velorin::util {
@@ -9,6 +10,12 @@ namespace mardusk::velorin::util {
 // under this user: a stale "status" file may name an id the system has since given to something
 // else. Nothing happens otherwise.
 void kill_process_by_pid(qint64 pid);
+// Ends (SIGKILL) every process of this user, this one aside, whose executable's file name is
+// exactly that name.
+void kill_process_by_name(const QString& name);
+// The id of the first process of this user whose executable's file name is exactly that name,
+// or -1.
+qint64 find_process_by_name(const QString& name);
 
 // The user owning the TCP socket 127.0.0.1:local_port connected to 127.0.0.1:remote_port, by
 // the kernel's table of IPv4 sockets ("/proc/net/tcp" text); -1 when the table has none.

@@ -20,7 +20,8 @@ public:
     virtual bool is_muted() = 0;
 };
 
-// The platform's speaker. This platform offers none: muting fails and leaves the sound as it is.
+// The default playback device of the desktop's sound server (PulseAudio, or PipeWire's
+// PulseAudio service). Without a server muting fails and leaves the sound as it is.
 speaker_volume& platform_speaker();
 
 long set_speaker_muted(bool mute);

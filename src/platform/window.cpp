@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <QVariant>
 #include <QWidget>
 
 namespace mardusk::velorin::util {
@@ -11,11 +12,28 @@ void bring_to_front(QWidget* window) {
     window->setFocus();
 }
 
+namespace {
+
+// The limits a window had before it was frozen, kept on the window itself.
+constexpr char kFreeMinimum[] = "velorin_free_minimum_size";
+constexpr char kFreeMaximum[] = "velorin_free_maximum_size";
+
+}  // namespace
+
 void set_window_resizable(QWidget* window, bool resizable) {
     if (resizable) {
-        window->setMinimumSize(0, 0);
-        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The window gets back the limits it had, a minimum size of its own included.
+        const QVariant minimum = window->property(kFreeMinimum);
+        const QVariant maximum = window->property(kFreeMaximum);
+        if (minimum.isValid()) window->setMinimumSize(minimum.toSize());
+        if (maximum.isValid()) window->setMaximumSize(maximum.toSize());
+        window->setProperty(kFreeMinimum, QVariant());
+        window->setProperty(kFreeMaximum, QVariant());
     } else {
+        if (!window->property(kFreeMinimum).isValid()) {
+            window->setProperty(kFreeMinimum, window->minimumSize());
+            window->setProperty(kFreeMaximum, window->maximumSize());
+        }
         window->setFixedSize(window->size());
     }
     window->setWindowFlag(Qt::WindowMaximizeButtonHint, resizable);

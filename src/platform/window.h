@@ -6,7 +6,8 @@ namespace mardusk::velorin::util {
 
 // Brings the window in front of every other and gives it the keyboard focus.
 void bring_to_front(QWidget* window);
-// Lets the user resize and maximise the window, or not.
+// Lets the user resize and maximise the window, or not: a window that is not resizable keeps
+// its size, and becoming resizable again gives it back the limits it had before.
 void set_window_resizable(QWidget* window, bool resizable);
 
 }  // namespace mardusk::velorin::util

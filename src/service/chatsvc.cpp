@@ -33,8 +33,11 @@ chatsvc::~chatsvc() = default;
 
 bool chatsvc::send_chatmsg(const QString& message) {
     m_logger->debug("calling send_chatmsg with data: " + message);
-    return VLIO::VelorinBusinessInterface::sendChatMessage(
-               mediaboardsvc::instance()->session_id().toStdString(), message.toStdString()) == 0;
+    const bool queued =
+        VLIO::VelorinBusinessInterface::sendChatMessage(
+            mediaboardsvc::instance()->session_id().toStdString(), message.toStdString()) != 0;
+    if (!queued) m_logger->warn("the chat message was not sent: no open session");
+    return queued;
 }
 
 QString chatsvc::get_chat_list(const QString& messageId) {

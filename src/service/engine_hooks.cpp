@@ -142,6 +142,15 @@ void notify_render_hook() {}
 void notify_transfer_progress(std::string, uint64_t, uint64_t) {}
 void notify_transfer_failed(std::string, std::string) {}
 void notify_transfer_error(std::string, std::string) {}
+void notify_transfer_finished(std::string) {}
+
+void notify_notice_text(std::string text) {
+    notify_toast(std::move(text));
+}
+
+void notify_download_ended(std::string resourceId, std::string path) {
+    notify_transfer_error(std::move(resourceId), std::move(path));
+}
 
 void notify_text_block_event(std::string widgetId, const std::string& text_,
                              const std::string& textColor, const std::string& bgColor, int fontSize,

@@ -181,6 +181,10 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
          [](ipc_service*, const QJsonValue&) {
              widget::native_layer::instance()->handle_activate();
          }},
+        {"close_add_user_dialog", false,
+         [](ipc_service*, const QJsonValue&) {
+             widget::native_layer::instance()->close_add_user_dialog();
+         }},
         {"load_session_data", false,
          [](ipc_service* self, const QJsonValue&) {
              self->send_loaded("on_session_data_loaded", util::load_session_data());

@@ -17,7 +17,6 @@
 #include "util/settings_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -26,11 +25,6 @@ namespace mardusk::velorin::service {
 namespace {
 
 using VLIO::VelorinInitializeInterface;
-
-// Paths reach the engine in the local 8-bit encoding of file names.
-std::string local_path(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 void set_server(const char* name, const QString& address) {
     const QUrl url(address, QUrl::TolerantMode);
@@ -61,14 +55,15 @@ mediaboardsvc::~mediaboardsvc() = default;
 void mediaboardsvc::configure_engine() {
     const QString config = util::config_dir();
     VelorinInitializeInterface::setConfig("LogService",
-                                          local_path(config + "logService.json").c_str());
-    VelorinInitializeInterface::setConfig("LocalInputChain",
-                                          local_path(config + "localInputChain.json").c_str());
-    VelorinInitializeInterface::setConfig("RemoteInputChain",
-                                          local_path(config + "remoteInputChain.json").c_str());
+                                          util::local_path(config + "logService.json").c_str());
+    VelorinInitializeInterface::setConfig(
+        "LocalInputChain", util::local_path(config + "localInputChain.json").c_str());
+    VelorinInitializeInterface::setConfig(
+        "RemoteInputChain", util::local_path(config + "remoteInputChain.json").c_str());
     const util::server_settings servers = util::load_server_settings();
     if (!servers.tls_ca_file.isEmpty())
-        VelorinInitializeInterface::setConfig("TlsCaFile", local_path(servers.tls_ca_file).c_str());
+        VelorinInitializeInterface::setConfig("TlsCaFile",
+                                              util::local_path(servers.tls_ca_file).c_str());
     set_server("sdk", servers.sdk);
     set_server("sdkapi", servers.sdkapi);
     set_server("file", servers.file);
@@ -105,7 +100,7 @@ int mediaboardsvc::login(const QString& accountId, const QString& sessionId) {
     }
     m_loggedIn = true;
     VelorinInitializeInterface::setConfig(
-        "CacheDir", local_path(QDir::toNativeSeparators(util::cache_dir())).c_str());
+        "CacheDir", util::local_path(QDir::toNativeSeparators(util::cache_dir())).c_str());
     return status;
 }
 

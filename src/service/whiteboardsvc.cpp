@@ -41,10 +41,6 @@ constexpr const char* kWhitePen = "#FFFFFFFF";
 constexpr const char* kBlackPen = "#FF000000";
 constexpr int kKeepWidth = -1;
 
-std::string engine_file_path(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 }  // namespace
 
 whiteboardsvc* whiteboardsvc::instance() {
@@ -64,8 +60,8 @@ whiteboardsvc::~whiteboardsvc() = default;
 
 void whiteboardsvc::init_renderer() {
     const QString config = util::config_dir();
-    m_engine->addRenderResource("animation", engine_file_path(config + "LoadingAnimation.json"),
-                                engine_file_path(config + "LoadingAnimation.png"));
+    m_engine->addRenderResource("animation", util::local_path(config + "LoadingAnimation.json"),
+                                util::local_path(config + "LoadingAnimation.png"));
     m_engine->createRenderer(kGlTypeEs);
     m_engine->initializeRenderer();
 }
@@ -145,7 +141,7 @@ void whiteboardsvc::insert_image(const QString& resourceId, const QString& name,
     const QByteArray md5 = shrink_and_hash(cached, path);
     if (md5.isEmpty()) return;
     m_engine->insertLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
-                              md5.toStdString(), engine_file_path(cached), rect.x(), rect.y(),
+                              md5.toStdString(), util::local_path(cached), rect.x(), rect.y(),
                               rect.width(), rect.height());
 }
 
@@ -167,7 +163,7 @@ void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString
     const QByteArray md5 = shrink_and_hash(cached, path);
     if (md5.isEmpty()) return;
     m_engine->dropLocalFile(resourceId.toStdString(), QFileInfo(path).fileName().toStdString(),
-                            md5.toStdString(), engine_file_path(cached), x, y, width, height);
+                            md5.toStdString(), util::local_path(cached), x, y, width, height);
 }
 
 void whiteboardsvc::insert_cloud_file(const QString& resourceId, const QString& name,

@@ -242,8 +242,8 @@ void session::trim_held() {
 int session::send_chat_message(const std::string& sessionId, const std::string& message) {
     m_mask.learn(sessionId);
     if (m_logger) m_logger->info("session send chat message:%s\n", m_mask.apply(message).c_str());
-    queue_frame(chat_message_frame(json_escape(sessionId), compress_message(message)));
-    return 0;
+    return queue_frame(chat_message_frame(json_escape(sessionId), compress_message(message))) ? 1
+                                                                                              : 0;
 }
 
 int session::send_signal(const std::string& message) {

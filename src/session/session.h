@@ -73,8 +73,10 @@ public:
     // meanwhile must reach the others. So do the frames the connection refused or never wrote
     // before the loss was reported. Other frames that cannot leave are dropped.
     virtual int send_action(const std::string& action);
-    // Always 0, like send_action.
+    // 1 when the "chat_message" frame was queued on an open connection, else 0: a chat message
+    // is not held back like an action, and its sender has to know it went nowhere.
     int send_chat_message(const std::string& sessionId, const std::string& message);
+    // Always 0, like send_action.
     int send_signal(const std::string& message);
 
     // The connection's message callback: decodes and dispatches one message. A malformed one is

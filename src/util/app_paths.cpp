@@ -70,9 +70,13 @@ QString download_dir() {
     return made(user_data_dir() + "download/");
 }
 
+std::string local_path(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
 QString read_text_file(const QString& path, const QString& fallback) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return fallback;
+    if (!file.open(QIODevice::ReadOnly)) return fallback;
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
     return stream.readAll();
@@ -80,7 +84,7 @@ QString read_text_file(const QString& path, const QString& fallback) {
 
 void write_private_text_file(const QString& path, const QString& text) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QTextStream stream(&file);
     stream.setCodec("UTF-8");

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace mardusk::velorin::util {
 
 // Every folder function creates its folder (with missing parents) on each call and returns the
@@ -17,10 +19,14 @@ QString cache_dir();
 QString avatar_dir();
 QString download_dir();
 
-// The whole UTF-8 text of the file, or the fallback when it cannot be opened.
+// A path as the engine takes it: in the local 8-bit encoding of file names.
+std::string local_path(const QString& path);
+
+// The whole UTF-8 text of the file, byte for byte (line ends included), or the fallback when it
+// cannot be opened.
 QString read_text_file(const QString& path, const QString& fallback);
-// Replaces the file's content with the text; the file is readable by its owner only. Nothing
-// happens when it cannot be opened.
+// Replaces the file's content with the text, line ends as given; the file is readable by its
+// owner only. Nothing happens when it cannot be opened.
 void write_private_text_file(const QString& path, const QString& text);
 
 }  // namespace mardusk::velorin::util

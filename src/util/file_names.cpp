@@ -22,4 +22,9 @@ bool is_plain_suffix(const QString& suffix) {
     return kSuffix.match(suffix).hasMatch();
 }
 
+QString safe_file_name(const QString& text) {
+    static const QRegularExpression kUnsafe("[/\\\\\\x{0}-\\x{1f}\\x{7f}]");
+    return QString(text).replace(kUnsafe, "_");
+}
+
 }  // namespace mardusk::velorin::util

@@ -13,5 +13,8 @@ QString id_file_name(const QString& id);
 bool is_md5_hex(const QString& text);
 // 1 to 8 letters or digits.
 bool is_plain_suffix(const QString& suffix);
+// A text the user gave (a meeting subject) as one file name: every path separator and control
+// character becomes "_", so that the name never reaches into a folder.
+QString safe_file_name(const QString& text);
 
 }  // namespace mardusk::velorin::util

@@ -1,14 +1,17 @@
 #include "view/SharingView.h"
 
+#include "app/app_identity.h"
 #include "model/user.h"
 #include "network/httpclient.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
+#include "util/file_names.h"
 #include "util/image_helpers.h"
 #include "widget/backdrop.h"
 #include "widget/copy_notice.h"
 #include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -188,7 +191,7 @@ void SharingView::on_exported(const QJsonObject& reply) {
 
 QString SharingView::default_file_name() const {
     return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
-           QDir::separator() + mediaboardsvc::instance()->subject() + " - " +
+           QDir::separator() + util::safe_file_name(mediaboardsvc::instance()->subject()) + " - " +
            QString::number(m_board->current_page()) + ".jpg";
 }
 
@@ -202,18 +205,18 @@ void SharingView::save_canvas_snapshot() {
 void SharingView::save_snapshot_as(QString fileName) {
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += ".jpg";
     if (QFileInfo::exists(fileName)) {
-        QMessageBox question(QMessageBox::Warning, tr("维洛"), tr("目标文件已存在，是否替换?"),
-                             QMessageBox::Yes | QMessageBox::No);
+        QMessageBox question(QMessageBox::Warning, QString(app::kAppTitle),
+                             tr("目标文件已存在，是否替换?"), QMessageBox::Yes | QMessageBox::No);
         if (question.exec() != QMessageBox::Yes) return;
     }
     if (!m_snapshot->pixmap(Qt::ReturnByValue).save(fileName)) {
-        QMessageBox failure(QMessageBox::NoIcon, tr("维洛"), tr("导出页面失败."));
+        QMessageBox failure(QMessageBox::NoIcon, QString(app::kAppTitle), tr("导出页面失败."));
         failure.exec();
     }
 }
 
 void SharingView::paintEvent(QPaintEvent*) {
-    widget::paint_style_sheet_background(this);
+    widget::paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::view

@@ -8,6 +8,7 @@
 #include "view/chat_item_delegate.h"
 #include "widget/elided_label.h"
 #include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,8 +164,15 @@ void chatpanel::sendmsg() {
     const auto message =
         model::chat_message::make_text(mediaboardsvc::instance()->room_id(), self->account_id(),
                                        self->nickname(), m_input->toPlainText());
-    chatsvc::instance()->send_chatmsg(message.to_text());
+    const bool sent = chatsvc::instance()->send_chatmsg(message.to_text());
     m_messages->appendRow(make_row(message));
+    // A message that went nowhere says so under itself: the user can send it again.
+    if (!sent) {
+        model::chat_message notice;
+        notice.superType = model::chat_message::kNotice;
+        notice.message = kNotSentNotice;
+        m_messages->appendRow(make_row(notice));
+    }
     m_list->scrollToBottom();
     m_input->clear();
 }
@@ -249,7 +257,7 @@ void chatpanel::showEvent(QShowEvent* event) {
 }
 
 void chatpanel::paintEvent(QPaintEvent*) {
-    widget::paint_style_sheet_background(this);
+    widget::paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::view

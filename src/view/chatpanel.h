@@ -40,6 +40,8 @@ public:
     static constexpr int kExpandedHeight = 278;
     // How long a collapsed preview stays after the last message.
     static constexpr int kAutoHideMs = 3000;
+    // The notice under an own message that could not be sent.
+    static constexpr const char* kNotSentNotice = "消息发送失败";
 
     explicit chatpanel(QWidget* parent);
 

@@ -5,6 +5,7 @@
 #include "view/invitation_view_home.h"
 #include "view/invitation_view_more.h"
 #include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -126,7 +127,7 @@ void invitation_view::switch_to_more_page() {
 }
 
 void invitation_view::paintEvent(QPaintEvent*) {
-    widget::paint_style_sheet_background(this);
+    widget::paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::view

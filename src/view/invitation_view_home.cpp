@@ -22,6 +22,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace mardusk::velorin::view {
 
 using service::mediaboardsvc;
@@ -88,11 +90,14 @@ void invitation_view_home::build() {
     layout->addWidget(caption("会议主题"), 0, Qt::AlignLeft);
     auto* subjectRow = new QHBoxLayout;
     m_subject->set_placeholder_text("输入会议主题...");
-    m_subject->set_max_length(kSubjectLength);
-    m_subject->set_text(mediaboardsvc::instance()->subject());
+    // A subject given elsewhere may be longer than one typed here: it shows whole, for a cut one
+    // would differ from the room's and rename the meeting on a confirm without an edit.
+    const QString subject = mediaboardsvc::instance()->subject();
+    m_subject->set_max_length(std::max<int>(kSubjectLength, subject.size()));
+    m_subject->set_text(subject);
     subjectRow->addWidget(m_subject);
     m_subjectCounter->setText(
-        QString(kCounterText).arg(m_subject->text().size()).arg(kSubjectLength));
+        QString(kCounterText).arg(m_subject->text().size()).arg(m_subject->max_length()));
     subjectRow->addWidget(m_subjectCounter);
     layout->addLayout(subjectRow);
 

@@ -38,6 +38,7 @@ invitation_view_search::invitation_view_search(model::contacts_item_model* selec
     layout->addSpacing(30);
     m_status->setObjectName("status");
     m_status->setStyleSheet("border: none");
+    m_photo->setObjectName("photo");
     m_photo->setStyleSheet("border: none;");
     m_name->setStyleSheet("border: none");
     m_name->setTextFormat(Qt::PlainText);
@@ -61,12 +62,6 @@ invitation_view_search::invitation_view_search(model::contacts_item_model* selec
             &invitation_view_search::on_user_found, Qt::QueuedConnection);
     connect(m_users.get(), &service::user_svc::user_not_found, this,
             &invitation_view_search::on_user_not_found, Qt::QueuedConnection);
-    connect(&m_found, &model::user::username_changed, this,
-            [this] { m_name->setText(m_found.nickname()); });
-    connect(&m_found, &model::user::profile_photo_changed, this, [this] {
-        const QImage photo = m_found.profile_photo().scaled(kPhotoSize, kPhotoSize);
-        m_photo->setPixmap(QPixmap::fromImage(util::make_round_image(photo)));
-    });
 }
 
 invitation_view_search::~invitation_view_search() = default;
@@ -76,9 +71,17 @@ void invitation_view_search::search() {
 }
 
 void invitation_view_search::on_user_found(QJsonObject result) {
-    m_found.set_account_id(result.value("accountId").toString());
-    m_found.set_nickname(result.value("nickName").toString());
-    m_found.set_head_pic(result.value("headPic").toString());
+    m_found = std::make_unique<model::user>();
+    const model::user* found = m_found.get();
+    connect(found, &model::user::profile_photo_changed, this, [this, found] {
+        const QImage photo = found->profile_photo().scaled(kPhotoSize, kPhotoSize);
+        m_photo->setPixmap(QPixmap::fromImage(util::make_round_image(photo)));
+    });
+    m_found->set_account_id(result.value("accountId").toString());
+    m_found->set_nickname(result.value("nickName").toString());
+    m_name->setText(m_found->nickname());
+    m_photo->clear();
+    m_found->set_head_pic(result.value("headPic").toString());
     m_status->hide();
     show_hit(true);
 }
@@ -88,14 +91,15 @@ void invitation_view_search::on_user_not_found() {
 }
 
 void invitation_view_search::add_found_user() {
+    if (!m_found) return;
     const auto self = service::mediaboardsvc::instance()->self_user();
-    if (m_selected->find_item(m_found.account_id())) {
+    if (m_selected->find_item(m_found->account_id())) {
         show_status("用户已添加");
-    } else if (self && m_found.account_id() == self->account_id()) {
+    } else if (self && m_found->account_id() == self->account_id()) {
         show_status("不能添加自己");
     } else {
-        auto* item = new contacts_item(m_found.account_id(), m_found.head_pic());
-        item->setText(m_found.nickname());
+        auto* item = new contacts_item(m_found->account_id(), m_found->head_pic());
+        item->setText(m_found->nickname());
         m_selected->appendRow(item);
         show_status("用户已添加");
     }

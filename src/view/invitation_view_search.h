@@ -47,7 +47,9 @@ private:
 
     model::contacts_item_model* m_selected;
     std::unique_ptr<service::user_svc> m_users;
-    model::user m_found;
+    // A new user for every hit: the photo of an earlier hit, downloaded late or kept from
+    // before, never reaches a later one.
+    std::unique_ptr<model::user> m_found;
     QLineEdit* m_field;
     QLabel* m_status;
     QLabel* m_photo;

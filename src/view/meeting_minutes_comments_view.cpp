@@ -1,6 +1,6 @@
 #include "view/meeting_minutes_comments_view.h"
 
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 namespace mardusk::velorin::view {
 
@@ -9,7 +9,7 @@ meeting_minutes_comments_view::meeting_minutes_comments_view(
     : QWidget(parent), m_service(std::move(service)) {}
 
 void meeting_minutes_comments_view::paintEvent(QPaintEvent*) {
-    widget::paint_style_sheet_background(this);
+    widget::paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::view

@@ -5,6 +5,7 @@
 #include "view/meeting_minutes_view.h"
 #include "widget/loadingwidget.h"
 #include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -68,7 +69,7 @@ meeting_minutes_panel::meeting_minutes_panel(QWidget* parent)
 }
 
 void meeting_minutes_panel::paintEvent(QPaintEvent*) {
-    widget::paint_style_sheet_background(this);
+    widget::paint_styled_background(this);
 }
 
 void meeting_minutes_panel::raise_request_close() {

@@ -4,7 +4,7 @@
 #include "service/meeting_minutes_service.h"
 #include "view/meeting_minutes_delegate.h"
 #include "view/meeting_minutes_treeview.h"
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -190,7 +190,7 @@ bool meeting_minutes_view::eventFilter(QObject* object, QEvent* event) {
 }
 
 void meeting_minutes_view::paintEvent(QPaintEvent*) {
-    widget::paint_style_sheet_background(this);
+    widget::paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::view

@@ -1,6 +1,6 @@
 #include "view/notification_item_base.h"
 
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 namespace mardusk::velorin::view {
 
@@ -13,7 +13,7 @@ notification_item_base::notification_item_base(QString text, QWidget* parent)
 }
 
 void notification_item_base::paintEvent(QPaintEvent*) {
-    widget::paint_style_sheet_background(this);
+    widget::paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::view

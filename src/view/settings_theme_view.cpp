@@ -3,6 +3,7 @@
 #include "service/whiteboardsvc.h"
 #include "widget/backdrop.h"
 #include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -117,7 +118,7 @@ void settings_theme_view::apply(int scheme) {
 }
 
 void settings_theme_view::paintEvent(QPaintEvent*) {
-    widget::paint_style_sheet_background(this);
+    widget::paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::view

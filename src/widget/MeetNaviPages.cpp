@@ -1,7 +1,8 @@
 #include "widget/MeetNaviPages.h"
 
 #include "widget/MeetNavigationwidget.h"
-#include "widget/panel_style.h"
+#include "widget/button_info.h"
+#include "widget/styled_widget.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -12,41 +13,11 @@
 
 namespace mardusk::velorin::widget {
 
-namespace {
-
-struct NaviButtonLook {
-    int size;
-    const char* image;
-    const char* tooltip;
-};
-
-NaviButtonLook look_of(navi_button kind) {
-    switch (kind) {
-        case navi_add_page:
-            return {13, "naviwin_add_blue.png", "新建页"};
-        case navi_delete_page:
-            return {19, "navi_page_del.png", "删除页"};
-        case navi_left:
-            return {28, "navipage_left.png", "向左"};
-        case navi_right:
-            return {28, "navipage_right.png", "向右"};
-        case navi_close:
-            return {28, "navi_close.png", "关闭"};
-    }
-    return {0, "", ""};
-}
-
-}  // namespace
-
-QPushButton* make_navi_button(navi_button kind) {
-    const NaviButtonLook look = look_of(kind);
+QPushButton* make_navi_button(ButtonType kind) {
+    const auto info = create_button_info(kind);
     auto* button = new QPushButton;
-    button->setStyleSheet(QString("QPushButton{min-width:%1px;max-width:%1px;min-height:%1px;"
-                                  "max-height:%1px;border-image:url(:/assets/%2);"
-                                  "background-color:transparent;}")
-                              .arg(look.size)
-                              .arg(look.image));
-    button->setToolTip(look.tooltip);
+    button->setStyleSheet(info->style());
+    button->setToolTip(info->tooltip());
     return button;
 }
 
@@ -66,22 +37,23 @@ MeetNaviSingleWidget::MeetNaviSingleWidget(int cellIndex, int gridIndex,
         "QWidget#MeetNaviSingleWidget:hover{background-color:rgb(255,255,255);}");
     setAttribute(Qt::WA_Hover);
     // The front cell only inserts a page: it keeps neither button.
-    if (!isFrontCell()) addButton(navi_delete_page, 0, 0);
+    if (!isFrontCell()) addButton(ButtonType::navi_delete_page, 0, 0);
     addLabel();
-    if (!isFrontCell()) addButton(navi_add_page, 3, 3);
+    if (!isFrontCell()) addButton(ButtonType::navi_add_page, 3, 3);
     setLayout(m_grid);
     setButtonHandler(
-        [navigator](navi_button kind, int cell) { navigator->processPageButton(kind, cell); });
+        [navigator](ButtonType kind, int cell) { navigator->processPageButton(kind, cell); });
     setLabelHandler([navigator](int cell) { navigator->processPageLabel(cell); });
 }
 
-void MeetNaviSingleWidget::addButton(navi_button kind, int row, int column) {
+void MeetNaviSingleWidget::addButton(ButtonType kind, int row, int column) {
     QPushButton* button = make_navi_button(kind);
     m_buttons[kind] = button;
     button->hide();
     m_grid->addWidget(button, row, column);
     connect(button, &QPushButton::clicked, this, [this, kind] {
-        qDebug() << (kind == navi_add_page ? "Page_Add  :" : "Page_Del : ") << m_cellNumber;
+        qDebug() << (kind == ButtonType::navi_add_page ? "Page_Add  :" : "Page_Del : ")
+                 << m_cellNumber;
         if (m_buttonHandler) m_buttonHandler(kind, m_cellNumber);
     });
 }
@@ -103,12 +75,12 @@ void MeetNaviSingleWidget::addLabel() {
     m_grid->addWidget(m_label, 1, 1, Qt::AlignCenter);
 }
 
-QPushButton* MeetNaviSingleWidget::button(navi_button kind) const {
+QPushButton* MeetNaviSingleWidget::button(ButtonType kind) const {
     const auto found = m_buttons.find(kind);
     return found == m_buttons.end() ? nullptr : found->second;
 }
 
-void MeetNaviSingleWidget::setButtonHandler(std::function<void(navi_button, int)> handler) {
+void MeetNaviSingleWidget::setButtonHandler(std::function<void(ButtonType, int)> handler) {
     m_buttonHandler = std::move(handler);
 }
 
@@ -146,7 +118,7 @@ void MeetNaviSingleWidget::choose() {
 }
 
 void MeetNaviSingleWidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 MeetNaviPageWidget::MeetNaviPageWidget(int cellCount, int gridIndex,
@@ -171,7 +143,7 @@ MeetNaviPageWidget::MeetNaviPageWidget(int cellCount, int gridIndex,
 }
 
 void MeetNaviPageWidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 MeetNaviStackWidget::MeetNaviStackWidget(int pageCount, MeetNavigationwidget* navigator,
@@ -198,7 +170,7 @@ void MeetNaviStackWidget::showGrid(int index) {
 }
 
 void MeetNaviStackWidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

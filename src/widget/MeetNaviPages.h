@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widget/button_type.h"
+
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -14,21 +16,12 @@ namespace mardusk::velorin::widget {
 
 class MeetNavigationwidget;
 
-// The navigator's buttons, numbered as the tool buttons of the same kinds.
-enum navi_button : int {
-    navi_add_page = 16,
-    navi_delete_page = 17,
-    navi_left = 18,
-    navi_right = 19,
-    navi_close = 20,
-};
-
 // The navigator's cells: twelve to a grid page, 3 rows of 4.
 constexpr int kNaviCellsPerGrid = 12;
 constexpr int kNaviColumns = 4;
 
-// A navigator button of that kind, with its look and tooltip.
-QPushButton* make_navi_button(navi_button kind);
+// A navigator button of that kind (navi_add_page to navi_close), with the kind's look and tooltip.
+QPushButton* make_navi_button(ButtonType kind);
 
 // One cell: cell 0 stands for a new page before page 1, cell n for page n. Pressing it chooses
 // the page; hovering a page's cell shows its add and delete buttons.
@@ -43,10 +36,10 @@ public:
 
     int cellNumber() const { return m_cellNumber; }
     bool isFrontCell() const { return m_cellNumber == 0; }
-    QPushButton* button(navi_button kind) const;
+    QPushButton* button(ButtonType kind) const;
     QLabel* label() const { return m_label; }
 
-    void setButtonHandler(std::function<void(navi_button, int)> handler);
+    void setButtonHandler(std::function<void(ButtonType, int)> handler);
     void setLabelHandler(std::function<void(int)> handler);
 
 protected:
@@ -54,17 +47,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void addButton(navi_button kind, int row, int column);
+    void addButton(ButtonType kind, int row, int column);
     void addLabel();
     void choose();
 
     int m_cellIndex;
     int m_gridIndex;
     int m_cellNumber;
-    std::map<navi_button, QPushButton*> m_buttons;
+    std::map<ButtonType, QPushButton*> m_buttons;
     QLabel* m_label = nullptr;
     QGridLayout* m_grid;
-    std::function<void(navi_button, int)> m_buttonHandler;
+    std::function<void(ButtonType, int)> m_buttonHandler;
     std::function<void(int)> m_labelHandler;
 };
 

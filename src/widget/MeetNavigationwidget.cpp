@@ -1,7 +1,7 @@
 #include "widget/MeetNavigationwidget.h"
 
 #include "util/logger.h"
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,10 +27,10 @@ MeetNavigationwidget::MeetNavigationwidget(int pageCount, QWidget* parent,
     m_pages = m_board->page_list();
     m_stack = new MeetNaviStackWidget(m_pageCount, this);
 
-    addButton(navi_close);
-    addButton(navi_left);
+    addButton(ButtonType::navi_close);
+    addButton(ButtonType::navi_left);
     addLabel();
-    addButton(navi_right);
+    addButton(ButtonType::navi_right);
     m_grid->addWidget(m_stack, 1, 0, 3, 4);
     m_grid->addLayout(m_buttonRow, 4, 0, 1, 4);
     connect(this, &MeetNavigationwidget::sig_left_navi_index, m_stack,
@@ -44,12 +44,12 @@ MeetNavigationwidget::MeetNavigationwidget(int pageCount, QWidget* parent,
     setLayout(m_grid);
 }
 
-void MeetNavigationwidget::addButton(navi_button kind) {
+void MeetNavigationwidget::addButton(ButtonType kind) {
     QPushButton* button = make_navi_button(kind);
     m_buttons[kind] = button;
-    if (kind == navi_left)
+    if (kind == ButtonType::navi_left)
         m_buttonRow->addWidget(button, 1, Qt::AlignRight | Qt::AlignTop);
-    else if (kind == navi_right)
+    else if (kind == ButtonType::navi_right)
         m_buttonRow->addWidget(button, 1, Qt::AlignLeft | Qt::AlignTop);
     else
         m_grid->addWidget(button, 0, 0, 1, 4, Qt::AlignRight);
@@ -64,7 +64,7 @@ void MeetNavigationwidget::addLabel() {
     m_buttonRow->addWidget(m_gridLabel, 2, Qt::AlignHCenter | Qt::AlignTop);
 }
 
-QPushButton* MeetNavigationwidget::button(navi_button kind) const {
+QPushButton* MeetNavigationwidget::button(ButtonType kind) const {
     const auto found = m_buttons.find(kind);
     return found == m_buttons.end() ? nullptr : found->second;
 }
@@ -73,19 +73,19 @@ void MeetNavigationwidget::updateGridLabel() {
     m_gridLabel->setText(QString::asprintf("%d/%d", m_gridIndex + 1, m_gridCount));
 }
 
-void MeetNavigationwidget::processMessagebtn(navi_button kind) {
+void MeetNavigationwidget::processMessagebtn(ButtonType kind) {
     switch (kind) {
-        case navi_left:
+        case ButtonType::navi_left:
             m_gridIndex = m_gridIndex > 0 ? m_gridIndex - 1 : 0;
             emit sig_left_navi_index(m_gridIndex);
             updateGridLabel();
             break;
-        case navi_right:
+        case ButtonType::navi_right:
             m_gridIndex = m_gridIndex < m_gridCount - 1 ? m_gridIndex + 1 : m_gridCount - 1;
             emit sig_right_navi_index(m_gridIndex);
             updateGridLabel();
             break;
-        case navi_close:
+        case ButtonType::navi_close:
             closeNavigator();
             break;
         default:
@@ -101,13 +101,13 @@ void MeetNavigationwidget::processPageLabel(int cellNumber) {
     closeNavigator();
 }
 
-void MeetNavigationwidget::processPageButton(navi_button kind, int cellNumber) {
-    if (kind != navi_add_page && kind != navi_delete_page) return;
+void MeetNavigationwidget::processPageButton(ButtonType kind, int cellNumber) {
+    if (kind != ButtonType::navi_add_page && kind != ButtonType::navi_delete_page) return;
     // The list was read at opening; pages removed since leave nothing to act on.
     const QString id = pageId(cellNumber);
     if (id.isEmpty()) {
         m_logger->warn(QString("page %1 is no longer in the page list").arg(cellNumber));
-    } else if (kind == navi_add_page) {
+    } else if (kind == ButtonType::navi_add_page) {
         m_board->insert_page_after(id);
     } else {
         QMessageBox box(QMessageBox::NoIcon, QString(), "确定要删除当前页面?",
@@ -128,7 +128,7 @@ void MeetNavigationwidget::closeNavigator() {
 }
 
 void MeetNavigationwidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

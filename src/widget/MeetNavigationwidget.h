@@ -23,13 +23,13 @@ public:
                          service::whiteboardsvc* board = service::whiteboardsvc::instance());
 
     // What a cell's buttons and its press ask for.
-    void processPageButton(navi_button kind, int cellNumber);
+    void processPageButton(ButtonType kind, int cellNumber);
     void processPageLabel(int cellNumber);
 
     int gridCount() const { return m_gridCount; }
     int gridIndex() const { return m_gridIndex; }
     MeetNaviStackWidget* stack() const { return m_stack; }
-    QPushButton* button(navi_button kind) const;
+    QPushButton* button(ButtonType kind) const;
     QLabel* gridLabel() const { return m_gridLabel; }
 
 signals:
@@ -38,13 +38,13 @@ signals:
     void close_delete_naviwind();
 
 public slots:
-    void processMessagebtn(navi_button kind);
+    void processMessagebtn(ButtonType kind);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void addButton(navi_button kind);
+    void addButton(ButtonType kind);
     void addLabel();
     void updateGridLabel();
     // The "pageId" of page n in the list read at opening; empty when the list has no such page.
@@ -55,7 +55,7 @@ private:
     int m_pageCount;
     int m_gridCount;
     int m_gridIndex = 0;
-    std::map<navi_button, QPushButton*> m_buttons;
+    std::map<ButtonType, QPushButton*> m_buttons;
     QLabel* m_gridLabel = nullptr;
     QGridLayout* m_grid;
     QHBoxLayout* m_buttonRow;

@@ -1,9 +1,20 @@
 #include "widget/elided_label.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 namespace mardusk::velorin::widget {
+
+namespace {
+
+// A one-line label shows every line break of its text as a blank.
+QString on_one_line(const QString& text) {
+    static const QRegularExpression lineBreak("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]");
+    return QString(text).replace(lineBreak, " ");
+}
+
+}  // namespace
 
 elided_label::elided_label(const QString& text, QWidget* parent) : QFrame(parent), m_text(text) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -26,7 +37,7 @@ void elided_label::set_elide_mode(Qt::TextElideMode mode) {
 
 QStringList elided_label::visible_lines() const {
     const QFontMetrics metrics = fontMetrics();
-    if (!m_wordWrap) return {metrics.elidedText(m_text, m_elideMode, width())};
+    if (!m_wordWrap) return {metrics.elidedText(on_one_line(m_text), m_elideMode, width())};
     const int lineSpacing = metrics.lineSpacing();
     QStringList lines;
     QTextLayout layout(m_text, font());

@@ -360,6 +360,11 @@ void glcanvas::drop_cloud_item(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     int itemWidth = data->data("width").toInt();
     int itemHeight = data->data("height").toInt();
+    // The drag may come from any program: a negative side would place the item mirrored.
+    if (itemWidth < 0 || itemHeight < 0) {
+        m_logger->warn(QString("refused a cloud item of %1 x %2").arg(itemWidth).arg(itemHeight));
+        return event->ignore();
+    }
     if (itemWidth == 0) itemWidth = kDefaultItemWidth;
     if (itemHeight == 0) itemHeight = kDefaultItemHeight;
     const int longer = std::max(itemWidth, itemHeight);

@@ -1,6 +1,6 @@
 #include "widget/loadingwidget.h"
 
-#include "widget/panel_style.h"
+#include "widget/styled_widget.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -32,7 +32,7 @@ loadingwidget::loadingwidget(QWidget* parent)
 }
 
 void loadingwidget::paintEvent(QPaintEvent*) {
-    paint_style_sheet_background(this);
+    paint_styled_background(this);
 }
 
 }  // namespace mardusk::velorin::widget

@@ -1,5 +1,6 @@
 #include "widget/mediaboardwidget.h"
 
+#include "app/app_identity.h"
 #include "model/user.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
@@ -11,6 +12,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 
 namespace mardusk::velorin::widget {
 
@@ -73,6 +75,8 @@ void mediaboardwidget::handle_kickedout(const QString& userid) {
     const auto self = service::mediaboardsvc::instance()->self_user();
     if (!self || self->account_id() != userid) return;
     m_logger->debug("the local user was removed from the meeting");
+    QMessageBox::information(nullptr, QString(app::kAppTitle),
+                             QStringLiteral("您已经被强制下线！"));
     native_layer::instance()->leave_mediaboard();
 }
 

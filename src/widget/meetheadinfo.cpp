@@ -76,6 +76,12 @@ MeetHeadInfo::MeetHeadInfo(QWidget* parent, service::meetingsvc* meeting)
     connect(m_meeting, &service::meetingsvc::on_kickedout, this, &MeetHeadInfo::handle_kickout,
             Qt::QueuedConnection);
     connect(this, &MeetHeadInfo::updateheadPic, this, &MeetHeadInfo::render, Qt::QueuedConnection);
+    // A tile follows roles and the permission mode from the start, whether or not its user has a
+    // head picture, or one that loads.
+    connect(m_meeting, &service::meetingsvc::on_user_role_changed, this,
+            &MeetHeadInfo::user_role_changed);
+    connect(m_meeting, &service::meetingsvc::on_permission_mode, this,
+            &MeetHeadInfo::user_perm_mode_changed);
 }
 
 QString MeetHeadInfo::head_file_for(const QString& userId) {
@@ -110,6 +116,8 @@ void MeetHeadInfo::fill(const QSharedPointer<model::user>& user) {
 
 void MeetHeadInfo::set_from_user(const QSharedPointer<model::user>& user) {
     fill(user);
+    // The default head until the user's own picture is in, if it ever comes.
+    render();
     request_head_picture();
 }
 
@@ -149,14 +157,6 @@ void MeetHeadInfo::loadWebhead(QNetworkReply* pReplay) {
     round.setMask(mask);
     m_headFile = head_file_for(m_userId);
     if (!round.save(m_headFile, "PNG")) qWarning() << "head picture not cached:" << m_headFile;
-
-    if (!m_followsMeeting) {
-        m_followsMeeting = true;
-        connect(m_meeting, &service::meetingsvc::on_user_role_changed, this,
-                &MeetHeadInfo::user_role_changed);
-        connect(m_meeting, &service::meetingsvc::on_permission_mode, this,
-                &MeetHeadInfo::user_perm_mode_changed);
-    }
     render();
 }
 

@@ -120,7 +120,6 @@ private:
     QImage m_speaking;
     QString m_badge;
     VLMeetSelfLabel* m_label;
-    bool m_followsMeeting = false;
     QPointer<VLMeetHeadInfoWidget> m_card;
 };
 

@@ -1,5 +1,6 @@
 #include "widget/meetwindow.h"
 
+#include "app/app_identity.h"
 #include "core/hub/participant_registry.h"
 #include "menu/PageNavigationMenu.h"
 #include "model/room.h"
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -72,6 +74,8 @@ MeetWindow::MeetWindow(QWidget* canvas, QWidget* parent, service::whiteboardsvc*
       }) {
     qRegisterMetaType<windowStatus>("windowStatus");
     qRegisterMetaType<windowStatus>("mardusk::velorin::widget::windowStatus");
+    m_noticeBox = std::make_unique<QMessageBox>();
+    m_noticeBox->setWindowTitle(QString(app::kAppTitle));
     init_ui();
     connect_services();
     // The registry reports from the conference's threads: only a queued signal leaves them.

@@ -21,6 +21,7 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 
@@ -135,6 +136,7 @@ public:
     std::vector<CommandBar*> dispatched_bars() const;
     std::vector<screenshot_backdrop*> screenshot_backdrops() const;
     view::chatpanel* chat_panel() const { return m_chatPanel; }
+    QMessageBox* notice_box() const { return m_noticeBox.get(); }
     view::notification_panel* requests_panel() const { return m_requestsPanel; }
     // The chat buttons of the main, single-view, listener and presenter bars, in this order.
     std::vector<CommandWidget*> chat_buttons() const;
@@ -144,6 +146,8 @@ signals:
     void send_head_status_changed(QString user, int code, QString sessionId);
     void send_wind_status_changed(mardusk::velorin::widget::windowStatus status);
     void on_entering_meetingview();
+    // Asks for every tile to be refilled from the room's users; nothing emits it yet.
+    void send_update_user_head();
     void on_request_for_presenter_failed();
 
 public slots:
@@ -152,6 +156,11 @@ public slots:
     void user_open_Camera(bool open);
     void setMeetWindow();
     void windowStatusChanged(mardusk::velorin::widget::windowStatus status);
+    void windowUserHeadUpdate();
+    // The conference's troubles (native_layer's signals): the first two end the visit.
+    void show_video_render_error();
+    void show_network_disconnect_error();
+    void show_video_window_minimized();
     void on_set_video_enabel();
     void on_video_source_changed(::velorin::conference::live_source source, bool is_cancel);
     void on_request_timeout();
@@ -231,6 +240,8 @@ private:
     void list_cloud_files();
     void speak_or_resign();
     void handle_user_online(const QString& userId, bool online);
+    // Closes the notice that may be open, tells the user the visit must end, then leaves.
+    void end_visit_with(const QString& text);
 
     // The people panels: chat, speaking requests, invitation, sharing, themes, profile card.
     void add_people_panels();
@@ -293,6 +304,8 @@ private:
     SaveChooser m_chooseSaveFile;
     view::chatpanel* m_chatPanel = nullptr;
     view::notification_panel* m_requestsPanel = nullptr;
+    // Without a parent, reused for the notice that the conference's window was minimised.
+    std::unique_ptr<QMessageBox> m_noticeBox;
 };
 
 }  // namespace mardusk::velorin::widget

@@ -1,6 +1,7 @@
 // What each button of the meeting window's bars does.
 #include "widget/meetwindow.h"
 
+#include "app/app_identity.h"
 #include "menu/operate_permission.h"
 #include "model/room.h"
 #include "model/user.h"
@@ -229,7 +230,7 @@ void MeetWindow::delete_selected() {
     }
     if (std::find(m_barActions.begin(), m_barActions.end(), kActionDelete) == m_barActions.end())
         return;
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("维洛"), QStringLiteral("确定删除?"),
+    QMessageBox box(QMessageBox::NoIcon, QString(app::kAppTitle), QStringLiteral("确定删除?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("确定"));
     box.button(QMessageBox::No)->setText(QStringLiteral("取消"));
@@ -260,7 +261,7 @@ void MeetWindow::show_speaking_failure() {
     show_speaking_look(false);
     button(m_authoriBar->speaking_bar(), ButtonType::speaking_state)->setEnabled(true);
     QMessageBox box;
-    box.setWindowTitle(QStringLiteral("维洛"));
+    box.setWindowTitle(QString(app::kAppTitle));
     box.setText(QStringLiteral("申请发言失败."));
     box.exec();
 }
@@ -289,8 +290,8 @@ void MeetWindow::hide_for_screenshot() {
 void MeetWindow::start_screenshot() {
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect geometry = screen->geometry();
-        auto* backdrop = new screenshot_backdrop(
-            screen, geometry, static_cast<int>(screen->devicePixelRatio()), nullptr, m_board);
+        auto* backdrop =
+            new screenshot_backdrop(screen, geometry, screen->devicePixelRatio(), nullptr, m_board);
         connect(backdrop, &screenshot_backdrop::end_screenshot, this,
                 &MeetWindow::on_end_screenshot);
         backdrop->show();

@@ -1,6 +1,7 @@
 // How the meeting window follows the services around it.
 #include "widget/meetwindow.h"
 
+#include "app/app_identity.h"
 #include "model/room.h"
 #include "model/user.h"
 #include "service/mediaboardsvc.h"
@@ -9,6 +10,7 @@
 #include "widget/commandbar.h"
 #include "widget/meetleftboard.h"
 #include "widget/meetpresenterinfo.h"
+#include "widget/native_layer.h"
 #include "widget/participantbar.h"
 
 #include <QDebug>
@@ -26,7 +28,7 @@ namespace {
 
 void tell(const QString& text) {
     QMessageBox box;
-    box.setWindowTitle(QStringLiteral("维洛"));
+    box.setWindowTitle(QString(app::kAppTitle));
     box.setText(text);
     box.exec();
 }
@@ -36,6 +38,8 @@ void tell(const QString& text) {
 void MeetWindow::connect_services() {
     connect(this, SIGNAL(send_wind_status_changed(windowStatus)), this,
             SLOT(windowStatusChanged(windowStatus)), Qt::QueuedConnection);
+    connect(this, &MeetWindow::send_update_user_head, this, &MeetWindow::windowUserHeadUpdate,
+            Qt::QueuedConnection);
     connect(m_meeting, &service::meetingsvc::on_permission_mode, this,
             &MeetWindow::user_perm_mode_changed);
     connect(m_meeting, &service::meetingsvc::on_user_role_changed, this,
@@ -81,6 +85,36 @@ void MeetWindow::setMeetWindow() {
         bar->set_button_handler(
             [this](ButtonType type, bool open) { on_command_clicked(type, open); });
     close_brush_menu_on_canvas_input();
+    auto* host = native_layer::instance();
+    connect(host, &native_layer::on_video_render_error, this, &MeetWindow::show_video_render_error,
+            Qt::UniqueConnection);
+    connect(host, &native_layer::on_network_disconnect_error, this,
+            &MeetWindow::show_network_disconnect_error, Qt::UniqueConnection);
+    connect(host, &native_layer::on_video_window_minimize, this,
+            &MeetWindow::show_video_window_minimized, Qt::UniqueConnection);
+}
+
+void MeetWindow::windowUserHeadUpdate() {
+    m_leftBoard->participant_bar()->update_users(m_media->users());
+}
+
+void MeetWindow::end_visit_with(const QString& text) {
+    if (m_noticeBox->isVisible()) m_noticeBox->close();
+    tell(text);
+    native_layer::instance()->leave_mediaboard();
+}
+
+void MeetWindow::show_video_render_error() {
+    end_visit_with(QStringLiteral("视频解码失败，需要离开会议重新进入"));
+}
+
+void MeetWindow::show_network_disconnect_error() {
+    end_visit_with(QStringLiteral("webrtc 网络断连，需要离开会议重新进入"));
+}
+
+void MeetWindow::show_video_window_minimized() {
+    m_noticeBox->setText(QStringLiteral("窗口最小化，没有窗口视频"));
+    m_noticeBox->exec();
 }
 
 void MeetWindow::on_update_navibar_label() {
@@ -165,7 +199,7 @@ void MeetWindow::on_recv_filepath_save(QString filepath, QString, QString filena
         QFileInfo(answer).suffix().isEmpty() ? answer + QStringLiteral(".") + suffix : answer;
     bool saved = false;
     if (QFile::exists(target)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("维洛"),
+        QMessageBox box(QMessageBox::Warning, QString(app::kAppTitle),
                         QStringLiteral("目标文件已存在，是否替换?"));
         QPushButton* replace = box.addButton(QStringLiteral("替换"), QMessageBox::YesRole);
         box.addButton(QStringLiteral("不替换"), QMessageBox::NoRole);

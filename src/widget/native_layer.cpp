@@ -1,5 +1,7 @@
 #include "widget/native_layer.h"
 
+#include "app/app_identity.h"
+#include "conference/conference_notices.h"
 #include "model/room.h"
 #include "service/ipc_service.h"
 #include "service/login_result.h"
@@ -25,6 +27,26 @@ native_layer* native_layer::instance() {
 native_layer::native_layer() : m_logger(util::logger::make("native_layer")) {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The conference observes these on its own threads; they reach this GUI-thread object queued.
+    using ::velorin::conference::conference_notices;
+    auto* notices = conference_notices::instance();
+    connect(notices, &conference_notices::video_decode_failed, this,
+            &native_layer::on_video_render_error);
+    connect(notices, &conference_notices::connection_lost, this,
+            &native_layer::on_network_disconnect_error);
+    connect(notices, &conference_notices::video_window_minimized, this,
+            &native_layer::on_video_window_minimize);
+    connect(notices, &conference_notices::connection_interrupted, this,
+            &native_layer::on_network_state_error);
+    connect(notices, &conference_notices::engine_initialized, this,
+            &native_layer::on_notify_webrtcinit_state);
+    connect(notices, &conference_notices::local_video_ready, this,
+            &native_layer::on_notify_webrtclocalvideoready);
+}
+
+void native_layer::close_add_user_dialog() {
+    m_logger->debug("calling close_add_user_dialog");
+    emit on_add_user_dialog_closed();
 }
 
 void native_layer::login(const QJsonObject& params) {
@@ -117,8 +139,8 @@ void native_layer::invite(const QJsonObject& params) {
     const QString message = params.value("actionValue").toString();
     const QString topic = params.value("topicId").toString();
     auto* board = service::mediaboardsvc::instance();
-    if (QMessageBox::question(nullptr, "维洛", message, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes) {
+    if (QMessageBox::question(nullptr, app::kAppTitle, message,
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         if (topic == board->topic_id()) leave_mediaboard();
         return;
     }
@@ -140,7 +162,7 @@ void native_layer::handle_room_destroyed(const QJsonObject& params) {
     log_params("handle_room_destroyed", params);
     if (params.value("topicId").toString() != service::mediaboardsvc::instance()->topic_id())
         return;
-    QMessageBox::information(nullptr, "维洛", "当前会议已解散");
+    QMessageBox::information(nullptr, app::kAppTitle, "当前会议已解散");
     leave_mediaboard();
 }
 

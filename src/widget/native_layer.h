@@ -41,8 +41,18 @@ public:
     void handle_activate();
     // Leaves the board, then asks the front-end to open the other one.
     void switch_mediaboard(const QString& superid, const QString& hostid);
+    // The front-end closed its dialog for adding users.
+    void close_add_user_dialog();
 
 signals:
+    void on_add_user_dialog_closed();
+    // The conference's troubles, which the meeting window tells the user of.
+    void on_video_render_error();
+    void on_network_disconnect_error();
+    void on_video_window_minimize();
+    void on_network_state_error(int mediatype, QString numberData);
+    void on_notify_webrtcinit_state(int state);
+    void on_notify_webrtclocalvideoready();
     void on_leave_mediaboard();
 
 private:

@@ -1,5 +1,6 @@
 #include "widget/nativelayer_window.h"
 
+#include "app/app_identity.h"
 #include "core/hub/participant_registry.h"
 #include "model/room.h"
 #include "service/ipc_service.h"
@@ -20,10 +21,10 @@ constexpr int kClockIntervalMs = 1000;
 
 nativelayer_window::nativelayer_window(service::whiteboardsvc* board, util::ms_clock clock)
     : m_logger(util::logger::make("nativelayer_window")),
-      m_titleText(kTitle),
+      m_titleText(app::kAppTitle),
       m_clock(std::move(clock)) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(kTitle);
+    setWindowTitle(app::kAppTitle);
 
     auto* central = new QWidget;
     auto* grid = new QGridLayout(central);

@@ -21,8 +21,6 @@ class mediaboardwidget;
 class nativelayer_window : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr char kTitle[] = "维洛";
-
     explicit nativelayer_window(service::whiteboardsvc* board = service::whiteboardsvc::instance(),
                                 util::ms_clock clock = util::system_ms);
     ~nativelayer_window() override;

@@ -3,9 +3,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QPainter>
 #include <QStyle>
-#include <QStyleOption>
 #include <QWidget>
 
 namespace mardusk::velorin::widget {
@@ -46,13 +44,6 @@ void add_drop_shadow(QWidget* card, int blurRadius) {
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(blurRadius);
     card->setGraphicsEffect(shadow);
-}
-
-void paint_style_sheet_background(QWidget* widget) {
-    QStyleOption option;
-    option.initFrom(widget);
-    QPainter painter(widget);
-    widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
 }
 
 void repolish(QWidget* widget) {

@@ -25,8 +25,6 @@ extern const char* const kSidePanelStyle;
 
 // A drop shadow of that blur radius around a floating card.
 void add_drop_shadow(QWidget* card, int blurRadius = 60);
-// Lets a style sheet paint the widget's own background (its paint event calls this).
-void paint_style_sheet_background(QWidget* widget);
 // Re-applies the style sheet after a dynamic property that it selects on changed.
 void repolish(QWidget* widget);
 // The thin grey line between two columns of a panel.

@@ -18,7 +18,7 @@
 
 namespace mardusk::velorin::widget {
 
-screenshot_backdrop::screenshot_backdrop(QScreen* screen, const QRect& geometry, int pixelRatio,
+screenshot_backdrop::screenshot_backdrop(QScreen* screen, const QRect& geometry, qreal pixelRatio,
                                          QWidget* parent, service::whiteboardsvc* board)
     : QMainWindow(parent),
       m_overlay(new QWidget),
@@ -94,10 +94,10 @@ void screenshot_backdrop::confirm_selection() {
 
 void screenshot_backdrop::cut_and_insert() {
     const QPoint local = mapFromGlobal(m_selection.topLeft());
-    const QPixmap picture =
-        m_frozenLabel->pixmap(Qt::ReturnByValue)
-            .copy(m_pixelRatio * local.x(), m_pixelRatio * local.y(),
-                  m_pixelRatio * m_selection.width(), m_pixelRatio * m_selection.height());
+    const auto device = [this](int logical) { return qRound(m_pixelRatio * logical); };
+    const QPixmap picture = m_frozenLabel->pixmap(Qt::ReturnByValue)
+                                .copy(device(local.x()), device(local.y()),
+                                      device(m_selection.width()), device(m_selection.height()));
     const QString file =
         util::cache_dir() +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +

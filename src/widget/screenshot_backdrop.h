@@ -24,7 +24,9 @@ public:
     static constexpr int kBottomMargin = 35;
     static constexpr int kDialogGap = 5;
 
-    screenshot_backdrop(QScreen* screen, const QRect& geometry, int pixelRatio,
+    // The pixel ratio is the screen's own, fractions included: the frozen picture has that many
+    // device pixels per pixel of the selection.
+    screenshot_backdrop(QScreen* screen, const QRect& geometry, qreal pixelRatio,
                         QWidget* parent = nullptr,
                         service::whiteboardsvc* board = service::whiteboardsvc::instance());
 
@@ -53,7 +55,7 @@ private:
     QLabel* m_frozenLabel;
     QScreen* m_screen;
     QRect m_geometry;
-    int m_pixelRatio;
+    qreal m_pixelRatio;
     std::shared_ptr<screenshot_confirm_dialog> m_confirmDialog;
     service::whiteboardsvc* m_board;
 };

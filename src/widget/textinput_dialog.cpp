@@ -1,5 +1,6 @@
 #include "widget/textinput_dialog.h"
 
+#include "app/app_identity.h"
 #include "util/image_helpers.h"
 #include "widget/text_block_file_name.h"
 
@@ -241,7 +242,7 @@ void textinput_dialog::on_cancel_btn_clicked() {
 }
 
 void textinput_dialog::on_delete_btn_clicked() {
-    QMessageBox box(QMessageBox::NoIcon, "维洛", "确定要删除当前文本?",
+    QMessageBox box(QMessageBox::NoIcon, app::kAppTitle, "确定要删除当前文本?",
                     QMessageBox::Yes | QMessageBox::No);
     if (box.exec() != QMessageBox::Yes) return;
     m_board->delete_text_block(m_id, m_targetId);

@@ -9,7 +9,7 @@ timer_button::timer_button(int interval_ms, int duration_ms, QWidget* parent)
       m_interval(std::max(interval_ms, 0)),
       m_duration(std::max(duration_ms, m_interval)),
       m_remaining(m_duration) {
-    m_timer.setInterval(m_interval);
+    m_timer.setInterval(tick());
     connect(this, &QPushButton::clicked, this, &timer_button::start_timer);
     connect(&m_timer, &QTimer::timeout, this, &timer_button::refresh);
 }
@@ -25,12 +25,17 @@ void timer_button::set_prefix(const QString& prefix) {
 
 void timer_button::set_interval(int interval_ms) {
     m_interval = std::max(interval_ms, 0);
-    m_timer.setInterval(m_interval);
+    m_timer.setInterval(tick());
 }
 
 void timer_button::set_duration(int duration_ms) {
     m_duration = std::max(duration_ms, m_interval);
     m_remaining = m_duration;
+    m_timer.setInterval(tick());
+}
+
+int timer_button::tick() const {
+    return m_interval > 0 ? m_interval : m_duration;
 }
 
 void timer_button::start_timer() {
@@ -40,7 +45,7 @@ void timer_button::start_timer() {
 }
 
 void timer_button::refresh() {
-    m_remaining -= m_interval;
+    m_remaining -= tick();
     if (m_remaining > 0) {
         show_seconds(m_remaining);
         return;

@@ -26,6 +26,9 @@ public slots:
     void refresh();
 
 private:
+    // The countdown's step. Without an interval there is nothing to count between the start
+    // and the end: one step spans the whole duration.
+    int tick() const;
     void show_seconds(int ms);
 
     QTimer m_timer;

@@ -1,5 +1,6 @@
 #include "widget/vlmeetheadinfowidget.h"
 
+#include "app/app_identity.h"
 #include "model/room.h"
 #include "model/user.h"
 #include "service/mediaboardsvc.h"
@@ -221,7 +222,7 @@ void VLMeetHeadInfoWidget::remind() {
 
 void VLMeetHeadInfoWidget::remove_member() {
     hide();
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("维洛"), QStringLiteral("确定删除?"),
+    QMessageBox box(QMessageBox::NoIcon, QString(app::kAppTitle), QStringLiteral("确定删除?"),
                     QMessageBox::Yes | QMessageBox::No);
     if (box.exec() == QMessageBox::Yes) slotCfmWidget(true);
 }

@@ -49,6 +49,8 @@ void AppWorld::choose_host_link_port() {
 
 void AppWorld::SetUp() {
     setenv("HOME", m_home.path().c_str(), 1);
+    // No test mutes the desktop's own speaker: the sound server is one a test starts, or none.
+    setenv("PULSE_SERVER", ("unix:" + m_home.path() + "no-sound-server").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DOCUMENTS_DIR");
     setenv("VELORIN_CONFIG_DIR", m_config.path().c_str(), 1);

@@ -234,14 +234,17 @@ TEST_F(BoardWindowHostTest, TheEndOfTheCurrentMeetingIsToldThenLeft) {
     EXPECT_EQ(window(), nullptr);
 }
 
-TEST_F(BoardWindowHostTest, AKickOutLeavesOnlyForTheLocalAccount) {
+TEST_F(BoardWindowHostTest, AKickOutOfTheLocalAccountIsToldThenLeft) {
     enter_with_window(board_with("userList", QJsonArray{QJsonObject{{"accountId", "u1"}},
                                                         QJsonObject{{"accountId", "u2"}}}));
+    MessageBoxAnswer ok(QMessageBox::Ok);
     send("handle_kickedout", {{"counterIds", QJsonArray{"u2"}}});
     EXPECT_TRUE(m_client->silent_for(300));
     EXPECT_NE(window(), nullptr);
+    EXPECT_TRUE(ok.texts.isEmpty());
     send("handle_kickedout", {{"counterIds", QJsonArray{"u1"}}});
     EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    EXPECT_EQ(ok.texts, QStringList{"您已经被强制下线！"});
     EXPECT_EQ(window(), nullptr);
 }
 

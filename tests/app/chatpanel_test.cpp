@@ -1,5 +1,6 @@
 #include "app/panel_fixture.h"
 
+#include "io/velorin_business_interface.h"
 #include "model/room.h"
 #include "service/mediaboardsvc.h"
 #include "session/message_codec.h"
@@ -108,6 +109,19 @@ TEST_F(ChatPanelTest, ReturnSendsOnlyAText) {
     EXPECT_TRUE(VLTest::wait_until([] { return sent_messages().size() == 1; }));
 }
 
+// A message that cannot leave (the session is gone) stays in the list with a notice under it.
+TEST_F(ChatPanelTest, AMessageThatCannotBeSentSaysSo) {
+    VLIO::VelorinBusinessInterface::logout();
+    m_panel.show_panel(true);
+    input()->setPlainText("lost");
+    QTest::keyClick(input(), Qt::Key_Return);
+    ASSERT_EQ(rows()->rowCount(), 2);
+    EXPECT_EQ(rows()->index(0, 0).data().toString(), "lost");
+    EXPECT_EQ(rows()->index(1, 0).data().toString(), chatpanel::kNotSentNotice);
+    EXPECT_EQ(rows()->index(1, 0).data(view::chat_super_type_role), 2);
+    EXPECT_TRUE(input()->toPlainText().isEmpty());
+}
+
 TEST_F(ChatPanelTest, WithoutALocalUserNothingIsSent) {
     mediaboardsvc::instance()->current_room()->remove_user(mediaboardsvc::instance()->self_user());
     m_panel.show_panel(true);
@@ -138,6 +152,13 @@ TEST_F(ChatPanelTest, AMessageToAHiddenPanelPreviewsForThreeSeconds) {
     EXPECT_TRUE(VLTest::wait_until([&] { return !m_panel.isVisible(); }, 3000));
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(rows()->rowCount(), 2);
+}
+
+TEST_F(ChatPanelTest, AMessageOfSeveralLinesPreviewsOnOneLine) {
+    m_panel.chatmsg_received(incoming("Bob", "first\nsecond\r\nthird"));
+    const auto* preview = m_panel.findChild<mardusk::velorin::widget::elided_label*>();
+    EXPECT_EQ(preview->text(), "first\nsecond\r\nthird");
+    EXPECT_EQ(preview->visible_lines(), QStringList({"first second third"}));
 }
 
 TEST_F(ChatPanelTest, ExpandingReadsAndAnExpandedPanelStaysQuiet) {

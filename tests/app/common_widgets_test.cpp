@@ -4,6 +4,7 @@
 #include "widget/lineeditor.h"
 #include "widget/timer_button.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -99,6 +100,23 @@ TEST(TimerButton, ADurationShorterThanTheTickLastsOneTick) {
     EXPECT_TRUE(VLTest::wait_until([&] { return complete.count() == 1; }, 5000));
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(button.text(), "go");
+}
+
+TEST(TimerButton, WithoutAnIntervalItComesBackAfterTheDuration) {
+    for (int duration : {0, 300}) {
+        timer_button button(0, duration);
+        button.set_text("go");
+        QSignalSpy complete(&button, &timer_button::complete);
+        QElapsedTimer clock;
+        clock.start();
+        button.click();
+        EXPECT_EQ(button.text(), "0s");
+        EXPECT_TRUE(VLTest::wait_until([&] { return complete.count() == 1; }, 5000)) << duration;
+        // A coarse timer may fire a little early.
+        EXPECT_GE(clock.elapsed(), duration * 9 / 10);
+        EXPECT_TRUE(button.isEnabled());
+        EXPECT_EQ(button.text(), "go");
+    }
 }
 
 TEST(ElidedLabel, ElidesTheLastLineThatFits) {

@@ -21,7 +21,9 @@
 #include "service/mediaboardsvc.h"
 #include "support/board_json.h"
 #include "support/qt_message_recorder.h"
+#include "widget/native_layer.h"
 
+#include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -391,6 +393,38 @@ TEST_F(ConferenceParticipants, RemoteVideoGetsOneCanvasViewPerAccount) {
     const auto canvases = m_stack->canvases();
     ASSERT_EQ(canvases.size(), 2u);
     EXPECT_EQ(canvases[0].view, canvases[1].view) << "the view text is kept, not made per call";
+}
+
+// What the conference observes about itself reaches the host-command layer's signals on the GUI
+// thread, whichever thread observed it; an error of another kind than decoding tells nothing.
+TEST_F(Conference, ItsStartAndItsTroublesReachTheHostCommandLayer) {
+    using mardusk::velorin::widget::native_layer;
+    auto* host = native_layer::instance();
+    QSignalSpy started(host, &native_layer::on_notify_webrtcinit_state);
+    QSignalSpy video(host, &native_layer::on_notify_webrtclocalvideoready);
+    QSignalSpy undecodable(host, &native_layer::on_video_render_error);
+    QSignalSpy lost(host, &native_layer::on_network_disconnect_error);
+    QSignalSpy interrupted(host, &native_layer::on_network_state_error);
+    EXPECT_EQ(make_controller("not an id")->join_channel("chan"), 3);
+    m_stack->cameras = {{"Cam A", "id-a"}};
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    ASSERT_TRUE(called("login "));
+    m_controller->open_video_source(m_controller->get_camera_list().at(0));
+    std::thread engine([this] {
+        engine_events().onError(1, "pipeline");
+        engine_events().onError(velorin::conference::media::kVideoDecodeFailure, "vp8");
+        engine_events().onConnectionInterrupted();
+        engine_events().onConnectionLost();
+    });
+    engine.join();
+    ASSERT_TRUE(wait_until([&] { return lost.count() == 1; }));
+    EXPECT_EQ(started.count(), 2);
+    EXPECT_EQ(started.value(0), QVariantList{0});
+    EXPECT_EQ(started.value(1), QVariantList{1});
+    EXPECT_EQ(video.count(), 1);
+    EXPECT_EQ(undecodable.count(), 1);
+    ASSERT_EQ(interrupted.count(), 1);
+    EXPECT_EQ(interrupted.at(0).at(0), 0);
 }
 
 TEST_F(Conference, LocalVideoSwitchesCameraScreenAndWindow) {

@@ -5,8 +5,11 @@
 #include "menu/DropdownToggleButton.h"
 #include "menu/ListItemWidget.h"
 #include "menu/MainMenu.h"
+#include "menu/Navigation.h"
 #include "menu/audioMenu.h"
 #include "menu/operate_permission.h"
+#include "support/qt_message_recorder.h"
+#include "widget/conferenceview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
@@ -85,10 +89,73 @@ TEST_F(MainMenuTest, APickedFileIsInsertedAndAnUnreadableOneLeftOut) {
     EXPECT_EQ(inserted.count(), 1);
 }
 
+TEST_F(MainMenuTest, TheHighlighterAndTheSelectionSetTheirEditModesWhenChecked) {
+    m_menu->OnHighlighterButtonToggled(false);
+    m_menu->OnSelectionButtonToggled(false);
+    m_menu->OnSelectionButtonToggled(true);
+    m_menu->OnHighlighterButtonToggled(true);
+    EXPECT_EQ(m_engine.calls, QStringList({"setEditMode(0, 2)", "setEditMode(0, 0)"}));
+    // Declared for the menu's users, emitted by none of its tools.
+    QSignalSpy modes(m_menu.get(), &widget::MainMenu::EditModeChanged);
+    QSignalSpy colours(m_menu.get(), &widget::MainMenu::InkColorChanged);
+    QSignalSpy sizes(m_menu.get(), &widget::MainMenu::InkSizeChanged);
+    m_menu->eraserButton()->click();
+    EXPECT_TRUE(modes.isEmpty() && colours.isEmpty() && sizes.isEmpty());
+}
+
+// The operations no window uses yet: the single view's tools, the save button, the animations
+// as their own steps, the pickers' rule and a tip of one's own.
+TEST_F(MainMenuTest, TheHelpersSwitchTheToolsAndTellTheUser) {
+    m_menu->show();
+    QPushButton* voice = nullptr;
+    for (auto* button : m_menu->findChildren<QPushButton*>())
+        if (button->toolTip() == "语音通话") voice = button;
+    ASSERT_NE(voice, nullptr);
+    m_menu->setSingleViewMode(true);
+    for (QWidget* tool :
+         std::initializer_list<QWidget*>{m_menu->documentPicker(), m_menu->imagePicker(), voice})
+        EXPECT_TRUE(tool->isHidden());
+    m_menu->showSaveButton(true);
+    EXPECT_TRUE(m_menu->saveButton()->isVisible());
+    m_menu->setSingleViewMode(false);
+    EXPECT_TRUE(m_menu->saveButton()->isHidden());
+    EXPECT_TRUE(m_menu->documentPicker()->isVisible());
+    EXPECT_TRUE(voice->isVisible());
+
+    m_menu->setMode(widget::MainMenu::kModeWithoutPickers);
+    EXPECT_EQ(m_menu->mode(), widget::MainMenu::kModeWithoutPickers);
+    m_menu->setSingleViewMode(true);
+    m_menu->setSingleViewMode(false);
+    EXPECT_TRUE(m_menu->imagePicker()->isHidden());
+    m_menu->resetVisibility();
+    EXPECT_TRUE(m_menu->imagePicker()->isVisible());
+    EXPECT_TRUE(m_engine.calls.isEmpty()) << "resetting tells the board nothing";
+
+    m_menu->clickPenButton();
+    EXPECT_TRUE(m_menu->brushMenu()->isVisible());
+    m_menu->clickPenButton();
+    EXPECT_TRUE(m_menu->brushMenu()->isVisible()) << "closed first, then opened by the click";
+
+    m_menu->showTip("提示");
+    EXPECT_EQ(VLTest::take_shown_tips(m_menu.get()), QStringList{"提示"});
+
+    const QRect shown = m_menu->geometry();
+    const QRect corner(shown.topLeft(), QSize(0, 0));
+    const QPropertyAnimation* animation = &m_menu->animation();
+    m_menu->animateHide();
+    EXPECT_EQ(animation->startValue().toRect(), shown);
+    EXPECT_EQ(animation->endValue().toRect(), corner);
+    m_menu->animateShow();
+    EXPECT_EQ(animation->startValue().toRect(), corner);
+    EXPECT_EQ(animation->endValue().toRect(), shown);
+    EXPECT_EQ(animation->propertyName(), "geometry");
+}
+
 using MainMenuPermissionTest = VLTest::BoardToolRoomTest;
 
 TEST_F(MainMenuPermissionTest, PickersAreThePresentersUnderPermissionControl) {
     ASSERT_TRUE(enter(room_params(1, true)));
+    EXPECT_FALSE(widget::MainMenu::canPickFiles());
     widget::MainMenu menu(10, false, 0, nullptr, &m_board);
     menu.show();
     m_engine.calls.clear();
@@ -102,6 +169,7 @@ TEST_F(MainMenuPermissionTest, PickersAreThePresentersUnderPermissionControl) {
 
 TEST_F(MainMenuPermissionTest, APresenterPicksAndMayCancel) {
     ASSERT_TRUE(enter(room_params(4, true)));
+    EXPECT_TRUE(widget::MainMenu::canPickFiles());
     widget::MainMenu menu(10, false, 0, nullptr, &m_board);
     m_engine.calls.clear();
     QString title;
@@ -138,6 +206,30 @@ TEST(AudioMenu, TheMicrophoneAddsMarksAndTheCameraTakesTheLastAway) {
     EXPECT_TRUE(marks().isEmpty());
     menu.microphoneButton()->click();
     EXPECT_EQ(marks(), QStringList({"text1"}));
+}
+
+TEST(AudioMenu, ItsNewPageSlotOnlyWritesItsLine) {
+    VLTest::register_board_tool_art();
+    audioMenu menu;
+    VLTest::QtMessageRecorder output;
+    menu.OnNewPageButtonClicked(true);
+    const auto lines = output.messages();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("audioMenu.cpp"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("NEW PAGE CLICKED"), std::string::npos) << lines[0];
+}
+
+// Two widgets no window creates: they add nothing to a plain QWidget.
+TEST(DormantViews, NavigationAndTheConferenceViewAreEmpty) {
+    widget::Navigation navigation;
+    widget::ConferenceView conference;
+    for (QWidget* view : std::initializer_list<QWidget*>{&navigation, &conference}) {
+        view->show();
+        EXPECT_TRUE(view->children().isEmpty());
+        EXPECT_EQ(view->layout(), nullptr);
+    }
+    EXPECT_EQ(conference.main_view(), nullptr);
+    EXPECT_EQ(conference.side_view(), nullptr);
 }
 
 TEST(ListItemWidget, HoldsOneRowWithItsStrip) {

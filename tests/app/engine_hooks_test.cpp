@@ -62,6 +62,49 @@ TEST_F(EngineHooksTest, IgnoredEventsChangeNothing) {
     EXPECT_EQ(font.count(), 1);
 }
 
+// The board's display reports, from an engine thread, as the facade's state and signals.
+TEST_F(EngineHooksTest, DisplayReportsReachTheBoardFacade) {
+    auto* board = whiteboardsvc::instance();
+    QSignalSpy background(board, &whiteboardsvc::background_color_changed);
+    QSignalSpy pen(board, &whiteboardsvc::penstyle_changed);
+    QSignalSpy size(board, &whiteboardsvc::size_changed);
+    QSignalSpy file(board, &whiteboardsvc::on_filepath_ready);
+    QSignalSpy document(board, &whiteboardsvc::on_doc_page_number_changed);
+    std::thread engine([] {
+        notify_background_color_changed("#ff212121");
+        notify_board_size_changed(1280, 720);
+        notify_filepath_ready("/cache/报告.pdf", "r1", "报告.pdf");
+        notify_doc_page_number_changed({3, 12, true, "x"});
+    });
+    engine.join();
+    settle();
+    ASSERT_EQ(background.count(), 1);
+    EXPECT_EQ(background.at(0).at(0), "#ff212121");
+    EXPECT_EQ(board->background_color(), QColor(0x21, 0x21, 0x21));
+    ASSERT_EQ(pen.count(), 1);
+    EXPECT_EQ(pen.at(0), QVariantList({"#FFFFFFFF", -1}));
+    EXPECT_EQ(size.count(), 1);
+    EXPECT_EQ(size.value(0), QVariantList({1280, 720}));
+    EXPECT_EQ(file.value(0), QVariantList({"/cache/报告.pdf", "r1", "报告.pdf"}));
+    EXPECT_EQ(document.value(0), QVariantList({3, 12}));
+}
+
+// The hooks under the application's own names do what their engine names do: nothing yet.
+TEST_F(EngineHooksTest, TheApplicationsNamesReachTheSameHooks) {
+    auto* board = whiteboardsvc::instance();
+    QSignalSpy pages(board, &whiteboardsvc::on_page_number_changed);
+    std::thread engine([] {
+        notify_notice_text("Ann 翻了页");
+        notify_toast("已经最小了");
+        notify_download_ended("r1", "/tmp/none");
+        notify_transfer_error("r1", "/tmp/none");
+        notify_transfer_finished("r1");
+    });
+    engine.join();
+    settle();
+    EXPECT_EQ(pages.count(), 0);
+}
+
 TEST_F(EngineHooksTest, ConcurrencyHooksFromAnEngineThreadApplyOnTheGuiThreadInOrder) {
     auto* board = whiteboardsvc::instance();
     QList<int> seen;

@@ -3,6 +3,7 @@
 
 #include "clouddiskservice/CloudDiskService.h"
 #include "clouddiskservice/MeetCloudDisk.h"
+#include "clouddiskservice/MeetCloudStackWidget.h"
 #include "file/dir_model.h"
 #include "file/dir_model_cache.h"
 #include "file/file_command_bar.h"
@@ -10,6 +11,7 @@
 #include "file/file_item_delegate.h"
 #include "file/file_listview.h"
 #include "service/whiteboardsvc.h"
+#include "support/leak_check.h"
 #include "widget/commandbar.h"
 
 #include <QElapsedTimer>
@@ -30,6 +32,7 @@ using mardusk::velorin::widget::CommandBar;
 using mardusk::velorin::widget::file_explorer;
 using mardusk::velorin::widget::file_item_delegate;
 using mardusk::velorin::widget::MeetCloudDisk;
+using mardusk::velorin::widget::MeetCloudStackWidget;
 using VLTest::AppWorld;
 using json = nlohmann::json;
 
@@ -345,6 +348,21 @@ TEST_F(CloudDiskTest, ARefusedPortIsATransportFailure) {
     });
     CloudDiskService service;
     EXPECT_EQ(reply_of(service), (QJsonObject{{"state", false}, {"neterrcode", 1}}));
+}
+
+// The page shell fetches the list on its own manager and leaves nothing behind when it goes.
+TEST_F(CloudDiskTest, ThePagesFetchTheListAndLeaveNothingBehind) {
+    const size_t before = VLTest::requests_to("/FileServer/cloudDisk/fileList").size();
+    {
+        MeetCloudStackWidget pages;
+        EXPECT_EQ(pages.count(), 1);
+        ASSERT_TRUE(VLTest::wait_until(
+            [&] { return VLTest::requests_to("/FileServer/cloudDisk/fileList").size() > before; }));
+        EXPECT_EQ(VLTest::requests_to("/FileServer/cloudDisk/fileList").back().body, "sessionId=S");
+        VLTest::wait_until([] { return false; }, 200);
+    }
+    VLTest::run_deferred_deletes();
+    EXPECT_FALSE(VLTest::leaksFound());
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
-#include "app/app_fixture.h"
+#include "app/board_fixture.h"
 #include "app/recording_board_engine.h"
 
+#include "model/room.h"
+#include "model/user.h"
+#include "service/mediaboardsvc.h"
+#include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
 #include "util/checksums.h"
 #include "widget/glcanvas.h"
@@ -21,7 +25,10 @@
 #include <memory>
 #include <vector>
 
+using mardusk::velorin::service::mediaboardsvc;
+using mardusk::velorin::service::meetingsvc;
 using mardusk::velorin::service::whiteboardsvc;
+namespace model = mardusk::velorin::model;
 using mardusk::velorin::widget::glcanvas;
 using mardusk::velorin::widget::glcanvaswrapper;
 using VLTest::RecordingBoardEngine;
@@ -188,6 +195,71 @@ TEST_F(CanvasTest, InputBecomesTheEngineSamplesOfItsKind) {
     }
 }
 
+// The local user in a room: whether drawing is allowed follows the permission mode and the
+// local user's presenter role, as the meeting service announces them.
+class CanvasInRoomTest : public VLTest::BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        ASSERT_TRUE(enter());
+        canvas = std::make_unique<glcanvas>("PRIMARY", nullptr, &board, [] { return kNow; });
+        canvas->resize(1200, 800);
+    }
+    // A mouse stroke, and whether it reached the engine.
+    bool draws() {
+        engine.inputs.clear();
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(10, 10), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(canvas.get(), &event);
+        }
+        return !engine.inputs.empty();
+    }
+    static void set_permission(bool on) {
+        mediaboardsvc::instance()->current_room()->set_permission_mode(on);
+        emit meetingsvc::instance()->on_permission_mode(on);
+    }
+
+    RecordingBoardEngine engine;
+    whiteboardsvc board{&engine};
+    std::unique_ptr<glcanvas> canvas;
+};
+
+TEST_F(CanvasInRoomTest, InPermissionModeOnlyThePresenterDraws) {
+    auto self = mediaboardsvc::instance()->self_user();
+    ASSERT_TRUE(self);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        bool draws;
+    } steps[] = {
+        {"host, permission on", [] { set_permission(true); }, false},
+        {"made presenter", [&] { self->set_role(model::role_presenter); }, true},
+        {"permission switched on again while presenting", [] { set_permission(true); }, true},
+        {"presenter role taken away", [&] { self->set_role(model::role_host); }, false},
+        {"permission off", [] { set_permission(false); }, true},
+        {"a role change outside permission mode changes nothing",
+         [&] { self->set_role(model::role_invitee); }, true},
+        {"presenter when permission goes on",
+         [&] {
+             self->set_role(model::role_presenter);
+             set_permission(true);
+         },
+         true},
+        {"the presenter role passes to another user",
+         [&] {
+             self->set_role(model::role_host);
+             emit meetingsvc::instance()->on_user_role_changed("u2", model::role_presenter);
+         },
+         false},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(draws(), step.draws) << step.step;
+    }
+}
+
 QMimeData* cloud_item(const QByteArray& width, const QByteArray& height) {
     auto* data = new QMimeData;
     data->setData("resourceId", "R");
@@ -211,6 +283,12 @@ TEST_F(CanvasTest, DroppedCloudItemsAreSizedToTheCanvas) {
     } cases[] = {
         // The shorter side is brought up to 100 pixels.
         {"50", "400", "dropResource(R, n, c, 0.5, 0.5, 0.0833333, 1)"},
+        // A side of 0 (a document's drag) takes its default.
+        {"0", "400", "dropResource(R, n, c, 0.5, 0.5, 0.666667, 0.5)"},
+        // A negative side is refused: nothing is placed.
+        {"-50", "400", nullptr},
+        {"50", "-400", nullptr},
+        {"0", "-1", nullptr},
         // No size: 800 x 600, which fits in two thirds of the canvas.
         {QByteArray(), QByteArray(), "dropResource(R, n, c, 0.5, 0.5, 0.666667, 0.75)"},
         // Larger than two thirds of the canvas's longer side: scaled down to it.
@@ -226,8 +304,10 @@ TEST_F(CanvasTest, DroppedCloudItemsAreSizedToTheCanvas) {
         QDropEvent drop(QPointF(600, 400), Qt::CopyAction, data.get(), Qt::LeftButton,
                         Qt::NoModifier);
         QApplication::sendEvent(canvas.get(), &drop);
-        EXPECT_TRUE(drop.isAccepted());
-        EXPECT_EQ(engine.calls, QStringList{c.expected});
+        EXPECT_EQ(drop.isAccepted(), c.expected != nullptr)
+            << c.width.data() << " x " << c.height.data();
+        EXPECT_EQ(engine.calls, c.expected ? QStringList{c.expected} : QStringList())
+            << c.width.data() << " x " << c.height.data();
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -197,6 +198,30 @@ TEST_F(InvitationTest, OnlyAChangedSubjectIsSent) {
     EXPECT_EQ(form_of(kUpdateName), "sessionId=S&nodeId=N&name=New");
 }
 
+TEST_F(InvitationTest, ALongSubjectShowsWholeAndOnlyAnEditRenamesIt) {
+    const QString longSubject = "Quarterly planning for the next year";
+    mediaboardsvc::instance()->set_subject(longSubject);
+    open();
+    auto* subject = m_dialog->findChild<lineeditor*>();
+    auto* field = subject->findChild<QLineEdit*>();
+    EXPECT_EQ(subject->text(), longSubject);
+    EXPECT_NE(named<QLabel>("36 / 36"), nullptr);
+    QTest::keyClick(field, Qt::Key_Return);
+    subject->begin_edit();
+    QTest::keyClick(field, Qt::Key_Return);
+    VLTest::wait_until([] { return false; }, 300);
+    EXPECT_FALSE(received(kUpdateName));
+
+    subject->begin_edit();
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(VLTest::wait_until([] { return received(kUpdateName); }));
+    EXPECT_EQ(form_of(kUpdateName),
+              "sessionId=S&nodeId=N&name=" +
+                  QString::fromLatin1(QUrl::toPercentEncoding(longSubject.chopped(1))));
+}
+
 TEST_F(InvitationTest, TheCountersStopAtTheLimits) {
     open();
     auto* subject = m_dialog->findChild<lineeditor*>();
@@ -224,6 +249,58 @@ TEST_F(InvitationTest, TheContactsTabSharesTheSelection) {
     auto* selectedView = m_dialog->more_page()->findChild<QTreeView*>();
     emit selectedView->pressed(m_dialog->selected_members()->index(0, 0));
     EXPECT_TRUE(selected_ids().isEmpty());
+}
+
+// Each hit shows its own photo or none: a photo that comes late belongs to a hit already gone.
+TEST_F(InvitationTest, TheSearchShowsOnlyTheLatestHitsPhoto) {
+    auto& standIn = AppWorld::get().stand_in();
+    const auto picture = [&](const char* name, Qt::GlobalColor colour) {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(colour);
+        const std::string path = m_workDir.file(name);
+        image.save(QString::fromStdString(path));
+        return path;
+    };
+    // The first hit's photo is served 1.5 s late, the second's at once.
+    standIn.serveFile("pa", picture("a.png", Qt::red), true);
+    standIn.serveFile("pb", picture("b.png", Qt::blue));
+    standIn.fileFault("/FileServer/resource/getOfficeOfPdf", "slow");
+    const std::string files = "http://127.0.0.1:" + standIn.portText() + "/FileServer/resource/";
+    standIn.command({{"cmd", "meeting"},
+                     {"users",
+                      {{"pa",
+                        {{"accountId", "a"},
+                         {"nickName", "Amy"},
+                         {"headPic", files + "getOfficeOfPdf?resourceId=pa"}}},
+                       {"pb",
+                        {{"accountId", "b"},
+                         {"nickName", "Ben"},
+                         {"headPic", files + "download?resourceId=pb"}}},
+                       {"pc", {{"accountId", "c"}, {"nickName", "Cat"}, {"headPic", ""}}}}}});
+    open();
+    m_dialog->show();
+    named("更多成员 >")->click();
+    auto* field = m_dialog->more_page()->findChild<QLineEdit*>();
+    auto* photo = m_dialog->more_page()->findChild<QLabel*>("photo");
+    const auto search = [&](const char* number, const char* nickname) {
+        field->setText(number);
+        QTest::keyClick(field, Qt::Key_Return);
+        return VLTest::wait_until([&] { return named<QLabel>(nickname) != nullptr; });
+    };
+    const auto centre = [&] {
+        const QImage shown = photo->pixmap(Qt::ReturnByValue).toImage();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center());
+    };
+    ASSERT_TRUE(search("pa", "Amy"));
+    ASSERT_TRUE(search("pb", "Ben"));
+    ASSERT_TRUE(VLTest::wait_until([&] { return centre() == QColor(Qt::blue); }));
+    QTest::qWait(2500);
+    EXPECT_EQ(centre(), QColor(Qt::blue)) << "the first hit's photo came after the second's";
+    ASSERT_TRUE(search("pc", "Cat"));
+    QTest::qWait(200);
+    EXPECT_TRUE(photo->pixmap(Qt::ReturnByValue).isNull()) << "a hit without a photo shows none";
+    EXPECT_TRUE(photo->isVisible());
+    standIn.fileFault("/FileServer/resource/getOfficeOfPdf", "");
 }
 
 TEST_F(InvitationTest, TheSearchTabFindsAddsAndRefuses) {

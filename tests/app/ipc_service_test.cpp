@@ -4,11 +4,13 @@
 #include "platform/process.h"
 #include "service/ipc_service.h"
 #include "util/settings_files.h"
+#include "widget/native_layer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +76,13 @@ TEST_F(HostLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
     m_client->send({{"method", "load_session_data"}});
     EXPECT_EQ(m_client->next_event().value("event"), "on_session_data_loaded");
     EXPECT_TRUE(m_client->silent_for(200));
+}
+
+TEST_F(HostLinkTest, TheFrontEndsClosedAddUserDialogIsAnnounced) {
+    QSignalSpy closed(mardusk::velorin::widget::native_layer::instance(),
+                      &mardusk::velorin::widget::native_layer::on_add_user_dialog_closed);
+    m_client->send({{"method", "close_add_user_dialog"}});
+    EXPECT_TRUE(VLTest::wait_until([&] { return closed.count() == 1; }));
 }
 
 TEST_F(HostLinkTest, SaveMethodWithoutATextKeepsTheFile) {

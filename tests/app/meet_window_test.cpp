@@ -44,13 +44,17 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
+#include <optional>
 #include <thread>
 
 using mardusk::velorin::service::mediaboardsvc;
@@ -538,9 +542,53 @@ TEST_F(MeetWindowTest, SingleViewShowsTheElidedFileTitle) {
     EXPECT_TRUE(window->file_title()->isHidden());
 }
 
+// The conference's troubles reach the window through the host-command layer: a minimised
+// conference window is only told; a video that cannot be decoded or a lost connection ends the
+// visit, closing a notice still open first. A second entry connects nothing twice.
+TEST_F(MeetWindowTest, TheConferencesTroublesAreToldAndTwoOfThemEndTheVisit) {
+    open(8, false);
+    join();
+    join();
+    auto* host = native_layer::instance();
+    QSignalSpy left(host, &native_layer::on_leave_mediaboard);
+    std::optional<ModalAnswer> answers;
+    QString notice;
+    OnModal<QMessageBox> minimised([&](QMessageBox* box) {
+        notice = box->text();
+        answers.emplace("OK");
+        emit host->on_video_render_error();
+    });
+    emit host->on_video_window_minimize();
+    EXPECT_EQ(notice, QStringLiteral("窗口最小化，没有窗口视频"));
+    EXPECT_FALSE(window->notice_box()->isVisible());
+    ASSERT_TRUE(answers);
+    emit host->on_network_disconnect_error();
+    EXPECT_EQ(answers->texts,
+              QStringList({QStringLiteral("视频解码失败，需要离开会议重新进入"),
+                           QStringLiteral("webrtc 网络断连，需要离开会议重新进入")}));
+    EXPECT_EQ(left.count(), 2);
+}
+
+// Asked for, the tiles are filled again from the room's users.
+TEST_F(MeetWindowTest, TheHeadUpdateRefillsTheTilesFromTheRoom) {
+    open(8, false);
+    join();
+    ParticipantBar* bar = window->left_board()->participant_bar();
+    const auto ann = mediaboardsvc::instance()->current_room()->find_user("u2");
+    ASSERT_TRUE(ann);
+    if (!bar->find_tile("u2")) bar->add_user(ann);
+    ann->set_nickname("Anna");
+    EXPECT_EQ(bar->find_tile("u2")->record()["nickName"], "Ann");
+    emit window->send_update_user_head();
+    settle();
+    EXPECT_EQ(bar->find_tile("u2")->record()["nickName"], "Anna");
+}
+
 TEST_F(MeetWindowTest, MiniModeIsASmallWindowOnTopAtTheScreensRightEdge) {
     open(8, false);
     join();
+    // The board window's own minimum (the root widget gives it one).
+    window->setMinimumSize(300, 300);
     window->move(40, 30);
     settle();
     const QPoint before = window->pos();
@@ -548,6 +596,7 @@ TEST_F(MeetWindowTest, MiniModeIsASmallWindowOnTopAtTheScreensRightEdge) {
     settle();
     ASSERT_TRUE(window->in_mini_mode());
     EXPECT_EQ(window->size(), QSize(MeetWindow::kMiniWidth, MeetWindow::kMiniHeight));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "a fixed size";
     const QRect screen = QApplication::desktop()->screenGeometry(window.get());
     EXPECT_EQ(window->pos(), QPoint(screen.right() - MeetWindow::kMiniWidth, 0));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -565,6 +614,8 @@ TEST_F(MeetWindowTest, MiniModeIsASmallWindowOnTopAtTheScreensRightEdge) {
     settle();
     EXPECT_FALSE(window->in_mini_mode());
     EXPECT_EQ(window->size(), QSize(MeetWindow::kNormalWidth, MeetWindow::kNormalHeight));
+    EXPECT_EQ(window->minimumSize(), QSize(300, 300));
+    EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_EQ(window->saved_position(), before);
     EXPECT_TRUE(canvas->isEnabled());
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -802,6 +853,63 @@ TEST_F(ScreenshotTest, NothingIsCutWithoutAConfirmedDragOfMoreThanTwoPixels) {
     }
     EXPECT_EQ(screenshots(), before);
     EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join("; ").toStdString();
+}
+
+// Set for a run of the next fixture's test under a QT_SCALE_FACTOR of the parent's choosing.
+constexpr const char* kScaledScreenshotRun = "VELORIN_SCALED_SCREENSHOT_RUN";
+
+class ScaledScreenshotTest : public ScreenshotTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty(kScaledScreenshotRun))
+            GTEST_SKIP() << "run by ScreenshotScales under each pixel ratio";
+        ScreenshotTest::SetUp();
+    }
+    void TearDown() override {
+        if (!IsSkipped()) ScreenshotTest::TearDown();
+    }
+};
+
+TEST_F(ScaledScreenshotTest, TheCutIsTheSelectionInDevicePixels) {
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    EXPECT_DOUBLE_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    // Where every ratio's screen has room: at 2, the 1280 x 800 screen is 640 x 400.
+    marker.setGeometry(200, 100, 150, 150);
+    QTest::qWait(200);
+    screenshot_backdrop* backdrop = start();
+    ASSERT_NE(backdrop, nullptr);
+    const QStringList before = screenshots();
+    drag(backdrop, {210, 110}, {270, 160},
+         [](screenshot_confirm_dialog* dialog) { dialog->confirm_button()->click(); });
+    ASSERT_TRUE(VLTest::wait_until([&] { return window->screenshot_backdrops().empty(); }));
+    QStringList added = screenshots();
+    for (const QString& name : before) added.removeAll(name);
+    ASSERT_EQ(added.size(), 1);
+    const QImage cut(QDir(mardusk::velorin::util::cache_dir()).filePath(added[0]));
+    EXPECT_EQ(cut.size(), QSize(qRound(61 * ratio), qRound(51 * ratio)));
+    int green = 0;
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = 0; x < cut.width(); ++x)
+            if (cut.pixel(x, y) == qRgb(0, 200, 0)) ++green;
+    EXPECT_EQ(green, cut.width() * cut.height()) << "of " << cut.width() << " x " << cut.height();
+}
+
+// Qt takes the scale factor when the application starts: each ratio is a run of its own.
+TEST(ScreenshotScales, TheCutCoversTheSelectionAtEveryPixelRatio) {
+    for (const char* scale : {"1", "1.25", "1.5", "2"}) {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_SCALE_FACTOR", scale);
+        environment.insert(kScaledScreenshotRun, "1");
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=ScaledScreenshotTest.*"});
+        ASSERT_TRUE(run.waitForFinished(300000)) << scale;
+        const QString output = QString::fromUtf8(run.readAll());
+        EXPECT_EQ(run.exitCode(), 0) << scale << "\n" << qPrintable(output);
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << scale << "\n" << qPrintable(output);
+    }
 }
 
 TEST_F(ScreenshotTest, EscapeOrLeavingTheBoardEndsTheCapture) {

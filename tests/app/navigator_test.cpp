@@ -64,9 +64,9 @@ TEST_F(NavigatorTest, GridPagesHoldTwelveCellsAndTheArrowsStayInRange) {
             cells.push_back(static_cast<int>(navigator->stack()->gridPage(i)->cells().size()));
         EXPECT_EQ(cells, c.cells) << c.pages;
         EXPECT_EQ(navigator->gridLabel()->text(), c.label) << c.pages;
-        navigator->button(widget::navi_left)->click();
+        navigator->button(widget::ButtonType::navi_left)->click();
         EXPECT_EQ(navigator->gridLabel()->text(), c.label) << c.pages;
-        for (int i = 0; i < 3; ++i) navigator->button(widget::navi_right)->click();
+        for (int i = 0; i < 3; ++i) navigator->button(widget::ButtonType::navi_right)->click();
         EXPECT_EQ(navigator->gridLabel()->text(), c.afterThreeRights) << c.pages;
         EXPECT_EQ(navigator->stack()->currentIndex(), navigator->gridCount() - 1) << c.pages;
         EXPECT_TRUE(m_engine.calls.isEmpty());
@@ -98,7 +98,7 @@ TEST_F(NavigatorTest, PressingACellGoesThereOrInsertsAtTheFront) {
 
 TEST_F(NavigatorTest, AddAndDeleteActOnTheCellsPageAndClose) {
     auto adding = open(5);
-    cell(*adding, 3)->button(widget::navi_add_page)->click();
+    cell(*adding, 3)->button(widget::ButtonType::navi_add_page)->click();
     EXPECT_EQ(m_engine.calls, QStringList({"sendUICommand(19, p3)"}));
     EXPECT_TRUE(closedOnce());
 
@@ -109,7 +109,7 @@ TEST_F(NavigatorTest, AddAndDeleteActOnTheCellsPageAndClose) {
     for (const auto& d : deletes) {
         auto deleting = open(5);
         VLTest::MessageBoxAnswer answer(d.answer);
-        cell(*deleting, 4)->button(widget::navi_delete_page)->click();
+        cell(*deleting, 4)->button(widget::ButtonType::navi_delete_page)->click();
         EXPECT_EQ(answer.text(), "确定要删除当前页面?");
         EXPECT_EQ(m_engine.calls, d.calls);
         EXPECT_TRUE(closedOnce());
@@ -117,14 +117,14 @@ TEST_F(NavigatorTest, AddAndDeleteActOnTheCellsPageAndClose) {
     }
 
     auto closing = open(5);
-    closing->button(widget::navi_close)->click();
+    closing->button(widget::ButtonType::navi_close)->click();
     EXPECT_TRUE(closedOnce());
     EXPECT_TRUE(m_engine.calls.isEmpty());
 }
 
 TEST_F(NavigatorTest, APageGoneFromTheListSendsNothingAndCloses) {
     // Opened on five pages while the board lists only two.
-    for (auto kind : {widget::navi_add_page, widget::navi_delete_page}) {
+    for (auto kind : {widget::ButtonType::navi_add_page, widget::ButtonType::navi_delete_page}) {
         auto navigator = open(5, 2);
         cell(*navigator, 4)->button(kind)->click();
         EXPECT_TRUE(m_engine.calls.isEmpty());
@@ -136,19 +136,19 @@ TEST_F(NavigatorTest, APageGoneFromTheListSendsNothingAndCloses) {
 TEST_F(NavigatorTest, AddAndDeleteShowOnlyWhileHoveringAPage) {
     auto navigator = open(3);
     auto* page = cell(*navigator, 2);
-    EXPECT_TRUE(page->button(widget::navi_add_page)->isHidden());
-    EXPECT_TRUE(page->button(widget::navi_delete_page)->isHidden());
+    EXPECT_TRUE(page->button(widget::ButtonType::navi_add_page)->isHidden());
+    EXPECT_TRUE(page->button(widget::ButtonType::navi_delete_page)->isHidden());
     hover(page, QEvent::HoverEnter);
-    EXPECT_FALSE(page->button(widget::navi_add_page)->isHidden());
-    EXPECT_FALSE(page->button(widget::navi_delete_page)->isHidden());
+    EXPECT_FALSE(page->button(widget::ButtonType::navi_add_page)->isHidden());
+    EXPECT_FALSE(page->button(widget::ButtonType::navi_delete_page)->isHidden());
     hover(page, QEvent::HoverLeave);
-    EXPECT_TRUE(page->button(widget::navi_add_page)->isHidden());
-    EXPECT_TRUE(page->button(widget::navi_delete_page)->isHidden());
+    EXPECT_TRUE(page->button(widget::ButtonType::navi_add_page)->isHidden());
+    EXPECT_TRUE(page->button(widget::ButtonType::navi_delete_page)->isHidden());
 
     auto* front = cell(*navigator, 0);
     hover(front, QEvent::HoverEnter);
-    EXPECT_EQ(front->button(widget::navi_add_page), nullptr);
-    EXPECT_EQ(front->button(widget::navi_delete_page), nullptr);
+    EXPECT_EQ(front->button(widget::ButtonType::navi_add_page), nullptr);
+    EXPECT_EQ(front->button(widget::ButtonType::navi_delete_page), nullptr);
 }
 
 TEST_F(NavigatorTest, Screenshot) {

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace widget = mardusk::velorin::widget;
 
@@ -18,14 +19,13 @@ protected:
                                        &m_board};
 };
 
-TEST_F(DocumentPagerTest, ShowsTheLatestNumbersOfEitherKind) {
+TEST_F(DocumentPagerTest, ShowsTheDocumentsPagesWhateverTheBoardDoes) {
     EXPECT_EQ(m_pager.pageLabel()->text(), "0/0");
     EXPECT_EQ(m_pager.newPageButton(), nullptr);
     emit m_board.on_doc_page_number_changed(3, 12);
     EXPECT_EQ(m_pager.pageLabel()->text(), "3/12");
-    // A board page change writes the same label.
     m_board.update_page_number(1, 4);
-    EXPECT_EQ(m_pager.pageLabel()->text(), "1/4");
+    EXPECT_EQ(m_pager.pageLabel()->text(), "3/12");
     m_pager.setPageLabel(7, 9);
     EXPECT_EQ(m_pager.pageLabel()->text(), "7/9");
 }
@@ -97,6 +97,47 @@ TEST_F(PagerPermissionTest, APresenterTurnsAndAddsBoardPages) {
     EXPECT_EQ(m_engine.calls,
               QStringList({"sendUICommand(7, )", "sendUICommand(6, )", "sendUICommand(12, )"}));
     EXPECT_EQ(boardPager.newPageButton()->toolTip(), "新建页");
+}
+
+// The board layout in flip mode turns a document with its own buttons and shows its pages; out
+// of it, the board's again.
+TEST_F(PagerPermissionTest, TheBoardPagerFlipsADocument) {
+    ASSERT_TRUE(enter(room_params(4, true)));
+    widget::PageNavigationMenu pager(nullptr, 0, &m_board);
+    m_board.update_page_number(2, 6);
+    EXPECT_EQ(pager.pageLabel()->text(), "2/6");
+    EXPECT_FALSE(pager.flipMode());
+    pager.loadPageInfo(
+        {{"title", "报告.pdf"}, {"current_page_no", 4}, {"page_count_no", 9}, {"flip_allowed", 1}});
+    EXPECT_TRUE(pager.flipMode());
+    EXPECT_EQ(pager.title(), "报告.pdf");
+    EXPECT_TRUE(pager.flipAllowed());
+    EXPECT_EQ(pager.pageLabel()->text(), "4/9");
+    m_board.update_page_number(3, 6);
+    EXPECT_EQ(pager.pageLabel()->text(), "4/9");
+    m_engine.calls.clear();
+    pager.nextButton()->click();
+    EXPECT_EQ(pager.pageLabel()->text(), "5/9");
+    pager.previousButton()->click();
+    pager.previousButton()->click();
+    EXPECT_EQ(pager.pageLabel()->text(), "3/9");
+    pager.newPageButton()->click();
+    EXPECT_EQ(m_engine.calls,
+              QStringList({"sendUICommand(9, )", "sendUICommand(10, )", "sendUICommand(10, )"}));
+    emit m_board.on_doc_page_number_changed(7, 9);
+    EXPECT_EQ(pager.pageLabel()->text(), "7/9");
+
+    pager.setFlipMode(false);
+    EXPECT_EQ(pager.pageLabel()->text(), "3/6");
+    m_engine.calls.clear();
+    pager.nextButton()->click();
+    EXPECT_EQ(m_engine.calls, QStringList({"sendUICommand(6, )"}));
+    pager.setFlipMode(true);
+    EXPECT_EQ(pager.pageLabel()->text(), "7/9");
+
+    QSignalSpy exits(&pager, &widget::PageNavigationMenu::on_exit_meeting);
+    pager.exit_meeting();
+    EXPECT_EQ(exits.count(), 1);
 }
 
 }  // namespace

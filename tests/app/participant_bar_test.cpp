@@ -1,4 +1,5 @@
 #include "app/board_fixture.h"
+#include "app/panel_fixture.h"
 
 #include "model/room.h"
 #include "model/user.h"
@@ -20,6 +21,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+
+#include <cstdlib>
 
 using mardusk::velorin::model::user;
 using mardusk::velorin::service::mediaboardsvc;
@@ -134,6 +137,41 @@ TEST_F(ParticipantBarTest, AHeadPictureIsCachedRoundAndRolesAndPermissionFollow)
     emit meeting->on_user_role_changed("m-1", 4);
     EXPECT_EQ(tile->record()["role"].toInt(), 4);
     EXPECT_EQ(tile->badge(), ":/assets/pron.png");
+}
+
+// Without a head picture, or with one that never loads, a tile shows the default head at once
+// and follows roles and the permission mode all the same.
+TEST_F(ParticipantBarTest, ATileWithoutItsPictureShowsTheDefaultHeadAndFollows) {
+    const QString missing =
+        QString("http://127.0.0.1:%1/FileServer/resource/download?resourceId=none")
+            .arg(AppWorld::get().stand_in().port());
+    bar.add_users({member("n", 1, true), member("lost", 1, true, missing)});
+    QImage expected(":/assets/defauthead.jpg");
+    ASSERT_FALSE(expected.isNull());
+    for (const char* id : {"n", "lost"}) {
+        MeetHeadInfo* tile = bar.find_tile(id);
+        ASSERT_NE(tile, nullptr) << id;
+        const QImage shown = tile->picture();
+        ASSERT_FALSE(shown.isNull()) << id;
+        EXPECT_EQ(shown.size(), QSize(53, 53)) << id;
+        EXPECT_EQ(tile->badge(), ":/assets/pton.png") << id;
+        // The middle of the picture is the default head's.
+        const QColor head = expected.scaled(53, 53).pixelColor(26, 20);
+        const QColor got = shown.pixelColor(26, 20);
+        EXPECT_LE(std::abs(head.red() - got.red()) + std::abs(head.green() - got.green()) +
+                      std::abs(head.blue() - got.blue()),
+                  24)
+            << id;
+    }
+    VLTest::wait_until([] { return false; }, 300);
+
+    auto* meeting = meetingsvc::instance();
+    emit meeting->on_permission_mode(true);
+    emit meeting->on_user_role_changed("n", 4);
+    EXPECT_FALSE(bar.find_tile("lost")->mic_open());
+    EXPECT_EQ(bar.find_tile("n")->badge(), ":/assets/pron.png");
+    EXPECT_EQ(bar.find_tile("n")->record()["role"].toInt(), 4);
+    EXPECT_TRUE(bar.find_tile("n")->mic_open());
 }
 
 TEST_F(ParticipantBarTest, OnlyPlainIdsNameTheCacheFile) {
@@ -260,6 +298,54 @@ TEST_F(ParticipantBarTest, TheCardRefusesPresenterOutsideThePermissionModeAndRem
     card.show();
     card.presenter_box()->click();
     EXPECT_EQ(made, 1);
+}
+
+// The review of a request to present: the card shows the request and answers it with its id.
+TEST_F(ParticipantBarTest, TheRequestReviewCardAgreesOrRejectsByTheRequestsId) {
+    VLMeetHeadInfoWidget card(nullptr, VLMeetHeadInfoWidget::request_review, false);
+    card.set_data(
+        {{"userId", "m"}, {"nickName", "Ann"}, {"bOnline", true}, {"role", 1}, {"svrId", 42}});
+    QList<int> agreed, rejected;
+    QObject::connect(&card, &VLMeetHeadInfoWidget::sAgree2bSpeaker, [&](int id) { agreed << id; });
+    QObject::connect(&card, &VLMeetHeadInfoWidget::sReject2bSpeaker,
+                     [&](int id) { rejected << id; });
+    const auto named = [&card](const QString& text) -> QPushButton* {
+        for (auto* button : card.findChildren<QPushButton*>())
+            if (button->text() == text) return button;
+        return nullptr;
+    };
+    card.show();
+    bool asks = false;
+    for (const auto* label : card.findChildren<QLabel*>())
+        asks = asks || label->text() == QStringLiteral("申请成为主讲人");
+    EXPECT_TRUE(asks);
+    EXPECT_TRUE(card.presenter_box()->isHidden());
+    ASSERT_TRUE(named("同意") && named("拒绝"));
+    named("同意")->click();
+    EXPECT_FALSE(card.isVisible());
+    card.show();
+    named("拒绝")->click();
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_EQ(agreed, QList<int>{42});
+    EXPECT_EQ(rejected, QList<int>{42});
+}
+
+// Removing asks first: No keeps the participant, Yes removes them once.
+TEST_F(ParticipantBarTest, TheCardRemovesOnlyOnYes) {
+    VLMeetHeadInfoWidget card(nullptr, VLMeetHeadInfoWidget::host_options, false);
+    card.set_data({{"userId", "m"}, {"nickName", "Ann"}, {"bOnline", true}, {"role", 1}});
+    QList<bool> removals;
+    QObject::connect(&card, &VLMeetHeadInfoWidget::sMoveOutNumber,
+                     [&](bool yes) { removals << yes; });
+    ASSERT_TRUE(card.remove_button()->isEnabled());
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        card.show();
+        VLTest::MessageBoxAnswer box(answer);
+        card.remove_button()->click();
+        EXPECT_EQ(box.text(), QStringLiteral("确定删除?"));
+        EXPECT_FALSE(card.isVisible());
+    }
+    EXPECT_EQ(removals, QList<bool>{true});
 }
 
 }  // namespace

@@ -47,13 +47,17 @@ TEST_F(AppTest, SettingsWithoutFilesGiveTheDefaultTexts) {
 }
 
 TEST_F(AppTest, FrontEndTextsAreStoredVerbatimAndPrivately) {
-    const QString text = "{\"主题\":1,  \"sessionId\" : \"x\"}\n";
-    util::save_session_data(text);
-    util::save_global_settings(text);
-    util::save_user_settings(text);
-    EXPECT_EQ(util::load_session_data(), text);
-    EXPECT_EQ(util::load_global_settings(), text);
-    EXPECT_EQ(util::load_user_settings(), text);
+    // The front-end's own line ends come back as they went, CR included.
+    for (const QString& text :
+         {QString("{\"主题\":1,  \"sessionId\" : \"x\"}\n"),
+          QString("{\r\n  \"theme\": 1\r\n}\r\n"), QString("{\"a\":\"\r\"}\r")}) {
+        util::save_session_data(text);
+        util::save_global_settings(text);
+        util::save_user_settings(text);
+        EXPECT_EQ(util::load_session_data(), text);
+        EXPECT_EQ(util::load_global_settings(), text);
+        EXPECT_EQ(util::load_user_settings(), text);
+    }
 
     const QString data = AppWorld::get().app_data();
     EXPECT_EQ(permissions(data), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

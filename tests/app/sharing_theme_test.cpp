@@ -1,6 +1,7 @@
 #include "app/panel_fixture.h"
 #include "app/recording_board_engine.h"
 
+#include "service/mediaboardsvc.h"
 #include "service/whiteboardsvc.h"
 #include "view/SharingView.h"
 #include "view/settings_theme_view.h"
@@ -74,7 +75,7 @@ TEST_F(SharingViewTest, TheExportedLinkShowsAndTheSubjectAsTyped) {
     EXPECT_FALSE(title->text().contains("<b>"));
     EXPECT_EQ(m_view->default_file_name(),
               QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
-                  QDir::separator() + "<b>x</b> - 3.jpg");
+                  QDir::separator() + "<b>x<_b> - 3.jpg");
     EXPECT_EQ(form_of(kExport), "sessionId=S&meetingId=T");
 }
 
@@ -119,6 +120,30 @@ TEST_F(SharingViewTest, SavingWritesThePictureTheNameAsks) {
     m_view->save_snapshot_as(path("missing/folder/b.jpg"));
     EXPECT_EQ(failure.text(), "导出页面失败.");
     EXPECT_TRUE(m_view->isVisible());
+}
+
+// The subject names one file in the Documents folder, whatever characters it holds.
+TEST_F(SharingViewTest, TheDefaultNameSavesIntoTheDocumentsFolder) {
+    const QString documents =
+        QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    QDir(documents).mkpath(".");
+    const struct {
+        const char* subject;
+        const char* file;
+    } cases[] = {{"Q3/Q4 review", "Q3_Q4 review - 3.jpg"},
+                 {"a\\b\tc\nd", "a_b_c_d - 3.jpg"},
+                 {"../up", ".._up - 3.jpg"},
+                 {"季度 review", "季度 review - 3.jpg"}};
+    VLTest::MessageBoxAnswer failure(QMessageBox::Ok);
+    open();
+    for (const auto& c : cases) {
+        mardusk::velorin::service::mediaboardsvc::instance()->set_subject(c.subject);
+        const QString name = m_view->default_file_name();
+        EXPECT_EQ(name, documents + QDir::separator() + c.file) << c.subject;
+        m_view->save_snapshot_as(name);
+        EXPECT_EQ(QImageReader(documents + "/" + c.file).format(), "jpeg") << c.subject;
+    }
+    EXPECT_TRUE(failure.text().isEmpty()) << qPrintable(failure.text());
 }
 
 TEST_F(SharingViewTest, TheBackdropClosesTheViewAndTheCardDoesNot) {

@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
 
+#include <algorithm>
+
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using VLTest::HostLinkClient;
@@ -108,6 +112,43 @@ TEST(KillProcessByPid, SparesInitNothingAndItself) {
         mardusk::velorin::util::kill_process_by_pid(pid);
     EXPECT_TRUE(sleeper.running());
     EXPECT_EQ(kill(1, 0), 0);
+}
+
+// A copy of sleep under a name of its own, so that nothing else of this user is touched; the
+// same program run by another user is neither found nor ended.
+TEST(ProcessesByName, OnlyThisUsersOfExactlyThatNameAreFoundAndEnded) {
+    namespace util = mardusk::velorin::util;
+    VLTest::TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const QString name = QString("vlp%1").arg(getpid());
+    const QString program = QString::fromStdString(dir.path()) + name;
+    ASSERT_TRUE(QFile::copy("/bin/sleep", program));
+    const auto runs = [&program](pid_t pid) {
+        return QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget() == program;
+    };
+    const auto comm = [](pid_t pid) {
+        QFile file(QString("/proc/%1/comm").arg(pid));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()
+                                              : QString();
+    };
+    VLTest::SpawnedProcess first({program.toStdString(), "100"});
+    VLTest::SpawnedProcess second({program.toStdString(), "100"});
+    VLTest::SpawnedProcess stranger({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                     "--clear-groups", program.toStdString(), "100"});
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return runs(first.pid()) && runs(second.pid()) && comm(stranger.pid()) == name; }));
+
+    EXPECT_EQ(util::find_process_by_name(name), std::min(first.pid(), second.pid()));
+    for (const QString& other : {name.left(3), name.toUpper(), name + ".exe", QString()})
+        EXPECT_EQ(util::find_process_by_name(other), -1) << qPrintable(other);
+    util::kill_process_by_name(name.toUpper());
+    EXPECT_TRUE(first.running());
+
+    util::kill_process_by_name(name);
+    EXPECT_EQ(first.wait(10000), 128 + SIGKILL);
+    EXPECT_EQ(second.wait(10000), 128 + SIGKILL);
+    EXPECT_TRUE(stranger.running());
+    EXPECT_EQ(util::find_process_by_name(name), -1);
 }
 
 TEST(ProgramStartup, EndToEndWithTheFrontEndInScriptMode) {

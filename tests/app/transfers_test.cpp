@@ -3,12 +3,16 @@
 #include "network/download_manager.h"
 #include "service/chat_jobs.h"
 #include "service/chatsvc.h"
+#include "support/qt_message_recorder.h"
 #include "util/app_paths.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <filesystem>
 #include <thread>
 
 using mardusk::velorin::service::chatsvc;
@@ -19,6 +23,10 @@ namespace util = mardusk::velorin::util;
 namespace {
 
 constexpr const char* kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
+
+qulonglong file_size(const std::string& path) {
+    return std::filesystem::file_size(path);
+}
 
 class TransfersTest : public VLTest::BoardTest {
 protected:
@@ -107,19 +115,97 @@ TEST_F(TransfersTest, UploadsSendTheirPartsInOrder) {
     EXPECT_EQ(failed.at(0).at(0), "R3");
 }
 
-TEST_F(TransfersTest, ConcurrencyChatMessagesReachTheGuiThreadByteForByte) {
-    QString received;
-    bool on_gui = false;
-    QObject context;
-    QObject::connect(chatsvc::instance(), &chatsvc::on_chatmsg_recvd, &context,
-                     [&](const QString& message) {
-                         received = message;
-                         on_gui = QThread::currentThread() == qApp->thread();
-                     });
-    AppWorld::get().stand_in().push(11, 43, R"({"message":"你好"})", "S");
-    ASSERT_TRUE(VLTest::wait_until([&] { return !received.isEmpty(); }));
-    EXPECT_EQ(received, QString::fromUtf8(R"({"message":"你好"})"));
-    EXPECT_TRUE(on_gui);
+TEST_F(TransfersTest, AnUploadTheServerRefusesOnlyFails) {
+    auto* chat = chatsvc::instance();
+    QSignalSpy finished(chat, &chatsvc::on_upload_finished);
+    QSignalSpy failed(chat, &chatsvc::on_upload_failed);
+    const std::string file = m_workDir.file("note.txt");
+    VLTest::writeFile(file, "hello");
+    AppWorld::get().stand_in().fileFault("/FileServer/resource/upload", "500");
+    chat->upload_file("R2", kEmptyMd5, QString::fromStdString(file));
+    ASSERT_TRUE(failed.wait(10000));
+    AppWorld::get().stand_in().fileFault("/FileServer/resource/upload", "");
+    EXPECT_EQ(failed.at(0).at(0), "R2");
+    const QString reason = failed.at(0).at(1).toString();
+    const QString address =
+        "http://127.0.0.1:" + QString::fromStdString(AppWorld::get().stand_in().portText()) +
+        "/FileServer/resource/upload";
+    EXPECT_TRUE(reason.startsWith("Upload of " + address + " failed: ")) << qPrintable(reason);
+    EXPECT_TRUE(reason.contains("Internal Server Error")) << qPrintable(reason);
+    QTest::qWait(200);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(failed.count(), 1);
+}
+
+// Progress reaches the chat service's signals; an upload's 0 of 0 (Qt's report of no body yet)
+// does not.
+TEST_F(TransfersTest, ProgressIsForwardedAndAnEmptyUploadReportIsNot) {
+    auto* chat = chatsvc::instance();
+    QSignalSpy uploaded(chat, &chatsvc::on_upload_progress);
+    QSignalSpy downloaded(chat, &chatsvc::on_downlod_progress);
+    QSignalSpy finished(chat, &chatsvc::on_upload_finished);
+    QSignalSpy saved(chat, &chatsvc::on_download_finished);
+    const std::string file = m_workDir.file("big.bin");
+    VLTest::writeFile(file, std::string(300 * 1024, 'x'));
+    chat->upload_file("R4", kEmptyMd5, QString::fromStdString(file));
+    chat->download_file("report.txt", "R", kEmptyMd5);
+    ASSERT_TRUE(VLTest::wait_until([&] { return finished.count() == 1 && saved.count() == 1; }));
+    ASSERT_FALSE(uploaded.isEmpty());
+    for (const auto& report : uploaded) {
+        EXPECT_EQ(report.at(0), "R4");
+        EXPECT_NE(report.at(1).toULongLong(), 0u);
+        EXPECT_NE(report.at(2).toULongLong(), 0u);
+    }
+    // The last report is the whole form: the file and its fields.
+    EXPECT_EQ(uploaded.last().at(1), uploaded.last().at(2));
+    EXPECT_GT(uploaded.last().at(2).toULongLong(), file_size(file));
+    ASSERT_FALSE(downloaded.isEmpty());
+    EXPECT_EQ(downloaded.last(), QVariantList({"R", qulonglong(11), qulonglong(11)}));
+
+    uploaded.clear();
+    mardusk::velorin::service::UploadJobInfoChat job(QString::fromStdString(file), "R5", kEmptyMd5);
+    const std::pair<qlonglong, qlonglong> reports[] = {{0, 0}, {5, 0}, {0, 5}, {5, 10}};
+    for (const auto& [sent, total] : reports) job.uploadProgress(sent, total);
+    ASSERT_EQ(uploaded.count(), 1);
+    EXPECT_EQ(uploaded.at(0), QVariantList({"R5", qulonglong(5), qulonglong(10)}));
+}
+
+TEST_F(TransfersTest, TheEndOfTheLastPendingUploadIsWrittenOnce) {
+    auto* chat = chatsvc::instance();
+    QSignalSpy finished(chat, &chatsvc::on_upload_finished);
+    QSignalSpy failed(chat, &chatsvc::on_upload_failed);
+    const std::string file = m_workDir.file("note.txt");
+    VLTest::writeFile(file, "hello");
+    VLTest::QtMessageRecorder output;
+    chat->upload_file("R6", kEmptyMd5, QString::fromStdString(file));
+    chat->upload_file("R7", kEmptyMd5, QString::fromStdString(file));
+    ASSERT_TRUE(VLTest::wait_until([&] { return finished.count() + failed.count() == 2; }));
+    const auto lines = output.messages();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "all uploads finished."), 1);
+    EXPECT_EQ(lines.back(), "all uploads finished.");
+}
+
+// Chat messages (sub-type 43) and their acknowledgements (45) from the session's thread.
+TEST_F(TransfersTest, ConcurrencyChatMessagesAndAcknowledgementsReachTheGuiThreadByteForByte) {
+    const struct {
+        int subType;
+        void (chatsvc::*signal)(QString);
+        const char* text;
+    } cases[] = {{43, &chatsvc::on_chatmsg_recvd, R"({"message":"你好"})"},
+                 {45, &chatsvc::on_chatmsg_ack_recvd, R"({"messageId":"m1","state":"收到"})"}};
+    for (const auto& c : cases) {
+        QString received;
+        bool on_gui = false;
+        QObject context;
+        QObject::connect(chatsvc::instance(), c.signal, &context, [&](const QString& message) {
+            received = message;
+            on_gui = QThread::currentThread() == qApp->thread();
+        });
+        AppWorld::get().stand_in().push(11, c.subType, c.text, "S");
+        ASSERT_TRUE(VLTest::wait_until([&] { return !received.isEmpty(); })) << c.subType;
+        EXPECT_EQ(received, QString::fromUtf8(c.text));
+        EXPECT_TRUE(on_gui);
+    }
 }
 
 TEST_F(TransfersTest, TheChatHistoryIsTheServersTextAsItIs) {

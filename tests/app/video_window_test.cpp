@@ -7,7 +7,9 @@
 #include "render/transform.h"
 #include "render/view/avatar_video_view.h"
 #include "render/view/video_list_view.h"
+#include "widget/native_layer.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -52,6 +54,12 @@ TEST(VideoWindow, DrawsWhileShownAndAClickSelectsInWidgetPixels) {
                         static_cast<int>(area.y() + area.height() / 2));
     QTest::mouseClick(&window, Qt::LeftButton, {}, inside);
     EXPECT_EQ(list->getMainUserId(), "second");
+
+    // Minimised, it draws for nobody: the host-command layer hears of it.
+    QSignalSpy minimised(mardusk::velorin::widget::native_layer::instance(),
+                         &mardusk::velorin::widget::native_layer::on_video_window_minimize);
+    window.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minimised.count() == 1; }));
     window.hide();
 }
 

@@ -32,6 +32,16 @@ TEST_F(WhiteboardTest, PageCommandsPostTheirKindAndArgument) {
                            "sendUICommand(20, p2)", "sendWidgetCommand(11, t, page)"}));
 }
 
+// The loading animation's sprite sheet is recorded before the renderer that takes it is made.
+TEST_F(WhiteboardTest, TheRendererStartsWithTheLoadingAnimation) {
+    m_board.init_renderer();
+    const QString config = util::config_dir();
+    EXPECT_EQ(m_engine.calls,
+              QStringList({"addRenderResource(animation, " + config + "LoadingAnimation.json, " +
+                               config + "LoadingAnimation.png)",
+                           "createRenderer(1)", "initializeRenderer()"}));
+}
+
 TEST_F(WhiteboardTest, PenStylesChangeOnlyTheirOwnRecord) {
     QSignalSpy pen(&m_board, &whiteboardsvc::penstyle_changed);
     m_board.set_pen_style(1, "#80FF0000", 22);

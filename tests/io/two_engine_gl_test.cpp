@@ -95,7 +95,7 @@ TEST_F(TwoEngines, AStrokeChatAndSignalsCrossToTheOtherProcess) {
               std::string::npos)
         << expected;
     EXPECT_EQ(VLIO::VelorinBusinessInterface::sendChatMessage(kSessionA, "{\"text\":\"hello\"}"),
-              0);
+              1);
     EXPECT_EQ(VLIO::VelorinBusinessInterface::sendSignal("offer-1"), 0);
 
     EXPECT_TRUE(peer.waitForText(expected)) << "same \"_id\", pen style and points:\n"

@@ -55,7 +55,7 @@ TEST_F(SessionDispatch, SendsEachCommandFrameAndDropsAfterClose) {
     const std::string topic = "cccccccc-0000-0000-0000-000000000001";
     session().set_topic_id(topic);
     EXPECT_EQ(session().send_action("{\"a\":1}"), 0);
-    EXPECT_EQ(VLIO::VelorinBusinessInterface::sendChatMessage(kSessionId, "{\"c\":1}"), 0);
+    EXPECT_EQ(VLIO::VelorinBusinessInterface::sendChatMessage(kSessionId, "{\"c\":1}"), 1);
     EXPECT_EQ(VLIO::VelorinBusinessInterface::sendSignal("offer"), 0);
     VLIO::VelorinNetworkInterface::sendEmptyMessage();
     ASSERT_TRUE(m_server.waitForCount("text", 4));
@@ -70,6 +70,8 @@ TEST_F(SessionDispatch, SendsEachCommandFrameAndDropsAfterClose) {
     VLIO::VelorinBusinessInterface::logout();
     ASSERT_TRUE(m_signals->waitFor("error:session error: code:10:10"));
     EXPECT_EQ(session().send_signal("late"), 0);
+    EXPECT_EQ(VLIO::VelorinBusinessInterface::sendChatMessage(kSessionId, "{\"late\":1}"), 0)
+        << "a chat message that cannot leave says so";
     VLIO::VelorinNetworkInterface::sendEmptyMessage();
     ASSERT_TRUE(m_server.waitForCount("end", 1));
     EXPECT_EQ(m_server.texts("text").size(), 4u);
@@ -78,7 +80,7 @@ TEST_F(SessionDispatch, SendsEachCommandFrameAndDropsAfterClose) {
 
 TEST_F(SessionDispatch, IdsFromTheHostLinkAreEscapedInFrames) {
     session().set_topic_id("t\",\"x");
-    EXPECT_EQ(session().send_chat_message("s\\\"1", "{}"), 0);
+    EXPECT_EQ(session().send_chat_message("s\\\"1", "{}"), 1);
     session().send_action("{}");
     ASSERT_TRUE(m_server.waitForCount("text", 3));
     for (const auto& text : m_server.texts("text")) {
@@ -92,14 +94,20 @@ TEST_F(SessionDispatch, IdsFromTheHostLinkAreEscapedInFrames) {
 
 TEST_F(SessionDispatch, EveryRowOfTheTableReachesItsEffect) {
     VLTest::clearAppNotifications();
-    const nlohmann::json attendee = {{"accountId", "dispatch-acc-0"}, {"nickName", "Wang"},
-                                     {"headPic", ""},   {"privilege", 1},
-                                     {"isOnline", 1},   {"sessionId", "s-0"}};
-    const nlohmann::json invitee = {{"accountId", "dispatch-acc-3"}, {"nickName", "Li"},
-                                    {"headPic", ""},   {"privilege", 1},
-                                    {"isOnline", 0},   {"sessionId", "s-3"}};
-    const std::string documentWithAttendees = R"({"attendees":[)" + attendee.dump() +
-                                              R"(],"documentVO":[)" + summaries(1024) + "]}";
+    const nlohmann::json attendee = {{"accountId", "dispatch-acc-0"},
+                                     {"nickName", "Wang"},
+                                     {"headPic", ""},
+                                     {"privilege", 1},
+                                     {"isOnline", 1},
+                                     {"sessionId", "s-0"}};
+    const nlohmann::json invitee = {{"accountId", "dispatch-acc-3"},
+                                    {"nickName", "Li"},
+                                    {"headPic", ""},
+                                    {"privilege", 1},
+                                    {"isOnline", 0},
+                                    {"sessionId", "s-3"}};
+    const std::string documentWithAttendees =
+        R"({"attendees":[)" + attendee.dump() + R"(],"documentVO":[)" + summaries(1024) + "]}";
     m_server.push(2, 10, documentWithAttendees);
     m_server.push(2, 16, R"({"attenderId":"dispatch-acc-1","sessionId":"s-1"})");
     m_server.push(2, 18, R"({"attenderId":"dispatch-acc-2","sessionId":"s-2"})");
@@ -126,20 +134,20 @@ TEST_F(SessionDispatch, EveryRowOfTheTableReachesItsEffect) {
                                                "signal:sig-16-0", "chat:{\"last\":1}"}));
     std::vector<std::string> roster;
     for (const auto& call : VLTest::appNotifications()) {
-        for (const char* name : {"notify_board_size_changed", "notify_attendees",
-                                 "notify_invitees", "notify_attenders",
-                                 "notify_user_online_status"})
+        for (const char* name : {"notify_board_size_changed", "notify_attendees", "notify_invitees",
+                                 "notify_attenders", "notify_user_online_status"})
             if (call.rfind(name, 0) == 0) roster.push_back(call);
     }
-    EXPECT_EQ(roster,
-              (std::vector<std::string>{
-                  "notify_attendees(" + VLCore::JsonData(nlohmann::json::array({attendee})).toString() + ")",
-                  "notify_board_size_changed(1024,768)",
-                  "notify_user_online_status(dispatch-acc-1,1,)",
-                  "notify_user_online_status(dispatch-acc-2,0,)",
-                  "notify_invitees(" + VLCore::JsonData(nlohmann::json::array({invitee})).toString() + ")",
-                  "notify_attenders([\"dispatch-acc-0\"])",
-                  "notify_board_size_changed(1536,768)"}))
+    EXPECT_EQ(
+        roster,
+        (std::vector<std::string>{
+            "notify_attendees(" + VLCore::JsonData(nlohmann::json::array({attendee})).toString() +
+                ")",
+            "notify_board_size_changed(1024,768)", "notify_user_online_status(dispatch-acc-1,1,)",
+            "notify_user_online_status(dispatch-acc-2,0,)",
+            "notify_invitees(" + VLCore::JsonData(nlohmann::json::array({invitee})).toString() +
+                ")",
+            "notify_attenders([\"dispatch-acc-0\"])", "notify_board_size_changed(1536,768)"}))
         << "2/10 merges its attendees, then loads its first document; 3/49 loads the whole data";
 
     auto& registry = VLCore::ParticipantRegistry::instance();
@@ -160,11 +168,13 @@ TEST_F(SessionDispatch, EveryRowOfTheTableReachesItsEffect) {
 TEST_F(SessionDispatch, PageSummariesAreTheLastListReceived) {
     const std::string list =
         R"([{"pageNo":1,"pageId":"cccccccc-0000-4000-8000-000000000001","documentId":"d","title":"t"}])";
-    m_server.push(3, 49, R"({"fileGroupId":"g1","width":800,"height":600,"pageSummariesVOList":)" +
-                             list + "}");
+    m_server.push(
+        3, 49,
+        R"({"fileGroupId":"g1","width":800,"height":600,"pageSummariesVOList":)" + list + "}");
     m_server.push(11, 43, "{\"after\":1}");
     ASSERT_TRUE(m_signals->waitFor("chat:{\"after\":1}"));
-    EXPECT_EQ(VLIO::VelorinBusinessInterface::getPageSummaries(), nlohmann::json::parse(list).dump());
+    EXPECT_EQ(VLIO::VelorinBusinessInterface::getPageSummaries(),
+              nlohmann::json::parse(list).dump());
 }
 
 TEST_F(SessionDispatch, MalformedMessagesAreLoggedAndDropped) {

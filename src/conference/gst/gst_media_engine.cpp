@@ -412,8 +412,10 @@ void gst_media_engine::deliver(unsigned uid, const media::video_frame& frame) {
     renderer->deliverFrame(frame, 0, false);
 }
 
-void gst_media_engine::report_errors(int, const std::string& message) {
-    if (auto* events = handler()) events->onError(kMediaFailure, message.c_str());
+void gst_media_engine::report_errors(int code, const std::string& message) {
+    // Pipelines report their own codes; the engine's reports name only what the user is told of.
+    const int reported = code == media::kVideoDecodeFailure ? code : kMediaFailure;
+    if (auto* events = handler()) events->onError(reported, message.c_str());
 }
 
 void gst_media_engine::set_volume_interval(int milliseconds) {

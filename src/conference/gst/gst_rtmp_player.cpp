@@ -36,7 +36,7 @@ GstFlowReturn on_sample(GstAppSink* sink, gpointer player) {
     return GST_FLOW_OK;
 }
 
-GstBusSyncReply on_bus(GstBus*, GstMessage* message, gpointer player) {
+GstBusSyncReply on_player_bus(GstBus*, GstMessage* message, gpointer player) {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
@@ -77,7 +77,7 @@ int gst_rtmp_player::startPlay(const std::string& url, int) {
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
     gst_object_unref(sink);
     GstBus* bus = gst_element_get_bus(m_pipeline);
-    gst_bus_set_sync_handler(bus, &on_bus, this, nullptr);
+    gst_bus_set_sync_handler(bus, &on_player_bus, this, nullptr);
     gst_object_unref(bus);
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         stopPlay();

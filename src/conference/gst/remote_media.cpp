@@ -1,6 +1,7 @@
 #include "conference/gst/remote_media.h"
 
 #include "conference/gst/rtp_packet.h"
+#include "conference/media/media_event_handler.h"
 
 #include <gst/gst.h>
 
@@ -55,7 +56,10 @@ bool remote_media::start_video() {
     if (m_videoFailed) return false;
     m_videoFailed = true;
     if (!m_video.build(kVideoDecodePipeline, "remote video")) return false;
-    m_video.on_error(m_errors);
+    // Whatever stops the decoding pipeline, the participant's video is not shown.
+    m_video.on_error([errors = m_errors](int, const std::string& message) {
+        errors(media::kVideoDecodeFailure, message);
+    });
     GstElement* frames = m_video.element("frames");
     forward_frames(frames, &m_frames);
     gst_object_unref(frames);

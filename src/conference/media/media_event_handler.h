@@ -5,6 +5,9 @@
 
 namespace velorin::conference::media {
 
+// onError's code for a participant's video that cannot be decoded.
+constexpr int kVideoDecodeFailure = 1010;
+
 struct speaker_volume {
     unsigned uid = 0;
     // 0 to 255.

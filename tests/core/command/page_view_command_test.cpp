@@ -18,6 +18,7 @@
 #include "render/view/markable_view.h"
 #include "render/view/office_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/widget_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/recording_session.h"
@@ -124,9 +125,22 @@ TEST_F(PageViewCommands, SetBackgroundTellsTheApplicationEvenWhatDoesNotParse) {
                                         "notify_background_color_changed(blue)"}));
 }
 
+// Closing a live video and deleting a widget also give the widgets their handles back, as the
+// zoom view takes them away.
 TEST_F(PageViewCommands, ClosedLiveVideoAndDeletedWidgetLeaveThePageModel) {
     const std::string videoId = VLTest::idText(50);
+    const std::string keptId = VLTest::idText(51);
+    m_board->insertVideoWidget("", keptId, 0, 0, Rect(400, 80, 160, 90));
     m_board->insertVideoWidget("", videoId, 0, 0, Rect(0, 80, 320, 180));
+    const auto kept = std::dynamic_pointer_cast<VLRender::View::WidgetView>(
+        m_board->getMainScreen()->findViewById(Guid(keptId)));
+    ASSERT_NE(kept, nullptr);
+    const auto handlesOn = [&] {
+        return m_board->areWidgetHandlesEnabled() && kept->areHandlesEnabled();
+    };
+    m_board->setWidgetHandlesEnabled(false);
+    ASSERT_FALSE(m_board->areWidgetHandlesEnabled());
+    ASSERT_FALSE(kept->areHandlesEnabled());
     // The insert sends its widget action; the close's messages are counted once it is out.
     ASSERT_TRUE(session().waitForActions([&](const std::vector<std::string>& texts) {
         return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
@@ -138,6 +152,7 @@ TEST_F(PageViewCommands, ClosedLiveVideoAndDeletedWidgetLeaveThePageModel) {
     close->setStreamName(videoId);
     close->setType(Command::LiveCommand::kClose);
     const auto sent = sentBefore([&] { close->execute(); }, session());
+    EXPECT_TRUE(handlesOn()) << "after a live video's close";
     EXPECT_EQ(m_board->getCurrentPage()->findChild(Guid(videoId)), nullptr);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["CommandCode"], 1);
@@ -145,10 +160,13 @@ TEST_F(PageViewCommands, ClosedLiveVideoAndDeletedWidgetLeaveThePageModel) {
     EXPECT_EQ(sent[0]["targetId"], m_view->getId().str());
 
     m_board->insertVideoWidget("", videoId, 0, 0, Rect(0, 80, 320, 180));
+    m_board->setWidgetHandlesEnabled(false);
+    ASSERT_FALSE(handlesOn());
     auto remove = command(Command::kDeleteWidget, videoId);
     remove->setTargetId(m_view->getId());
     EXPECT_TRUE(sentBefore([&] { remove->execute(); }, session()).empty())
         << "the poster sends its own";
+    EXPECT_TRUE(handlesOn()) << "after a deletion";
     EXPECT_EQ(m_board->getCurrentPage()->findChild(Guid(videoId)), nullptr);
 }
 

@@ -1,0 +1,7 @@
+#include "widget/conferenceview.h"
+
+namespace mardusk::velorin::widget {
+
+ConferenceView::ConferenceView(QWidget* parent) : QWidget(parent) {}
+
+}  // namespace mardusk::velorin::widget

@@ -33,8 +33,9 @@ QModelIndex meeting_minutes_treeview::pressed_topic() const {
 void meeting_minutes_treeview::select_and_edit(const QModelIndex& index) {
     const bool already = currentIndex() == index;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    // A change of the current index opens the editor by itself.
-    if (already) {
+    // A change of the current index opens the editor by itself; a topic moved with its editor
+    // open keeps it.
+    if (already && !indexWidget(index)) {
         forget_lost_editor(index);
         edit(index);
     }

@@ -5,6 +5,7 @@
 #include "menu/DropdownToggleButton.h"
 #include "menu/operate_permission.h"
 #include "util/checksums.h"
+#include "util/file_dialog_folder.h"
 #include "util/logger.h"
 #include "widget/styled_widget.h"
 
@@ -179,7 +180,9 @@ void MainMenu::pickFile(QPushButton* picker, const QString& filter) {
         show_refusal_tip(picker);
         return;
     }
-    const QString path = QFileDialog::getOpenFileName(this, "打开文件", "/", filter);
+    const QString path =
+        QFileDialog::getOpenFileName(this, "打开文件", util::open_dialog_folder(), filter);
+    util::remember_picked_file(path);
     if (!path.isEmpty()) insertPickedFile(path);
 }
 

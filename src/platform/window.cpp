@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 
@@ -37,6 +38,12 @@ void set_window_resizable(QWidget* window, bool resizable) {
         window->setFixedSize(window->size());
     }
     window->setWindowFlag(Qt::WindowMaximizeButtonHint, resizable);
+}
+
+void resize_within_screen(QWidget* window, QSize wanted) {
+    if (const QScreen* screen = window->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size());
+    window->resize(wanted);
 }
 
 }  // namespace mardusk::velorin::util

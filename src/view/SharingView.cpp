@@ -184,8 +184,7 @@ void SharingView::on_exported(const QJsonObject& reply) {
         if (!view) return;
         const QImage picture = QImage::fromData(body);
         if (picture.isNull()) return;
-        view->m_qrCode->setPixmap(QPixmap::fromImage(
-            picture.scaled(kQrSize, kQrSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        widget::show_qr_code(view->m_qrCode, picture);
     });
 }
 

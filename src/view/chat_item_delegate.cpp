@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace mardusk::velorin::view {
 
@@ -15,9 +16,18 @@ constexpr int kWrapFlags = Qt::TextWordWrap | Qt::AlignTop | Qt::AlignLeft;
 constexpr int kBubblePadding = 5;
 
 QSize measure(const QString& text, int maxWidth) {
-    const QFontMetrics metrics(QApplication::font());
-    const int width = std::min(metrics.horizontalAdvance(text), maxWidth);
-    return metrics.boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, text).size();
+    const QFont font = QApplication::font();
+    // The advance rounded up: a box as wide as the advance rounded to the nearest pixel can be a
+    // fraction too narrow for the line, which the wrapping then breaks before its last word.
+    const int natural = qCeil(QFontMetricsF(font).horizontalAdvance(text));
+    const int width = std::min(natural, maxWidth);
+    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, text).size();
+}
+
+// A notice wraps at the list's width, and never below kNoticeWidth: a line of twenty Chinese
+// characters is wider than that.
+int notice_width(const QStyleOptionViewItem& option) {
+    return std::max(chat_item_delegate::kNoticeWidth, option.rect.width() - 2 * kBubblePadding);
 }
 
 QString sender_text(const QModelIndex& index) {
@@ -38,7 +48,8 @@ QSize chat_item_delegate::sizeHint(const QStyleOptionViewItem& option,
             return {option.rect.width(), std::max(sender.height(), text.height())};
         }
         case model::chat_message::kNotice:
-            return measure(message, kNoticeWidth) + QSize(2 * kBubblePadding, 2 * kBubblePadding);
+            return measure(message, notice_width(option)) +
+                   QSize(2 * kBubblePadding, 2 * kBubblePadding);
         default:
             return {};
     }
@@ -63,7 +74,7 @@ void chat_item_delegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             break;
         }
         case model::chat_message::kNotice: {
-            const QSize textSize = measure(message, kNoticeWidth);
+            const QSize textSize = measure(message, notice_width(option));
             const QRect bubble(option.rect.x() + (option.rect.width() - textSize.width()) / 2,
                                option.rect.y(), textSize.width() + 2 * kBubblePadding,
                                textSize.height() + 2 * kBubblePadding);

@@ -17,7 +17,7 @@ enum chat_item_role {
 class chat_item_delegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // Notices wrap at this width.
+    // Notices wrap at the list's width, at least at this one.
     static constexpr int kNoticeWidth = 260;
 
     explicit chat_item_delegate(QObject* parent = nullptr);

@@ -32,6 +32,7 @@ using service::meetingsvc;
 namespace {
 
 constexpr const char* kCounterText = "%1 / %2";
+constexpr int kNotifyRadius = 13;
 
 QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
@@ -133,10 +134,13 @@ void invitation_view_home::build() {
     auto* notify = new QPushButton("通知成员");
     notify->setObjectName("notify");
     notify->setFixedWidth(100);
+    // Tall enough for its 13-pixel corners: a shorter button loses them.
+    notify->setFixedHeight(2 * kNotifyRadius);
     notify->setStyleSheet(
-        "QPushButton { border: 1px solid rgb(79, 193, 176); border-radius: 13px; "
-        "color: rgb(79, 193, 176); } "
-        "QPushButton:hover { color: white; background-color: rgb(79, 193, 176); }");
+        QString("QPushButton { border: 1px solid rgb(79, 193, 176); border-radius: %1px; "
+                "color: rgb(79, 193, 176); } "
+                "QPushButton:hover { color: white; background-color: rgb(79, 193, 176); }")
+            .arg(kNotifyRadius));
     connect(notify, &QPushButton::clicked, this, &invitation_view_home::complete);
     selectedColumn->addWidget(notify, 0, Qt::AlignLeft);
     membersRow->addLayout(selectedColumn);
@@ -248,8 +252,7 @@ void invitation_view_home::on_invite_way_retrieved(const QJsonObject& reply) {
             if (!qrCode) return;
             const QImage picture = QImage::fromData(body);
             if (picture.isNull()) return;
-            qrCode->setPixmap(QPixmap::fromImage(
-                picture.scaled(kQrSize, kQrSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            widget::show_qr_code(qrCode, picture);
         });
     }
     m_inviteCode->setText(result.value("inviteCode").toObject().value("inviteCode").toString());

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,6 +34,8 @@ constexpr const char* kActionBackgrounds =
     "QPushButton:pressed { background-color: rgb(221, 221, 221); }";
 constexpr int kPhotoWidth = 245;
 constexpr int kPhotoRadius = 12;
+// Behind a photo smaller than its place.
+const QColor kPhotoBackdrop(242, 242, 242);
 constexpr int kActionIconSize = 24;
 
 widget::lineeditor* make_editor(int pixelSize, const QString& placeholder, QFont font) {
@@ -239,10 +242,24 @@ bool user_profile_view::is_viewing_self() const {
 }
 
 void user_profile_view::on_profile_photo_changed() {
-    const QImage scaled =
-        m_user->profile_photo().scaled(kPhotoWidth, kInfoHeight, Qt::IgnoreAspectRatio);
+    // A photo smaller than its place (the default round head) shows at its own size in the
+    // middle; a larger one fills the place, smoothly scaled and cut to it, never stretched.
+    const QSize place(kPhotoWidth, kInfoHeight);
+    const QImage photo = m_user->profile_photo();
+    QImage shown(place, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(kPhotoBackdrop);
+    QPainter painter(&shown);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize size = photo.width() <= place.width() && photo.height() <= place.height()
+                           ? photo.size()
+                           : photo.size().scaled(place, Qt::KeepAspectRatioByExpanding);
+    painter.drawImage(
+        QRect(QPoint((place.width() - size.width()) / 2, (place.height() - size.height()) / 2),
+              size),
+        photo);
+    painter.end();
     m_photo->setPixmap(QPixmap::fromImage(
-        util::make_rounded_image(scaled, kPhotoRadius, true, false, true, false)));
+        util::make_rounded_image(shown, kPhotoRadius, true, false, true, false)));
 }
 
 void user_profile_view::on_username_changed() {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace mardusk::velorin::widget {
 
@@ -31,7 +32,16 @@ MeetNavigationwidget::MeetNavigationwidget(int pageCount, QWidget* parent,
     addButton(ButtonType::navi_left);
     addLabel();
     addButton(ButtonType::navi_right);
-    m_grid->addWidget(m_stack, 1, 0, 3, 4);
+    // A board narrower or lower than the grid scrolls it rather than squeezing its cells.
+    auto* scroller = new QScrollArea;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setStyleSheet("QScrollArea{background:transparent;}");
+    scroller->viewport()->setAutoFillBackground(false);
+    // Four cells a row at their spacing need more than the stack's minimum.
+    m_stack->setMinimumSize(m_stack->minimumSize().expandedTo(m_stack->minimumSizeHint()));
+    scroller->setWidget(m_stack);
+    m_grid->addWidget(scroller, 1, 0, 3, 4);
     m_grid->addLayout(m_buttonRow, 4, 0, 1, 4);
     connect(this, &MeetNavigationwidget::sig_left_navi_index, m_stack,
             &MeetNaviStackWidget::showGrid, Qt::UniqueConnection);

@@ -19,7 +19,7 @@ constexpr int kWideStretch = 36;
 }  // namespace
 
 CommandBar::CommandBar(QWidget* parent, util::speaker_volume& speaker)
-    : QWidget(parent), m_speaker(speaker), m_column(new QVBoxLayout), m_row(new QHBoxLayout) {
+    : QWidget(parent), m_speaker(speaker), m_column(new QVBoxLayout), m_row(new FittingRow) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setObjectName(QStringLiteral("CommandBar"));
     setStyleSheet(

@@ -2,6 +2,7 @@
 
 #include "platform/speaker.h"
 #include "widget/commandwidget.h"
+#include "widget/fitting_row.h"
 #include "widget/labelwidget.h"
 
 #include <QHBoxLayout>
@@ -61,7 +62,7 @@ private:
     std::vector<QPointer<QWidget>> m_built;
     // Owned here until one of them becomes the bar's layout.
     QVBoxLayout* m_column;
-    QHBoxLayout* m_row;
+    FittingRow* m_row;
 };
 
 }  // namespace mardusk::velorin::widget

@@ -1,6 +1,7 @@
 #include "widget/meetauthoribar.h"
 
 #include "widget/commandbar.h"
+#include "widget/fitting_row.h"
 #include "widget/styled_widget.h"
 
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ MeetAuthoriBar::MeetAuthoriBar(QWidget* parent)
     setObjectName(QStringLiteral("MeetToolBar"));
     setStyleSheet(permission_bar_style());
     setFixedHeight(kHeight);
-    auto* layout = new QHBoxLayout;
+    auto* layout = new FittingGroups;
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, kRightMargin, 0);
     layout->addWidget(m_empty, 1, Qt::AlignLeft | Qt::AlignVCenter);

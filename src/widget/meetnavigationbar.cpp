@@ -1,9 +1,12 @@
 #include "widget/meetnavigationbar.h"
 
 #include "widget/commandbar.h"
+#include "widget/labelwidget.h"
 #include "widget/styled_widget.h"
 
 #include <QHBoxLayout>
+
+#include <cmath>
 
 namespace mardusk::velorin::widget {
 
@@ -21,6 +24,24 @@ MeetNavigationBar::MeetNavigationBar(QWidget* parent)
         QStringLiteral("QWidget#MeetNavigationBar{background-color:rgba(255,255,255,0);}"));
     setMaximumHeight(kMaximumHeight);
     setMaximumWidth(kMaximumWidth);
+}
+
+void MeetNavigationBar::follow_board(const QColor& background) {
+    Labelwidget* counter = m_bar->find_label(LabelType::page_counter);
+    if (!counter) return;
+    // The luminance at which black and white text read equally well; a board that has not
+    // reported its colour yet is the light default.
+    constexpr double kMiddleLuminance = 0.18;
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(background.redF()) +
+                             0.7152 * linear(background.greenF()) +
+                             0.0722 * linear(background.blueF());
+    counter->setStyleSheet(QStringLiteral("QLabel{background-color:rgba(255,255,255,0);color:%1;}")
+                               .arg(!background.isValid() || luminance > kMiddleLuminance
+                                        ? QStringLiteral("black")
+                                        : QStringLiteral("white")));
 }
 
 void MeetNavigationBar::exit_meeting() {

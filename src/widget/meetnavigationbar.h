@@ -19,6 +19,9 @@ public:
     explicit MeetNavigationBar(QWidget* parent);
 
     CommandBar* commandBar() const { return m_bar; }
+    // The bar floats over the board: its page counter is written black on a light board and
+    // white on a dark one (its buttons carry light discs of their own).
+    void follow_board(const QColor& background);
 
 signals:
     void on_quit_meeting();

@@ -1,6 +1,7 @@
 #include "widget/meetpresenterinfo.h"
 
 #include "widget/commandbar.h"
+#include "widget/fitting_row.h"
 #include "widget/meetauthoribar.h"
 #include "widget/styled_widget.h"
 
@@ -17,7 +18,7 @@ MeetPresenterInfo::MeetPresenterInfo(QWidget* parent)
     setObjectName(QStringLiteral("MeetToolBar"));
     setStyleSheet(permission_bar_style());
     setFixedHeight(kHeight);
-    auto* layout = new QHBoxLayout;
+    auto* layout = new FittingGroups;
     layout->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_switch, 1, Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(m_label, 3, Qt::AlignHCenter | Qt::AlignVCenter);

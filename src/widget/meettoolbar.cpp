@@ -1,6 +1,7 @@
 #include "widget/meettoolbar.h"
 
 #include "widget/commandbar.h"
+#include "widget/fitting_row.h"
 #include "widget/styled_widget.h"
 
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ MeetToolBar::MeetToolBar(QWidget* parent)
         "QWidget#MeetToolBar{background-color:rgb(255,255,252);border-color:rgb(204,204,204);"
         "border-bottom-style:solid;border-bottom-width:1px;}"));
     setFixedHeight(kHeight);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new FittingGroups(this);
     layout->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
     layout->setSpacing(0);
     layout->addWidget(m_left, 1, Qt::AlignLeft);

@@ -350,7 +350,7 @@ void MeetWindow::enter_mini_mode() {
     m_returnButton->show();
     QWidget* top = board_window();
     const bool visible = top->isVisible();
-    top->resize(kMiniWidth, kMiniHeight);
+    util::resize_within_screen(top, QSize(kMiniWidth, kMiniHeight));
     util::set_window_resizable(top, false);
     top->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const QRect screen = QApplication::desktop()->screenGeometry(top);
@@ -368,7 +368,7 @@ void MeetWindow::leave_mini_mode() {
     m_inMiniMode = false;
     emit send_wind_status_changed(m_inSingleView ? status_single_view : status_normal);
     m_canvas->setEnabled(true);
-    top->resize(kNormalWidth, kNormalHeight);
+    util::resize_within_screen(top, QSize(kNormalWidth, kNormalHeight));
     top->move(m_savedPosition);
     if (visible) top->show();
 }

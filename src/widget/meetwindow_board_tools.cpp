@@ -58,6 +58,13 @@ void MeetWindow::fill_navigation_bar() {
     bar->add_button(create_button_info(ButtonType::page_next));
     bar->add_button(create_button_info(ButtonType::page_new));
     bar->use_row_layout();
+    // A theme chosen here sets the pen, then the background, and reports neither change; one
+    // applied by the engine reports the background.
+    const auto follow = [this] { m_navigationBar->follow_board(m_board->background_color()); };
+    connect(m_board, &service::whiteboardsvc::background_color_changed, this, follow,
+            Qt::QueuedConnection);
+    connect(m_board, &service::whiteboardsvc::penstyle_changed, this, follow, Qt::QueuedConnection);
+    follow();
 }
 
 void MeetWindow::lay_out_board_tools() {

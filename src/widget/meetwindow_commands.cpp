@@ -9,6 +9,7 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "util/bound.h"
+#include "util/file_dialog_folder.h"
 #include "util/logger.h"
 #include "widget/commandbar.h"
 #include "widget/local_picture.h"
@@ -16,6 +17,7 @@
 #include "widget/meetleftboard.h"
 #include "widget/meetpresenterinfo.h"
 #include "widget/meettoolbar.h"
+#include "widget/participantbar.h"
 #include "widget/screenshot_backdrop.h"
 #include "widget/vlmeettipswnd.h"
 
@@ -165,6 +167,8 @@ void MeetWindow::switch_permission(bool on) {
     m_meeting->switch_permission_on(util::bound(this, [this](const QJsonObject& reply) {
         const auto self = m_media->self_user();
         if (!util::reply_succeeded(reply) || !self || !self->is_host()) return;
+        // The tip asks to click an avatar: only while one shows.
+        if (!m_leftBoard->participant_bar()->shows_anyone_but(self->account_id())) return;
         if (!m_permissionTip)
             m_permissionTip = new VLMeetTipsWnd(this, QString::fromUtf8(kPermissionOnText));
         m_permissionTip->show();
@@ -216,8 +220,9 @@ void MeetWindow::pick_file(int kind) {
         kind < kPickImage ? QStringLiteral("文档 (*.pdf *.doc *.docx *.xls *.xlsx *.ppt *.pptx)")
                           : QStringLiteral("图片 (*.png *.bmp *.jpg *.jpeg)");
     const QString path =
-        m_chooseFile(this, QStringLiteral("打开文件"), QStringLiteral("/"), filter);
+        m_chooseFile(this, QStringLiteral("打开文件"), util::open_dialog_folder(), filter);
     if (path.isEmpty()) return;
+    util::remember_picked_file(path);
     const QString resourceId = insert_local_picture(m_board, path);
     if (kind == kPickDocument && !resourceId.isEmpty())
         m_logger->info(QStringLiteral("resourceId:") + resourceId);

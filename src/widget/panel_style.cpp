@@ -71,7 +71,15 @@ void style_qr_code(QLabel* code, int size) {
     auto* shadow = new QGraphicsDropShadowEffect(code);
     shadow->setOffset(3, 3);
     shadow->setBlurRadius(10);
+    shadow->setEnabled(false);
     code->setGraphicsEffect(shadow);
+}
+
+void show_qr_code(QLabel* code, const QImage& picture) {
+    const QSize size = code->maximumSize();
+    code->setPixmap(
+        QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    code->graphicsEffect()->setEnabled(!picture.isNull());
 }
 
 }  // namespace mardusk::velorin::widget

@@ -31,5 +31,8 @@ void repolish(QWidget* widget);
 QFrame* vertical_line();
 // The look of a shared QR code: borderless and centred at most size x size, with a small shadow.
 void style_qr_code(QLabel* code, int size);
+// Shows the picture in a QR-code label, scaled to its size; its shadow shows only under a
+// picture, never as a speck under an empty label.
+void show_qr_code(QLabel* code, const QImage& picture);
 
 }  // namespace mardusk::velorin::widget

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace mardusk::velorin::widget {
 
 namespace {
@@ -84,6 +86,12 @@ void ParticipantBar::add_users(const QList<QSharedPointer<model::user>>& users) 
 MeetHeadInfo* ParticipantBar::find_tile(const QString& accountId) const {
     const auto found = m_tiles.find(accountId);
     return found == m_tiles.end() ? nullptr : found->second;
+}
+
+bool ParticipantBar::shows_anyone_but(const QString& accountId) const {
+    return std::any_of(m_tiles.begin(), m_tiles.end(), [&](const auto& tile) {
+        return tile.first != accountId && !tile.second->isHidden();
+    });
 }
 
 void ParticipantBar::update_head_status(const QString& accountId, int code) {

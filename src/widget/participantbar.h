@@ -36,6 +36,8 @@ public:
     void add_user(const QSharedPointer<model::user>& user);
     void add_users(const QList<QSharedPointer<model::user>>& users);
     MeetHeadInfo* find_tile(const QString& accountId) const;
+    // Whether a tile of someone other than the account shows, for the user to click.
+    bool shows_anyone_but(const QString& accountId) const;
     void update_head_status(const QString& accountId, int code);
     void update_users(const QList<QSharedPointer<model::user>>& users);
     const QString& host_id() const { return m_hostId; }

@@ -27,7 +27,7 @@ void rootwidget::open_window() {
     if (m_window) return;
     auto* window = new nativelayer_window;
     window->setMinimumSize(kMinimumSide, kMinimumSide);
-    window->resize(kWindowWidth, kWindowHeight);
+    util::resize_within_screen(window, QSize(kWindowWidth, kWindowHeight));
     window->show();
     window->activateWindow();
     util::bring_to_front(window);

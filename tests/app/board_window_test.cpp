@@ -123,7 +123,9 @@ TEST_F(BoardWindowTest, OpeningTwiceOpensOneWindowOfTheBoardsSize) {
     root->open_window();
     ASSERT_EQ(root->window(), first);
     EXPECT_EQ(first->minimumSize(), QSize(300, 300));
-    EXPECT_EQ(first->size(), QSize(990, 660));
+    // The board's size, or under a high scale factor no more than the screen has room for.
+    const QSize available = first->screen()->availableGeometry().size();
+    EXPECT_EQ(first->size(), QSize(990, 660).boundedTo(available));
     EXPECT_TRUE(first->isVisible());
     int boardWindows = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())

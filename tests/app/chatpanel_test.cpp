@@ -9,6 +9,8 @@
 #include "widget/elided_label.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
@@ -32,10 +34,10 @@ constexpr const char* kHistory =
     R"({"messageId":"m2","message":"second","superType":2,"accountId":"u3","nickName":"Cid"},)"
     R"(7]})";
 
-QString incoming(const QString& nick, const QString& text) {
+QString incoming(const QString& nick, const QString& text, int superType = 1) {
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"messageId", "x"},
                                                        {"message", text},
-                                                       {"superType", 1},
+                                                       {"superType", superType},
                                                        {"accountId", "u2"},
                                                        {"nickName", nick}})
                                  .toJson());
@@ -214,6 +216,36 @@ TEST_F(ChatPanelTest, CopyPutsSenderAndMessageOnTheClipboard) {
     EXPECT_TRUE(copy->isEnabled());
     menu->close();
     EXPECT_TRUE(VLTest::copies([&] { copy->trigger(); }, "Bob: copy me"));
+}
+
+// A line or a notice of up to 20 characters, Latin or Chinese, takes one line of the list in the
+// program's font, also when it arrived while the list was hidden.
+TEST_F(ChatPanelTest, ShortMessagesTakeOneLine) {
+    const QFont before = QApplication::font();
+    QFont program(QStringLiteral("微软雅黑"));
+    program.setPointSize(10);
+    QApplication::setFont(program);
+    const QStringList texts = {"Hello from Alice", "世界", "abcdefghij klmnopqrs",
+                               "这是一条二十个字的中文消息来测试单行显示"};
+    for (const QString& text : texts) {
+        m_panel.chatmsg_received(incoming("Alice", text));
+        m_panel.chatmsg_received(incoming("Alice", text, 2));
+        QTest::qWait(20);
+    }
+    m_panel.show_panel(true);
+    QTest::qWait(50);
+    auto* list = m_panel.findChild<QListView*>();
+    const int line = QFontMetrics(QApplication::font()).height();
+    for (int row = 0; row < rows()->rowCount(); ++row) {
+        const QModelIndex index = rows()->index(row, 0);
+        const bool notice = index.data(view::chat_super_type_role).toInt() == 2;
+        // A notice's bubble has 5 pixels of room around its text; a Chinese line may stand a
+        // pixel taller than a Latin one.
+        EXPECT_LT(list->visualRect(index).height(), line * 3 / 2 + (notice ? 10 : 0))
+            << index.data().toString().toStdString() << (notice ? " (notice)" : "");
+    }
+    VLTest::save_screenshot(&m_panel, "chat_short");
+    QApplication::setFont(before);
 }
 
 TEST_F(ChatPanelTest, Screenshot) {

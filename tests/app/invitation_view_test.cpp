@@ -370,6 +370,13 @@ TEST_F(InvitationTest, Screenshot) {
     const QColor backdrop = shot.pixelColor(QPoint(5, 5) * shot.devicePixelRatio());
     EXPECT_EQ(backdrop.alpha(), 50);
     EXPECT_EQ(backdrop.red(), 0);
+    // "通知成员" keeps its round ends: its corner shows the page, not its border.
+    auto* notify = m_dialog->findChild<QPushButton*>("notify");
+    EXPECT_EQ(notify->height(), 26);
+    EXPECT_NE(shot.pixelColor(notify->mapTo(m_dialog, QPoint()) * shot.devicePixelRatio()),
+              QColor(79, 193, 176));
+    // No QR code yet: nothing drawn where it will show.
+    EXPECT_EQ(VLTest::traces_around(shot, m_dialog, qr_code()), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/board_fixture.h"
 #include "app/board_tools_fixture.h"
+#include "app/meet_window_fixture.h"
 #include "app/recording_board_engine.h"
 #include "app/recording_media_stack.h"
 
@@ -39,6 +40,7 @@
 #include <QDesktopWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -60,11 +62,9 @@
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::whiteboardsvc;
 using namespace mardusk::velorin::widget;
+using VLTest::MeetWindowTest;
+using VLTest::OnModal;
 using VLTest::requests_to;
-
-static void init_meeting_window_art() {
-    Q_INIT_RESOURCE(meeting_window);
-}
 
 namespace {
 
@@ -94,73 +94,6 @@ private:
     QTimer m_timer;
 };
 
-class MeetWindowTest : public VLTest::BoardTest {
-protected:
-    static void SetUpTestSuite() {
-        init_meeting_window_art();
-        VLTest::register_board_tool_art();
-    }
-
-    void TearDown() override {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BoardTest::TearDown();
-    }
-
-    // Enters a board where u1 has the role and the permission mode is as given, then builds the
-    // window.
-    void open(int role, bool permission, bool liveStream = false) {
-        QJsonObject params = board_params();
-        QJsonObject info = params["meetingInfo"].toObject();
-        info["onPermission"] = permission ? 1 : 0;
-        info["members"] = QJsonArray{QJsonObject{{"accountId", "u1"}, {"modeRoleType", role}},
-                                     QJsonObject{{"accountId", "u2"}, {"modeRoleType", 1}}};
-        params["meetingInfo"] = info;
-        params["userList"] = QJsonArray{QJsonObject{{"accountId", "u1"}},
-                                        QJsonObject{{"accountId", "u2"}, {"nickName", "Ann"}}};
-        params["supportLiveStream"] = liveStream ? 1 : 0;
-        ASSERT_TRUE(enter(params));
-        // The window takes the canvas into its layout, and with it its ownership.
-        canvas = new QWidget;
-        window = std::make_unique<MeetWindow>(canvas, nullptr, &board);
-        QObject::connect(window.get(), &MeetWindow::send_wind_status_changed,
-                         [this](windowStatus status) { statuses.push_back(status); });
-        window->resize(MeetWindow::kNormalWidth, MeetWindow::kNormalHeight);
-        window->show();
-        // What building the window sent is checked once, in its own test.
-        built_calls = engine.calls;
-        engine.calls.clear();
-    }
-
-    void join() {
-        emit mediaboardsvc::instance()->on_join_room();
-        settle();
-    }
-
-    static void settle() {
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    }
-
-    CommandWidget* main_button(ButtonType type) const {
-        MeetToolBar* bar = window->main_tool_bar();
-        for (CommandBar* group : {bar->left_bar(), bar->middle_bar(), bar->right_bar()})
-            if (CommandWidget* found = group->find_button(type)) return found;
-        return nullptr;
-    }
-    CommandWidget* left_button(ButtonType type) const {
-        return window->left_board()->command_bar()->find_button(type);
-    }
-
-    QStringList tip_texts() const { return VLTest::take_shown_tips(window.get()); }
-
-    QPointer<QWidget> canvas;
-    VLTest::RecordingBoardEngine engine;
-    whiteboardsvc board{&engine};
-    std::unique_ptr<MeetWindow> window;
-    std::vector<windowStatus> statuses;
-    QStringList built_calls;
-};
-
 TEST_F(MeetWindowTest, BuiltWithTheRoleBarsHiddenAndDeafUntilTheRoomIsJoined) {
     open(1, false);
     settle();
@@ -183,26 +116,6 @@ TEST_F(MeetWindowTest, BuiltWithTheRoleBarsHiddenAndDeafUntilTheRoomIsJoined) {
     EXPECT_TRUE(statuses.empty());
     EXPECT_EQ(window->navigator_overlay(), nullptr);
 }
-
-// Runs the action on the first dialog of the type that becomes modal, inside its own loop.
-template <class Dialog>
-class OnModal {
-public:
-    explicit OnModal(std::function<void(Dialog*)> act) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, act] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (m_seen || !dialog || !dialog->isVisible()) return;
-            m_seen = true;
-            act(dialog);
-        });
-        m_timer.start(20);
-    }
-    bool seen() const { return m_seen; }
-
-private:
-    QTimer m_timer;
-    bool m_seen = false;
-};
 
 // The board tools of the meeting window, as a host outside the permission mode uses them.
 class MeetWindowToolsTest : public MeetWindowTest {
@@ -973,6 +886,26 @@ TEST_F(MeetWindowTest, SavingAndDeletingActOnlyWhenTheEngineListsThem) {
     EXPECT_EQ(engine.calls, QStringList{"sendUICommand(5, )"});
 }
 
+// The file dialog never starts at "/": in the Documents folder, then where the user picked last.
+TEST_F(MeetWindowTest, TheFileDialogStartsWhereTheUserPickedLast) {
+    open(8, false);
+    join();
+    const VLTest::TempDir picked;
+    const QString picture = QString::fromStdString(picked.file("p.png"));
+    QImage(20, 10, QImage::Format_RGB32).save(picture);
+    QStringList folders;
+    window->set_file_chooser([&](QWidget*, const QString&, const QString& dir, const QString&) {
+        folders << dir;
+        return picture;
+    });
+    main_button(ButtonType::image)->click();
+    main_button(ButtonType::document)->click();
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_NE(folders[0], "/");
+    EXPECT_TRUE(QFileInfo(folders[0]).isDir()) << folders[0].toStdString();
+    EXPECT_EQ(folders[1], QFileInfo(picture).absolutePath());
+}
+
 TEST_F(MeetWindowTest, APickedPictureIsInsertedUnderAFreshId) {
     open(8, false);
     join();
@@ -1005,6 +938,17 @@ TEST_F(MeetWindowTest, APickedPictureIsInsertedUnderAFreshId) {
 TEST_F(MeetWindowTest, SwitchingThePermissionOnTellsTheHostOnceInOneWindow) {
     open(8, false);
     join();
+    // Nobody else's avatar to click yet: no tip asks to click one.
+    main_button(ButtonType::permission)->click();
+    EXPECT_TRUE(VLTest::wait_until(
+        [] { return requests_to("/MeetingServer/meeting/switchPermission").size() == 1; }));
+    settle();
+    EXPECT_EQ(window->permission_tip(), nullptr);
+    main_button(ButtonType::permission)->click();
+    emit mediaboardsvc::instance()->on_user_online_status_changed("u2", true);
+    window->left_board()->participant_bar()->update_head_status("u2", 1);
+    settle();
+
     const QPoint corner = window->pos();
     for (int i = 0; i < 2; ++i) {
         main_button(ButtonType::permission)->click();
@@ -1018,7 +962,7 @@ TEST_F(MeetWindowTest, SwitchingThePermissionOnTellsTheHostOnceInOneWindow) {
               QStringLiteral("开启权限成功! 你可以点击头像，设置主讲人！"));
     EXPECT_EQ(window->permission_tip()->pos(), corner + MeetWindow::kPermissionTipOffset);
     EXPECT_TRUE(VLTest::wait_until(
-        [] { return requests_to("/MeetingServer/meeting/switchPermission").size() == 4; }));
+        [] { return requests_to("/MeetingServer/meeting/switchPermission").size() == 6; }));
 }
 
 TEST_F(MeetWindowTest, ASpeakingRequestWaitsThenResetsOrReportsTheRefusal) {
@@ -1139,265 +1083,6 @@ TEST_F(MeetWindowTest, SavingABoardFileAsksWhereAndNeverOverwritesUnasked) {
     }
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "new");
-}
-
-}  // namespace
-
-namespace {
-
-// The look of each layout, as pictures in the build tree's "screenshots" folder.
-class MeetWindowLookTest : public MeetWindowTest {
-protected:
-    QImage shoot(const char* name) {
-        settle();
-        const QImage shot = window->grab().toImage();
-        const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
-        QDir().mkpath(folder);
-        shot.save(folder + "/" + name);
-        return shot;
-    }
-    int right_edge_in_window(QWidget* widget) const {
-        return widget->mapTo(window.get(), QPoint(widget->width() - 1, 0)).x();
-    }
-    // The buttons' left edges, in the window, in the order of the kinds given.
-    std::vector<int> lefts(std::initializer_list<ButtonType> kinds) const {
-        std::vector<int> xs;
-        for (ButtonType kind : kinds) {
-            CommandWidget* found = main_button(kind);
-            xs.push_back(found && found->isVisible() ? found->mapTo(window.get(), QPoint()).x()
-                                                     : -1);
-        }
-        return xs;
-    }
-};
-
-TEST_F(MeetWindowLookTest, Host) {
-    open(8, false);
-    join();
-    const QImage shot = shoot("meeting_host.png");
-    EXPECT_EQ(window->main_tool_bar()->height(), 44);
-    EXPECT_EQ(shot.pixelColor(500, 2), QColor(255, 255, 252));
-    EXPECT_EQ(shot.pixelColor(500, 43), QColor(204, 204, 204));
-    QWidget* left = window->left_board();
-    EXPECT_LE(left->width(), MeetLeftBoard::kMaximumWidth);
-    EXPECT_EQ(
-        shot.pixelColor(right_edge_in_window(left), left->mapTo(window.get(), QPoint()).y() + 200),
-        QColor(204, 204, 204));
-    for (const auto& row :
-         {lefts({ButtonType::pen_menu, ButtonType::text_input, ButtonType::eraser,
-                 ButtonType::screenshot, ButtonType::image, ButtonType::document, ButtonType::share,
-                 ButtonType::mini_mode}),
-          lefts({ButtonType::chat, ButtonType::page_navigator, ButtonType::cloud_disk,
-                 ButtonType::meeting_minutes, ButtonType::theme})}) {
-        EXPECT_GT(row.front(), 0);
-        EXPECT_TRUE(std::is_sorted(row.begin(), row.end()));
-        EXPECT_EQ(std::adjacent_find(row.begin(), row.end()), row.end());
-    }
-    // The middle group sits in the middle, the right group at the right.
-    EXPECT_GT(main_button(ButtonType::pen_menu)->mapTo(window.get(), QPoint()).x(), 250);
-    EXPECT_GT(main_button(ButtonType::chat)->mapTo(window.get(), QPoint()).x(), 700);
-}
-
-// The board tools as they open in the host's window.
-TEST_F(MeetWindowLookTest, BrushMenuAtTheTopCentreOfTheBoard) {
-    open(8, false);
-    join();
-    main_button(ButtonType::pen_menu)->click();
-    const QImage shot = shoot("brush_menu.png");
-    BrushMenu* menu = window->brush_menu();
-    const QRect at(menu->mapTo(window.get(), QPoint(0, 0)), menu->size());
-    EXPECT_EQ(at, QRect((window->width() - 400) / 2, 44, 400, 150));
-    EXPECT_EQ(shot.pixelColor(at.topLeft()), QColor(204, 204, 204));
-    EXPECT_EQ(shot.pixelColor(at.bottomRight()), QColor(204, 204, 204));
-    EXPECT_EQ(shot.pixelColor(at.left() + 3, at.bottom() - 3), QColor(255, 255, 255));
-    const auto swatches = menu->inkPanel()->colorButtons();
-    EXPECT_EQ(swatches.size(), 9);
-    EXPECT_EQ(menu->inkPanel()->sizeButtons().size(), 5);
-    // The checked black swatch: 20 px round, a silver ring around black.
-    const QRect black(swatches[0]->mapTo(window.get(), QPoint(0, 0)), swatches[0]->size());
-    EXPECT_EQ(black.size(), QSize(20, 20));
-    EXPECT_EQ(shot.pixelColor(black.center()), QColor(0, 0, 0));
-    EXPECT_EQ(shot.pixelColor(black.left() + 2, black.center().y()), QColor(192, 192, 192));
-    const QRect red(swatches[1]->mapTo(window.get(), QPoint(0, 0)), swatches[1]->size());
-    EXPECT_EQ(shot.pixelColor(red.left() + 2, red.center().y()), QColor(255, 0, 0));
-}
-
-TEST_F(MeetWindowLookTest, NavigatorOverTheBoard) {
-    open(8, false);
-    join();
-    QJsonArray pages;
-    for (int i = 1; i <= 25; ++i) pages.append(QJsonObject{{"pageId", QString("p%1").arg(i)}});
-    engine.page_summaries = QJsonDocument(pages).toJson().toStdString();
-    board.update_page_number(1, 25);
-    // The board window's white.
-    window->setObjectName("MeetWindow");
-    window->setStyleSheet("QWidget#MeetWindow{background-color:rgb(255,255,255);}");
-    main_button(ButtonType::page_navigator)->click();
-    const QImage shot = shoot("navigator.png");
-    MeetNavigationwidget* navigator = window->navigator_overlay();
-    ASSERT_NE(navigator, nullptr);
-    // rgba(0, 0, 0, 200) over the white board, beside the grid.
-    EXPECT_EQ(shot.pixelColor(window->width() - 5, window->height() / 2), QColor(55, 55, 55));
-    const auto cell = [&](int number) {
-        QWidget* found = navigator->stack()->gridPage(0)->cells().at(number);
-        return QRect(found->mapTo(window.get(), QPoint(0, 0)), found->size());
-    };
-    EXPECT_EQ(cell(0).size(), QSize(160, 100));
-    EXPECT_EQ(cell(1).left() - cell(0).left(), 185);
-    EXPECT_EQ(cell(4).top() - cell(0).top(), 125);
-    EXPECT_EQ(cell(8).top() - cell(4).top(), 125);
-    EXPECT_EQ(shot.pixelColor(cell(5).topLeft() + QPoint(2, 50)), QColor(200, 200, 200));
-    EXPECT_EQ(shot.pixelColor(cell(5).topLeft() + QPoint(12, 12)), QColor(90, 90, 90));
-}
-
-TEST_F(MeetWindowLookTest, TextEditorOverTheWholeWindow) {
-    open(8, false);
-    join();
-    QImage shot;
-    QRect panel;
-    OnModal<textinput_dialog> look([&](textinput_dialog* dialog) {
-        dialog->editor()->setPlainText("维洛 text");
-        settle();
-        shot = dialog->grab().toImage();
-        const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
-        QDir().mkpath(folder);
-        shot.save(folder + "/text_editor.png");
-        panel = dialog->panel()->geometry();
-        dialog->cancelButton()->click();
-    });
-    main_button(ButtonType::text_input)->click();
-    ASSERT_TRUE(look.seen());
-    EXPECT_EQ(shot.size() / shot.devicePixelRatio(), window->size());
-    EXPECT_EQ(shot.pixelColor(5, 5), QColor(0, 0, 0, 150));
-    EXPECT_GE(panel.width(), 3 * 210);
-    EXPECT_NEAR(panel.center().x(), window->width() / 2, 2);
-    EXPECT_NEAR(panel.center().y(), window->height() / 2, 2);
-    EXPECT_EQ(shot.pixelColor(panel.left() + 3, panel.top() + 3), QColor(241, 241, 241));
-    EXPECT_TRUE(engine.calls.isEmpty());
-}
-
-TEST_F(MeetWindowLookTest, PageBarAtTheBottomRightAndTheDocumentPager) {
-    open(8, false);
-    join();
-    board.update_page_number(2, 5);
-    const QImage shot = shoot("page_bars.png");
-    MeetNavigationBar* bar = window->navigation_bar();
-    EXPECT_EQ(bar->objectName(), "MeetNavigationBar");
-    EXPECT_LE(bar->width(), 300);
-    EXPECT_LE(bar->height(), 60);
-    const QRect at(bar->mapTo(window.get(), QPoint(0, 0)), bar->size());
-    EXPECT_EQ(at.right(), window->width() - 1);
-    EXPECT_EQ(at.bottom(), window->height() - 1);
-    CommandBar* commands = bar->commandBar();
-    EXPECT_EQ(right_edge_in_window(commands->find_button(ButtonType::page_new)),
-              window->width() - 1 - MeetNavigationBar::kRightMargin);
-    const std::vector<int> order = {
-        commands->find_button(ButtonType::page_prev)->mapTo(window.get(), QPoint()).x(),
-        commands->find_label(LabelType::page_counter)->mapTo(window.get(), QPoint()).x(),
-        commands->find_button(ButtonType::page_next)->mapTo(window.get(), QPoint()).x(),
-        commands->find_button(ButtonType::page_new)->mapTo(window.get(), QPoint()).x()};
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
-    EXPECT_EQ(commands->find_label(LabelType::page_counter)->text(), "2/5  ");
-    // The bar is transparent: the board shows through beside its buttons.
-    EXPECT_EQ(shot.pixelColor(at.right() - 2, at.bottom() - 2),
-              shot.pixelColor(at.left() - 2, at.bottom() - 2));
-
-    emit board.on_enter_single_view_mode(
-        "w", "a.pdf", mardusk::velorin::service::single_view_document, 1, 12, {});
-    settle();
-    emit board.on_doc_page_number_changed(3, 12);
-    const QImage single = shoot("page_bars_single.png");
-    PageNavigationMenu* pager = window->page_menu();
-    EXPECT_EQ(pager->pageLabel()->text(), "3/12");
-    EXPECT_EQ(pager->previousButton()->size(), QSize(36, 36));
-    EXPECT_EQ(pager->nextButton()->size(), QSize(36, 36));
-    const QRect label(pager->pageLabel()->mapTo(window.get(), QPoint(0, 0)),
-                      pager->pageLabel()->size());
-    EXPECT_LT(pager->previousButton()->mapTo(window.get(), QPoint()).x(), label.left());
-    EXPECT_GT(pager->nextButton()->mapTo(window.get(), QPoint()).x(), label.right());
-    EXPECT_NEAR(label.center().x(), window->width() / 2, 2);
-    EXPECT_GT(pager->mapTo(window.get(), QPoint()).y() + pager->height(), window->height() - 60);
-    int blue = 0;
-    for (int y = label.top(); y <= label.bottom(); ++y)
-        for (int x = label.left(); x <= label.right(); ++x)
-            blue += single.pixelColor(x, y) == QColor(0, 0, 255);
-    EXPECT_GT(blue, 10);
-}
-
-TEST_F(MeetWindowLookTest, Listener) {
-    open(1, true);
-    join();
-    const QImage shot = shoot("meeting_listener.png");
-    EXPECT_FALSE(window->main_tool_bar()->isVisible());
-    EXPECT_EQ(shot.pixelColor(5, 5), QColor(196, 227, 251));
-    Labelwidget* tip =
-        window->authori_bar()->speaking_bar()->find_label(LabelType::permission_request_tip);
-    EXPECT_EQ(tip->text(), QStringLiteral("权限控制已开启你可以申请成为主讲人"));
-    const int tipCentre = tip->mapTo(window.get(), tip->rect().center()).x();
-    EXPECT_NEAR(tipCentre, window->width() / 2, window->width() / 6);
-    CommandBar* panels = window->authori_bar()->panel_bar();
-    EXPECT_EQ(right_edge_in_window(panels->find_button(ButtonType::meeting_minutes)),
-              window->width() - MeetAuthoriBar::kRightMargin - 1);
-    EXPECT_LT(right_edge_in_window(panels->find_button(ButtonType::chat)),
-              right_edge_in_window(panels->find_button(ButtonType::meeting_minutes)));
-}
-
-TEST_F(MeetWindowLookTest, Presenter) {
-    open(8, true);
-    join();
-    auto* meeting = mardusk::velorin::service::meetingsvc::instance();
-    emit meeting->on_user_role_changed("u1", 10);
-    emit meeting->on_user_role_changed("u2", 4);
-    const QImage shot = shoot("meeting_presenter.png");
-    EXPECT_TRUE(window->presenter_info()->isVisible());
-    EXPECT_EQ(window->presenter_info()
-                  ->label_bar()
-                  ->find_label(LabelType::permission_presenter_tip)
-                  ->text(),
-              QStringLiteral("权限控制已开启,当前主讲人:Ann"));
-    EXPECT_EQ(shot.pixelColor(window->width() / 2, 2), QColor(196, 227, 251));
-}
-
-TEST_F(MeetWindowLookTest, SingleView) {
-    open(8, false);
-    join();
-    emit board.on_enter_single_view_mode("w", QString("季度报告").repeated(15) + ".pdf",
-                                         mardusk::velorin::service::single_view_document, 1, 3,
-                                         {5});
-    settle();
-    shoot("meeting_single.png");
-    EXPECT_TRUE(window->file_title()->isVisible());
-}
-
-TEST_F(MeetWindowLookTest, Mini) {
-    open(8, false);
-    join();
-    main_button(ButtonType::mini_mode)->click();
-    settle();
-    const QImage shot = shoot("meeting_mini.png");
-    EXPECT_EQ(shot.size() / shot.devicePixelRatio(),
-              QSize(MeetWindow::kMiniWidth, MeetWindow::kMiniHeight));
-    // 24 x 24 of picture, with its 10-pixel margins at the right and the top.
-    EXPECT_EQ(window->return_button()->size(), QSize(34, 34));
-}
-
-TEST_F(MeetWindowLookTest, Tiles) {
-    open(8, false);
-    join();
-    auto* media = mediaboardsvc::instance();
-    emit media->on_user_online_status_changed("u2", true);
-    ParticipantBar* bar = window->left_board()->participant_bar();
-    bar->update_head_status("u2", 1);
-    bar->update_head_status("u2", 4);
-    settle();
-    const QImage tiles = window->left_board()->grab().toImage();
-    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
-    QDir().mkpath(folder);
-    tiles.save(folder + "/tiles.png");
-    MeetHeadInfo* tile = bar->find_tile("u2");
-    ASSERT_NE(tile, nullptr);
-    EXPECT_TRUE(tile->isVisible());
-    EXPECT_EQ(tile->size(), QSize(MeetHeadInfo::kSide, MeetHeadInfo::kSide));
 }
 
 }  // namespace

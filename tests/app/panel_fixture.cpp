@@ -40,6 +40,19 @@ QImage save_screenshot(QWidget* widget, const QString& name) {
     return shot;
 }
 
+int traces_around(const QImage& shot, QWidget* shotWidget, QWidget* widget) {
+    constexpr int kAround = 8;
+    const QRect area = QRect(widget->mapTo(shotWidget, QPoint()), widget->size())
+                           .adjusted(-kAround, -kAround, kAround, kAround);
+    const qreal scale = shot.devicePixelRatio();
+    const auto at = [&](int x, int y) { return shot.pixel(qRound(x * scale), qRound(y * scale)); };
+    const QRgb page = at(area.left() - 1, area.top() - 1);
+    int traces = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) traces += at(x, y) != page;
+    return traces;
+}
+
 MessageBoxAnswer::MessageBoxAnswer(QMessageBox::StandardButton button) {
     // The box runs its own event loop; the timer finds it there.
     auto* poll = new QTimer;

@@ -25,6 +25,9 @@ void run_deferred_deletes();
 
 // Saves what the widget shows as "screenshots/<name>.png" in the build tree and returns it.
 QImage save_screenshot(QWidget* widget, const QString& name);
+// How many pixels of the screenshot around the widget (8 pixels beyond it on every side) differ
+// from the colour just outside that area: an empty widget should leave no trace.
+int traces_around(const QImage& shot, QWidget* shotWidget, QWidget* widget);
 
 // Answers the next modal message box with the button, keeping its text; empty when none came.
 class MessageBoxAnswer {

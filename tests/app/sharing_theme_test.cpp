@@ -165,6 +165,12 @@ TEST_F(SharingViewTest, Screenshot) {
     EXPECT_EQ(content->size(), QSize(840, 630));
     const QImage shot = VLTest::save_screenshot(content, "sharing");
     EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(840, 630));
+    // No QR code: nothing drawn where it would show.
+    QLabel* qr = nullptr;
+    for (auto* label : content->findChildren<QLabel*>())
+        if (label->graphicsEffect()) qr = label;
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(VLTest::traces_around(shot, content, qr), 0);
 }
 
 class ThemeTest : public VLTest::AppTest {

@@ -13,9 +13,7 @@
 #include "widget/meetleftboard.h"
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
-#include "widget/vlmeettipswnd.h"
 #include "widget/vlvideoinputselectview.h"
-#include "widget/vlwidgethead.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -711,8 +709,6 @@ struct MeetingPlaces {
     QRect chatPanel;
     QRect chatInput;
     QRect speakingState;
-    // The close button of the tip that tells the host the permission mode is on.
-    QRect tipClose;
     // The left column's video and microphone buttons, on a board that offers live video.
     QRect video;
     QRect mic;
@@ -746,11 +742,6 @@ MeetingPlaces meeting_places() {
     QTest::qWait(100);
     places.speakingState =
         place(probe.authori_bar()->speaking_bar()->find_button(ButtonType::speaking_state));
-    VLMeetTipsWnd tip(&probe, QString::fromUtf8("开启权限成功! 你可以点击头像，设置主讲人！"));
-    tip.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&tip));
-    QPushButton* close = tip.head()->close_button();
-    places.tipClose = QRect(close->mapTo(&tip, MeetWindow::kPermissionTipOffset), close->size());
     return places;
 }
 
@@ -894,13 +885,9 @@ TEST_F(TwoPrograms, AChatAndARequestToSpeakReachTheHost) {
     EXPECT_TRUE(
         VLTest::wait_until([&] { return same_look(at(capture(), places.mainChat), chatOpen); }));
 
-    // A switches the permission mode on and closes the tip that says so; B becomes a listener
-    // and asks to speak.
-    const QImage noTip = at(capture(), places.tipClose);
+    // A switches the permission mode on (no conference runs here, so no avatar of B shows and
+    // no tip asks to click one); B becomes a listener and asks to speak.
     click(screen_name, places.permission.center());
-    rest_pointer(screen_name);
-    ASSERT_TRUE(VLTest::wait_until([&] { return at(capture(), places.tipClose) != noTip; }));
-    click(screen_name, places.tipClose.center());
     rest_pointer(screen_name);
     ASSERT_TRUE(VLTest::wait_until(
         [&] {

@@ -7,6 +7,7 @@
 #include "widget/lineeditor.h"
 #include "widget/timer_button.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -161,6 +162,45 @@ TEST_F(ProfileCardTest, TheBackdropClosesTheCardAndTheCardDoesNot) {
 TEST_F(ProfileCardTest, NoParticipantNoCard) {
     ASSERT_TRUE(enter(room_params()));
     EXPECT_EQ(user_profile_view::open_for("nobody"), nullptr);
+}
+
+// The default round head shows at its own size, smoothly; a photo fills its place cut to it, never
+// stretched out of its proportions.
+TEST_F(ProfileCardTest, ThePhotoKeepsItsProportions) {
+    ASSERT_TRUE(enter(room_params()));
+    open("u2");
+    const auto photo = [&]() -> QImage {
+        for (auto* label : m_card->findChildren<QLabel*>()) {
+            const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+            if (shown.size() == QSize(245, 303)) return shown.toImage();
+        }
+        return {};
+    };
+    const QImage head(":/assets/default_avatar.png");
+    ASSERT_EQ(head.size(), QSize(64, 64));
+    QImage shown = photo();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixel(122, 151), head.pixel(32, 32));
+    // Beside the head, outside its 32-pixel radius, the place's own backdrop.
+    EXPECT_EQ(QColor(shown.pixel(122 + 40, 151)), QColor(242, 242, 242));
+
+    // A tall photo of three bands (red, green, blue) fills the width; its middle band stays the
+    // middle third of its height, which stretching would have pushed down.
+    QImage bands(300, 600, QImage::Format_RGB32);
+    bands.fill(Qt::blue);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 300; ++x)
+            bands.setPixel(x, y, y < 200 ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
+    const VLTest::TempDir folder;
+    const QString file = QString::fromStdString(folder.file("bands.png"));
+    ASSERT_TRUE(bands.save(file));
+    // As a downloaded photo arrives.
+    ASSERT_TRUE(QMetaObject::invokeMethod(member("u2").data(), "reload_profile_photo",
+                                          Q_ARG(QString, file)));
+    QTest::qWait(50);
+    shown = photo();
+    EXPECT_EQ(QColor(shown.pixel(122, 85)), QColor(0, 255, 0));
+    EXPECT_EQ(QColor(shown.pixel(122, 40)), QColor(255, 0, 0));
 }
 
 TEST_F(ProfileCardTest, Screenshot) {

@@ -75,7 +75,7 @@ TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
         std::function<void(MinutesMeeting&)> edits;
         const char* server;
     } cases[] = {
-        {"E2b: A deletes T1 by the menu while B indents T2 into it",
+        {"A deletes T1 by the menu while B indents T2 into it",
          minutes({topic("T0"), topic("T1"), topic("T2"), topic("T3")}),
          [](MinutesMeeting& meeting) {
              meeting.delete_by_menu(kA, {1});
@@ -84,7 +84,7 @@ TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
              meeting.serve(kB);
          },
          "T0,T2,T3"},
-        {"E3: A outdents T2 while B outdents T3", nested,
+        {"A outdents T2 while B outdents T3", nested,
          [](MinutesMeeting& meeting) {
              outdent(meeting, kA, {0, 1});
              outdent(meeting, kB, {0, 2});
@@ -92,7 +92,7 @@ TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
              meeting.serve(kB);
          },
          "P(T1),T3,T2,Q"},
-        {"E4: both add a topic after the last", flat,
+        {"both add a topic after the last", flat,
          [](MinutesMeeting& meeting) {
              add_after(meeting, kA, {2}, "a");
              add_after(meeting, kB, {2}, "b");
@@ -100,7 +100,7 @@ TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
              meeting.serve(kB);
          },
          "T1,T2,T3,b,a"},
-        {"E6: A deletes P while B outdents T2", nested,
+        {"A deletes P while B outdents T2", nested,
          [](MinutesMeeting& meeting) {
              meeting.delete_by_menu(kA, {0});
              outdent(meeting, kB, {0, 1});
@@ -108,7 +108,7 @@ TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
              meeting.serve(kB);
          },
          "T1,T2(T3,Q)"},
-        {"E8: B's topic arrives while A's new one is open, unnamed", flat,
+        {"B's topic arrives while A's new one is open, unnamed", flat,
          [](MinutesMeeting& meeting) {
              key(meeting.edit(kA, {0}), Qt::Key_Return);
              add_after(meeting, kB, {2}, "b");
@@ -119,15 +119,14 @@ TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
              key(meeting.editor(kA), Qt::Key_Escape);
          },
          "T1,a,T2,T3,b"},
-        {"E9: A indents T2 into a new topic not named yet", flat, indent_into_new_topic,
-         "T1,(T2),T3"},
-        {"E10: the server refuses A's indent", flat,
+        {"A indents T2 into a new topic not named yet", flat, indent_into_new_topic, "T1,(T2),T3"},
+        {"the server refuses A's indent", flat,
          [](MinutesMeeting& meeting) {
              meeting.fail_next("moveSummary");
              indent(meeting, kA, {1});
          },
          "T1,T2,T3"},
-        {"E11: A drops that new topic with Escape; T2 takes its place", flat,
+        {"A drops that new topic with Escape; T2 takes its place", flat,
          [](MinutesMeeting& meeting) {
              indent_into_new_topic(meeting);
              key(meeting.edit(kA, {1}), Qt::Key_Escape);

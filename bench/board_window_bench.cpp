@@ -1,14 +1,22 @@
 // The board canvas as the program shows it, in this process under Xvfb: the CPU an idle canvas
-// costs by polling the engine, and a mouse move's time to the frame that shows it.
+// costs by polling the engine, a mouse move's time to the frame that shows it, the CPU of
+// received strokes drawn on it and the memory they keep.
+#include "ink_board.h"
+
+#include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
+#include "core/datamodel/stroke.h"
+#include "core/guid.h"
+#include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
-#include "core/json_data.h"
 #include "io/velorin_service.h"
 #include "service/board_engine.h"
 #include "service/whiteboardsvc.h"
+#include "session/session.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
+#include "support/source_path.h"
 #include "support/temp_dir.h"
 #include "widget/glcanvas.h"
 
@@ -19,9 +27,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -101,70 +113,230 @@ void IdleCanvasCpu(benchmark::State& state) {
 }
 BENCHMARK(IdleCanvasCpu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A mouse move drawing on the engine's board in the shown canvas, until the frame drawn after it
-// is swapped to the window: the engine's sample, the 16 ms poll that finds the screen wants a
-// repaint, and the repaint. Reports the median and the 99th percentile.
-void MouseMoveToFrame(benchmark::State& state) {
-    VLTest::TempDir dir;
+// The engine as the program runs it (the checkout's remote chain), its topic showing the page.
+void start_engine(const VLTest::TempDir& dir, std::shared_ptr<VLCore::DataModel::Page> page) {
+    auto& service = VLIO::VelorinService::instance();
+    service.setConfig("RemoteInputChain",
+                      VLTest::sourcePath("config/remoteInputChain.json").c_str());
     VLTest::initEngine(dir, R"({"default":{"DebugLevel":3,"OutPut":[]}})");
     const std::string chain = dir.file("localInputChain.json");
     VLTest::writeFile(chain, R"([{"filterName":"logFilter","FilterContent":)"
                              R"({"name":"localInputLog","output":"input"}}])");
-    VLIO::VelorinService::instance().setConfig("LocalInputChain", chain.c_str());
+    service.setConfig("LocalInputChain", chain.c_str());
     auto* hub = VLCore::DataHub::instance();
     hub->createTopic("bench");
-    auto page = std::make_shared<VLCore::DataModel::Page>();
-    page->fromJson(VLCore::JsonData(VLTest::pageJson(VLTest::idText(1))));
-    hub->getTopic()->setPage(page);
-
-    whiteboardsvc board(board_engine::real());
-    {
-        glcanvas canvas("PRIMARY", nullptr, &board);
-        canvas.resize(kCanvasWidth, kCanvasHeight);
-        canvas.show();
-        QEventLoop frame;
-        QObject::connect(&canvas, &QOpenGLWidget::frameSwapped, &frame, &QEventLoop::quit);
-        frame.exec();
-        run_events_for(300);
-
-        auto mouse = [&canvas](QEvent::Type type, QPointF at) {
-            QMouseEvent event(type, at, at, at, Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(&canvas, &event);
-        };
-        mouse(QEvent::MouseButtonPress, QPointF(100, 100));
-        std::vector<double> micros;
-        int step = 0;
-        for (auto _ : state) {
-            // A serpentine over the canvas, each move far enough to add a point.
-            ++step;
-            const double x = 100 + (step % 400) * 2;
-            const double y = 100 + (step / 400) * 20 % 400;
-            QElapsedTimer clock;
-            clock.start();
-            mouse(QEvent::MouseMove, QPointF(x, y));
-            frame.exec();
-            micros.push_back(clock.nsecsElapsed() / 1000.0);
-        }
-        mouse(QEvent::MouseButtonRelease, QPointF(100, 100));
-        std::sort(micros.begin(), micros.end());
-        state.counters["median_us"] = micros[micros.size() / 2];
-        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    }
-    hub->closeTopic();
+    hub->getTopic()->setPage(std::move(page));
 }
-BENCHMARK(MouseMoveToFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The engine's board in a shown canvas of the board window's size, its first frames drawn.
+class shown_board {
+public:
+    explicit shown_board(std::shared_ptr<VLCore::DataModel::Page> page) {
+        start_engine(m_dir, std::move(page));
+        m_canvas.resize(kCanvasWidth, kCanvasHeight);
+        m_canvas.show();
+        QObject::connect(&m_canvas, &QOpenGLWidget::frameSwapped, &m_frame, &QEventLoop::quit);
+        m_frame.exec();
+        run_events_for(300);
+    }
+    ~shown_board() { VLCore::DataHub::instance()->closeTopic(); }
+
+    glcanvas& canvas() { return m_canvas; }
+    // Until the next frame is swapped to the window.
+    void wait_frame() { m_frame.exec(); }
+    // Until the canvas asks for no further frame, at most the limit.
+    void settle(int limit_ms = 20000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_board.engine()->needsRefresh("PRIMARY") && clock.elapsed() < limit_ms)
+            run_events_for(5);
+    }
+
+private:
+    VLTest::TempDir m_dir;
+    whiteboardsvc m_board{board_engine::real()};
+    glcanvas m_canvas{"PRIMARY", nullptr, &m_board};
+    QEventLoop m_frame;
+};
+
+// A mouse move drawing on the engine's board in the shown canvas, until the frame drawn after it
+// is swapped to the window: the engine's sample, the 16 ms poll that finds the screen wants a
+// repaint, and the repaint. Reports the median and the 99th percentile. The page holds the
+// argument's finished strokes: compare the full page with the empty one.
+void MouseMoveToFrame(benchmark::State& state) {
+    shown_board board(VLBench::pageOfStrokes(static_cast<int>(state.range(0)), VLTest::idText(1)));
+    glcanvas& canvas = board.canvas();
+    auto mouse = [&canvas](QEvent::Type type, QPointF at) {
+        QMouseEvent event(type, at, at, at, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPointF(100, 100));
+    std::vector<double> micros;
+    int step = 0;
+    for (auto _ : state) {
+        // A serpentine over the canvas, each move far enough to add a point.
+        ++step;
+        const double x = 100 + (step % 400) * 2;
+        const double y = 100 + (step / 400) * 20 % 400;
+        QElapsedTimer clock;
+        clock.start();
+        mouse(QEvent::MouseMove, QPointF(x, y));
+        board.wait_frame();
+        micros.push_back(clock.nsecsElapsed() / 1000.0);
+    }
+    mouse(QEvent::MouseButtonRelease, QPointF(100, 100));
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+BENCHMARK(MouseMoveToFrame)
+    ->ArgName("strokes")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+
+// Strokes on the shown page that are drawn to their end.
+int finished_strokes() {
+    int finished = 0;
+    const auto page = VLCore::getChannelBoard()->getCurrentPage();
+    for (const auto& entry : page->getMarkableLayer()->getStrokes())
+        finished += entry.second->isFinished();
+    return finished;
+}
+
+// Receives the frames on a thread of its own, as the session's receive handler does, while the
+// GUI thread goes on with its events; answers when every stroke is drawn on the page (or 60 s).
+bool receive_strokes(const std::vector<std::string>& frames) {
+    const int expected = finished_strokes() + static_cast<int>(frames.size());
+    mardusk::whiteboard::service::session receiver;
+    std::thread handler([&] {
+        for (const std::string& frame : frames) receiver.receive(frame);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (finished_strokes() < expected && clock.elapsed() < 60000) run_events_for(5);
+    handler.join();
+    return finished_strokes() >= expected;
+}
+
+std::vector<std::string> stroke_frames(int count) {
+    std::vector<std::string> frames;
+    for (int i = 0; i < count; ++i)
+        frames.push_back(VLBench::receivedStrokeFrame(i, VLTest::idText(1)));
+    return frames;
+}
+
+// 1,000 whole strokes of another participant received onto the shown board: the process's CPU
+// (every thread, the software rasteriser's included) from the first message until the strokes
+// are drawn and the canvas wants no further frame, and the frames drawn meanwhile. With
+// frames:0 the canvas is hidden, so no frame is drawn: the receive road's own cost. Compare the
+// two; strokes:1 gives what the frames themselves cost.
+void DrainReceivedStrokes(benchmark::State& state) {
+    const int strokes = static_cast<int>(state.range(1));
+    const bool frames = state.range(0) != 0;
+    const auto received = stroke_frames(strokes);
+    shown_board board(VLBench::emptyPage(VLTest::idText(1)));
+    if (!frames) board.canvas().hide();
+    int swapped = 0;
+    QObject::connect(&board.canvas(), &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = process_cpu_seconds();
+        if (!receive_strokes(received)) return state.SkipWithError("strokes not drawn");
+        if (frames) board.settle();
+        cpu += process_cpu_seconds() - before;
+    }
+    state.counters["cpu_ms"] = 1000 * cpu / state.iterations();
+    state.counters["cpu_us_per_stroke"] = 1e6 * cpu / state.iterations() / strokes;
+    state.counters["frames"] = static_cast<double>(swapped) / state.iterations();
+}
+BENCHMARK(DrainReceivedStrokes)
+    ->ArgNames({"frames", "strokes"})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+double resident_mb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// Heap bytes in use, after the heap handed back what it could.
+size_t heap_in_use() {
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+// The model of one received stroke as the document keeps it: its stroke, ten points, filed in a
+// markable layer. Answers the bytes of one, measured over many.
+double stroke_model_bytes() {
+    constexpr int kStrokes = 10000;
+    const size_t before = heap_in_use();
+    {
+        VLCore::DataModel::MarkableLayer layer;
+        VLCore::DataModel::PenStyle style;
+        style.setStrokeColor("#ff000000");
+        style.setStrokeThickness(4.0f);
+        for (int s = 0; s < kStrokes; ++s) {
+            auto stroke = std::make_shared<VLCore::DataModel::Stroke>();
+            stroke->setPenStyle(style);
+            stroke->setId(VLCore::newGuid());
+            for (int i = 0; i < 10; ++i)
+                stroke->addPoint(VLCore::DataModel::StylusPoint(10.0f * i, 1.0f * s, 0.5f), i == 9);
+            layer.addStroke(stroke);
+        }
+        const size_t after = mallinfo2().uordblks;
+        return static_cast<double>(after - before) / kStrokes;
+    }
+}
+
+// The program's resident memory as 10,000 received strokes are drawn, a hundred at a time as a
+// meeting brings them, each hundred drawn before the next arrives. Per stroke: from the board
+// idle (what a board's first strokes make once, such as the ink's cache, included) and from
+// 1,000 strokes to 10,000 (what each further stroke keeps); each over the bytes of the stroke's
+// model. The heap hands back what it can before each reading.
+void ResidentMemoryPerStroke(benchmark::State& state) {
+    constexpr int kStrokes = 10000;
+    constexpr int kFirst = 1000;
+    constexpr int kBatch = 100;
+    const auto received = stroke_frames(kStrokes);
+    shown_board board(VLBench::emptyPage(VLTest::idText(1)));
+    const double model = stroke_model_bytes();
+    const auto residentAfter = [&](int from, int to) {
+        for (int first = from; first < to; first += kBatch)
+            if (!receive_strokes({received.begin() + first, received.begin() + first + kBatch}))
+                return -1.0;
+        board.settle();
+        heap_in_use();
+        return resident_mb();
+    };
+    for (auto _ : state) {
+        heap_in_use();
+        const double idle = resident_mb();
+        const double first = residentAfter(0, kFirst);
+        const double drawn = residentAfter(kFirst, kStrokes);
+        if (first < 0 || drawn < 0) return state.SkipWithError("strokes not drawn");
+        const double perStroke = (drawn - idle) * 1048576.0 / kStrokes;
+        const double furtherStroke = (drawn - first) * 1048576.0 / (kStrokes - kFirst);
+        state.counters["idle_MB"] = idle;
+        state.counters["at_1000_MB"] = first;
+        state.counters["drawn_MB"] = drawn;
+        state.counters["model_KB"] = model / 1024.0;
+        state.counters["per_stroke_KB"] = perStroke / 1024.0;
+        state.counters["per_stroke_over_model"] = perStroke / model;
+        state.counters["further_stroke_KB"] = furtherStroke / 1024.0;
+        state.counters["further_stroke_over_model"] = furtherStroke / model;
+    }
+}
+BENCHMARK(ResidentMemoryPerStroke)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
-
-// One QApplication, asking for OpenGL ES as the program does.
-int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,6 +6,7 @@
 #include "core/hub/topic.h"
 #include "core/json_data.h"
 #include "core/point.h"
+#include "ink_board.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
 #include "render/camera.h"
@@ -28,7 +29,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -76,29 +76,11 @@ struct Board {
 };
 
 std::shared_ptr<VLCore::DataModel::Page> emptyPage() {
-    auto page = std::make_shared<VLCore::DataModel::Page>();
-    page->fromJson(VLCore::JsonData(VLTest::pageJson(VLTest::idText(1))));
-    return page;
+    return VLBench::emptyPage(VLTest::idText(1));
 }
 
-// A page holding `count` finished strokes of 50 points in rows over the board.
 std::shared_ptr<VLCore::DataModel::Page> pageOfStrokes(int count) {
-    constexpr int kPoints = 50;
-    auto page = emptyPage();
-    for (int s = 0; s < count; ++s) {
-        auto stroke = std::make_shared<VLCore::DataModel::Stroke>();
-        stroke->setId(VLCore::newGuid());
-        for (int i = 0; i < kPoints; ++i)
-            stroke->addPoint(
-                VLCore::DataModel::StylusPoint(
-                    40.0f + 40.0f * static_cast<float>(s % 50) + 8.0f * std::sin(0.3f * i),
-                    40.0f + 60.0f * static_cast<float>(s / 50) + 1.0f * static_cast<float>(i),
-                    0.5f),
-                false);
-        stroke->finish();
-        page->getMarkableLayer()->addStroke(stroke);
-    }
-    return page;
+    return VLBench::pageOfStrokes(count, VLTest::idText(1));
 }
 
 // Sample i of a long serpentine stroke over the board: 2.2 board units apart, so every sample
@@ -227,10 +209,14 @@ BENCHMARK(BM_InputSampleToNextFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// One frame of a page of finished strokes on the board window's canvas (990 x 618), drawn until
-// glFinish returns: what every repaint costs once the page is full.
+// The board window's canvas.
+constexpr int kCanvasWidth = 990;
+constexpr int kCanvasHeight = 618;
+
+// One frame of a page of finished strokes on the board window's canvas, drawn until glFinish
+// returns: what every repaint costs once the page is full. Compare each page with the empty one.
 void BM_RenderPageOfStrokes(benchmark::State& state) {
-    Board board(pageOfStrokes(static_cast<int>(state.range(0))), 990, 618);
+    Board board(pageOfStrokes(static_cast<int>(state.range(0))), kCanvasWidth, kCanvasHeight);
     auto& gl = *board.gl.context().functions();
     for (auto _ : state) {
         VelorinRenderInterface::requestRender();
@@ -238,7 +224,38 @@ void BM_RenderPageOfStrokes(benchmark::State& state) {
         gl.glFinish();
     }
 }
-BENCHMARK(BM_RenderPageOfStrokes)->ArgName("strokes")->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPageOfStrokes)
+    ->ArgName("strokes")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+// A stroke being drawn on the board window's canvas over a page of finished strokes: per
+// iteration one input sample and the frame that shows it, until glFinish returns. The stroke
+// goes on for as many iterations as the run takes; compare the full page with the empty one.
+void BM_LiveStrokeFrame(benchmark::State& state) {
+    Board board(pageOfStrokes(static_cast<int>(state.range(0))), kCanvasWidth, kCanvasHeight);
+    auto& gl = *board.gl.context().functions();
+    int sample = 0;
+    for (auto _ : state) {
+        const VLCore::Point p = serpentine(sample);
+        VelorinRenderInterface::handleInput(kScreen, kMouse, sample == 0 ? 0 : 1, 1,
+                                            p.getX() / 2048.0f, p.getY() / 1280.0f, 0.5f,
+                                            1000 + sample, 0.0);
+        ++sample;
+        VelorinRenderInterface::render(kScreen);
+        gl.glFinish();
+    }
+    VelorinRenderInterface::handleInput(kScreen, kMouse, 2, 1, 0.5f, 0.5f, 0.5f, 1000 + sample,
+                                        0.0);
+}
+BENCHMARK(BM_LiveStrokeFrame)
+    ->ArgName("strokes")
+    ->Arg(0)
+    ->Arg(10000)
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
 
 // The stroke the gesture is drawing on the current page: the one not yet finished.
 std::shared_ptr<VLCore::DataModel::Stroke> strokeBeingDrawn() {

@@ -70,6 +70,14 @@ void conference_service::close_video_source() {
     m_controller->close_video_source();
 }
 
+bool conference_service::has_microphone() const {
+    return m_controller->has_microphone();
+}
+
+void conference_service::set_microphone_listener(std::function<void(bool)> listener) {
+    m_controller->set_microphone_listener(std::move(listener));
+}
+
 std::string conference_service::get_local_uid() {
     return m_controller->get_local_uid();
 }

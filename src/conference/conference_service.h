@@ -2,6 +2,7 @@
 
 #include "conference/live_source.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ public:
     conference_service& operator=(const conference_service&) = delete;
 
     void join_channel(std::string channel);
-    // Ends the local user's live video on the board first, joined or not.
+    // Ends the local user's live video on the board first, joined or not; every capture stops and
+    // the source is cleared.
     void leave_channel();
     int mute_local_audio();
     int unmute_local_audio();
@@ -39,6 +41,10 @@ public:
     bool has_video_source();
     void source_changed(live_source source);
     void close_video_source();
+    // No microphone: nothing is sent, and the user is told.
+    bool has_microphone() const;
+    // Hears of each change, on the engine's thread: the receiver must outlive the service.
+    void set_microphone_listener(std::function<void(bool available)> listener);
     std::string get_local_uid();
     std::string get_local_account();
     std::string get_account() { return get_local_account(); }

@@ -16,6 +16,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <regex>
 
 namespace velorin::conference {
@@ -27,6 +28,7 @@ using velorin::mission::http_request_mission;
 using velorin::mission::mission_status;
 
 constexpr mission_status kMissionSucceeded = 3;
+constexpr mission_status kMissionFailed = 5;
 
 // The media type of a notice about every medium of the conference.
 constexpr int kAllMedia = 0;
@@ -79,6 +81,7 @@ media_conference_controller::media_conference_controller(std::shared_ptr<media::
 }
 
 media_conference_controller::~media_conference_controller() {
+    m_retry.cancel();
     leave_channel();
     m_signalling.reset();
     m_engine.reset();
@@ -122,6 +125,18 @@ bool media_conference_controller::make_engine() {
 
 int media_conference_controller::join_channel(std::string channel) {
     auto& service = VLIO::VelorinService::instance();
+    bool elsewhere;
+    {
+        std::lock_guard<std::mutex> hold(m_joinLock);
+        // Past the token the join goes on by itself, retrying what fails; waiting for a token,
+        // a new join asks for it again.
+        if (m_joinState >= kStateLoginSent && m_channel == channel) {
+            m_logger->info("already in channel %s", channel.c_str());
+            return 0;
+        }
+        elsewhere = m_joinState != 0;
+    }
+    if (elsewhere) leave_channel();
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
         m_channel = std::move(channel);
@@ -238,14 +253,15 @@ void media_conference_controller::request_channel_key() {
 }
 
 void media_conference_controller::on_channel_key(mission_status status, base_mission* done) {
-    if (status != kMissionSucceeded) return;
+    if (status != kMissionSucceeded && status != kMissionFailed) return;
     const auto* request = dynamic_cast<http_request_mission*>(done);
     if (!request) return;
-    const auto& reply = request->reply();
-    if (!reply.state) {
-        m_logger->error("can't get channel key");
+    if (status == kMissionFailed || !request->reply().state) {
+        if (status == kMissionSucceeded) m_logger->error("can't get channel key");
+        if (join_state() == kStateKeyAsked) retry_later();
         return;
     }
+    const auto& reply = request->reply();
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
         m_channelKey = reply.message;
@@ -273,8 +289,9 @@ void media_conference_controller::join_rtc_channel() {
         parameters->setParameters(kFrameRate);
     }
     m_engine->enableVideo();
-    // Every conference starts without local video; opening a source switches it on.
-    enable_local_video(false);
+    // Every conference starts without local video; opening a source switches it on. A source
+    // open already (the join resumes after a loss) stays on.
+    if (get_video_source().type == live_source::kNone) enable_local_video(false);
     if (const auto parameters = m_engine->queryParameters())
         parameters->setBool("rtc.video.mute_peers", false);
     m_engine->setChannelProfile(kLiveBroadcasting);
@@ -284,12 +301,17 @@ void media_conference_controller::join_rtc_channel() {
 }
 
 int media_conference_controller::leave_channel() {
+    // Before the lock that a retry running now may be waiting for.
+    m_retry.cancel();
+    // Every capture stops with the leave: the next join starts without local video.
+    close_video_source();
     std::lock_guard<std::mutex> ordered(m_signallingLock);
     std::string channel;
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
         // A token or key still on its way must not take the user back into the channel.
         m_joinState = 0;
+        m_failures = 0;
         channel = m_channel;
     }
     if (m_engine) m_engine->leaveChannel();
@@ -333,11 +355,17 @@ void media_conference_controller::raise(int code, const std::string& user) {
 void media_conference_controller::onJoinChannelSuccess(const std::string&, unsigned, int) {
     raise(conference_event::local_joined, get_local_account());
     std::lock_guard<std::mutex> hold(m_joinLock);
+    // A leave meanwhile stays a leave.
+    if (m_joinState != kStateJoinSent) return;
     m_joinState = kStateInChannel;
+    m_failures = 0;
 }
 
-void media_conference_controller::onRejoinChannelSuccess(const std::string&, unsigned, int) {
-    raise(conference_event::local_joined, get_local_account());
+// The engine joined again in place: after a loss, or after a new login.
+void media_conference_controller::onRejoinChannelSuccess(const std::string& channel, unsigned uid,
+                                                         int elapsed) {
+    m_logger->info("rejoined channel %s", channel.c_str());
+    onJoinChannelSuccess(channel, uid, elapsed);
 }
 
 void media_conference_controller::onWarning(int code, const char* message) {
@@ -375,10 +403,54 @@ void media_conference_controller::onConnectionInterrupted() {
 
 void media_conference_controller::onLoginFailed(int code) {
     m_logger->info("loginFailed %d", code);
+    if (join_state() == kStateLoginSent) retry_later();
 }
 
+// Past the token the join needs the signalling link: a link that ends without a leave (the
+// service went away, or stopped answering) is a loss, and the join starts again.
 void media_conference_controller::onLogout(int code) {
     m_logger->info("logout %d", code);
+    const int state = join_state();
+    if (state < kStateLoginSent) return;
+    if (state == kStateInChannel) {
+        m_logger->warning("onConnectionLost");
+        raise(conference_event::connection_lost, get_local_account());
+        // Interrupted, not lost for good: the conference tries again by itself.
+        emit conference_notices::instance()->connection_interrupted(kAllMedia, "onConnectionLost");
+    }
+    retry_later();
+}
+
+void media_conference_controller::retry_later() {
+    std::chrono::milliseconds delay = kFirstRetryDelay;
+    {
+        std::lock_guard<std::mutex> hold(m_joinLock);
+        if (m_joinState < kStateLoginSent) return;
+        // Whatever was under way is over: only the retry goes on from here.
+        m_joinState = kStateLoginSent;
+        for (int i = 0; i < m_failures && delay < kLongestRetryDelay; ++i) delay *= 2;
+        delay = std::min(delay, kLongestRetryDelay);
+        ++m_failures;
+    }
+    m_logger->info("joining again in %d ms", static_cast<int>(delay.count()));
+    std::weak_ptr<media_conference_controller> self = weak_from_this();
+    m_retry.schedule(delay, [self] {
+        if (const auto alive = self.lock()) alive->retry();
+    });
+}
+
+void media_conference_controller::retry() {
+    bool needToken;
+    {
+        std::lock_guard<std::mutex> hold(m_joinLock);
+        if (m_joinState != kStateLoginSent) return;
+        needToken = m_token.empty();
+        if (needToken) m_joinState = kStateWaitingToken;
+    }
+    if (needToken)
+        request_token();
+    else
+        login_signalling();
 }
 
 void media_conference_controller::onReconnecting(uint32_t) {
@@ -501,6 +573,33 @@ void media_conference_controller::onUserEnableVideo(unsigned uid, bool enabled) 
     raise(enabled ? conference_event::video_on : conference_event::video_off, account);
 }
 
+void media_conference_controller::onFirstRemoteVideoFrame(unsigned uid, int width, int height,
+                                                          int) {
+    m_logger->info("first picture of %d %dx%d", static_cast<int>(uid), width, height);
+}
+
+void media_conference_controller::onLocalAudioStateChanged(int state, int) {
+    const bool available = state != media::audio_failed;
+    if (!available) m_logger->warning("no microphone: nothing is sent");
+    std::function<void(bool)> listener;
+    {
+        std::lock_guard<std::mutex> hold(m_microphoneLock);
+        m_microphone = available;
+        listener = m_microphoneListener;
+    }
+    if (listener) listener(available);
+}
+
+bool media_conference_controller::has_microphone() const {
+    std::lock_guard<std::mutex> hold(m_microphoneLock);
+    return m_microphone;
+}
+
+void media_conference_controller::set_microphone_listener(std::function<void(bool)> listener) {
+    std::lock_guard<std::mutex> hold(m_microphoneLock);
+    m_microphoneListener = std::move(listener);
+}
+
 void media_conference_controller::onAudioVolumeIndication(
     const std::vector<media::speaker_volume>& speakers, int totalVolume) {
     if (speakers.empty()) return;
@@ -514,8 +613,14 @@ void media_conference_controller::open_video_source(live_source source) {
         std::lock_guard<std::mutex> hold(m_joinLock);
         m_source = std::move(source);
     }
-    if (enable_local_video(true) == 0 && m_engine)
-        emit conference_notices::instance()->local_video_ready();
+    if (enable_local_video(true) == 0) {
+        if (m_engine) emit conference_notices::instance()->local_video_ready();
+        return;
+    }
+    // Nothing is sent: the source does not count as open.
+    std::lock_guard<std::mutex> hold(m_joinLock);
+    m_logger->warning("video source %d does not open", m_source.type);
+    m_source.type = live_source::kNone;
 }
 
 int media_conference_controller::close_video_source() {

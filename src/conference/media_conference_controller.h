@@ -1,12 +1,15 @@
 #pragma once
 
+#include "conference/delayed_task.h"
 #include "conference/media/external_video_renderer.h"
 #include "conference/media/media_event_handler.h"
 #include "conference/media/signalling_client.h"
 #include "conference/video_conference_controller.h"
 #include "mission/base_mission.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,7 +37,14 @@ class VideoRenderer;
 // Join state: 0 never joined, 1 waiting for the token, 2 login sent, 3 key asked, 4 engine join
 // sent, 5 in the channel. A completion that arrives in another state than the one it belongs to
 // keeps what it brought and starts nothing. A leave returns to 0, so that a completion still on its
-// way starts nothing either.
+// way starts nothing either. A join into the channel that is joined or being joined changes
+// nothing; a join into another one leaves first.
+//
+// A step that fails (a login or a channel key refused, the signalling link gone) starts the join
+// again from the login after a delay that grows with each failure in a row: a conference lost to
+// an outage reports the loss (event 10) and rejoins by itself, the engine in place with its
+// capture going on, and reports the rejoin (event 8). A leave stops every capture and clears the
+// source: the next join starts without local video.
 class media_conference_controller
     : public VideoConferenceController,
       public media::media_event_handler,
@@ -65,6 +75,12 @@ public:
     std::string get_local_account() override;
 
     int join_state() const;
+    bool has_microphone() const override;
+    void set_microphone_listener(std::function<void(bool available)> listener) override;
+
+    // The first retry's delay, doubled after each failure in a row up to the longest.
+    static constexpr std::chrono::milliseconds kFirstRetryDelay{500};
+    static constexpr std::chrono::milliseconds kLongestRetryDelay{30000};
 
     // The engine's reports.
     void onJoinChannelSuccess(const std::string& channel, unsigned uid, int elapsed) override;
@@ -79,6 +95,8 @@ public:
     void onUserMuteAudio(unsigned uid, bool muted) override;
     void onUserMuteVideo(unsigned uid, bool muted) override;
     void onUserEnableVideo(unsigned uid, bool enabled) override;
+    void onLocalAudioStateChanged(int state, int error) override;
+    void onFirstRemoteVideoFrame(unsigned uid, int width, int height, int elapsed) override;
     void onAudioVolumeIndication(const std::vector<media::speaker_volume>& speakers,
                                  int totalVolume) override;
 
@@ -116,6 +134,9 @@ private:
                           velorin::mission::mission_status, velorin::mission::base_mission*));
 
     int enable_local_video(bool on);
+    // Starts the join again from the login, after the delay its failures in a row have grown to.
+    void retry_later();
+    void retry();
     // The canvas view text of an account: one stable text per account for the controller's life.
     const std::string* canvas_view(const std::string& account);
 
@@ -146,6 +167,13 @@ private:
     std::string m_channel;
     std::string m_localAccount;
     live_source m_source;
+    // Failures in a row since the channel was last reached.
+    int m_failures = 0;
+    delayed_task m_retry;
+
+    mutable std::mutex m_microphoneLock;
+    bool m_microphone = true;
+    std::function<void(bool)> m_microphoneListener;
 
     // The engine asks for renderers and sets up canvases on threads of its own.
     std::mutex m_renderLock;

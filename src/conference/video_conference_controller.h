@@ -3,6 +3,7 @@
 #include "conference/conference_event.h"
 #include "conference/live_source.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,10 @@ public:
     virtual std::string get_local_account() = 0;
     // Exact text: the local account differs from one that differs only in letter case.
     virtual bool is_local_user(const std::string& user);
+    // Whether the microphone recorded at the last join (true before any), and who hears of each
+    // change, on the engine's thread.
+    virtual bool has_microphone() const { return true; }
+    virtual void set_microphone_listener(std::function<void(bool available)>) {}
 
     void set_renderer(std::shared_ptr<conference_renderer> renderer);
     std::shared_ptr<conference_renderer> get_renderer() const;

@@ -35,6 +35,7 @@ void ModelLayer::render(const Transform& transform) {
         m_elements.remove(element);
         dropElement(*element);
     }
+    if (!removed.empty()) ++m_changes;
 }
 
 std::shared_ptr<VisualElement> ModelLayer::createElement(int, std::shared_ptr<Context>) {
@@ -45,6 +46,7 @@ bool ModelLayer::removeElement(const std::shared_ptr<VisualElement>& element) {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_elements.remove(element);
     if (element) dropElement(*element);
+    ++m_changes;
     return true;
 }
 
@@ -68,6 +70,7 @@ bool ModelLayer::addElement(const std::shared_ptr<VisualElement>& element) {
         std::lock_guard<std::mutex> guard(m_mutex);
         element->setLayer(this);
         m_elements.push_back(element);
+        ++m_changes;
     }
     if (m_owner) m_owner->invalidate(true);
     return true;
@@ -87,7 +90,28 @@ void ModelLayer::setBounds(const VLCore::Rect& bounds) {
 }
 
 void ModelLayer::onElementInvalidated(VisualElement* element, bool handled) {
+    // Marking an element removed invalidates it.
+    if (element && element->getState() == UIElement::kRemoved) m_removalsPending = true;
     if (m_owner) m_owner->onElementInvalidated(element, handled);
+}
+
+void ModelLayer::visitElements(const std::function<void(const ElementList&)>& visit) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    dropRemoved();
+    visit(m_elements);
+}
+
+void ModelLayer::dropRemoved() {
+    if (!m_removalsPending.exchange(false)) return;
+    for (auto it = m_elements.begin(); it != m_elements.end();) {
+        if ((*it)->getState() == UIElement::kRemoved) {
+            dropElement(**it);
+            it = m_elements.erase(it);
+            ++m_changes;
+        } else {
+            ++it;
+        }
+    }
 }
 
 size_t ModelLayer::elementCount() const {

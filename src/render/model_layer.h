@@ -3,6 +3,9 @@
 #include "core/guid.h"
 #include "core/rect.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -22,6 +25,8 @@ class BaseView;
 // nothing an element does then may call back into its own layer's locked operations.
 class ModelLayer {
 public:
+    using ElementList = std::list<std::shared_ptr<VisualElement>>;
+
     explicit ModelLayer(View::BaseView* owner) : m_owner(owner) {}
     virtual ~ModelLayer() = 0;
 
@@ -40,6 +45,14 @@ public:
 
     // Takes no lock: may run while the layer renders.
     void onElementInvalidated(VisualElement* element, bool handled);
+    // The element list in drawing order, handed to `visit` under the layer's lock once the
+    // removed elements are dropped, as render drops them: for an owner that draws the elements
+    // its own way. The same rule holds as for render: nothing `visit` does may call back into
+    // this layer's locked operations.
+    void visitElements(const std::function<void(const ElementList&)>& visit);
+    // Grows whenever an element joins or leaves the list: an owner that saw the same count saw
+    // the same elements.
+    uint64_t changeCount() const { return m_changes; }
 
     size_t elementCount() const;
     View::BaseView* getOwner() const { return m_owner; }
@@ -47,11 +60,17 @@ public:
 private:
     // Clears the element's back-pointer unless another layer has taken it since.
     void dropElement(VisualElement& element);
+    // Under the lock: erases the removed elements.
+    void dropRemoved();
 
     std::list<std::shared_ptr<ModelLayer>> m_layers;
-    std::list<std::shared_ptr<VisualElement>> m_elements;
+    ElementList m_elements;
     mutable std::mutex m_mutex;
     View::BaseView* m_owner;
+    std::atomic<uint64_t> m_changes{0};
+    // An element was marked removed since the removed ones were last dropped: a visit need not
+    // look at every element otherwise.
+    std::atomic<bool> m_removalsPending{false};
 };
 
 }  // namespace VLRender

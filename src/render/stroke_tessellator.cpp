@@ -1,15 +1,12 @@
 #include "render/stroke_tessellator.h"
 
-#include "render/gl/model/base_drawing_model.h"
+#include "render/gl/model/vertex_buffer.h"
 
 #include <cmath>
 
 namespace VLRender {
 
 namespace {
-
-// Vertices with this mark close the band; the drawing model only stores it.
-constexpr int kTipMark = 1;
 
 struct Vec2 {
     float x;
@@ -53,8 +50,7 @@ ControlPoints controlPoints(Vec2 before, Vec2 p, Vec2 after) {
 }  // namespace
 
 int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples, int count,
-                                  int nextIndex, float penWidth,
-                                  GL::Model::BaseDrawingModel& model) {
+                                  int nextIndex, float penWidth, GL::Model::VertexBuffer& strip) {
     if (count <= 2 || nextIndex >= count) return nextIndex;
     bool firstBatch = nextIndex <= 0;
     int i = firstBatch ? 2 : nextIndex;
@@ -82,13 +78,13 @@ int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples,
             first = 1;
             firstBatch = false;
         }
-        for (int k = first; k < kStepsPerSegment; ++k) emitStep(band[k], model);
+        for (int k = first; k < kStepsPerSegment; ++k) emitStep(band[k], strip);
         q0 = q1;
     }
     return count;
 }
 
-void StrokeTessellator::emitStep(const BandSample& next, GL::Model::BaseDrawingModel& model) {
+void StrokeTessellator::emitStep(const BandSample& next, GL::Model::VertexBuffer& strip) {
     const double dx = next.x - m_a.x;
     const double dy = next.y - m_a.y;
     const double len = std::sqrt(dx * dx + dy * dy);
@@ -96,17 +92,26 @@ void StrokeTessellator::emitStep(const BandSample& next, GL::Model::BaseDrawingM
     const float ny = static_cast<float>(dx / len);
     // A sample whose neighbours coincide has no direction; leaving it out keeps the strip finite.
     if (std::fabs(len) > 1e-6 && !std::isnan(nx) && !std::isnan(ny)) {
-        model.addVertex(m_b.x + m_b.w * nx, m_b.y + m_b.w * ny, 0);
-        model.addVertex(m_b.x - m_b.w * nx, m_b.y - m_b.w * ny, 0);
+        strip.push(m_b.x + m_b.w * nx, m_b.y + m_b.w * ny);
+        strip.push(m_b.x - m_b.w * nx, m_b.y - m_b.w * ny);
     }
     m_a = m_b;
     m_b = next;
 }
 
 void StrokeTessellator::appendTip(const VLCore::DataModel::StylusPoint& last,
-                                  GL::Model::BaseDrawingModel& model) {
-    model.addVertex(last.x(), last.y(), 0);
-    model.addVertex(last.x(), last.y(), kTipMark);
+                                  GL::Model::VertexBuffer& strip) {
+    strip.push(last.x(), last.y());
+    strip.push(last.x(), last.y());
+}
+
+int StrokeTessellator::maxFloats(int samples) {
+    // Two vertices for each band sample: the first segment gives three, every later one four;
+    // then the tip's two.
+    constexpr int kFloatsPerStep = 4;
+    constexpr int kTipFloats = 4;
+    const int steps = samples >= 3 ? 3 + kStepsPerSegment * (samples - 3) : 0;
+    return kFloatsPerStep * steps + kTipFloats;
 }
 
 }  // namespace VLRender

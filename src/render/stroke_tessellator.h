@@ -5,7 +5,7 @@
 namespace VLRender {
 
 namespace GL::Model {
-class BaseDrawingModel;
+class VertexBuffer;
 }
 
 // Turns ink samples into a triangle strip of varying width, a few samples at a time: each pass
@@ -24,17 +24,20 @@ public:
         float w = 0.0f;  // half-width
     };
 
-    // Appends the vertices of samples [nextIndex, count) to the model; answers the new next
+    // Appends the vertices of samples [nextIndex, count) to the strip; answers the new next
     // index (count when anything could be consumed, else nextIndex unchanged).
     int tessellate(const VLCore::DataModel::StylusPoint* samples, int count, int nextIndex,
-                   float penWidth, GL::Model::BaseDrawingModel& model);
+                   float penWidth, GL::Model::VertexBuffer& strip);
 
     // Ends the band with two vertices at the last sample, so it narrows to a point there.
     static void appendTip(const VLCore::DataModel::StylusPoint& last,
-                          GL::Model::BaseDrawingModel& model);
+                          GL::Model::VertexBuffer& strip);
+
+    // Floats the strip of a stroke of that many samples takes at most, its tip included.
+    static int maxFloats(int samples);
 
 private:
-    void emitStep(const BandSample& next, GL::Model::BaseDrawingModel& model);
+    void emitStep(const BandSample& next, GL::Model::VertexBuffer& strip);
 
     BandSample m_a;  // the two most recent band samples, carried into the next batch
     BandSample m_b;

@@ -45,13 +45,23 @@ Transform UIElement::getLocalTransform() const {
     return m_localTransform;
 }
 
+const Transform& UIElement::getAnimationTransform() const {
+    static const Transform kIdentity;
+    return m_animationState ? m_animationState->transform : kIdentity;
+}
+
+UIElement::AnimationState& UIElement::animationState() {
+    if (!m_animationState) m_animationState = std::make_unique<AnimationState>();
+    return *m_animationState;
+}
+
 std::shared_ptr<Animation::AnimationExecutor> UIElement::makeAnimationExecutor(
     std::shared_ptr<Animation::AnimationGroup> group, int repeatCount) {
-    auto executor =
-        std::make_shared<Animation::AnimationExecutor>(&m_animationTransform, m_animationClock);
+    AnimationState& state = animationState();
+    auto executor = std::make_shared<Animation::AnimationExecutor>(&state.transform, state.clock);
     executor->setRepeatCount(repeatCount);
     executor->setAnimation(std::move(group));
-    m_animationExecutor = executor;
+    state.executor = executor;
     return executor;
 }
 
@@ -78,12 +88,13 @@ void UIElement::onAnimationEnd(std::shared_ptr<Animation::AnimationExecutor>) {
 }
 
 void UIElement::updateAnimation() {
-    if (m_animationExecutor && m_animationExecutor->step()) invalidate(true);
+    if (isAnimated() && m_animationState->executor->step()) invalidate(true);
 }
 
 Transform UIElement::getDrawnTransform() const {
-    return isAffineIdentity(m_animationTransform.getMatrix()) ? getLocalTransform()
-                                                              : m_animationTransform;
+    return !m_animationState || isAffineIdentity(m_animationState->transform.getMatrix())
+               ? getLocalTransform()
+               : m_animationState->transform;
 }
 
 void UIElement::render(const Transform& parent) {

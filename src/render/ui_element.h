@@ -58,20 +58,22 @@ public:
     int getState() const { return m_state; }
     std::shared_ptr<Context> getContext() const { return m_context; }
     Transform getLocalTransform() const;
-    const Transform& getAnimationTransform() const { return m_animationTransform; }
+    // The identity until an animation or setAnimationMatrix writes it.
+    const Transform& getAnimationTransform() const;
     // Replaces the animation transform (drawn instead of the local one while it is not the
     // identity) until the running animation writes it again.
     void setAnimationMatrix(const VLCore::Matrix4& matrix) {
-        m_animationTransform.setMatrix(matrix);
+        animationState().transform.setMatrix(matrix);
     }
     // What the element draws with: the animation transform unless it is the identity.
     Transform getDrawnTransform() const;
     const Transform& getWorldTransform() const { return m_worldTransform; }
     std::shared_ptr<Animation::AnimationExecutor> getAnimationExecutor() const {
-        return m_animationExecutor;
+        return m_animationState ? m_animationState->executor : nullptr;
     }
+    bool isAnimated() const { return m_animationState && m_animationState->executor; }
     // The clock of the animations this element starts from now on.
-    void setAnimationClock(VLCore::TickClock clock) { m_animationClock = std::move(clock); }
+    void setAnimationClock(VLCore::TickClock clock) { animationState().clock = std::move(clock); }
 
 protected:
     // Replaces the local matrix without asking for a frame.
@@ -83,25 +85,30 @@ protected:
         change(m_localTransform.getMatrix());
     }
 
-    Transform m_animationTransform;
     Transform m_worldTransform;
     VLCore::Rect m_bounds;
     bool m_visible = true;
-    std::shared_ptr<Animation::AnimationExecutor> m_animationExecutor;
     // Read by the executor thread, which replays remote ink onto live views only.
     std::atomic<int> m_state{kLive};
     std::shared_ptr<Context> m_context;
 
 private:
+    // What an element that animates keeps; most elements never do, and a board holds thousands.
+    struct AnimationState {
+        Transform transform;
+        std::shared_ptr<Animation::AnimationExecutor> executor;
+        VLCore::TickClock clock = VLCore::nowTicks;
+    };
+
+    AnimationState& animationState();
+    std::shared_ptr<Animation::AnimationExecutor> makeAnimationExecutor(
+        std::shared_ptr<Animation::AnimationGroup> group, int repeatCount);
+
     // The executor thread replays other participants' moves into the local transform while the
     // GUI thread draws the element and lays out its handles.
     mutable std::mutex m_localTransformMutex;
     Transform m_localTransform;
-
-    std::shared_ptr<Animation::AnimationExecutor> makeAnimationExecutor(
-        std::shared_ptr<Animation::AnimationGroup> group, int repeatCount);
-
-    VLCore::TickClock m_animationClock = VLCore::nowTicks;
+    std::unique_ptr<AnimationState> m_animationState;
 };
 
 }  // namespace VLRender

@@ -48,6 +48,9 @@ mediaboardsvc::mediaboardsvc()
     : m_room(std::make_unique<model::room>()), m_logger(util::logger::make("mediaboardsvc")) {
     configure_engine();
     register_callbacks();
+    // The service lives as long as its conference, whose engine threads report through it.
+    m_conference.set_microphone_listener(
+        [this](bool available) { emit microphone_changed(available); });
 }
 
 mediaboardsvc::~mediaboardsvc() = default;

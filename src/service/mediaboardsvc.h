@@ -91,6 +91,8 @@ signals:
     void on_session_aborted();
     void on_session_reconnected();
     void subject_changed(QString subject);
+    // Whether the conference has a microphone to send from; emitted on the engine's thread.
+    void microphone_changed(bool available);
 
 private:
     mediaboardsvc();

@@ -203,8 +203,10 @@ void session::send_register() {
 }
 
 int session::send_action(const std::string& action) {
-    m_mask.learn(VLIO::VelorinService::instance().getSessionId().str());
-    if (m_logger) m_logger->info("session send action:%s\n", m_mask.apply(action).c_str());
+    if (writesInfo()) {
+        m_mask.learn(VLIO::VelorinService::instance().getSessionId().str());
+        m_logger->info("session send action:%s\n", m_mask.apply(action).c_str());
+    }
     std::string topicId, sessionId;
     {
         std::lock_guard<std::mutex> guard(m_fieldsLock);
@@ -241,13 +243,15 @@ void session::trim_held() {
 
 int session::send_chat_message(const std::string& sessionId, const std::string& message) {
     m_mask.learn(sessionId);
-    if (m_logger) m_logger->info("session send chat message:%s\n", m_mask.apply(message).c_str());
+    if (writesInfo())
+        m_logger->info("session send chat message:%s\n", m_mask.apply(message).c_str());
     return queue_frame(chat_message_frame(json_escape(sessionId), compress_message(message))) ? 1
                                                                                               : 0;
 }
 
 int session::send_signal(const std::string& message) {
-    if (m_logger) m_logger->info("session send webrtc message:%s\n", m_mask.apply(message).c_str());
+    if (writesInfo())
+        m_logger->info("session send webrtc message:%s\n", m_mask.apply(message).c_str());
     queue_frame(signal_frame(compress_message(message)));
     return 0;
 }
@@ -274,10 +278,11 @@ void session::receive(const std::string& text) {
             if (!packed.is_string()) throw std::invalid_argument("data must be a string");
             decompress_message(packed.get_ref<const std::string&>(), data);
             // Nesting too deep raises even here, and the message is dropped.
+            VLCore::requireJsonDepth(data);
             m_mask.learn_from(data);
         }
         // Masking reads the whole payload: only for a line that is written.
-        if (m_logger && m_logger->level() <= VLCore::Log::kLevelInfo) {
+        if (writesInfo()) {
             m_logger->info("session receive type:%d , subType:%d\ndata:%s\n", type, subType,
                            m_mask.apply(data).c_str());
         }

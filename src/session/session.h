@@ -132,6 +132,8 @@ private:
     void signal_event();
     std::string rest_base() const;
     networking::transfer_client rest_client() const;
+    // Whether an information line is written: its text is masked only then.
+    bool writesInfo() const { return m_logger && m_logger->passes(VLCore::Log::kLevelInfo); }
 
     // A few minutes of drawing: enough for any reconnect, bounded against one that never comes.
     static constexpr size_t kMaxHeldActions = 4096;

@@ -1,10 +1,10 @@
 #include "session/session_id_mask.h"
 
 #include "core/guid.h"
-#include "core/json_parse.h"
 #include "core/log/secret_mask.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace mardusk::whiteboard::service {
 namespace {
@@ -12,50 +12,39 @@ namespace {
 // Shorter texts are no ids worth hiding and would mask common words.
 constexpr size_t kMinPlainIdLength = 8;
 
-bool isGuidChar(char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == '-'; }
-
-bool isIdKey(const std::string& key) {
-    std::string lower;
-    for (const char c : key) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "sessionid" || lower == "groupid";
+bool isGuidChar(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) || c == '-';
 }
 
-// Reads a JSON text event by event, noting the key whose value comes next: a string value of an
-// id key is learnt.
-class id_reader : public nlohmann::json_sax<nlohmann::json> {
-public:
-    explicit id_reader(session_id_mask& mask) : m_mask(mask) {}
+// The key names, lower-case, each with the quote that closes it.
+constexpr std::string_view kIdKeys[] = {"sessionid\"", "groupid\""};
 
-    bool null() override { return value(); }
-    bool boolean(bool) override { return value(); }
-    bool number_integer(number_integer_t) override { return value(); }
-    bool number_unsigned(number_unsigned_t) override { return value(); }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-    bool string(string_t& text) override {
-        if (m_idNext) m_mask.learn(text);
-        return value();
-    }
-    bool key(string_t& name) override {
-        m_idNext = isIdKey(name);
-        return true;
-    }
-    bool start_object(std::size_t) override { return value(); }
-    bool start_array(std::size_t) override { return value(); }
-    bool end_object() override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
-    }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-private:
-    bool value() {
-        m_idNext = false;
-        return true;
+// Whether an id key's name and closing quote start at `at`; answers the position after them.
+size_t idKeyEnd(const std::string& text, size_t at) {
+    for (const std::string_view key : kIdKeys) {
+        if (text.size() - at < key.size()) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < key.size(); ++i)
+            same = std::tolower(static_cast<unsigned char>(text[at + i])) == key[i];
+        if (same) return at + key.size();
     }
-    session_id_mask& m_mask;
-    bool m_idNext = false;
-};
+    return std::string::npos;
+}
+
+// The end of the string whose first character is at `at` (its closing quote), or npos.
+size_t stringEnd(const std::string& text, size_t at) {
+    for (; at < text.size(); ++at) {
+        if (text[at] == '\\')
+            ++at;
+        else if (text[at] == '"')
+            return at;
+    }
+    return std::string::npos;
+}
 
 }  // namespace
 
@@ -70,10 +59,21 @@ void session_id_mask::learn(const std::string& id) {
 }
 
 void session_id_mask::learn_from(const std::string& text) {
-    // The same limit and error as every other parse of received text.
-    VLCore::requireJsonDepth(text);
-    id_reader reader(*this);
-    nlohmann::json::sax_parse(text, &reader);
+    for (size_t quote = text.find('"'); quote != std::string::npos;
+         quote = text.find('"', quote + 1)) {
+        size_t at = idKeyEnd(text, quote + 1);
+        if (at == std::string::npos) continue;
+        while (at < text.size() && isSpace(text[at])) ++at;
+        if (at == text.size() || text[at] != ':') continue;
+        ++at;
+        while (at < text.size() && isSpace(text[at])) ++at;
+        // Only a string value is an id.
+        if (at == text.size() || text[at] != '"') continue;
+        const size_t end = stringEnd(text, at + 1);
+        if (end == std::string::npos) return;
+        learn(text.substr(at + 1, end - at - 1));
+        quote = end;
+    }
 }
 
 std::string session_id_mask::apply(std::string text) const {

@@ -16,10 +16,10 @@ public:
     static constexpr size_t kMaxKnownIds = 4096;
 
     void learn(const std::string& id);
-    // Learns the string values of "sessionId" and "groupId" members anywhere in a JSON text,
-    // read as it goes without building the document: a payload as large as a session message may
-    // be costs no memory here. Ids before a syntax error are learnt; nesting deeper than
-    // VLCore::kMaxJsonDepth raises the parse error VLCore::parseJson raises.
+    // Learns the string value of every "sessionId" and "groupId" member (keys in any case) of a
+    // JSON text, as the text spells it: found by their quoted keys in one pass over the text,
+    // which is not parsed (the payload's reader parses it anyway). Ids before a syntax error are
+    // learnt.
     void learn_from(const std::string& text);
     std::string apply(std::string text) const;
 

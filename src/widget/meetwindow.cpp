@@ -80,13 +80,12 @@ MeetWindow::MeetWindow(QWidget* canvas, QWidget* parent, service::whiteboardsvc*
     connect_services();
     // The registry reports from the conference's threads: only a queued signal leaves them.
     VLCore::ParticipantRegistry::instance().setListener(
-        [guard = QPointer<MeetWindow>(this)](std::string userId, VLCore::ParticipantEvent event,
-                                             std::string extra) {
-            if (guard)
-                emit guard->send_head_status_changed(QString::fromStdString(userId),
-                                                     static_cast<int>(event),
-                                                     QString::fromStdString(extra));
+        [gate = m_headStatusGate](std::string userId, VLCore::ParticipantEvent event,
+                                  std::string extra) {
+            gate->pass(QString::fromStdString(userId), static_cast<int>(event),
+                       QString::fromStdString(extra));
         });
+    show_microphone(m_conference->has_microphone());
     m_logger = util::logger::make(QStringLiteral("MeetWindow"));
     m_logger->debug(QStringLiteral("MeetWindowUIinit"));
     add_people_panels();
@@ -94,6 +93,18 @@ MeetWindow::MeetWindow(QWidget* canvas, QWidget* parent, service::whiteboardsvc*
 
 MeetWindow::~MeetWindow() {
     VLCore::ParticipantRegistry::instance().setListener({});
+    // A copy of the listener taken before may still be running: the window waits for it.
+    m_headStatusGate->close();
+}
+
+void MeetWindow::head_status_gate::pass(const QString& user, int code, const QString& session) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_window) emit m_window->send_head_status_changed(user, code, session);
+}
+
+void MeetWindow::head_status_gate::close() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_window = nullptr;
 }
 
 void MeetWindow::init_ui() {

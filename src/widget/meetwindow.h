@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,6 +189,21 @@ protected:
 private:
     struct Command;
 
+    // The participant registry calls its listener on the conference's threads, through a copy
+    // taken outside its lock, so a call may still be on its way while the window goes. Every
+    // copy shares the gate; the window closes it when it goes, waiting for a call that is
+    // passing, and a closed gate passes nothing.
+    class head_status_gate {
+    public:
+        explicit head_status_gate(MeetWindow* window) : m_window(window) {}
+        void pass(const QString& user, int code, const QString& session);
+        void close();
+
+    private:
+        std::mutex m_lock;
+        MeetWindow* m_window;
+    };
+
     void init_ui();
     void fill_bars();
     void lay_out();
@@ -223,6 +239,8 @@ private:
     void pick_file(int kind);
     void switch_permission(bool on);
     void toggle_video();
+    // Without a microphone nothing is sent: the button says so.
+    void show_microphone(bool available);
     void favorite();
     void enter_mini_mode_from_button();
     void hide_for_screenshot();
@@ -257,6 +275,8 @@ private:
     CommandWidget* button(CommandBar* bar, ButtonType type) const;
     QWidget* board_window();
 
+    const std::shared_ptr<head_status_gate> m_headStatusGate =
+        std::make_shared<head_status_gate>(this);
     service::whiteboardsvc* m_board;
     service::meetingsvc* m_meeting;
     service::mediaboardsvc* m_media;

@@ -1,11 +1,12 @@
-// The local user's video: the left board's video button, the source dialog and the board's
-// live-video widget of the local account.
+// The local user's video and microphone: the left board's video and microphone buttons, the
+// source dialog and the board's live-video widget of the local account.
 #include "widget/meetwindow.h"
 
 #include "conference/conference_service.h"
 #include "io/velorin_video_interface.h"
 #include "service/board_engine.h"
 #include "util/logger.h"
+#include "widget/button_info.h"
 #include "widget/commandbar.h"
 #include "widget/commandwidget.h"
 #include "widget/meetleftboard.h"
@@ -18,6 +19,9 @@ namespace {
 // The engine's UI commands after the source dialog closes and after the video stops.
 constexpr int kVideoDialogClosedCommand = 14;
 constexpr int kVideoStoppedCommand = 15;
+
+constexpr const char* kNoMicrophoneTip = "未检测到麦克风，其他人听不到你的声音";
+constexpr const char* kSourceFailedTip = "无法打开所选的视频源";
 
 }  // namespace
 
@@ -70,13 +74,25 @@ void MeetWindow::on_video_source_changed(::velorin::conference::live_source sour
                             source.type == live_source::kWindow ||
                             source.type == live_source::kCamera;
         const std::string name = shared ? m_conference->get_account() : std::string();
-        if (!name.empty()) {
-            m_conference->source_changed(source);
+        if (!name.empty()) m_conference->source_changed(source);
+        if (!name.empty() && m_conference->has_video_source()) {
             // The widget takes the source's size, fitted to the board's limits.
             VLIO::VelorinVideoInterface::startLiveVideo(name, 0, 0, source.width, source.height);
+        } else if (!name.empty()) {
+            m_videoOn = false;
+            button(m_leftBoard->command_bar(), ButtonType::video)->setChecked(false);
+            refuse(QString::fromUtf8(kSourceFailedTip));
         }
     }
     if (m_videoSelectView) m_videoSelectView->close();
+}
+
+void MeetWindow::show_microphone(bool available) {
+    CommandWidget* mic = button(m_leftBoard->command_bar(), ButtonType::mic);
+    // Disabled, the button shows the crossed-out microphone.
+    mic->setEnabled(available);
+    mic->setToolTip(available ? create_button_info(ButtonType::mic)->tooltip()
+                              : QString::fromUtf8(kNoMicrophoneTip));
 }
 
 void MeetWindow::on_set_video_enabel() {

@@ -48,6 +48,8 @@ void MeetWindow::connect_services() {
     connect(m_media, &service::mediaboardsvc::on_user_online_status_changed, this,
             &MeetWindow::handle_user_online);
     connect(m_media, &service::mediaboardsvc::on_join_room, this, &MeetWindow::setMeetWindow);
+    connect(m_media, &service::mediaboardsvc::microphone_changed, this,
+            &MeetWindow::show_microphone, Qt::QueuedConnection);
     connect(this, &MeetWindow::on_request_for_presenter_failed, this,
             &MeetWindow::show_speaking_failure, Qt::QueuedConnection);
     connect(

@@ -1,5 +1,6 @@
 #include "app/app_fixture.h"
 #include "app/board_fixture.h"
+#include "app/conference_fixture.h"
 #include "app/recording_media_stack.h"
 #include "conference/conference_renderer.h"
 #include "conference/conference_service.h"
@@ -39,14 +40,14 @@ using velorin::conference::conference_service;
 using velorin::conference::live_source;
 using velorin::conference::media_conference_controller;
 using velorin::conference::VideoConferenceController;
+using VLTest::Conference;
 using VLTest::recording_media_stack;
 using VLTest::requests_to;
 using VLTest::wait_until;
 using Lines = std::vector<std::string>;
 
-constexpr const char* kAppId = "0123456789abcdef0123456789abcdef";
-// The engine's login session: the conference account of the local user.
-constexpr const char* kAccount = "0a1b2c3d-0000-4000-8000-00000000abcd";
+constexpr const char* kAppId = VLTest::kConferenceAppId;
+constexpr const char* kAccount = VLTest::kConferenceAccount;
 constexpr const char* kTokenPath = "/MeetingServer/user/getAgoraToken";
 constexpr const char* kKeyPath = "/MeetingServer/user/createChannelKey";
 
@@ -79,78 +80,6 @@ Lines engine_join(const std::string& key, const std::string& channel, unsigned u
 std::string request_line(const std::string& pathAndQuery) {
     return "GET " + pathAndQuery + " HTTP/1.1";
 }
-
-// A conference controller on the recording backend, with the engine pointed at the meeting
-// service's stand-in; its logger reports down to information.
-class Conference : public VLTest::AppTest {
-protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        mardusk::velorin::service::mediaboardsvc::instance();
-        auto& engine = VLIO::VelorinService::instance();
-        m_previousSession = engine.getSessionId().str();
-        engine.setSessionId(kAccount);
-        stand_in().command({{"cmd", "clear"}});
-        m_controller = make_controller(kAppId);
-    }
-
-    void TearDown() override {
-        m_controller.reset();
-        stand_in().httpFault(kTokenPath, "");
-        stand_in().httpFault(kKeyPath, "");
-        stand_in().command({{"cmd", "clear"}});
-        VLIO::VelorinService::instance().setSessionId(m_previousSession.c_str());
-        AppTest::TearDown();
-    }
-
-    std::shared_ptr<media_conference_controller> make_controller(const std::string& appId) {
-        auto made = std::make_shared<media_conference_controller>(m_stack, appId);
-        made->set_renderer(m_renderer);
-        return made;
-    }
-
-    static VLTest::StandIn& stand_in() { return VLTest::AppWorld::get().stand_in(); }
-
-    velorin::conference::media::media_event_handler& engine_events() {
-        return *m_stack->handler.load();
-    }
-    velorin::conference::media::signalling_events& signalling() { return *m_stack->events.load(); }
-    void mark(const std::string& marker) { m_stack->log.add(marker); }
-    // Waits for the backend call that ends a step: the state changes just before it.
-    bool called(const std::string& prefix, int timeoutMs = 10000) {
-        return wait_until(
-            [&] {
-                for (const auto& line : m_stack->log.lines())
-                    if (line.rfind(prefix, 0) == 0) return true;
-                return false;
-            },
-            timeoutMs);
-    }
-    Lines since(const std::string& marker) const { return m_stack->log.after(marker); }
-
-    // The join up to the engine's join sent, the signalling service giving the uid.
-    void join_to_engine(const std::string& channel, unsigned uid) {
-        ASSERT_EQ(m_controller->join_channel(channel), 0);
-        ASSERT_TRUE(called("login "));
-        signalling().onLoginSuccess(uid, 0);
-        ASSERT_TRUE(called("joinChannel "));
-    }
-
-    bool logged(const std::string& text) const {
-        const auto messages = m_messages.messages();
-        return std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
-            return message.find(text) != std::string::npos;
-        });
-    }
-
-    VLTest::QtMessageRecorder m_messages;
-    std::shared_ptr<recording_media_stack> m_stack = std::make_shared<recording_media_stack>();
-    std::shared_ptr<conference_renderer> m_renderer = std::make_shared<conference_renderer>();
-    std::shared_ptr<media_conference_controller> m_controller;
-
-private:
-    std::string m_previousSession;
-};
 
 TEST_F(Conference, FirstJoinAsksTokenLogsInAsksKeyAndJoinsTheEngineInThatOrder) {
     const std::string account = kAccount;
@@ -260,8 +189,9 @@ TEST_F(Conference, KeyArrivingOutsideItsStateIsKeptButStartsNothing) {
     ASSERT_TRUE(called("login "));
     signalling().onLoginSuccess(7, 3);
     ASSERT_TRUE(wait_until([&] { return requests_to(kKeyPath).size() == 1; }));
-    // A new join while the key is on its way: login sent again, state 2.
-    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    // A join into another channel while the key is on its way: the first is left, the login sent
+    // again, state 2.
+    ASSERT_EQ(m_controller->join_channel("other"), 0);
     EXPECT_EQ(m_controller->join_state(), 2);
     ASSERT_TRUE(wait_until([&] { return logged("channel key:"); }));
     EXPECT_EQ(m_controller->join_state(), 2);
@@ -289,6 +219,179 @@ TEST_F(Conference, EngineThatCannotBeMadeIsTriedAgainAtTheNextJoin) {
     m_stack->engine_fails = false;
     EXPECT_EQ(m_controller->join_channel("chan"), 0);
     EXPECT_EQ(m_stack->engines_made, 2);
+}
+
+// The engine's join while the controller resumes a join: the local video it had stays on.
+Lines engine_rejoin(const std::string& key, const std::string& channel, unsigned uid) {
+    Lines join = engine_join(key, channel, uid);
+    join.erase(std::find(join.begin(), join.end(), kCaptureOff));
+    return join;
+}
+
+std::string login_line() {
+    return "login " + std::string(kAppId) + " " + kAccount + " token-" + kAccount + " 0 null";
+}
+
+// A join into the channel that is joined, or being joined, leaves the join as it is: no second
+// login that would end the first one's link. Another channel is left first.
+TEST_F(Conference, AJoinWhileJoinedChangesNothingAndAnotherChannelIsLeftFirst) {
+    join_to_engine("chan", 7);
+    mark("joining");
+    EXPECT_EQ(m_controller->join_channel("chan"), 0);
+    EXPECT_EQ(m_controller->join_state(), 4);
+    engine_events().onJoinChannelSuccess("chan", 7, 0);
+    EXPECT_EQ(m_controller->join_channel("chan"), 0);
+    EXPECT_EQ(m_controller->join_state(), 5);
+    EXPECT_TRUE(since("joining").empty());
+
+    mark("elsewhere");
+    EXPECT_EQ(m_controller->join_channel("other"), 0);
+    EXPECT_EQ(since("elsewhere"),
+              (Lines{"leaveChannel", "channelLeave chan", "logout", login_line()}));
+    EXPECT_EQ(m_controller->join_state(), 2);
+}
+
+// A leave ends whatever the local video showed, and the source with it: the next join starts
+// without local video and says so.
+TEST_F(Conference, LeavingStopsEveryCaptureAndTheNextJoinStartsWithoutLocalVideo) {
+    m_stack->cameras = {{"Cam A", "id-a"}};
+    ASSERT_TRUE(m_controller->init());
+    live_source screen, window;
+    screen.type = live_source::kScreen;
+    window.type = live_source::kWindow;
+    window.handle = 4242;
+    const struct {
+        live_source source;
+        std::string stops;
+    } cases[] = {
+        {m_controller->get_camera_list().at(0), "stopPreview"},
+        {screen, "stopScreenCapture"},
+        {window, "stopScreenCapture"},
+    };
+    unsigned uid = 7;
+    for (const auto& c : cases) {
+        mark("join");
+        ASSERT_EQ(m_controller->join_channel("chan"), 0);
+        ASSERT_TRUE(called_since("join", "login "));
+        signalling().onLoginSuccess(uid, 0);
+        ASSERT_TRUE(called_since("join", "joinChannel "));
+        EXPECT_TRUE(m_stack->log.contains(kCaptureOff));
+        engine_events().onJoinChannelSuccess("chan", uid, 0);
+        m_controller->open_video_source(c.source);
+        mark("leave");
+        EXPECT_EQ(m_controller->leave_channel(), 0);
+        const Lines left = since("leave");
+        EXPECT_LT(std::find(left.begin(), left.end(), c.stops),
+                  std::find(left.begin(), left.end(), "leaveChannel"))
+            << c.stops << ": the capture stops before the engine leaves";
+        EXPECT_EQ(m_controller->get_video_source().type, live_source::kNone) << c.stops;
+        ++uid;
+    }
+    // Through the service too: a board closed while sharing shares no more.
+    conference_service service(m_stack, kAppId);
+    service.join_channel("chan");
+    ASSERT_TRUE(called_since("leave", "login "));
+    service.source_changed(screen);
+    ASSERT_TRUE(service.has_video_source());
+    mark("close");
+    service.leave_channel();
+    EXPECT_FALSE(service.has_video_source());
+    EXPECT_EQ(since("close").front(), "stopScreenCapture");
+}
+
+// The signalling link ends without a leave (the service went away): the loss is reported, the
+// join starts again from the login after a delay that grows with every failure in a row, the
+// engine joins in place with the screen still shared, and the rejoin is reported.
+TEST_F(Conference, ALostLinkIsReportedAndTheJoinResumesWithGrowingDelays) {
+    join_to_engine("chan", 7);
+    engine_events().onJoinChannelSuccess("chan", 7, 0);
+    live_source screen;
+    screen.type = live_source::kScreen;
+    m_controller->open_video_source(screen);
+
+    using clock = std::chrono::steady_clock;
+    mark("lost");
+    const clock::time_point since_loss = clock::now();
+    signalling().onLogout(1006);
+    EXPECT_TRUE(logged("onConnectionLost"));
+    EXPECT_EQ(m_controller->join_state(), 2);
+    ASSERT_TRUE(called_since("lost", "login "));
+    EXPECT_GE(clock::now() - since_loss, media_conference_controller::kFirstRetryDelay);
+    // The service is still away: twice as long before the next try.
+    mark("failed");
+    const clock::time_point since_failure = clock::now();
+    signalling().onLoginFailed(-1);
+    ASSERT_TRUE(called_since("failed", "login "));
+    EXPECT_GE(clock::now() - since_failure, 2 * media_conference_controller::kFirstRetryDelay);
+
+    mark("back");
+    signalling().onLoginSuccess(7, 0);
+    ASSERT_TRUE(called_since("back", "joinChannel "));
+    Lines resumed{"channelJoin chan"};
+    for (const auto& line : engine_rejoin("key-chan-7", "chan", 7)) resumed.push_back(line);
+    EXPECT_EQ(since("back"), resumed);
+    engine_events().onRejoinChannelSuccess("chan", 7, 0);
+    EXPECT_EQ(m_controller->join_state(), 5);
+    EXPECT_TRUE(logged("rejoined channel chan"));
+    EXPECT_EQ(m_controller->get_video_source().type, live_source::kScreen);
+
+    // Reaching the channel resets the delay; a leave while a retry waits ends the retrying.
+    mark("lost again");
+    signalling().onLogout(1006);
+    EXPECT_TRUE(called_since("lost again", "login "));
+    signalling().onLoginFailed(-1);
+    Lines delays;
+    for (const auto& message : m_messages.messages())
+        if (message.find("joining again in") != std::string::npos)
+            delays.push_back(message.substr(message.find("joining again in")));
+    EXPECT_EQ(delays, (Lines{"joining again in 500 ms", "joining again in 1000 ms",
+                             "joining again in 500 ms", "joining again in 1000 ms"}));
+    mark("leave");
+    m_controller->leave_channel();
+    EXPECT_FALSE(called_since("leave", "login ", 1500));
+    EXPECT_EQ(m_controller->join_state(), 0);
+}
+
+// A key the server refuses is asked for again, after the login, with the delay growing.
+TEST_F(Conference, ARefusedChannelKeyIsAskedForAgain) {
+    stand_in().overrideHttp(kKeyPath, R"({"state":false,"message":"no"})");
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    ASSERT_TRUE(called("login "));
+    mark("logged in");
+    signalling().onLoginSuccess(7, 0);
+    ASSERT_TRUE(wait_until([&] { return logged("can't get channel key"); }));
+    stand_in().overrideHttp(kKeyPath, std::nullopt);
+    ASSERT_TRUE(called_since("logged in", "login "));
+    signalling().onLoginSuccess(7, 0);
+    ASSERT_TRUE(called("joinChannel key-chan-7 chan null 7"));
+    EXPECT_EQ(m_controller->join_state(), 4);
+}
+
+// Without a microphone nothing is sent; the service knows, and its listener hears of it.
+TEST_F(Conference, AJoinWithoutMicrophoneIsReported) {
+    conference_service service(m_stack, kAppId);
+    std::atomic<int> heard{-1};
+    service.set_microphone_listener([&](bool available) { heard = available; });
+    EXPECT_TRUE(service.has_microphone()) << "assumed until a join says otherwise";
+    service.join_channel("chan");
+    ASSERT_TRUE(called("login "));
+    using namespace velorin::conference::media;
+    engine_events().onLocalAudioStateChanged(audio_failed, audio_no_device);
+    EXPECT_FALSE(service.has_microphone());
+    EXPECT_EQ(heard, 0);
+    engine_events().onLocalAudioStateChanged(audio_recording, audio_ok);
+    EXPECT_TRUE(service.has_microphone());
+    EXPECT_EQ(heard, 1);
+}
+
+// A source that does not open does not count as open.
+TEST_F(Conference, ASourceThatDoesNotOpenIsNotOpen) {
+    ASSERT_TRUE(m_controller->init());
+    m_stack->screen_capture_result = -1;
+    live_source screen;
+    screen.type = live_source::kScreen;
+    m_controller->open_video_source(screen);
+    EXPECT_EQ(m_controller->get_video_source().type, live_source::kNone);
 }
 
 TEST_F(Conference, MuteNeedsTheEngineAndSetsBothMuteKeys) {
@@ -528,7 +631,8 @@ TEST_F(Conference, EngineGetsOneRendererPerViewDeliveringToTheBoardsVideoHub) {
 using ConferenceConcurrency = Conference;
 
 // The signalling and engine threads report while the GUI thread joins, leaves and switches the
-// local video: the user map, the canvases, the renderers and the join state are shared.
+// local video: the user map, the canvases, the renderers, the join state and the retry are
+// shared.
 TEST_F(ConferenceConcurrency, ReportsFromServiceThreadsWhileTheGuiThreadJoinsAndLeaves) {
     ASSERT_EQ(m_controller->join_channel("chan"), 0);
     auto* factory = m_stack->factory.load();
@@ -539,6 +643,8 @@ TEST_F(ConferenceConcurrency, ReportsFromServiceThreadsWhileTheGuiThreadJoinsAnd
             signalling().onChannelUserJoined("sess-" + std::to_string(round % 4), round % 4);
             signalling().onLoginSuccess(round % 4, 0);
             signalling().onChannelUserLeaved("sess-" + std::to_string(round % 4), round % 4);
+            // A lost link schedules a retry that the leaves cancel.
+            if (round % 64 == 0) signalling().onLogout(1006);
         }
     });
     threads.emplace_back([&] {

@@ -1,9 +1,11 @@
 #include "app/app_fixture.h"
 #include "app/media_peer.h"
+#include "app/remote_media_peer.h"
 #include "conference/gst/gst_media_engine.h"
 #include "conference/gst/gst_media_stack.h"
 #include "conference/gst/gst_pipeline.h"
 #include "conference/gst/relay_address.h"
+#include "conference/gst/remote_audio_mix.h"
 #include "conference/gst/rtp_packet.h"
 #include "conference/media/media_parameters.h"
 #include "conference/media/signalling_client.h"
@@ -11,30 +13,39 @@
 
 #include <gst/gst.h>
 
+#include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iostream>
+#include <random>
 #include <thread>
 
 namespace {
 
 using velorin::conference::gst::gst_media_engine;
+using velorin::conference::gst::media_test_sources;
 using velorin::conference::gst::relay_address;
 using VLTest::mean_colour;
 using VLTest::media_peer;
+using VLTest::remote_media_peer;
 
 constexpr uint32_t kRed = 0xff0000;
 constexpr uint32_t kBlue = 0x0000ff;
+const std::string kLocalView = "local";
 
 VLTest::StandIn& stand_in() {
     return VLTest::AppWorld::get().stand_in();
@@ -73,73 +84,8 @@ bool within(int milliseconds, const std::function<bool()>& done) {
     return true;
 }
 
-// The other participant, in a process of its own, answering one command per line.
-class remote_peer {
-public:
-    remote_peer(const std::string& account, const std::string& channel, uint32_t colour) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%06x", colour);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.setReadChannel(QProcess::StandardOutput);
-        m_process.start(QString::fromStdString(VLTest::builtProgram("tests/media_peer")),
-                        {QString::number(stand_in().port()), QString::fromStdString(account),
-                         QString::fromStdString(channel), hex});
-    }
-    ~remote_peer() {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(20000)) m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    bool ready() {
-        const std::string uid = line_starting("uid ");
-        m_uid = uid.empty() ? 0 : static_cast<uint32_t>(std::stoul(uid.substr(4)));
-        return m_uid != 0 && !line_starting("ready").empty();
-    }
-    uint32_t uid() const { return m_uid; }
-    // Ends the process at once, as a crash would: it neither leaves nor logs out.
-    void kill() {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    // The answer line to the command; empty when none came.
-    std::string ask(const std::string& command, const std::string& answerStart) {
-        m_process.write((command + "\n").c_str());
-        return line_starting(answerStart);
-    }
-    std::optional<mean_colour> colour_of(uint32_t uid) {
-        const std::string answer = ask("colour " + std::to_string(uid), "colour ");
-        mean_colour colour;
-        if (std::sscanf(answer.c_str(), "colour %d %d %d", &colour.red, &colour.green,
-                        &colour.blue) != 3)
-            return std::nullopt;
-        return colour;
-    }
-    int volume() {
-        const std::string answer = ask("volume", "volume ");
-        return answer.empty() ? -1 : std::atoi(answer.c_str() + 7);
-    }
-
-private:
-    // The next output line with that start (others pass by); empty after 20 s.
-    std::string line_starting(const std::string& start) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (m_process.canReadLine()) {
-                const std::string line = m_process.readLine().trimmed().toStdString();
-                if (line.rfind(start, 0) == 0) return line;
-            }
-            m_process.waitForReadyRead(200);
-        }
-        return std::string();
-    }
-
-    QProcess m_process;
-    uint32_t m_uid = 0;
-};
-
 TEST(MediaEngine, TwoProcessesSeeAndHearEachOtherUntilOneMutesAndLeaves) {
-    remote_peer a("session-a", "room-1", kRed);
+    remote_media_peer a("session-a", "room-1", kRed);
     ASSERT_TRUE(a.ready());
     media_peer b(stand_in().port(), kBlue);
     ASSERT_TRUE(b.join("session-b", "room-1"));
@@ -199,7 +145,7 @@ TEST(MediaEngine, TwoProcessesSeeAndHearEachOtherUntilOneMutesAndLeaves) {
 }
 
 TEST(MediaEngine, AParticipantWhoseProgramEndsGoesOfflineForTheOthers) {
-    remote_peer a("session-f", "room-6", kRed);
+    remote_media_peer a("session-f", "room-6", kRed);
     ASSERT_TRUE(a.ready());
     media_peer b(stand_in().port(), kBlue);
     ASSERT_TRUE(b.join("session-g", "room-6"));
@@ -265,7 +211,7 @@ struct engine_at_fake_relay {
     engine_at_fake_relay() : recorder(stand_in().port(), kRed) {
         auto address = std::make_shared<relay_address>();
         address->set("127.0.0.1", relay.port());
-        engine = std::make_shared<gst_media_engine>(address, std::nullopt);
+        engine = std::make_shared<gst_media_engine>(address, media_test_sources{});
         engine->initialize({&recorder, std::string(32, 'a')});
     }
 
@@ -347,9 +293,226 @@ TEST(MediaEngineConcurrency, CallerSwitchesWhileTheRelayReportsAndTheEngineLeave
     EXPECT_TRUE(recorder.has_event("left"));
 }
 
+int threads_now() {
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+    closedir(tasks);
+    return count;
+}
+
+// The thread count once it stayed the same for a second: decoders start their threads as the
+// first packets pass through them.
+int settled_threads() {
+    int count = threads_now(), same = 0;
+    for (int polls = 0; polls < 100 && same < 5; ++polls) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int now = threads_now();
+        same = now == count ? same + 1 : 0;
+        count = now;
+    }
+    return count;
+}
+
+// A packet of Opus's payload type from the sender.
+std::string audio_from(uint32_t ssrc) {
+    std::string packet = rtp_from(ssrc);
+    packet[1] = char(velorin::conference::gst::kAudioPayloadType);
+    return packet;
+}
+
+// Sends the datagrams a hundred at a time, each hundred behind the last fully taken in: the
+// engine answers a marker's acceptance with one more report.
+void send_paced(engine_at_fake_relay& at, const std::vector<std::string>& datagrams) {
+    for (size_t sent = 0; sent < datagrams.size();) {
+        for (size_t end = std::min(sent + 100, datagrams.size()); sent < end; ++sent)
+            at.relay.send(datagrams[sent]);
+        const auto before = at.recorder.events().size();
+        at.relay.send(R"({"notice":"accepted","channel":"room"})");
+        ASSERT_TRUE(within(10000, [&] { return at.recorder.events().size() > before; }));
+    }
+}
+
+// Participants the relay announces cost nothing until they send, and however many send, what
+// they send makes no more decoders than the caps allow.
+TEST(MediaEngine, ANoticeFloodCostsNoThreadAndDecodersStayCapped) {
+    using velorin::conference::gst::remote_participants;
+    engine_at_fake_relay at;
+    at.engine->registerVideoRenderFactory(&at.recorder);
+    ASSERT_EQ(at.engine->joinChannel("key", "room", nullptr, 5), 0);
+    ASSERT_FALSE(at.relay.receive().empty());
+    send_paced(at, {});
+    const int idle = settled_threads();
+
+    std::vector<std::string> notices;
+    for (uint32_t uid = 100; uid < 10100; ++uid)
+        notices.push_back(R"({"notice":"joined","uid":)" + std::to_string(uid) + "}");
+    send_paced(at, notices);
+    EXPECT_EQ(settled_threads(), idle) << "threads for participants that send nothing";
+    const auto events = at.recorder.events();
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(),
+                      [](const std::string& event) { return event.rfind("joined ", 0) == 0; }),
+        static_cast<long>(remote_participants::kMaxParticipants));
+
+    // Every announced participant shown, with its video on, sending sound and pictures: first a
+    // few more than the caps, then all of them.
+    std::vector<std::string> views;
+    for (uint32_t uid = 100; uid < 100 + remote_participants::kMaxParticipants; ++uid)
+        views.push_back("view-" + std::to_string(uid));
+    const auto send_from = [&](uint32_t from, uint32_t to) {
+        std::vector<std::string> media;
+        for (uint32_t uid = from; uid < to; ++uid) {
+            at.engine->setupRemoteVideo({&views[uid - 100], 1, uid});
+            media.push_back(R"({"notice":"video","uid":)" + std::to_string(uid) + R"(,"on":true})");
+            media.push_back(audio_from(uid));
+            media.push_back(rtp_from(uid));
+        }
+        send_paced(at, media);
+    };
+    constexpr uint32_t kFew = 100 + remote_participants::kMaxShownVideos + 4;
+    send_from(100, kFew);
+    const int capped = settled_threads();
+    send_from(kFew, 100 + remote_participants::kMaxParticipants);
+    // Streaming threads come and go with the pictures: a few either way, not one per sender.
+    EXPECT_LE(settled_threads(), capped + 4)
+        << "threads with " << kFew - 100 << " senders: " << capped - idle;
+    EXPECT_EQ(at.engine->leaveChannel(), 0);
+}
+
+// A receiver whose keyframe was lost on the way skips to the next one and asks the sender for
+// it at once: the relay passes its request on, and the pictures come back.
+TEST(MediaEngine, AReceiverThatLostAKeyframeAsksForOneAndShowsPicturesAgain) {
+    media_peer sender(stand_in().port(), kRed), receiver(stand_in().port(), kBlue);
+    ASSERT_TRUE(sender.join("session-key-a", "room-key"));
+    ASSERT_TRUE(receiver.join("session-key-b", "room-key"));
+    ASSERT_EQ(sender.start_camera(), 0);
+    ASSERT_TRUE(within(10000, [&] { return receiver.pictures_of(sender.uid()) > 0; }));
+    const auto member = [&](uint32_t uid) {
+        const nlohmann::json counts = stand_in().command({{"cmd", "relayCounts"}});
+        for (const auto& each : counts["members"])
+            if (each["uid"] == uid) return each;
+        return nlohmann::json::object();
+    };
+    const auto asked = member(receiver.uid()).value("keyframeRequests", 0);
+    const auto dropped = member(sender.uid()).value("keyframeDroppedAt", int64_t(0));
+    stand_in().command({{"cmd", "relayDropKeyframe"}, {"uid", sender.uid()}});
+    // The next keyframe comes within the sender's longest run without one.
+    ASSERT_TRUE(within(10000, [&] {
+        return member(sender.uid()).value("keyframeDroppedAt", int64_t(0)) != dropped;
+    }));
+    const int shown = receiver.pictures_of(sender.uid());
+    EXPECT_TRUE(within(10000, [&] { return receiver.pictures_of(sender.uid()) > shown; }));
+    EXPECT_GT(member(receiver.uid()).value("keyframeRequests", 0), asked);
+}
+
+// A shared window or screen keeps its aspect, at its own size up to the screen profile's.
+TEST(MediaEngine, AScreenIsSentAtItsOwnAspectWithinTheProfile) {
+    media_peer sender(stand_in().port(), kRed), receiver(stand_in().port(), kBlue);
+    ASSERT_TRUE(sender.join("session-aspect-a", "room-aspect"));
+    ASSERT_TRUE(receiver.join("session-aspect-b", "room-aspect"));
+    QWidget wide;
+    wide.setFixedSize(400, 100);
+    wide.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wide));
+    const QSize screen = wide.screen()->size();
+    const double fit = std::min({1.0, 1280.0 / screen.width(), 720.0 / screen.height()});
+    const struct {
+        unsigned long window;
+        std::pair<int, int> size;
+    } cases[] = {
+        {wide.winId(), {400, 100}},
+        {0, {int(screen.width() * fit) & ~1, int(screen.height() * fit) & ~1}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(sender.start_screen(c.window), 0);
+        EXPECT_TRUE(within(10000, [&] { return receiver.size_of(sender.uid()) == c.size; }))
+            << c.window << ": " << receiver.size_of(sender.uid()).first << "x"
+            << receiver.size_of(sender.uid()).second;
+    }
+}
+
+// A window that shows new noise every frame: a picture no encoder can make smaller than its
+// bitrate lets it.
+class noise_window : public QWidget {
+public:
+    noise_window() {
+        setFixedSize(320, 240);
+        startTimer(40);
+    }
+
+protected:
+    void timerEvent(QTimerEvent*) override { update(); }
+    void paintEvent(QPaintEvent*) override {
+        QImage noise(size(), QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) row[x] = m_random();
+        }
+        QPainter(this).drawImage(0, 0, noise);
+    }
+
+private:
+    std::mt19937 m_random{7};
+};
+
+// The bitrate asked for reaches the encoder: a noisy window shared at a twentieth of the bitrate
+// sends far fewer bytes.
+TEST(MediaEngine, AScreenShareIsEncodedAtTheBitrateAskedFor) {
+    media_peer sender(stand_in().port(), kRed), receiver(stand_in().port(), kBlue);
+    ASSERT_TRUE(sender.join("session-rate-a", "room-rate"));
+    ASSERT_TRUE(receiver.join("session-rate-b", "room-rate"));
+    noise_window noise;
+    noise.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&noise));
+    const auto bytes_sent = [&] {
+        const nlohmann::json counts = stand_in().command({{"cmd", "relayCounts"}});
+        for (const auto& each : counts["members"])
+            if (each["uid"] == sender.uid()) return each["videoBytes"].get<uint64_t>();
+        return uint64_t(0);
+    };
+    const auto rate_at = [&](int bitrate) {
+        sender.engine().setupLocalVideo({&kLocalView, 1, 0});
+        sender.engine().setVideoProfile(50, false);
+        EXPECT_EQ(sender.engine().startScreenCapture(long(noise.winId()), 5, nullptr, bitrate), 0);
+        QTest::qWait(1000);
+        const uint64_t before = bytes_sent();
+        QTest::qWait(2000);
+        return (bytes_sent() - before) * 8 / 2;
+    };
+    const uint64_t low = rate_at(100000), high = rate_at(2000000);
+    std::cout << "bits per second sent at 100 kbps: " << low << ", at 2 Mbps: " << high << "\n";
+    EXPECT_GT(high, 3 * low);
+}
+
+// The others' sound plays through an echo probe that a microphone's echo canceller finds by its
+// name: each mix has a probe of its own.
+TEST(MediaEngine, TheOthersAreMixedThroughAnEchoProbeTheCancellerFinds) {
+    using velorin::conference::gst::gst_pipeline;
+    velorin::conference::gst::remote_audio_mix first([](int, const std::string&) {}),
+        second([](int, const std::string&) {});
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    ASSERT_FALSE(first.echo_probe().empty());
+    EXPECT_NE(first.echo_probe(), second.echo_probe());
+    gst_pipeline microphone;
+    std::atomic<int> errors{0};
+    microphone.on_error([&](int, const std::string&) { ++errors; });
+    ASSERT_TRUE(microphone.build(
+        ("audiotestsrc is-live=true ! audioconvert ! audioresample ! "
+         "audio/x-raw,format=S16LE,rate=48000,channels=1 ! webrtcdsp echo-cancel=true probe=" +
+         first.echo_probe() + " ! fakesink")
+            .c_str(),
+        "test microphone"));
+    // Without its probe the canceller would not start.
+    EXPECT_TRUE(microphone.start());
+    QTest::qWait(300);
+    EXPECT_EQ(errors, 0);
+}
+
 TEST(MediaEngine, ParametersTakeJsonObjectsAndIgnoreKeysTheyDoNotKnow) {
     auto engine =
-        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), std::nullopt);
+        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), media_test_sources{});
     const auto parameters = engine->queryParameters();
     struct {
         const char* text;
@@ -394,7 +557,7 @@ TEST(MediaEngine, MissingElementsAndFailingPipelinesAreReportedNotFatal) {
 
     // A window that is gone is not shared (the grabber would take the whole screen instead).
     auto engine =
-        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), std::nullopt);
+        std::make_shared<gst_media_engine>(std::make_shared<relay_address>(), media_test_sources{});
     EXPECT_NE(engine->startScreenCapture(0x7ffffff0, 5, nullptr, 1024000), 0);
     EXPECT_EQ(engine->stopScreenCapture(), 0);
 }

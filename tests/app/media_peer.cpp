@@ -21,7 +21,7 @@ public:
     void release() override {}
     int initialize() override { return 0; }
     int deliverFrame(const media::video_frame& frame, int, bool) override {
-        m_peer.pictured(m_view, mean_colour_of(frame));
+        m_peer.pictured(m_view, frame);
         return 0;
     }
 
@@ -51,15 +51,16 @@ mean_colour mean_colour_of(const media::video_frame& frame) {
             clamp_channel(y + 2.017 * u)};
 }
 
-media_peer::media_peer(int standInPort, uint32_t testColour)
+media_peer::media_peer(int standInPort, uint32_t testColour, std::chrono::milliseconds linkTimeout)
     : m_relay(std::make_shared<gst::relay_address>()),
-      m_engine(std::make_shared<gst::gst_media_engine>(m_relay, testColour)) {
+      m_engine(std::make_shared<gst::gst_media_engine>(m_relay,
+                                                       gst::media_test_sources{testColour, true})) {
     const std::string url = "ws://127.0.0.1:" + std::to_string(standInPort) + "/signalling";
     m_signalling = std::make_shared<gst::ws_signalling_client>(
         [url] {
             return gst::signalling_server{url, "127.0.0.1"};
         },
-        m_relay);
+        m_relay, linkTimeout);
     m_signalling->callbackSet(this);
     m_engine->initialize({this, std::string(32, 'a')});
     m_engine->registerVideoRenderFactory(this);
@@ -116,13 +117,33 @@ int media_peer::leave() {
     return result;
 }
 
-std::optional<mean_colour> media_peer::colour_of(uint32_t uid) const {
+std::optional<media_peer::shown> media_peer::shown_of(uint32_t uid) const {
     std::lock_guard<std::mutex> hold(m_lock);
     const auto view = m_views.find(uid);
-    if (view == m_views.end()) return std::nullopt;
-    const auto colour = m_colours.find(*view->second);
-    if (colour == m_colours.end()) return std::nullopt;
-    return colour->second;
+    if (uid && view == m_views.end()) return std::nullopt;
+    const auto found = m_shown.find(uid ? *view->second : m_localView);
+    if (found == m_shown.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<mean_colour> media_peer::colour_of(uint32_t uid) const {
+    const auto found = shown_of(uid);
+    return found ? std::optional<mean_colour>(found->colour) : std::nullopt;
+}
+
+int media_peer::pictures_of(uint32_t uid) const {
+    const auto found = shown_of(uid);
+    return found ? found->pictures : 0;
+}
+
+std::pair<int, int> media_peer::size_of(uint32_t uid) const {
+    const auto found = shown_of(uid);
+    return found ? std::make_pair(found->width, found->height) : std::make_pair(0, 0);
+}
+
+std::vector<std::chrono::steady_clock::time_point> media_peer::picture_times(uint32_t uid) const {
+    const auto found = shown_of(uid);
+    return found ? found->times : std::vector<std::chrono::steady_clock::time_point>();
 }
 
 int media_peer::total_volume() const {
@@ -236,9 +257,15 @@ std::shared_ptr<media::external_video_renderer> media_peer::createRenderer(
     return std::make_shared<recording_renderer>(*this, context.view ? *context.view : "");
 }
 
-void media_peer::pictured(const std::string& view, const mean_colour& colour) {
+void media_peer::pictured(const std::string& view, const media::video_frame& frame) {
+    const mean_colour colour = mean_colour_of(frame);
     std::lock_guard<std::mutex> hold(m_lock);
-    m_colours[view] = colour;
+    shown& canvas = m_shown[view];
+    canvas.colour = colour;
+    canvas.width = frame.width;
+    canvas.height = frame.height;
+    ++canvas.pictures;
+    canvas.times.push_back(std::chrono::steady_clock::now());
 }
 
 }  // namespace VLTest

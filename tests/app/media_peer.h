@@ -4,6 +4,7 @@
 #include "conference/media/media_event_handler.h"
 #include "conference/media/signalling_client.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -26,13 +27,14 @@ struct mean_colour {
 // One participant of a conference on the program's GStreamer engine and signalling client, driven
 // as the conference controller drives them, against the stand-in on 127.0.0.1. It records what
 // reaches it: the relay's and the signalling's reports as text lines, each sender's newest
-// picture as its mean colour, and the newest volume indication.
+// picture as its mean colour and how many came, and the newest volume indication.
 class media_peer : public velorin::conference::media::media_event_handler,
                    public velorin::conference::media::signalling_events,
                    public velorin::conference::media::external_video_render_factory {
 public:
-    // The test picture's colour (0xRRGGBB) stands in for the camera.
-    media_peer(int standInPort, uint32_t testColour);
+    // The test picture's colour (0xRRGGBB) stands in for the camera, a tone for the microphone.
+    media_peer(int standInPort, uint32_t testColour,
+               std::chrono::milliseconds linkTimeout = std::chrono::seconds(10));
     ~media_peer() override;
 
     // Signs in with the stand-in's token for the account and joins the channel with the key
@@ -45,6 +47,11 @@ public:
     int leave();
 
     std::optional<mean_colour> colour_of(uint32_t uid) const;
+    // The pictures shown of the sender so far (0: the local preview), and the newest one's size.
+    int pictures_of(uint32_t uid) const;
+    std::pair<int, int> size_of(uint32_t uid) const;
+    // When each picture of the sender was shown.
+    std::vector<std::chrono::steady_clock::time_point> picture_times(uint32_t uid) const;
     // The newest total volume; -1 before any indication.
     int total_volume() const;
     std::vector<std::string> events() const;
@@ -74,7 +81,7 @@ public:
         const velorin::conference::media::render_context& context) override;
 
     // From a renderer, on a decoding thread.
-    void pictured(const std::string& view, const mean_colour& colour);
+    void pictured(const std::string& view, const velorin::conference::media::video_frame& frame);
 
 private:
     void add_event(std::string event);
@@ -89,9 +96,19 @@ private:
     std::string m_joinAnswer;
     int m_totalVolume = -1;
     std::string m_localView = "local";
-    // View texts of the canvases, one per sender, and the newest colour shown in each.
+    // What a canvas showed: the newest picture's colour and size, and how many came.
+    struct shown {
+        mean_colour colour;
+        int width = 0, height = 0;
+        int pictures = 0;
+        std::vector<std::chrono::steady_clock::time_point> times;
+    };
+    // The shown of a sender (0: the local preview); empty when none came.
+    std::optional<shown> shown_of(uint32_t uid) const;
+
+    // View texts of the canvases, one per sender, and what each showed.
     std::map<uint32_t, std::unique_ptr<std::string>> m_views;
-    std::map<std::string, mean_colour> m_colours;
+    std::map<std::string, shown> m_shown;
 };
 
 // The mean colour of an I420 picture (BT.601, limited range).

@@ -1,8 +1,8 @@
 // The other participant of the two-process conference test: joins the channel on the stand-in
 // with its test picture as camera, prints "uid N" and "ready", then answers one command per line:
 // "mute", "unmute", "leave", "volume" ("volume N"), "colour UID" ("colour R G B" or "colour
-// none"), "window XID" (shares that window: "sharing RESULT"), "events" (one "event ..." line
-// each, then "end").
+// none"), "pictures UID" ("pictures N"), "window XID" (shares that window: "sharing RESULT"),
+// "events" (one "event ..." line each, then "end").
 //
 //   media_peer PORT ACCOUNT CHANNEL RRGGBB
 #include "app/media_peer.h"
@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
                           << std::endl;
             else
                 std::cout << "colour none" << std::endl;
+        } else if (line.rfind("pictures ", 0) == 0) {
+            std::cout << "pictures "
+                      << peer.pictures_of(static_cast<uint32_t>(std::stoul(line.substr(9))))
+                      << std::endl;
         } else if (line.rfind("window ", 0) == 0) {
             std::cout << "sharing " << peer.start_screen(std::stoul(line.substr(7))) << std::endl;
         } else if (line == "events") {

@@ -113,7 +113,10 @@ std::unique_ptr<ProgramRun> start_program(const VLTest::StandIn& service, const 
                                           {"sdkapi", "http://" + server},
                                           {"biz", "http://" + server}});
     run->write_config("velorin.json", QJsonDocument(settings).toJson());
-    run->write_config("logService.json", R"({"default":{"DebugLevel":2,"OutPut":[]}})");
+    // The conference's own log, down to information, on the console where `logged` looks.
+    run->write_config("logService.json",
+                      R"({"default":{"DebugLevel":2,"OutPut":[]},"agora":{"DebugLevel":1,)"
+                      R"("OutPut":[{"type":"console","headHint":"","tailHint":""}]}})");
     for (const char* chain : {"localInputChain.json", "remoteInputChain.json"})
         run->write_config(chain, QString::fromStdString(VLTest::readFile(
                                      VLTest::sourcePath(std::string("config/") + chain))));
@@ -1016,15 +1019,19 @@ void close_window(const QString& display, const QString& window) {
     xcb_disconnect(connection);
 }
 
-// Whether the program's log has a line with that text.
-bool logged(const ProgramRun& run, const QString& text) {
+// How many lines of the program's logs (its files and its console) have that text.
+int logged_count(const ProgramRun& run, const QString& text) {
+    int count = QString::fromStdString(run.err()).count(text);
     QDirIterator logs(run.home(), {"log*"}, QDir::Files, QDirIterator::Subdirectories);
     while (logs.hasNext()) {
         QFile file(logs.next());
-        if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(text))
-            return true;
+        if (file.open(QIODevice::ReadOnly)) count += QString::fromUtf8(file.readAll()).count(text);
     }
-    return false;
+    return count;
+}
+
+bool logged(const ProgramRun& run, const QString& text) {
+    return logged_count(run, text) > 0;
 }
 
 // The bounds of the pixels in the area that are of the colour (within 60 of each channel), and
@@ -1087,9 +1094,13 @@ TEST_F(TwoPrograms, ConferencePicturesAndVoicesReachTheOtherProgram) {
     const std::string plugins = VLTest::builtProgram("tests/gst-plugins");
     for (auto [setup, colour] :
          {std::make_pair(&firstSetup, "#ff0000"), std::make_pair(&secondSetup, "#0000ff")}) {
+        // The conference's link counts as lost after a second of silence: the outage below
+        // stays short.
         setup->settings = {{"verbosity", true},
                            {"videoAppId", "0123456789abcdef0123456789abcdef"},
-                           {"videoTestColor", colour}};
+                           {"videoTestColor", colour},
+                           {"audioTestTone", true},
+                           {"conferenceTimeoutMs", 1000}};
         setup->environment["GST_PLUGIN_PATH"] = plugins;
     }
     start("talker-a", "talker-b", topic);
@@ -1133,10 +1144,43 @@ TEST_F(TwoPrograms, ConferencePicturesAndVoicesReachTheOtherProgram) {
     EXPECT_TRUE(VLTest::wait_until([&] { return logged(*second, speaking.arg("talker-a")); }));
     EXPECT_TRUE(VLTest::wait_until([&] { return logged(*first, speaking.arg("talker-b")); }));
 
-    // A mutes: B sees A's microphone closed; the relay gets A's pictures but no more sound.
+    // The meeting service stops answering until both programs noticed: both join again by
+    // themselves, and the pictures and voices flow both ways again.
     const uint32_t uidOfA =
         service.command({{"cmd", "signallingUids"}})["uids"].value(firstSession.toStdString(), 0u);
+    const uint32_t uidOfB =
+        service.command({{"cmd", "signallingUids"}})["uids"].value(secondSession.toStdString(), 0u);
     ASSERT_NE(uidOfA, 0u);
+    ASSERT_NE(uidOfB, 0u);
+    const QString firstPicture = "first picture of %1";
+    const int picturesSeenByA = logged_count(*first, firstPicture.arg(uidOfB));
+    const int picturesSeenByB = logged_count(*second, firstPicture.arg(uidOfA));
+    const int aHeardByB = logged_count(*second, speaking.arg("talker-a"));
+    const int bHeardByA = logged_count(*first, speaking.arg("talker-b"));
+    service.freeze(true);
+    const bool noticed = VLTest::wait_until(
+        [&] { return logged(*first, "onConnectionLost") && logged(*second, "onConnectionLost"); });
+    service.freeze(false);
+    ASSERT_TRUE(noticed);
+    for (ProgramRun* run : {first.get(), second.get()})
+        EXPECT_TRUE(VLTest::wait_until([&] { return logged(*run, "rejoined channel"); }, 20000));
+    EXPECT_TRUE(relayed(service, uidOfA).present);
+    EXPECT_TRUE(relayed(service, uidOfB).present);
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return logged_count(*first, firstPicture.arg(uidOfB)) > picturesSeenByA;
+    })) << "A sees B's pictures again";
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return logged_count(*second, firstPicture.arg(uidOfA)) > picturesSeenByB;
+    })) << "B sees A's pictures again";
+    // Each went offline for the other and came back speaking.
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] { return logged_count(*second, speaking.arg("talker-a")) > aHeardByB; }));
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] { return logged_count(*first, speaking.arg("talker-b")) > bHeardByA; }));
+    // B's own picture lies over A's on B's board.
+    expect_live_video(firstCanvas, qRgb(0, 0, 255), "two_programs_conference_blue_again.png");
+
+    // A mutes: B sees A's microphone closed; the relay gets A's pictures but no more sound.
     click(screen_name, places.mic.center());
     EXPECT_TRUE(
         VLTest::wait_until([&] { return logged(*second, "participant talker-a status 4"); }));

@@ -7,7 +7,34 @@
 #include <gtest/gtest.h>
 
 using mardusk::whiteboard::service::decompress_message;
+using mardusk::whiteboard::service::session_id_mask;
 using mardusk::whiteboard::service::sync_action_frame;
+
+// Ids are read by their keys, where they travel, without the payload being parsed: a string value
+// of a "sessionId" or "groupId" key in any case and at any depth, up to where the text breaks off.
+TEST(SessionIdMask, LearnsTheStringOfEveryIdKeyFromTheText) {
+    const std::string id = "dddddddd-0000-0000-0000-000000009999";
+    const std::string plain = R"(plain\"quoted\"id)";
+    const struct {
+        std::string text;
+        std::string learnt;
+    } cases[] = {
+        {R"({"sessionId":")" + id + R"("})", id},
+        {R"({"a":[{"GROUPID" : ")" + id + R"("}]})", id},
+        {R"({"sessionId":")" + plain + R"(","n":1})", plain},
+        {R"([1,{"groupId":")" + id + R"("},{"broken)", id},
+        {R"({"sessionId":7,"x":")" + id + R"("})", ""},
+        {R"({"note":"\"sessionId\":\")" + id + R"(\""})", ""},
+        {R"({"fromSessionId":")" + id + R"("})", ""},
+        {R"({"sessionId":")" + id, ""},
+    };
+    for (const auto& c : cases) {
+        session_id_mask mask;
+        mask.learn_from(c.text);
+        for (const std::string& probe : {id, plain})
+            EXPECT_EQ(mask.apply(probe) != probe, probe == c.learnt) << c.text << " / " << probe;
+    }
+}
 
 TEST(SessionFrames, SyncActionTemplateHasItsExactLayout) {
     const std::string frame = sync_action_frame("%1%", "%2%", "%3%");

@@ -4,6 +4,10 @@
 #include "conference_secrets.h"
 
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <chrono>
+#include <memory>
 
 namespace velorin_tools {
 
@@ -11,7 +15,50 @@ namespace asio = boost::asio;
 using json = nlohmann::json;
 using velorin::conference::gst::kAudioPayloadType;
 using velorin::conference::gst::kVideoPayloadType;
+using velorin::conference::gst::read_keyframe_request;
 using velorin::conference::gst::read_rtp_header;
+
+namespace {
+
+// The VP8 payload of an RTP packet (RFC 7741): whether it starts a keyframe. The payload
+// descriptor's first byte has the extension bit (X), the start bit (S) and the partition; the
+// extension byte says which optional fields follow; then the frame's header, whose lowest bit
+// is clear for a keyframe.
+bool starts_vp8_keyframe(const uint8_t* data, size_t size) {
+    if (size < 12) return false;
+    size_t at = 12 + 4 * size_t(data[0] & 0x0f);
+    if (data[0] & 0x10) {
+        if (size < at + 4) return false;
+        at += 4 + 4 * ((size_t(data[at + 2]) << 8) | data[at + 3]);
+    }
+    if (size <= at) return false;
+    const uint8_t descriptor = data[at++];
+    const bool start = descriptor & 0x10;
+    const bool firstPartition = (descriptor & 0x07) == 0;
+    if (descriptor & 0x80) {
+        if (size <= at) return false;
+        const uint8_t extension = data[at++];
+        if (extension & 0x80) {
+            if (size <= at) return false;
+            at += (data[at] & 0x80) ? 2 : 1;
+        }
+        if (extension & 0x40) ++at;
+        if (extension & 0x30) ++at;
+    }
+    return start && firstPartition && size > at && (data[at] & 0x01) == 0;
+}
+
+uint32_t rtp_timestamp(const uint8_t* data) {
+    return velorin::conference::gst::read_u32(data + 4);
+}
+
+int64_t monotonic_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 media_relay::media_relay(asio::io_context& io) : m_socket(io) {}
 
@@ -34,6 +81,11 @@ void media_relay::receive() {
 }
 
 void media_relay::received(size_t size) {
+    if (velorin::conference::gst::is_rtcp(m_buffer.data(), size)) {
+        const auto sender = m_members.find(m_from);
+        if (sender != m_members.end()) on_keyframe_request(sender->second, m_buffer.data(), size);
+        return;
+    }
     const auto header = read_rtp_header(m_buffer.data(), size);
     if (!header.valid) {
         const json message = json::parse(m_buffer.begin(), m_buffer.begin() + size, nullptr, false);
@@ -49,6 +101,8 @@ void media_relay::received(size_t size) {
         ++counted.audio;
     } else if (header.payload_type == kVideoPayloadType) {
         ++counted.video;
+        counted.video_bytes += size;
+        if (drop_keyframe(from, m_buffer.data(), size)) return;
         if (!from.video) {
             from.video = true;
             tell_others(from, {{"notice", "video"}, {"uid", from.uid}, {"on", true}});
@@ -106,6 +160,32 @@ void media_relay::on_join(const json& join) {
     }
 }
 
+void media_relay::on_keyframe_request(const member& from, const uint8_t* data, size_t size) {
+    const auto request = read_keyframe_request(data, size);
+    // A member asks for itself only, and only a member of its channel is asked.
+    if (!request.valid || request.sender != from.uid) return;
+    for (const auto& [where, other] : m_members)
+        if (other.uid == request.media && other.channel == from.channel) {
+            ++m_counts[from.uid].keyframe_requests;
+            return send_through_faults(where, data, size, m_counts[from.uid]);
+        }
+}
+
+bool media_relay::drop_keyframe(const member& from, const uint8_t* data, size_t size) {
+    const auto armed = m_keyframeDrops.find(from.uid);
+    if (armed == m_keyframeDrops.end()) return false;
+    auto& dropping = armed->second;
+    if (!dropping && starts_vp8_keyframe(data, size)) {
+        dropping = rtp_timestamp(data);
+        m_counts[from.uid].keyframe_dropped_at = monotonic_ns();
+    }
+    if (!dropping) return false;
+    if (*dropping == rtp_timestamp(data)) return true;
+    // The keyframe's packets are over: the rule has done its work.
+    m_keyframeDrops.erase(armed);
+    return false;
+}
+
 void media_relay::leave(std::map<endpoint, member>::iterator gone) {
     const member left = gone->second;
     m_members.erase(gone);
@@ -120,10 +200,33 @@ void media_relay::drop(uint32_t uid) {
 
 void media_relay::relay(const member& from, const uint8_t* data, size_t size) {
     for (const auto& [where, other] : m_members)
-        if (other.channel == from.channel && other.uid != from.uid) {
-            boost::system::error_code ignored;
-            m_socket.send_to(asio::buffer(data, size), where, 0, ignored);
-        }
+        if (other.channel == from.channel && other.uid != from.uid)
+            send_through_faults(where, data, size, m_counts[from.uid]);
+}
+
+void media_relay::send_through_faults(const endpoint& to, const uint8_t* data, size_t size,
+                                      counts& from) {
+    if (m_faults.loss > 0 &&
+        std::uniform_real_distribution<double>(0, 1)(m_faults.random) < m_faults.loss) {
+        ++from.lost;
+        return;
+    }
+    const int delay = m_faults.jitter_ms > 0 ? std::uniform_int_distribution<int>(
+                                                   0, m_faults.jitter_ms)(m_faults.random)
+                                             : 0;
+    if (delay == 0) {
+        boost::system::error_code ignored;
+        m_socket.send_to(asio::buffer(data, size), to, 0, ignored);
+        return;
+    }
+    auto timer = std::make_shared<asio::steady_timer>(m_socket.get_executor(),
+                                                      std::chrono::milliseconds(delay));
+    auto copy = std::make_shared<std::vector<uint8_t>>(data, data + size);
+    timer->async_wait([this, timer, copy, to](const boost::system::error_code& error) {
+        if (error) return;
+        boost::system::error_code ignored;
+        m_socket.send_to(asio::buffer(*copy), to, 0, ignored);
+    });
 }
 
 void media_relay::tell_others(const member& from, const json& notice) {
@@ -138,14 +241,29 @@ void media_relay::tell(const endpoint& to, const json& notice) {
 }
 
 json media_relay::control(const json& command) {
-    if (command.value("cmd", "") != "relayCounts") return nullptr;
+    const std::string name = command.value("cmd", "");
+    if (name == "relayFaults") {
+        m_faults.loss = command.value("loss", 0.0);
+        m_faults.jitter_ms = command.value("jitterMs", 0);
+        m_faults.random.seed(command.value("seed", 1u));
+        return {{"ok", true}};
+    }
+    if (name == "relayDropKeyframe") {
+        m_keyframeDrops[command.value("uid", 0u)].reset();
+        return {{"ok", true}};
+    }
+    if (name != "relayCounts") return nullptr;
     json members = json::array();
     for (const auto& [uid, counted] : m_counts)
         members.push_back({{"channel", counted.channel},
                            {"uid", uid},
                            {"present", counted.present},
                            {"audio", counted.audio},
-                           {"video", counted.video}});
+                           {"video", counted.video},
+                           {"videoBytes", counted.video_bytes},
+                           {"keyframeRequests", counted.keyframe_requests},
+                           {"lost", counted.lost},
+                           {"keyframeDroppedAt", counted.keyframe_dropped_at}});
     return {{"ok", true}, {"members", members}};
 }
 

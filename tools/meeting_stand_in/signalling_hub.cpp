@@ -90,12 +90,20 @@ void signalling_hub::closed(const std::shared_ptr<peer>& client) {
     if (found == m_members.end()) return;
     const member gone = found->second;
     m_members.erase(found);
+    // A login of the same account that joined again meanwhile (the old connection's end arriving
+    // late) keeps the account in its channels.
+    const auto still_in = [&](const std::string& channel) {
+        for (const auto& [other, present] : m_members)
+            if (present.account == gone.account && present.channels.count(channel)) return true;
+        return false;
+    };
     for (const auto& channel : gone.channels)
-        tell_channel(client, channel,
-                     {{"signalling", "userLeft"},
-                      {"channel", channel},
-                      {"account", gone.account},
-                      {"uid", gone.uid}});
+        if (!still_in(channel))
+            tell_channel(client, channel,
+                         {{"signalling", "userLeft"},
+                          {"channel", channel},
+                          {"account", gone.account},
+                          {"uid", gone.uid}});
     // Unless another login of the account still holds its uid.
     for (const auto& [other, present] : m_members)
         if (present.uid == gone.uid) return;

@@ -5,8 +5,8 @@
 #include "conference/gst/gst_video_devices.h"
 #include "conference/gst/relay_address.h"
 #include "conference/gst/relay_link.h"
-#include "conference/gst/remote_media.h"
 #include "conference/gst/rtp_packet.h"
+#include "conference/gst/x11_window.h"
 #include "conference/media/external_video_renderer.h"
 #include "conference/media/media_event_handler.h"
 
@@ -16,6 +16,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <tuple>
 
 namespace velorin::conference::gst {
 
@@ -23,18 +24,19 @@ namespace {
 
 using json = nlohmann::json;
 
-// The engine's error for a call it cannot serve now (no relay known, already in a channel).
-constexpr int kRefused = -5;
+// The engine's error for a call it cannot serve now (no relay known).
 constexpr int kNotReady = -7;
 // The handler's error code for a channel key the relay refused.
 constexpr int kInvalidChannelKey = 110;
 constexpr int kMediaFailure = 1;
 // Profiles from this one on are for the screen: larger pictures at fewer frames.
 constexpr int kScreenProfileFrom = 50;
-constexpr int kCameraWidth = 320, kCameraHeight = 240;
-constexpr int kScreenWidth = 640, kScreenHeight = 480;
-constexpr int kCameraFramesPerSecond = 15;
-constexpr int kScreenFramesPerSecond = 5;
+// A camera's picture, and the largest a screen's may be in its own aspect.
+struct video_profile {
+    int width, height, frames_per_second, bitrate;
+};
+constexpr video_profile kCameraProfile{320, 240, 15, 400000};
+constexpr video_profile kScreenProfile{1280, 720, 5, 1130000};
 // Audio measured longer ago than this counts as silence.
 constexpr std::chrono::milliseconds kFreshVolume{400};
 
@@ -43,11 +45,21 @@ unsigned uid_of(const json& notice) {
     return found != notice.end() && found->is_number_unsigned() ? found->get<unsigned>() : 0;
 }
 
+// The largest even size of the source's aspect that fits the box, never larger than the source.
+std::pair<int, int> fitted(std::pair<int, int> source, int boxWidth, int boxHeight) {
+    const double scale =
+        std::min({1.0, double(boxWidth) / source.first, double(boxHeight) / source.second});
+    const auto even = [](double side) { return std::max(2, int(side) & ~1); };
+    return {even(source.first * scale), even(source.second * scale)};
+}
+
 }  // namespace
 
 gst_media_engine::gst_media_engine(std::shared_ptr<relay_address> relay,
-                                   std::optional<uint32_t> testColour)
-    : m_relay(std::move(relay)), m_testColour(testColour) {}
+                                   media_test_sources testSources)
+    : m_relay(std::move(relay)), m_testSources(testSources) {
+    setVideoProfile(0, false);
+}
 
 gst_media_engine::~gst_media_engine() {
     leaveChannel();
@@ -68,6 +80,11 @@ void gst_media_engine::registerEventHandler(media::media_event_handler* handler)
 media::media_event_handler* gst_media_engine::handler() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_handler;
+}
+
+std::shared_ptr<remote_participants> gst_media_engine::remote() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_remote;
 }
 
 std::shared_ptr<media::media_parameters> gst_media_engine::queryParameters() {
@@ -100,25 +117,45 @@ int gst_media_engine::joinChannel(const std::string& key, const std::string& cha
         qWarning() << "media: no relay known, sign in first";
         return kNotReady;
     }
+    bool rejoin;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        rejoin = m_link != nullptr;
+        if (rejoin && channel != m_channel) return kRefused;
+    }
     auto link = std::make_shared<relay_link>(
         [this](const uint8_t* data, size_t size) { received(data, size); });
+    if (!link->open(host, port)) return kNotReady;
+    std::shared_ptr<remote_participants> others = remote();
+    if (!others) {
+        others = std::make_shared<remote_participants>(
+            [this](uint32_t sender, const media::video_frame& frame) { deliver(sender, frame); },
+            [this](uint32_t sender, int width, int height) {
+                if (auto* events = handler())
+                    events->onFirstRemoteVideoFrame(sender, width, height, 0);
+            },
+            [this](uint32_t sender) { ask_keyframe(sender); },
+            [this](int code, const std::string& message) { report_errors(code, message); });
+        if (!others->start()) qWarning() << "media: the others cannot be heard";
+    }
+    std::shared_ptr<relay_link> previous;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (m_link) return kRefused;
+        previous.swap(m_link);
+        m_link = link;
+        m_remote = others;
         m_channel = channel;
         m_uid = uid;
+        m_rejoining = rejoin;
     }
-    if (!link->open(host, port)) return kNotReady;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_link = link;
-    }
+    // Joins the old link's thread: nothing of the old link arrives afterwards. The relay tells
+    // who is in the channel anew.
+    previous.reset();
+    if (rejoin) others->clear();
+    m_overLimitReported = false;
     renew_capture(uid);
     link->send(json{{"join", {{"channel", channel}, {"uid", uid}, {"key", key}}}}.dump());
-    {
-        std::lock_guard<std::mutex> hold(m_captureLock);
-        if (!m_capture->start_audio()) report_errors(kMediaFailure, "no microphone");
-    }
+    start_audio(others->echo_probe());
     int interval;
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -128,29 +165,40 @@ int gst_media_engine::joinChannel(const std::string& key, const std::string& cha
     return 0;
 }
 
+void gst_media_engine::start_audio(const std::string& echoProbe) {
+    bool recording;
+    {
+        std::lock_guard<std::mutex> hold(m_captureLock);
+        recording = m_capture->start_audio(echoProbe);
+    }
+    if (auto* events = handler())
+        events->onLocalAudioStateChanged(recording ? media::audio_recording : media::audio_failed,
+                                         recording ? media::audio_ok : media::audio_no_device);
+}
+
 int gst_media_engine::leaveChannel() {
     std::shared_ptr<relay_link> link;
+    std::shared_ptr<remote_participants> others;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         link.swap(m_link);
+        others.swap(m_remote);
+        m_video.reset();
     }
-    if (!link) return 0;
-    link->send(json{{"leave", true}}.dump());
+    const bool wasIn = link != nullptr;
+    if (link) link->send(json{{"leave", true}}.dump());
     // Joins the link's thread: no packet or notice arrives afterwards.
     link.reset();
     stop_reporter();
     {
         std::lock_guard<std::mutex> hold(m_captureLock);
-        if (m_capture) m_capture->stop_audio();
+        if (m_capture) {
+            m_capture->stop_video();
+            m_capture->stop_audio();
+        }
     }
-    std::map<unsigned, std::unique_ptr<remote_media>> remotes;
-    {
-        std::lock_guard<std::mutex> hold(m_remoteLock);
-        remotes.swap(m_remotes);
-        m_announced.clear();
-    }
-    // Their streaming threads end here, outside every lock they might reach.
-    remotes.clear();
+    // The decoders' streaming threads end here, outside every lock they might reach.
+    others.reset();
     {
         std::lock_guard<std::mutex> hold(m_lock);
         for (auto view = m_views.begin(); view != m_views.end();)
@@ -158,7 +206,8 @@ int gst_media_engine::leaveChannel() {
         for (auto renderer = m_renderers.begin(); renderer != m_renderers.end();)
             renderer = renderer->first == 0 ? std::next(renderer) : m_renderers.erase(renderer);
     }
-    if (auto* events = handler()) events->onLeaveChannel();
+    if (wasIn)
+        if (auto* events = handler()) events->onLeaveChannel();
     return 0;
 }
 
@@ -174,21 +223,26 @@ int gst_media_engine::setupLocalVideo(const media::video_canvas& canvas) {
 
 int gst_media_engine::setupRemoteVideo(const media::video_canvas& canvas) {
     if (canvas.uid == 0) return kRefused;
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (canvas.view)
-        m_views[canvas.uid] = *canvas.view;
-    else
-        m_views.erase(canvas.uid);
-    m_renderers.erase(canvas.uid);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (canvas.view)
+            m_views[canvas.uid] = *canvas.view;
+        else
+            m_views.erase(canvas.uid);
+        m_renderers.erase(canvas.uid);
+    }
+    // Outside the lock: a decoder that goes ends its threads, which deliver under it.
+    if (const auto others = remote()) others->show(canvas.uid, canvas.view != nullptr);
     return 0;
 }
 
 int gst_media_engine::setVideoProfile(int profile, bool swapWidthAndHeight) {
+    const video_profile& chosen = profile >= kScreenProfileFrom ? kScreenProfile : kCameraProfile;
     std::lock_guard<std::mutex> hold(m_lock);
-    const bool screen = profile >= kScreenProfileFrom;
-    m_profileWidth = screen ? kScreenWidth : kCameraWidth;
-    m_profileHeight = screen ? kScreenHeight : kCameraHeight;
-    if (swapWidthAndHeight) std::swap(m_profileWidth, m_profileHeight);
+    m_profile.width = swapWidthAndHeight ? chosen.height : chosen.width;
+    m_profile.height = swapWidthAndHeight ? chosen.width : chosen.height;
+    m_profile.frames_per_second = chosen.frames_per_second;
+    m_profile.bitrate = chosen.bitrate;
     return 0;
 }
 
@@ -196,11 +250,10 @@ int gst_media_engine::startPreview() {
     video_capture capture;
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        capture = m_profile;
         capture.device_id = m_cameraId;
-        capture.width = m_profileWidth;
-        capture.height = m_profileHeight;
     }
-    capture.frames_per_second = kCameraFramesPerSecond;
+    capture.screen = false;
     return start_video(capture);
 }
 
@@ -208,16 +261,19 @@ int gst_media_engine::stopPreview() {
     return stop_video();
 }
 
-int gst_media_engine::startScreenCapture(long windowHandle, int frequency, const void*, int) {
+int gst_media_engine::startScreenCapture(long windowHandle, int frequency, const void*,
+                                         int bitrate) {
     video_capture capture;
-    capture.screen = true;
-    capture.window = static_cast<unsigned long>(windowHandle);
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        capture.width = m_profileWidth;
-        capture.height = m_profileHeight;
+        capture = m_profile;
     }
-    capture.frames_per_second = frequency > 0 ? frequency : kScreenFramesPerSecond;
+    capture.screen = true;
+    capture.window = static_cast<unsigned long>(windowHandle);
+    if (const auto size = window_size(capture.window))
+        std::tie(capture.width, capture.height) = fitted(*size, capture.width, capture.height);
+    if (frequency > 0) capture.frames_per_second = frequency;
+    if (bitrate > 0) capture.bitrate = bitrate;
     return start_video(capture);
 }
 
@@ -233,8 +289,15 @@ int gst_media_engine::start_video(video_capture capture) {
         m_video = capture;
     }
     renew_capture(uid);
-    std::lock_guard<std::mutex> hold(m_captureLock);
-    return m_capture->start_video(capture) ? 0 : kMediaFailure;
+    bool started;
+    {
+        std::lock_guard<std::mutex> hold(m_captureLock);
+        started = m_capture->start_video(capture);
+    }
+    if (started) return 0;
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_video.reset();
+    return kMediaFailure;
 }
 
 int gst_media_engine::stop_video() {
@@ -254,18 +317,20 @@ void gst_media_engine::renew_capture(uint32_t uid) {
     std::lock_guard<std::mutex> hold(m_captureLock);
     if (m_capture && m_capture->ssrc() == uid) return;
     std::optional<video_capture> video;
+    std::string echoProbe;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         video = m_video;
+        if (m_remote) echoProbe = m_remote->echo_probe();
     }
     const bool audio = m_capture && m_capture->audio_running();
     // The old capture's streaming threads end before the new one starts.
     m_capture.reset();
     m_capture = std::make_unique<local_capture>(
-        uid, m_testColour, [this](const uint8_t* data, size_t size) { send_media(data, size); },
+        uid, m_testSources, [this](const uint8_t* data, size_t size) { send_media(data, size); },
         [this](const media::video_frame& frame) { deliver(0, frame); },
         [this](int code, const std::string& message) { report_errors(code, message); });
-    if (audio) m_capture->start_audio();
+    if (audio) m_capture->start_audio(echoProbe);
     if (video) m_capture->start_video(*video);
 }
 
@@ -294,6 +359,11 @@ void gst_media_engine::set_camera(const std::string& deviceId) {
     m_cameraId = deviceId;
 }
 
+remote_participants::received gst_media_engine::receive_counts(unsigned uid) const {
+    const auto others = remote();
+    return others ? others->counts(uid) : remote_participants::received{};
+}
+
 void gst_media_engine::send_control(const std::string& text) {
     std::shared_ptr<relay_link> link;
     {
@@ -315,20 +385,35 @@ void gst_media_engine::send_media(const uint8_t* data, size_t size) {
     if (link) link->send(data, size);
 }
 
+void gst_media_engine::ask_keyframe(uint32_t sender) {
+    std::shared_ptr<relay_link> link;
+    uint32_t self;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        link = m_link;
+        self = m_uid;
+    }
+    if (!link) return;
+    const auto request = make_keyframe_request(self, sender);
+    link->send(request.data(), request.size());
+}
+
 void gst_media_engine::received(const uint8_t* data, size_t size) {
+    if (is_rtcp(data, size)) return on_keyframe_request(data, size);
     const rtp_header header = read_rtp_header(data, size);
     if (!header.valid) return on_notice(std::string(reinterpret_cast<const char*>(data), size));
-    std::lock_guard<std::mutex> hold(m_remoteLock);
-    // Only participants the relay announced are heard.
-    if (!m_announced.count(header.ssrc)) return;
-    auto& remote = m_remotes[header.ssrc];
-    if (!remote) {
-        const unsigned uid = header.ssrc;
-        remote = std::make_unique<remote_media>(
-            [this, uid](const media::video_frame& frame) { deliver(uid, frame); },
-            [this](int code, const std::string& message) { report_errors(code, message); });
+    if (const auto others = remote()) others->receive(header.ssrc, header.payload_type, data, size);
+}
+
+void gst_media_engine::on_keyframe_request(const uint8_t* data, size_t size) {
+    const keyframe_request request = read_keyframe_request(data, size);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        // Only a request for this participant's own video is served.
+        if (!request.valid || request.media != m_uid || !m_video) return;
     }
-    remote->push(data, size, header.payload_type);
+    std::lock_guard<std::mutex> hold(m_captureLock);
+    if (m_capture) m_capture->request_keyframe();
 }
 
 void gst_media_engine::on_notice(const std::string& text) {
@@ -340,44 +425,50 @@ void gst_media_engine::on_notice(const std::string& text) {
     const std::string kind = notice["notice"];
     const unsigned uid = uid_of(notice);
     auto* events = handler();
+    const auto others = remote();
+    if (!others) return;
     if (kind == "accepted") {
         std::string channel;
         uint32_t self;
+        bool rejoined;
         {
             std::lock_guard<std::mutex> hold(m_lock);
             channel = m_channel;
             self = m_uid;
+            rejoined = m_rejoining;
+            m_rejoining = false;
         }
-        if (events) events->onJoinChannelSuccess(channel, self, 0);
+        if (!events) return;
+        if (rejoined)
+            events->onRejoinChannelSuccess(channel, self, 0);
+        else
+            events->onJoinChannelSuccess(channel, self, 0);
     } else if (kind == "refused") {
         if (events) events->onError(kInvalidChannelKey, "channel key refused");
     } else if (uid == 0) {
         qWarning() << "media relay: notice without participant dropped";
     } else if (kind == "joined") {
-        {
-            std::lock_guard<std::mutex> hold(m_remoteLock);
-            m_announced.insert(uid);
+        if (others->knows(uid)) return;
+        if (!others->announce(uid)) {
+            // Once per join, not once per notice of a flood.
+            if (!m_overLimitReported.exchange(true))
+                qWarning() << "media relay: participants over the limit ignored";
+            return;
         }
         if (events) events->onUserJoined(uid, 0);
+    } else if (!others->knows(uid)) {
+        // Nothing is reported of a participant the relay did not announce.
     } else if (kind == "offline") {
-        std::unique_ptr<remote_media> gone;
-        {
-            std::lock_guard<std::mutex> hold(m_remoteLock);
-            if (!m_announced.erase(uid)) return;
-            const auto found = m_remotes.find(uid);
-            if (found != m_remotes.end()) {
-                gone = std::move(found->second);
-                m_remotes.erase(found);
-            }
-        }
-        gone.reset();
+        others->forget(uid);
         {
             std::lock_guard<std::mutex> hold(m_lock);
             m_renderers.erase(uid);
         }
         if (events) events->onUserOffline(uid, 0);
     } else if (kind == "video" && notice.value("on", json()).is_boolean()) {
-        if (events) events->onUserEnableVideo(uid, notice["on"].get<bool>());
+        const bool on = notice["on"];
+        if (!on) others->video_stopped(uid);
+        if (events) events->onUserEnableVideo(uid, on);
     } else if (kind == "muteAudio" && notice.value("muted", json()).is_boolean()) {
         if (events) events->onUserMuteAudio(uid, notice["muted"].get<bool>());
     }
@@ -444,14 +535,6 @@ void gst_media_engine::stop_reporter() {
     if (reporter.joinable()) reporter.join();
 }
 
-std::vector<media::speaker_volume> gst_media_engine::volumes() {
-    std::vector<media::speaker_volume> speakers;
-    std::lock_guard<std::mutex> hold(m_remoteLock);
-    for (const auto& [uid, remote] : m_remotes)
-        speakers.push_back({uid, static_cast<unsigned>(remote->volume(kFreshVolume))});
-    return speakers;
-}
-
 void gst_media_engine::report_volumes() {
     std::unique_lock<std::mutex> wait(m_reporterLock);
     while (!m_reporterStop) {
@@ -464,7 +547,9 @@ void gst_media_engine::report_volumes() {
                                     [this] { return m_reporterStop; }))
             break;
         wait.unlock();
-        auto speakers = volumes();
+        const auto others = remote();
+        auto speakers =
+            others ? others->volumes(kFreshVolume) : std::vector<media::speaker_volume>();
         std::sort(speakers.begin(), speakers.end(),
                   [](const auto& a, const auto& b) { return a.volume > b.volume; });
         unsigned total = 0;

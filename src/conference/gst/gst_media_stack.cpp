@@ -19,16 +19,17 @@ signalling_server meeting_service_signalling() {
 
 }  // namespace
 
-gst_media_stack::gst_media_stack(std::optional<uint32_t> testColour)
-    : m_testColour(testColour), m_relay(std::make_shared<relay_address>()) {}
+gst_media_stack::gst_media_stack(gst_media_settings settings)
+    : m_settings(settings), m_relay(std::make_shared<relay_address>()) {}
 
 std::shared_ptr<media::media_engine> gst_media_stack::createEngine() {
     if (!ensure_gstreamer()) return nullptr;
-    return std::make_shared<gst_media_engine>(m_relay, m_testColour);
+    return std::make_shared<gst_media_engine>(m_relay, m_settings.test_sources);
 }
 
 std::shared_ptr<media::signalling_client> gst_media_stack::createSignalling(const std::string&) {
-    return std::make_shared<ws_signalling_client>(&meeting_service_signalling, m_relay);
+    return std::make_shared<ws_signalling_client>(&meeting_service_signalling, m_relay,
+                                                  m_settings.link_timeout);
 }
 
 std::unique_ptr<media::rtmp_player> gst_media_stack::createRtmpPlayer(

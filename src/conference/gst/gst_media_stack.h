@@ -1,21 +1,28 @@
 #pragma once
 
+#include "conference/gst/media_test_sources.h"
 #include "conference/media/media_stack.h"
 
+#include <chrono>
 #include <cstdint>
-#include <optional>
 
 namespace velorin::conference::gst {
 
 class relay_address;
+
+// What the installation sets of the program's media backend.
+struct gst_media_settings {
+    media_test_sources test_sources;
+    // How long the link to the signalling service may stay silent before it counts as lost.
+    std::chrono::milliseconds link_timeout{10000};
+};
 
 // The program's media backend on GStreamer: the conference engine, the signalling client on the
 // meeting service's WebSocket server, and RTMP playback. The signalling login tells the engine
 // where the media relay listens.
 class gst_media_stack : public media::media_stack {
 public:
-    // The test picture's colour (0xRRGGBB) stands in for a camera when set.
-    explicit gst_media_stack(std::optional<uint32_t> testColour = std::nullopt);
+    explicit gst_media_stack(gst_media_settings settings = {});
 
     std::shared_ptr<media::media_engine> createEngine() override;
     std::shared_ptr<media::signalling_client> createSignalling(const std::string& appId) override;
@@ -23,7 +30,7 @@ public:
         media::rtmp_player_events* events) override;
 
 private:
-    const std::optional<uint32_t> m_testColour;
+    const gst_media_settings m_settings;
     const std::shared_ptr<relay_address> m_relay;
 };
 

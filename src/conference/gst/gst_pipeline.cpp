@@ -10,18 +10,20 @@ namespace velorin::conference::gst {
 
 namespace {
 
+// Every message ends here: a sync handler that drops a message owns it, and one kept would keep
+// its source, and with it the whole pipeline and its bus, alive after the pipeline stopped.
 GstBusSyncReply on_bus(GstBus*, GstMessage* message, gpointer pipeline) {
+    auto* owner = static_cast<gst_pipeline*>(pipeline);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
-        static_cast<gst_pipeline*>(pipeline)->report_element_message(
-            gst_message_get_structure(message));
-        return GST_BUS_DROP;
+        owner->report_element_message(GST_MESSAGE_SRC_NAME(message),
+                                      gst_message_get_structure(message));
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError* error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        owner->report_error(error ? error->code : -1, error ? error->message : "");
+        g_clear_error(&error);
     }
-    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return GST_BUS_DROP;
-    GError* error = nullptr;
-    gst_message_parse_error(message, &error, nullptr);
-    static_cast<gst_pipeline*>(pipeline)->report_error(error ? error->code : -1,
-                                                       error ? error->message : "");
-    g_clear_error(&error);
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -108,8 +110,8 @@ void gst_pipeline::report_error(int code, const std::string& message) {
     if (m_onError) m_onError(code, message);
 }
 
-void gst_pipeline::report_element_message(const GstStructure* content) {
-    if (m_onElementMessage && content) m_onElementMessage(content);
+void gst_pipeline::report_element_message(const char* source, const GstStructure* content) {
+    if (m_onElementMessage && content) m_onElementMessage(source ? source : "", content);
 }
 
 GstElement* first_usable_element(std::initializer_list<const char*> factories,

@@ -28,7 +28,10 @@ public:
     bool append(GstElement* sink, const char* tail);
     // Called on a streaming thread; set before start.
     void on_error(error_callback callback) { m_onError = std::move(callback); }
-    void on_element_message(std::function<void(const GstStructure*)> callback) {
+    // An element's message with the element's name.
+    using element_message_callback =
+        std::function<void(const char* source, const GstStructure* content)>;
+    void on_element_message(element_message_callback callback) {
         m_onElementMessage = std::move(callback);
     }
     bool start();
@@ -39,13 +42,15 @@ public:
     bool running() const { return m_pipeline != nullptr; }
 
     void report_error(int code, const std::string& message);
-    void report_element_message(const GstStructure* content);
+    void report_element_message(const char* source, const GstStructure* content);
+    // The pipeline itself, for adding and removing elements while it runs; null when not built.
+    GstElement* pipeline() const { return m_pipeline; }
 
 private:
     GstElement* m_pipeline = nullptr;
     std::string m_purpose;
     error_callback m_onError;
-    std::function<void(const GstStructure*)> m_onElementMessage;
+    element_message_callback m_onElementMessage;
 
     bool add_linked(GstElement* added, const char* neighbour, bool addedFirst);
 };

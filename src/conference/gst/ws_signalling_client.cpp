@@ -28,10 +28,15 @@ bool has_uid(const json& message) {
 }  // namespace
 
 ws_signalling_client::ws_signalling_client(std::function<signalling_server()> server,
-                                           std::shared_ptr<relay_address> relay)
-    : m_server(std::move(server)), m_relay(std::move(relay)) {}
+                                           std::shared_ptr<relay_address> relay,
+                                           std::chrono::milliseconds linkTimeout)
+    : m_server(std::move(server)), m_relay(std::move(relay)), m_linkTimeout(linkTimeout) {}
 
 ws_signalling_client::~ws_signalling_client() {
+    end_connection();
+}
+
+void ws_signalling_client::end_connection() {
     std::shared_ptr<websocket_connection> connection;
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -56,6 +61,11 @@ void ws_signalling_client::login(const std::string&, const std::string& account,
                                  const std::string& token, uint32_t, const char*) {
     const signalling_server server = m_server();
     auto connection = std::make_shared<websocket_connection>();
+    // Pinged at half the timeout, dead when a ping goes unanswered for the other half.
+    mardusk::whiteboard::networking::websocket_limits limits;
+    limits.ping_interval = m_linkTimeout / 2;
+    limits.idle_timeout = m_linkTimeout / 2;
+    connection->set_limits(limits);
     std::weak_ptr<websocket_connection> opened = connection;
     const json hello = {{"command", "signalling_login"}, {"params", {account, token}}};
     connection->set_on_open([opened, hello] {
@@ -90,6 +100,8 @@ void ws_signalling_client::channelLeave(const std::string& channel) {
 
 void ws_signalling_client::logout() {
     send("signalling_logout", json::array());
+    // Closed once the logout is written; what the service still answers is not waited for.
+    end_connection();
 }
 
 void ws_signalling_client::send(const char* command, const json& params) {

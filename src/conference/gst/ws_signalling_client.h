@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,12 +26,15 @@ struct signalling_server {
 
 // The signalling service on a WebSocket beside the meeting service's: one JSON text per message,
 // {"command": ..., "params": [...]} out, {"signalling": ...} back. The login's answer gives the
-// uid and the media relay's port. Reports run on the connection's receiving thread.
+// uid and the media relay's port. Reports run on the connection's receiving thread. A link that
+// stays silent for the timeout (a server that stopped answering) ends as lost: onLogout with
+// 1006. A logout ends the connection.
 class ws_signalling_client : public media::signalling_client {
 public:
     // The server is looked up at each login: the meeting service is configured after start-up.
     ws_signalling_client(std::function<signalling_server()> server,
-                         std::shared_ptr<relay_address> relay);
+                         std::shared_ptr<relay_address> relay,
+                         std::chrono::milliseconds linkTimeout);
     // No report arrives afterwards.
     ~ws_signalling_client() override;
 
@@ -46,11 +50,14 @@ public:
 
 private:
     void send(const char* command, const nlohmann::json& params);
+    // Closes the connection (after what was queued) without reporting anything of it.
+    void end_connection();
     void closed(int code);
     media::signalling_events* events() const;
 
     const std::function<signalling_server()> m_server;
     const std::shared_ptr<relay_address> m_relay;
+    const std::chrono::milliseconds m_linkTimeout;
     mutable std::mutex m_lock;
     media::signalling_events* m_events = nullptr;
     std::string m_relayHost;

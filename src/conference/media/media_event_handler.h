@@ -8,6 +8,10 @@ namespace velorin::conference::media {
 // onError's code for a participant's video that cannot be decoded.
 constexpr int kVideoDecodeFailure = 1010;
 
+// The local microphone's state as the engine reports it, and why it failed.
+enum local_audio_state : int { audio_stopped = 0, audio_recording = 1, audio_failed = 3 };
+enum local_audio_error : int { audio_ok = 0, audio_no_device = 1 };
+
 struct speaker_volume {
     unsigned uid = 0;
     // 0 to 255.
@@ -34,6 +38,11 @@ public:
     virtual void onUserMuteAudio(unsigned /*uid*/, bool /*muted*/) {}
     virtual void onUserMuteVideo(unsigned /*uid*/, bool /*muted*/) {}
     virtual void onUserEnableVideo(unsigned /*uid*/, bool /*enabled*/) {}
+    // A remote user's first picture since its video was shown (again).
+    virtual void onFirstRemoteVideoFrame(unsigned /*uid*/, int /*width*/, int /*height*/,
+                                         int /*elapsed*/) {}
+    // At each join: whether the microphone records.
+    virtual void onLocalAudioStateChanged(int /*state*/, int /*error*/) {}
     // The loudest speakers first; the total is the mix of all of them (0 to 255).
     virtual void onAudioVolumeIndication(const std::vector<speaker_volume>& /*speakers*/,
                                          int /*totalVolume*/) {}

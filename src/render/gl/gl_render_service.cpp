@@ -41,6 +41,7 @@ void GLRenderService::init() {
 void GLRenderService::releaseResources() {
     m_programService->releaseAll();
     m_textureService->releaseAll();
+    m_multisampleTarget.release();
 }
 
 void GLRenderService::onContextLost(std::shared_ptr<Context> context) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mission/mission_pool.h"
+#include "render/gl/multisample_target.h"
 #include "render/render_service.h"
 
 #include <QOpenGLFunctions>
@@ -36,11 +37,14 @@ public:
     std::shared_ptr<ProgramService> getProgramService() const { return m_programService; }
     std::shared_ptr<TextureService> getTextureService() const { return m_textureService; }
     velorin::mission::mission_pool& getMissionQueue() { return m_missionQueue; }
+    // The multisampled storage the views' ink caches draw their passes in.
+    MultisampleTarget& getMultisampleTarget() { return m_multisampleTarget; }
 
 private:
     std::shared_ptr<ProgramService> m_programService;
     std::shared_ptr<TextureService> m_textureService;
     velorin::mission::mission_pool m_missionQueue;
+    MultisampleTarget m_multisampleTarget;
 };
 
 }  // namespace VLRender::GL

@@ -1,7 +1,10 @@
 #include "render/gl/gl_stroke_element.h"
 
 #include "core/datamodel/stroke.h"
+#include "render/gl/ink_batch.h"
 #include "render/gl/model/colored_triangle_model.h"
+
+#include <algorithm>
 
 namespace VLRender::GL {
 
@@ -11,7 +14,7 @@ GLStrokeElement::GLStrokeElement(std::shared_ptr<Context> context)
 }
 
 GLStrokeElement::~GLStrokeElement() {
-    m_model->requestRelease();
+    if (m_model) m_model->requestRelease();
     m_model.reset();
     if (m_stroke) m_stroke->setChangedCallback(nullptr);
 }
@@ -41,31 +44,123 @@ bool GLStrokeElement::bindModel(std::shared_ptr<VLCore::DataModel::BaseModel> mo
 bool GLStrokeElement::onModelChanged(int event, std::shared_ptr<VLCore::DataModel::BaseModel> model,
                                      int detail) {
     VisualElement::onModelChanged(event, std::move(model), detail);
+    notePlacement();
     return true;
 }
 
+void GLStrokeElement::setTransform(const VLCore::Matrix4& matrix) {
+    StrokeElement::setTransform(matrix);
+    notePlacement();
+}
+
+void GLStrokeElement::notePlacement() {
+    static const VLCore::Matrix4 kIdentity;
+    m_ownPlacement = getLocalTransform().getMatrix() != kIdentity;
+}
+
 void GLStrokeElement::tessellate() {
+    Model::VertexBuffer& strip = m_model->positions();
     m_stroke->lock();
     const std::vector<VLCore::DataModel::StylusPoint>& points = m_stroke->getPoints();
     const int count = static_cast<int>(points.size());
     if (m_stroke->isFinished()) m_finished = true;
+    // Sized to the samples present: no room is kept that the band never takes.
+    strip.ensureCapacity(StrokeTessellator::maxFloats(count));
     m_nextSampleIndex =
-        m_tessellator.tessellate(points.data(), count, m_nextSampleIndex, m_penWidth, *m_model);
+        m_tessellator.tessellate(points.data(), count, m_nextSampleIndex, m_penWidth, strip);
     if (m_finished && count >= 2) {
-        StrokeTessellator::appendTip(points[count - 1], *m_model);
+        StrokeTessellator::appendTip(points[count - 1], strip);
         m_nextSampleIndex = count;
     }
     m_stroke->unlock();
+    if (m_finished) measureBand();
+}
+
+void GLStrokeElement::retessellate(Model::VertexBuffer& strip) const {
+    StrokeTessellator tessellator;
+    m_stroke->lock();
+    // The samples the band was closed with: any that came after a finished stroke never
+    // counted.
+    const int count = std::min(m_nextSampleIndex, m_stroke->getPointCount());
+    const VLCore::DataModel::StylusPoint* points = m_stroke->getPoints().data();
+    strip.ensureCapacity(strip.size() + StrokeTessellator::maxFloats(count));
+    tessellator.tessellate(points, count, 0, m_penWidth, strip);
+    if (count >= 2) StrokeTessellator::appendTip(points[count - 1], strip);
+    m_stroke->unlock();
+}
+
+void GLStrokeElement::measureBand() {
+    const Model::VertexBuffer& strip = m_model->getPositions();
+    // Fewer than three vertices cover nothing.
+    if (strip.vertexCount() <= 2) {
+        m_bandBounds = VLCore::Rect();
+        return;
+    }
+    const float* values = strip.data();
+    float left = values[0], right = values[0], top = values[1], bottom = values[1];
+    for (int i = 2; i < strip.size(); i += 2) {
+        left = std::min(left, values[i]);
+        right = std::max(right, values[i]);
+        top = std::min(top, values[i + 1]);
+        bottom = std::max(bottom, values[i + 1]);
+    }
+    m_bandBounds = VLCore::Rect(left, top, right - left, bottom - top);
+}
+
+std::shared_ptr<Model::ColoredTriangleModel> GLStrokeElement::makeModel() const {
+    auto model = std::make_shared<Model::ColoredTriangleModel>();
+    model->setContext(m_context);
+    model->setColor(m_color);
+    if (m_stroke) model->setMatrix(m_stroke->getTransform());
+    return model;
+}
+
+bool GLStrokeElement::closeForCache() {
+    if (!m_stroke || !staysCached()) return false;
+    if (!m_finished && m_stroke->isFinished()) tessellate();
+    return m_finished;
+}
+
+void GLStrokeElement::addBandTo(InkBatch& batch, Model::VertexBuffer& scratch) {
+    if (m_model) {
+        const Model::VertexBuffer& strip = m_model->getPositions();
+        batch.add(strip.data(), strip.size(), m_color);
+        return;
+    }
+    scratch.clear();
+    retessellate(scratch);
+    batch.add(scratch.data(), scratch.size(), m_color);
+}
+
+void GLStrokeElement::releaseBand() {
+    // The model hands its GL buffer to the GL thread as it goes.
+    m_model.reset();
+    // A finished band takes no more samples: nothing the stroke reports changes it.
+    m_stroke->setChangedCallback(nullptr);
 }
 
 void GLStrokeElement::draw(const Transform& world) {
     if (!m_stroke) return;
+    if (!m_model) {
+        // The band left for an ink cache and is drawn here again.
+        m_model = makeModel();
+        retessellate(m_model->positions());
+    }
     // One new sample, or the stroke's end, is enough to advance: the band never waits for a
     // second sample and always gets its tip.
     if (!m_finished && (m_stroke->getPointCount() > m_nextSampleIndex || m_stroke->isFinished())) {
         tessellate();
-        m_model->uploadAppendedVertices();
+        if (m_finished) {
+            // The band is done: its buffers shrink to it, uploaded once whole.
+            m_model->positions().shrinkToFit();
+            m_model->updateBuffers();
+        } else {
+            m_model->uploadAppendedVertices();
+        }
         invalidate(true);
+    } else if (m_model->hasVerticesToUpload()) {
+        // Closed for a cache that did not take it.
+        m_model->updateBuffers();
     }
     m_model->draw(world.composedWith(getLocalTransform()));
 }

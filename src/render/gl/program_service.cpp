@@ -3,6 +3,7 @@
 #include "io/velorin_service.h"
 #include "render/gl/bordered_rectangle_program.h"
 #include "render/gl/colored_triangle_program.h"
+#include "render/gl/ink_strip_program.h"
 #include "render/gl/textured_rectangle_program.h"
 #include "render/gl/yuv_textured_rectangle_program.h"
 
@@ -31,6 +32,7 @@ bool ProgramService::init(int glType) {
     addProgram<TexturedRectangleProgram>(m_programs, kTexturedRectangle, glType);
     addProgram<BorderedRectangleProgram>(m_programs, kBorderedRectangle, glType);
     addProgram<YUVTexturedRectangleProgram>(m_programs, kYUVTexturedRectangle, glType);
+    addProgram<InkStripProgram>(m_programs, kInkStrip, glType);
     return true;
 }
 

@@ -9,8 +9,8 @@ namespace VLRender::GL {
 
 class GLProgram;
 
-// Builds the five shader programs for the context's GL type and hands them out by id.
-// GL thread only.
+// Builds the shader programs for the context's GL type and hands them out by id: the five of the
+// elements, and the ink strips that finished strokes are cached with. GL thread only.
 class ProgramService : protected QOpenGLFunctions {
 public:
     static constexpr int kColoredTriangle = 1;
@@ -18,6 +18,7 @@ public:
     static constexpr int kTexturedRectangle = 3;
     static constexpr int kYUVTexturedRectangle = 4;
     static constexpr int kGRAYTexturedRectangle = 5;
+    static constexpr int kInkStrip = 6;
 
     virtual ~ProgramService() = default;
 

@@ -54,6 +54,14 @@ const Dialect& dialect(int glType) {
     }
 }
 
+// The ink strip's colour: an attribute at location 1 passed on to the fragment shader.
+std::string inkColorDeclarations(int glType, bool vertexShader) {
+    const bool es3 = glType == 2;
+    if (!vertexShader) return es3 ? "in vec4 inkColor;\n" : "varying vec4 inkColor;\n";
+    return es3 ? "layout(location = 1) in vec4 vColor;\nout vec4 inkColor;\n"
+               : "attribute vec4 vColor;\nvarying vec4 inkColor;\n";
+}
+
 }  // namespace
 
 std::string vertexShaderSource(ShaderProgramKind kind, int glType) {
@@ -61,13 +69,16 @@ std::string vertexShaderSource(ShaderProgramKind kind, int glType) {
     std::string s = d.header;
     s += "uniform mat4 mVPMatrix;\n";
     s += d.positionInput;
-    const bool textured = kind != ShaderProgramKind::ColoredTriangle;
+    const bool ink = kind == ShaderProgramKind::InkStrip;
+    const bool textured = kind != ShaderProgramKind::ColoredTriangle && !ink;
     if (textured) {
         s += d.texturePositionInput;
         s += d.varyingOut;
     }
+    if (ink) s += inkColorDeclarations(glType, true);
     s += "void main() {\n    gl_Position = mVPMatrix * vec4(vPosition, 0.0, 1.0);\n";
     if (textured) s += "    textCoord = vTexturePosition;\n";
+    if (ink) s += "    inkColor = vColor;\n";
     s += "}\n";
     return s;
 }
@@ -77,11 +88,17 @@ std::string fragmentShaderSource(ShaderProgramKind kind, int glType) {
     const std::string out = d.fragColor;
     const std::string sample = d.sample;
     std::string s = d.header;
-    if (kind != ShaderProgramKind::ColoredTriangle) s += d.varyingIn;
+    if (kind == ShaderProgramKind::InkStrip)
+        s += inkColorDeclarations(glType, false);
+    else if (kind != ShaderProgramKind::ColoredTriangle)
+        s += d.varyingIn;
     s += d.fragmentOutput;
     switch (kind) {
         case ShaderProgramKind::ColoredTriangle:
             s += "uniform vec4 color;\nvoid main() {\n    " + out + " = color;\n}\n";
+            break;
+        case ShaderProgramKind::InkStrip:
+            s += "void main() {\n    " + out + " = inkColor;\n}\n";
             break;
         case ShaderProgramKind::BorderedRectangle:
             s += "uniform vec4 rectColor;\n"

@@ -4,14 +4,16 @@
 
 namespace VLRender::GL {
 
-// The five programs share one shader text per stage; the GL type only changes the dialect
-// (version line, precision, in/out keywords and the fragment output).
+// The programs share one shader text per stage; the GL type only changes the dialect (version
+// line, precision, in/out keywords and the fragment output).
 enum class ShaderProgramKind {
     ColoredTriangle,
     BorderedRectangle,
     TexturedRectangle,
     YUVTexturedRectangle,
-    GRAYTexturedRectangle
+    GRAYTexturedRectangle,
+    // Strips whose vertices carry their colour: many finished strokes in one draw.
+    InkStrip
 };
 
 std::string vertexShaderSource(ShaderProgramKind kind, int glType);

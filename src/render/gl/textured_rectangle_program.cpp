@@ -34,13 +34,24 @@ void TexturedRectangleProgram::draw(Model::BaseDrawingModel* model, const float*
     if (!rect) return;
     auto frame = std::dynamic_pointer_cast<Media::GLRGBAFrame>(rect->getFrame());
     if (!frame || !frame->prepare()) return;
+    drawStrip(frame->getTextureId(), rect->getPositionBuffer(), rect->getTexCoordBuffer(),
+              rect->getVertexCount(), mvp);
+}
+
+void TexturedRectangleProgram::drawTexture(GLuint texture, GLuint positionBuffer,
+                                           GLuint texCoordBuffer, const float* mvp) {
+    constexpr int kCorners = 4;
+    drawStrip(texture, positionBuffer, texCoordBuffer, kCorners, mvp);
+}
+
+void TexturedRectangleProgram::drawStrip(GLuint texture, GLuint positionBuffer,
+                                         GLuint texCoordBuffer, int vertexCount, const float* mvp) {
     glUseProgram(m_program);
     glUniformMatrix4fv(m_matrix, 1, GL_FALSE, mvp);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, frame->getTextureId());
+    glBindTexture(GL_TEXTURE_2D, texture);
     glUniform1i(m_sampler, 0);
-    drawTexturedStrip(m_position, rect->getPositionBuffer(), m_texturePosition,
-                      rect->getTexCoordBuffer(), rect->getVertexCount());
+    drawTexturedStrip(m_position, positionBuffer, m_texturePosition, texCoordBuffer, vertexCount);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -22,11 +22,18 @@ public:
 
     bool init(int glType) override;
     void draw(Model::BaseDrawingModel* model, const float* mvp) override;
+    // A texture of the caller's over a strip of four vertices: positions and texture
+    // coordinates, two floats each, in two buffers.
+    void drawTexture(GLuint texture, GLuint positionBuffer, GLuint texCoordBuffer,
+                     const float* mvp);
 
 protected:
     explicit TexturedRectangleProgram(ShaderProgramKind kind) : m_kind(kind) {}
 
 private:
+    void drawStrip(GLuint texture, GLuint positionBuffer, GLuint texCoordBuffer, int vertexCount,
+                   const float* mvp);
+
     ShaderProgramKind m_kind;
     GLint m_sampler = -1;
 };

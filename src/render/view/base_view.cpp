@@ -68,26 +68,30 @@ void BaseView::draw(const Transform& world) {
 
 void BaseView::drawOverlay(const Transform& world) {
     if (!m_visible) return;
+    // The views are drawn from a copy, outside the locks: another thread that adds, finds or
+    // raises a view (a received stroke looks its page up) need not wait for the frame, and the
+    // copy holds the views drawn meanwhile.
+    std::vector<std::shared_ptr<BaseView>> drawn;
     {
         std::lock_guard<std::mutex> guard(m_subviewMutex);
-        std::vector<std::shared_ptr<BaseView>> removed;
-        for (const auto& view : m_subviews) {
-            if (view->getState() == kRemoved)
-                removed.push_back(view);
-            else
-                view->render(world);
-        }
-        for (const auto& view : removed) m_subviews.remove(view);
+        m_subviews.remove_if([](const auto& view) { return view->getState() == kRemoved; });
+        drawn.assign(m_subviews.begin(), m_subviews.end());
     }
-    std::lock_guard<std::mutex> guard(m_namedMutex);
-    for (auto it = m_namedSubviews.begin(); it != m_namedSubviews.end();) {
-        if (it->second->getState() == kRemoved) {
-            it = m_namedSubviews.erase(it);
-        } else {
-            it->second->render(world);
-            ++it;
+    {
+        std::lock_guard<std::mutex> guard(m_namedMutex);
+        for (auto it = m_namedSubviews.begin(); it != m_namedSubviews.end();) {
+            if (it->second->getState() == kRemoved) {
+                it = m_namedSubviews.erase(it);
+            } else {
+                // The badges come after every subview.
+                drawn.push_back(it->second);
+                ++it;
+            }
         }
     }
+    // A view one drawn before it marked removed is left out now and dropped at the next pass.
+    for (const auto& view : drawn)
+        if (view->getState() != kRemoved) view->render(world);
 }
 
 void BaseView::addSubview(std::shared_ptr<BaseView> view) {

@@ -55,8 +55,9 @@ struct LayoutAnchor {
 // anchors and the keyed action-status badges drawn in front of everything else.
 //
 // Locks, outer before inner: the subview mutex of a parent, then of its children. Neither is
-// recursive, so nothing reached from a child's render, layout, hit test or clear may change the
-// subviews of an ancestor: marking a view removed is how it leaves during a pass.
+// recursive, so nothing reached from a child's layout, hit test or clear may change the subviews
+// of an ancestor (views are drawn without them held): marking a view removed is how it leaves
+// during a pass.
 class BaseView : public UIElement {
 public:
     explicit BaseView(std::shared_ptr<Context> context);
@@ -67,7 +68,8 @@ public:
     // Asks the render context for a frame, whatever the argument.
     void invalidate(bool force) override;
     void draw(const Transform& world) override;
-    // The subviews in list order, then the badges; removed ones are dropped after the pass.
+    // The subviews in list order, then the badges, drawn outside the locks; removed ones are
+    // dropped first.
     void drawOverlay(const Transform& world) override;
 
     // Appends (in front of every other subview); no duplicate check, no render request.

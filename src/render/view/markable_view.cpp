@@ -11,6 +11,7 @@
 #include "render/gesture/gesture_phase.h"
 #include "render/gesture/grid_model.h"
 #include "render/gesture/single_touch_info.h"
+#include "render/gl/ink_cache.h"
 #include "render/model_layer.h"
 #include "render/view/action_status_view.h"
 #include "render/visual_element.h"
@@ -29,12 +30,38 @@ MarkableView::MarkableView(std::shared_ptr<Context> context) : BaseView(std::mov
 
 MarkableView::~MarkableView() = default;
 
+bool MarkableView::setUnderlay(std::shared_ptr<ColorElement> underlay) {
+    if (!m_inkCache) return false;
+    m_inkCache->setUnderlay(std::move(underlay));
+    return true;
+}
+
+void MarkableView::draw(const Transform& world) {
+    // The view's own layer holds the three stroke layers and nothing else.
+    if (!m_inkCache) return BaseView::draw(world);
+    m_committedLayer->visitElements([&](const ModelLayer::ElementList& committed) {
+        m_liveLayer->visitElements([&](const ModelLayer::ElementList& live) {
+            m_inkCache->collect({&committed, &live},
+                                m_committedLayer->changeCount() + m_liveLayer->changeCount());
+        });
+    });
+    // The GL work without the layers' locks: strokes received meanwhile need not wait for it.
+    m_inkCache->draw(world);
+    m_overlayLayer->render(world);
+}
+
+void MarkableView::onElementInvalidated(VisualElement* element, bool quiet) {
+    if (m_inkCache) m_inkCache->onElementChanged(element);
+    BaseView::onElementInvalidated(element, quiet);
+}
+
 bool MarkableView::setMarkableLayer(std::shared_ptr<VLCore::DataModel::MarkableLayer> layer) {
     m_markableLayer = std::move(layer);
     const auto own = getModelLayer();
     m_committedLayer = own->addLayer();
     m_liveLayer = own->addLayer();
     m_overlayLayer = own->addLayer();
+    m_inkCache = std::make_unique<GL::InkCache>(m_context);
     auto grid = std::make_shared<GridModel>();
     if (m_gridFromBounds) {
         const int width = static_cast<int>(m_bounds.width());

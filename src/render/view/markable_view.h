@@ -10,6 +10,10 @@ namespace VLRender {
 
 class GridModel;
 
+namespace GL {
+class InkCache;
+}
+
 namespace Gesture {
 class BaseGestureModel;
 }
@@ -32,6 +36,9 @@ public:
 
     // The page or widget it annotates.
     const VLCore::Guid& getId() const override { return m_ownerId; }
+    // The strokes in order, the finished ones at the front from the ink cache.
+    void draw(const Transform& world) override;
+    void onElementInvalidated(VisualElement* element, bool quiet) override;
     void onSingleTouch(Gesture::SingleTouchInfo& info) override;
     // Also remembered as the view's takeover flag.
     bool allowsGestureTakeover() override;
@@ -58,6 +65,11 @@ public:
     std::shared_ptr<ModelLayer> getCommittedLayer() const { return m_committedLayer; }
     std::shared_ptr<ModelLayer> getLiveLayer() const { return m_liveLayer; }
     std::shared_ptr<Gesture::BaseGestureModel> getGestureModel() const { return m_gestureModel; }
+    // Empty until a layer is bound.
+    const GL::InkCache* getInkCache() const { return m_inkCache.get(); }
+    // Draws the colour element below the ink, the two cached as one; a page's background. Only
+    // after a layer is bound; answers whether the view draws it from now on.
+    bool setUnderlay(std::shared_ptr<ColorElement> underlay);
 
 private:
     static constexpr int kAnyPage = -1;
@@ -73,6 +85,7 @@ private:
     std::shared_ptr<ModelLayer> m_committedLayer;
     std::shared_ptr<ModelLayer> m_liveLayer;
     std::shared_ptr<ModelLayer> m_overlayLayer;
+    std::unique_ptr<GL::InkCache> m_inkCache;
     std::shared_ptr<GridModel> m_gridModel;
     int m_pageNumber = kAnyPage;
     bool m_gridFromBounds = true;

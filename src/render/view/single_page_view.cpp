@@ -23,6 +23,10 @@ SinglePageView::SinglePageView(std::shared_ptr<Context> context) : BaseView(std:
 
 SinglePageView::~SinglePageView() = default;
 
+void SinglePageView::draw(const Transform& world) {
+    if (!m_backgroundUnderInk) BaseView::draw(world);
+}
+
 void SinglePageView::onPageSwipe(Gesture::PageSwipeGesture& gesture) {
     int kind;
     switch (gesture.getState()) {
@@ -68,6 +72,7 @@ bool SinglePageView::bindPage(const std::shared_ptr<VLCore::DataModel::Page>& pa
     insertSubviewAtBack(m_markableView);
     if (m_markableView->setMarkableLayer(page->getMarkableLayer()))
         m_markableView->setOwnerId(getId());
+    m_backgroundUnderInk = getBackground() && m_markableView->setUnderlay(getBackground());
 
     for (const auto& widget : page->getWidgets()) addWidgetView(widget);
 

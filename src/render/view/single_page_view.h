@@ -24,6 +24,9 @@ public:
     ~SinglePageView() override;
 
     std::shared_ptr<MarkableView> getMarkableView() const override { return m_markableView; }
+    // The page's background is drawn by its markable view, below the ink and cached with it;
+    // the view's own layer holds nothing else.
+    void draw(const Transform& world) override;
     // Turns the board's page: next for a forward swipe, previous for a backward one.
     void onPageSwipe(Gesture::PageSwipeGesture& gesture) override;
 
@@ -64,6 +67,8 @@ private:
     void unselect(const std::shared_ptr<BaseView>& view);
 
     std::shared_ptr<MarkableView> m_markableView;
+    // The markable view draws the background.
+    bool m_backgroundUnderInk = false;
     int m_pageNumber = 0;
     Color m_backgroundColour;
     std::shared_ptr<VideoContainerView> m_videoContainer;

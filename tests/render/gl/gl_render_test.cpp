@@ -39,7 +39,7 @@ using VLRender::Media::FrameData;
 
 namespace {
 
-const int kAllPrograms[] = {1, 2, 3, 4, 5};
+const int kAllPrograms[] = {1, 2, 3, 4, 5, 6};
 
 class GLRenderTest : public VLTest::GLRenderFixture {
 protected:
@@ -111,9 +111,10 @@ TEST_F(GLRenderTest, OpenGLES3ProgramsBindAttributesToFixedLocations) {
         auto program = programs().getProgram(id);
         ASSERT_NE(program, nullptr);
         EXPECT_EQ(program->attributeLocation("vPosition"), 0) << id;
-        if (id != ProgramService::kColoredTriangle) {
+        if (id == ProgramService::kInkStrip)
+            EXPECT_EQ(program->attributeLocation("vColor"), 1);
+        else if (id != ProgramService::kColoredTriangle)
             EXPECT_EQ(program->attributeLocation("vTexturePosition"), 1) << id;
-        }
     }
 }
 
@@ -336,6 +337,34 @@ TEST_F(GLRenderTest, StrokeGrownFrameByFrameDrawsLikeTheSameStrokeDrawnWhole) {
     expectPixel(100, 10, 0, 0, 255);
     expectPixel(100, 74, 0, 0, 255);
     EXPECT_TRUE(draw(true) == whole);
+}
+
+// A stroke's vertices take the room its samples need, and once it ends its GL buffer holds just
+// them, whether it was drawn while it grew or arrived whole.
+TEST_F(GLRenderTest, AFinishedStrokesBuffersHoldExactlyItsBand) {
+    start(Context::kOpenGLES2);
+    constexpr int kSamples = 40;
+    auto* gl = m_gl.context().functions();
+    for (const bool frameBySample : {false, true}) {
+        auto stroke = std::make_shared<VLCore::DataModel::Stroke>();
+        auto element = std::make_shared<GL::GLStrokeElement>(m_context);
+        element->bindModel(stroke);
+        for (int i = 0; i < kSamples; ++i) {
+            stroke->addPoint(VLCore::Point(10.0f + 4.0f * i, 20.0f + (i % 3), 0.5f),
+                             i + 1 == kSamples);
+            if (frameBySample) element->render(m_world);
+        }
+        for (int frame = 0; frame < 2; ++frame) element->render(m_world);
+        const auto model = element->getDrawingModel();
+        const auto& vertices = model->getPositions();
+        EXPECT_EQ(vertices.size(), StrokeTessellator::maxFloats(kSamples)) << frameBySample;
+        EXPECT_EQ(vertices.capacity(), vertices.size()) << frameBySample;
+        GLint bytes = 0;
+        gl->glBindBuffer(GL_ARRAY_BUFFER, model->getPositionBuffer());
+        gl->glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+        gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(bytes, vertices.size() * static_cast<int>(sizeof(float))) << frameBySample;
+    }
 }
 
 TEST_F(GLRenderTest, BuffersDroppedOnAnotherThreadAreDeletedOnTheGLThread) {

@@ -56,14 +56,16 @@ void BaseDrawingModel::uploadAppendedVertices() {
     if (count == m_uploadedFloats) return;
     glBindBuffer(GL_ARRAY_BUFFER, m_positionBuffer);
     if (count > m_bufferCapacityFloats) {
-        // The GL storage grows with the vertex array, whose whole capacity is uploaded: the copy
-        // happens once per doubling, and later appends write into storage already in place.
-        // Dynamic: it is written again for every sample, which a static buffer is not meant for
-        // (drivers move or warn about it).
+        // The GL storage grows with the vertex array's capacity: the copy happens once per
+        // growth, and later appends write into storage already in place. Dynamic: it is written
+        // again for every sample, which a static buffer is not meant for (drivers move or warn
+        // about it).
         m_bufferCapacityFloats = m_positions.capacity();
         glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(m_bufferCapacityFloats) * sizeof(float),
-                     m_positions.data(), GL_DYNAMIC_DRAW);
+                     static_cast<GLsizeiptr>(m_bufferCapacityFloats) * sizeof(float), nullptr,
+                     GL_DYNAMIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count) * sizeof(float),
+                        m_positions.data());
     } else {
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(m_uploadedFloats) * sizeof(float),
                         static_cast<GLsizeiptr>(count - m_uploadedFloats) * sizeof(float),
@@ -82,18 +84,23 @@ void BaseDrawingModel::releaseBuffers() {
     m_bufferState = kReleased;
 }
 
-void BaseDrawingModel::draw(const Transform& world) {
+bool BaseDrawingModel::matrixFor(const Transform& world, VLCore::Matrix4& mvp) {
     RenderParameters* parameters = world.getParameters();
     Camera* camera = parameters ? parameters->getCamera() : nullptr;
-    if (!camera) return;
+    if (!camera) return false;
     VLCore::Matrix4 projection = camera->getProjection().getMatrix();
     // A mirrored main screen shows the board upside down: the y scale and offset flip.
     if (boardMirrored()) {
         projection[5] = -projection[5];
         projection[13] = -projection[13];
     }
-    const VLCore::Matrix4 mvp =
-        projection * camera->getViewMatrix().getMatrix() * world.getMatrix();
+    mvp = projection * camera->getViewMatrix().getMatrix() * world.getMatrix();
+    return true;
+}
+
+void BaseDrawingModel::draw(const Transform& world) {
+    VLCore::Matrix4 mvp;
+    if (!matrixFor(world, mvp)) return;
     const auto context = m_context.lock();
     const int programId = m_programId;
     if (context && programId != 0 && (!m_program || m_boundProgramId != programId))

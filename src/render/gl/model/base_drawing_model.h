@@ -56,6 +56,14 @@ public:
     // GL thread: uploads only the vertices appended since the last upload, so a growing strip
     // costs its new tail and not its whole length.
     void uploadAppendedVertices();
+    // Whether vertices are waiting for uploadAppendedVertices.
+    bool hasVerticesToUpload() const {
+        return m_positionBuffer && m_positions.size() != m_uploadedFloats;
+    }
+
+    // The matrix a draw with this world transform uploads: the pass's camera (projection, flipped
+    // while the board is mirrored, and view) times the world. False without a camera.
+    static bool matrixFor(const Transform& world, VLCore::Matrix4& mvp);
 
     void setContext(const std::shared_ptr<Context>& context) { m_context = context; }
     std::shared_ptr<Context> getContext() const { return m_context.lock(); }
@@ -68,6 +76,8 @@ public:
     void reserveVertices(int floats) { m_positions.reserve(floats); }
     int getVertexCount() const { return m_positions.vertexCount(); }
     const VertexBuffer& getPositions() const { return m_positions; }
+    // For owners that append many vertices at once; nothing is uploaded.
+    VertexBuffer& positions() { return m_positions; }
     GLuint getPositionBuffer() const { return m_positionBuffer; }
     void setMatrix(const VLCore::Matrix4& matrix) { m_matrix = matrix; }
     const VLCore::Matrix4& getMatrix() const { return m_matrix; }

@@ -1,0 +1,85 @@
+#include "conference/gst/remote_video.h"
+
+#include "conference/gst/gst_runtime.h"
+#include "conference/media/media_event_handler.h"
+
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <string>
+
+namespace velorin::conference::gst {
+
+namespace {
+
+const std::string kVideoDecodePipeline =
+    "appsrc name=packets is-live=true format=time do-timestamp=true "
+    "caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=VP8,payload=96 ! "
+    "rtpjitterbuffer do-lost=true latency=" +
+    std::to_string(remote_video::kJitterMs) +
+    " ! rtpvp8depay name=depay wait-for-keyframe=true request-keyframe=true ! vp8dec ! "
+    "videoconvert ! video/x-raw,format=I420 ! appsink name=frames sync=false max-buffers=2 "
+    "drop=true";
+
+// The shortest interval between two keyframe requests: about a round trip.
+constexpr int64_t kKeyframeRequestIntervalMs = 100;
+
+// The depayloader asks upstream for a keyframe; the request ends here, on its way to the sender.
+GstPadProbeReturn on_upstream_event(GstPad*, GstPadProbeInfo* info, gpointer video) {
+    if (!gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) return GST_PAD_PROBE_OK;
+    static_cast<std::function<void()>*>(video)->operator()();
+    return GST_PAD_PROBE_DROP;
+}
+
+}  // namespace
+
+remote_video::remote_video(frame_callback frames,
+                           std::function<void(int width, int height)> firstPicture,
+                           std::function<void()> wantKeyframe, gst_pipeline::error_callback errors)
+    : m_frames(std::move(frames)),
+      m_firstPicture(std::move(firstPicture)),
+      m_wantKeyframe(std::move(wantKeyframe)),
+      m_errors(std::move(errors)),
+      m_counted([this](const media::video_frame& frame) {
+          if (m_pictures++ == 0) m_firstPicture(frame.width, frame.height);
+          m_frames(frame);
+      }) {}
+
+remote_video::~remote_video() {
+    m_video.stop();
+    if (m_input) gst_object_unref(m_input);
+}
+
+bool remote_video::start() {
+    if (!m_video.build(kVideoDecodePipeline.c_str(), "remote video")) return false;
+    // Whatever stops the decoding pipeline, the participant's video is not shown.
+    m_video.on_error([errors = m_errors](int, const std::string& message) {
+        errors(media::kVideoDecodeFailure, message);
+    });
+    GstElement* frames = m_video.element("frames");
+    forward_frames(frames, &m_counted);
+    gst_object_unref(frames);
+    GstElement* depay = m_video.element("depay");
+    GstPad* input = gst_element_get_static_pad(depay, "sink");
+    auto* ask = new std::function<void()>([this] { ask_keyframe(); });
+    gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &on_upstream_event, ask,
+                      [](gpointer owned) { delete static_cast<std::function<void()>*>(owned); });
+    gst_object_unref(input);
+    gst_object_unref(depay);
+    if (!m_video.start()) return false;
+    m_input = m_video.element("packets");
+    return true;
+}
+
+void remote_video::push(const uint8_t* data, size_t size) {
+    if (m_input) push_bytes(m_input, data, size);
+}
+
+void remote_video::ask_keyframe() {
+    const int64_t now = steady_ms();
+    int64_t asked = m_askedAtMs;
+    if (now - asked < kKeyframeRequestIntervalMs) return;
+    if (m_askedAtMs.compare_exchange_strong(asked, now)) m_wantKeyframe();
+}
+
+}  // namespace velorin::conference::gst

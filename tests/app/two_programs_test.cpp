@@ -362,8 +362,8 @@ void focus_subject(const QString& display, int left, const QString& folder) {
 }
 
 // A types the subject and three topics and indents one with Tab; B outdents a sub-topic with
-// Backspace, then deletes that topic, whose sub-topic takes its place. After each step both
-// outlines are the meeting service's.
+// Backspace, then deletes that topic, whose sub-topic takes its place; then both add a topic at
+// once. After each step both outlines are the meeting service's.
 TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     init_meeting_window_art();
     start("writer-a", "writer-b");
@@ -404,6 +404,23 @@ TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     keys(screen_name, {"ctrl+a", "BackSpace", "BackSpace", "End"});
     ASSERT_TRUE(follows("Plan,Risks,Costs")) << outline_of(server).toStdString();
     screen.save(screenshot("two_programs_minutes.png"));
+
+    // At once, each adds a topic after the last; neither hears of the other's before both are
+    // sent. The service took A's first, so B's went before it, and so both outlines end.
+    service.command({{"cmd", "minutesHold"}, {"hold", true}});
+    for (const auto& [left, name] : {std::pair{0, "\"Alpha\""}, {kSecondWindowLeft, "\"Beta\""}}) {
+        focus_subject(screen_name, left, folder);
+        keys(screen_name,
+             {"Down", "Down", "Down", "End", "Return", name, "Return", "Escape", "End"});
+    }
+    ASSERT_TRUE(VLTest::wait_until([&] {
+        server = service.command({{"cmd", "minutesOf"}, {"node", "node-shared-ink"}})["root"];
+        return outline_of(server) == "Plan,Risks,Costs,Beta,Alpha";
+    })) << outline_of(server).toStdString();
+    service.command({{"cmd", "minutesHold"}, {"hold", false}});
+    const bool converged = follows("Plan,Risks,Costs,Beta,Alpha");
+    screen.save(screenshot("two_programs_minutes_at_once.png"));
+    ASSERT_TRUE(converged) << outline_of(server).toStdString();
 }
 
 // Pixels of a pure red, as the dropped picture is painted.

@@ -520,8 +520,16 @@ void stand_in_server::on_minutes_command(const std::shared_ptr<peer>& from, cons
     const json notice = m_meeting.minutes().apply(data);
     record({{"kind", "minutes"}, {"command", data}, {"notice", notice}});
     if (notice.is_null()) return;
-    for (const auto& other : m_frontEnds)
-        if (other != from) other->send(json{{"minutesNotice", notice}}.dump());
+    // An edit goes to the others; a refusal to its sender too, whose outline alone is wrong.
+    const bool refused = notice.value("action", 0) % 2 == 0;
+    const std::string text = json{{"minutesNotice", notice}}.dump();
+    for (const auto& front : m_frontEnds) {
+        if (front == from && !refused) continue;
+        if (m_holdMinutes)
+            m_heldMinutes.emplace_back(front, text);
+        else
+            front->send(text);
+    }
 }
 
 void stand_in_server::send_first_page(const std::string& sessionId) {
@@ -651,6 +659,13 @@ json stand_in_server::control(const json& command) {
         const std::string session = command.value("session", "");
         m_board.hold(session, command.value("hold", false));
         deliver(session);
+    } else if (name == "minutesHold") {
+        m_holdMinutes = command.value("hold", false);
+        if (!m_holdMinutes) {
+            for (const auto& [front, text] : m_heldMinutes)
+                if (const auto open = front.lock()) open->send(text);
+            m_heldMinutes.clear();
+        }
     } else if (name == "liveStream") {
         m_events.set_live_stream(command.value("topicId", ""), command.value("on", true));
     } else if (name == "boardStatus") {

@@ -100,6 +100,10 @@ private:
     std::set<std::shared_ptr<peer>> m_peers;
     // Front-ends that relay the minutes; they take no part in boards.
     std::set<std::shared_ptr<peer>> m_frontEnds;
+    // While held, minutes notices wait here in their order, each with its front-end: the
+    // participants edit without hearing of each other.
+    bool m_holdMinutes = false;
+    std::vector<std::pair<std::weak_ptr<peer>, std::string>> m_heldMinutes;
     // The register reply's sub-type; none: no reply at all.
     std::optional<int> m_registerReply = 3;
     int m_registerDelayMs = 0;

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/app_identity.h"
+#include "app/debug_output.h"
 #include "app/fatal_error.h"
 #include "app/main_window.h"
 #include "app/status_file.h"
@@ -93,6 +94,7 @@ int run(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
     QApplication application(argc, argv);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &on_about_to_quit);
+    route_debug_output();
     set_identity();
 
     apply_network_defaults();

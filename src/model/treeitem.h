@@ -22,6 +22,8 @@ public:
     static QString new_id();
 
     const QString& id() const { return m_id; }
+    // Only the root takes another id: the minutes the server lists.
+    void set_id(const QString& id) { m_id = id; }
     const QString& name() const { return m_name; }
     treeitem* parent() const { return m_parent; }
 
@@ -31,6 +33,9 @@ public:
     // The name changed since the last commit.
     bool changed() const { return m_changed; }
     void set_changed(bool changed) { m_changed = changed; }
+    // Sub-topics of the server's below this one are left out for their depth.
+    bool clipped() const { return m_clipped; }
+    void set_clipped(bool clipped) { m_clipped = clipped; }
 
     treeitem* child(int row) const;
     int child_count() const;
@@ -51,6 +56,7 @@ private:
     treeitem* m_parent = nullptr;
     bool m_created = false;
     bool m_changed = false;
+    bool m_clipped = false;
 };
 
 }  // namespace mardusk::velorin::model

@@ -2,9 +2,7 @@
 
 #include "service/meeting_minutes_service.h"
 
-#include <QJsonArray>
-
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 namespace mardusk::velorin::model {
@@ -13,22 +11,11 @@ namespace {
 
 constexpr int kColumns = 2;
 
-void read_subs(treeitem* node, const QJsonArray& subs) {
-    for (const QJsonValue& element : subs) {
-        const QJsonObject sub = element.toObject();
-        auto child = std::make_unique<treeitem>(sub.value("nodeId").toString(),
-                                                sub.value("name").toString(), node);
-        child->set_created(true);
-        treeitem* added = child.get();
-        node->attach_child(node->child_count(), std::move(child));
-        read_subs(added, sub.value("subs").toArray());
-    }
-}
-
-bool lies_within(const treeitem* node, const treeitem* ancestor) {
-    for (; node; node = node->parent())
-        if (node == ancestor) return true;
-    return false;
+// The row right after `anchor` once `node` has left its place.
+int row_after(const treeitem* anchor, const treeitem* node) {
+    int row = anchor->row();
+    if (node->parent() == anchor->parent() && node->row() < row) --row;
+    return row + 1;
 }
 
 }  // namespace
@@ -53,6 +40,12 @@ treemodel::treemodel(std::shared_ptr<service::meeting_minutes_service> service, 
             &treemodel::on_node_delete_command_failed, Qt::QueuedConnection);
     connect(source, &meeting_minutes_service::node_move_command_failed, this,
             &treemodel::on_node_move_command_failed, Qt::QueuedConnection);
+    // Which own commands a list holds is known when its request leaves, not when it is answered.
+    connect(
+        source, &meeting_minutes_service::minutes_list_requested, this,
+        [this] { m_list_marks.push_back(m_next_seq); }, Qt::DirectConnection);
+    connect(source, &meeting_minutes_service::minutes_list_retrieve_failed, this,
+            &treemodel::on_list_request_ended, Qt::DirectConnection);
 }
 
 treemodel::~treemodel() = default;
@@ -67,24 +60,150 @@ QModelIndex treemodel::index_of(treeitem* node) const {
 }
 
 treeitem* treemodel::find(const QString& id) const {
-    std::function<treeitem*(treeitem*)> search = [&](treeitem* node) -> treeitem* {
-        for (int row = 0; row < node->child_count(); ++row) {
-            treeitem* child = node->child(row);
-            if (child->id() == id) return child;
-            if (treeitem* found = search(child)) return found;
+    return id.isEmpty() ? nullptr : m_index.value(id);
+}
+
+treeitem* treemodel::known(const QString& id) const {
+    if (!id.isEmpty() && id == m_root->id()) return m_root.get();
+    treeitem* node = find(id);
+    return node && node->created() ? node : nullptr;
+}
+
+bool treemodel::lies_within(const treeitem* node, const treeitem* ancestor) {
+    for (; node; node = node->parent())
+        if (node == ancestor) return true;
+    return false;
+}
+
+int treemodel::depth(const treeitem* node) {
+    int levels = 0;
+    for (node = node->parent(); node; node = node->parent()) ++levels;
+    return levels;
+}
+
+int treemodel::height(const treeitem* node, bool* clipped) {
+    int highest = 0;
+    std::vector<std::pair<const treeitem*, int>> left{{node, 1}};
+    while (!left.empty()) {
+        const auto [at, level] = left.back();
+        left.pop_back();
+        highest = std::max(highest, level);
+        if (clipped && at->clipped()) *clipped = true;
+        for (int row = 0; row < at->child_count(); ++row)
+            left.emplace_back(at->child(row), level + 1);
+    }
+    return highest;
+}
+
+void treemodel::index_subtree(treeitem* node) {
+    std::vector<treeitem*> left{node};
+    while (!left.empty()) {
+        treeitem* at = left.back();
+        left.pop_back();
+        // A second topic with an id already known is one no notice can name.
+        if (!at->id().isEmpty() && !m_index.contains(at->id())) m_index.insert(at->id(), at);
+        for (int row = 0; row < at->child_count(); ++row) left.push_back(at->child(row));
+    }
+}
+
+void treemodel::unindex_subtree(treeitem* node) {
+    std::vector<treeitem*> left{node};
+    while (!left.empty()) {
+        treeitem* at = left.back();
+        left.pop_back();
+        const auto found = m_index.find(at->id());
+        if (found != m_index.end() && found.value() == at) m_index.erase(found);
+        for (int row = 0; row < at->child_count(); ++row) left.push_back(at->child(row));
+    }
+}
+
+void treemodel::attach(treeitem* parent, int row, std::unique_ptr<treeitem> node) {
+    beginInsertRows(index_of(parent), row, row);
+    treeitem* added = node.get();
+    parent->attach_child(row, std::move(node));
+    index_subtree(added);
+    endInsertRows();
+}
+
+void treemodel::relocate(treeitem* node, treeitem* parent, int row) {
+    treeitem* source = node->parent();
+    const int sourceRow = node->row();
+    if (source == parent && sourceRow == row) return;
+    // Qt counts the destination before the node is taken out.
+    const int qtRow = source == parent && row > sourceRow ? row + 1 : row;
+    if (!beginMoveRows(index_of(source), sourceRow, sourceRow, index_of(parent), qtRow)) return;
+    parent->attach_child(row, source->take_child(sourceRow));
+    endMoveRows();
+}
+
+void treemodel::relocate_children(treeitem* parent, int first, treeitem* destination) {
+    const int last = parent->child_count() - 1;
+    if (first > last) return;
+    if (!beginMoveRows(index_of(parent), first, last, index_of(destination),
+                       destination->child_count()))
+        return;
+    for (int row = first; row <= last; ++row)
+        destination->attach_child(destination->child_count(), parent->take_child(first));
+    endMoveRows();
+}
+
+void treemodel::remove_children(treeitem* parent, int position, int count) {
+    beginRemoveRows(index_of(parent), position, position + count - 1);
+    for (int row = position; row < position + count; ++row) unindex_subtree(parent->child(row));
+    parent->remove_children(position, count);
+    endRemoveRows();
+}
+
+int treemodel::row_for(const treeitem* parent, int order, const treeitem* leaving) {
+    int known = 0;
+    int row = 0;
+    for (int i = 0; i < parent->child_count(); ++i) {
+        const treeitem* child = parent->child(i);
+        if (child == leaving) continue;
+        if (child->created()) {
+            if (known == order) return row;
+            ++known;
         }
-        return nullptr;
-    };
-    return search(m_root.get());
+        ++row;
+    }
+    return row;
+}
+
+int treemodel::order_of(const treeitem* node) {
+    const treeitem* parent = node->parent();
+    int known = 0;
+    for (int row = 0; parent && row < parent->child_count(); ++row) {
+        const treeitem* sibling = parent->child(row);
+        if (sibling == node) break;
+        known += sibling->created();
+    }
+    return known;
+}
+
+treeitem* treemodel::known_before(const treeitem* node) {
+    const treeitem* parent = node->parent();
+    if (!parent) return nullptr;
+    for (int row = node->row() - 1; row >= 0; --row)
+        if (parent->child(row)->created()) return parent->child(row);
+    return nullptr;
 }
 
 void treemodel::load(const QJsonObject& root) {
-    beginResetModel();
-    m_root = std::make_unique<treeitem>(root.value("nodeId").toString(),
-                                        root.value("name").toString(), nullptr);
-    m_root->set_created(true);
-    read_subs(m_root.get(), root.value("subs").toArray());
-    endResetModel();
+    const minutes_outline outline(root, kMaxDepth);
+    const int mark = m_list_marks.empty() ? m_next_seq : m_list_marks.front();
+    if (!m_list_marks.empty()) m_list_marks.pop_front();
+    // The list holds every command sent before its request; the later ones are replayed on it.
+    while (!m_sent.empty() && m_sent.front().seq < mark) m_sent.pop_front();
+    const std::vector<sent_command> replayed(m_sent.begin(), m_sent.end());
+    if (m_root->child_count() == 0 && replayed.empty())
+        reset_to(outline);
+    else
+        morph_to(outline, replayed);
+    emit clipped_topics_changed();
+}
+
+void treemodel::on_list_request_ended() {
+    if (!m_list_marks.empty()) m_list_marks.pop_front();
 }
 
 QModelIndex treemodel::index(int row, int column, const QModelIndex& parent) const {
@@ -142,28 +261,70 @@ bool treemodel::setHeaderData(int section, Qt::Orientation orientation, const QV
     return true;
 }
 
+void treemodel::send(sent_command command) {
+    command.seq = m_next_seq++;
+    m_sent.push_back(command);
+    switch (command.what) {
+        case sent_command::create: {
+            treeitem* node = find(command.id);
+            treeitem* before = node ? known_before(node) : nullptr;
+            m_service->send_node_create_command(command.name, command.id, command.parent,
+                                                before ? before->id() : QString(), command.order);
+            break;
+        }
+        case sent_command::rename:
+            m_service->send_node_update_command(command.id, command.name);
+            break;
+        case sent_command::remove:
+            m_service->send_node_delete_command(command.id);
+            break;
+        case sent_command::move: {
+            treeitem* before = known_before(find(command.id));
+            m_service->send_node_move_command(command.id, command.parent, command.order,
+                                              before ? before->id() : QString());
+            break;
+        }
+    }
+}
+
 void treemodel::commit(treeitem* node) {
     if (!node->changed()) return;
     if (node->created()) {
-        m_service->send_node_update_command(node->id(), node->name());
-    } else {
+        send({0, sent_command::rename, node->id(), node->name(), {}, 0});
+    } else if (node == m_root.get()) {
+        // Minutes never listed are created by their naming.
         node->set_created(true);
-        treeitem* parent = node->parent();
-        const int row = parent ? node->row() : 0;
-        treeitem* before = parent ? parent->child(row - 1) : nullptr;
-        m_service->send_node_create_command(node->name(), node->id(),
-                                            parent ? parent->id() : QString(),
-                                            before ? before->id() : QString(), row);
+        send({0, sent_command::create, node->id(), node->name(), {}, 0});
+    } else {
+        create_with_ancestors(node);
     }
     node->set_changed(false);
+}
+
+void treemodel::create_with_ancestors(treeitem* node) {
+    // The server places a topic only under one it knows: new topics above go first, as they are.
+    std::vector<treeitem*> unknown;
+    for (treeitem* at = node; at && at != m_root.get() && !at->created(); at = at->parent())
+        unknown.push_back(at);
+    for (auto at = unknown.rbegin(); at != unknown.rend(); ++at) {
+        treeitem* topic = *at;
+        topic->set_created(true);
+        topic->set_changed(false);
+        send({0, sent_command::create, topic->id(), topic->name(), topic->parent()->id(),
+              order_of(topic)});
+    }
 }
 
 bool treemodel::insertRows(int position, int rows, const QModelIndex& parent) {
     if (parent.isValid() && parent.column() != 0) return false;
     treeitem* node = item(parent);
     if (position < 0 || position > node->child_count() || rows < 1) return false;
+    if (depth(node) + 1 > kMaxDepth) return false;
     beginInsertRows(parent, position, position + rows - 1);
-    for (int i = 0; i < rows; ++i) node->attach_child(position + i, std::make_unique<treeitem>());
+    for (int i = 0; i < rows; ++i) {
+        node->attach_child(position + i, std::make_unique<treeitem>());
+        index_subtree(node->child(position + i));
+    }
     endInsertRows();
     return true;
 }
@@ -173,13 +334,19 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
     treeitem* node = item(parent);
     if (position < 0 || position + count > node->child_count()) return false;
     if (count <= 0) return true;
-    // Only the topics themselves: the server removes their sub-topics with them.
-    for (int row = position; row < position + count; ++row)
-        if (node->child(row)->created())
-            m_service->send_node_delete_command(node->child(row)->id());
-    beginRemoveRows(parent, position, position + count - 1);
-    node->remove_children(position, count);
-    endRemoveRows();
+    // Every topic removed here that the server knows leaves it too; it would promote the
+    // sub-topics of a topic deleted alone.
+    for (int row = position; row < position + count; ++row) {
+        std::vector<treeitem*> left{node->child(row)};
+        while (!left.empty()) {
+            treeitem* at = left.back();
+            left.pop_back();
+            if (at->created()) send({0, sent_command::remove, at->id(), {}, {}, 0});
+            for (int child = at->child_count() - 1; child >= 0; --child)
+                left.push_back(at->child(child));
+        }
+    }
+    remove_children(node, position, count);
     return true;
 }
 
@@ -198,110 +365,56 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
     const int remaining = destination->child_count() - (sameParent ? count : 0);
     if (destinationRow < 0 || destinationRow > remaining) return false;
     if (sameParent && destinationRow == sourceRow) return true;
-    for (int row = sourceRow; row < sourceRow + count; ++row)
-        if (lies_within(destination, source->child(row))) return false;
-    // Qt counts the destination before anything is taken out.
-    const int qtDestination =
-        sameParent && destinationRow > sourceRow ? destinationRow + count : destinationRow;
-    if (!beginMoveRows(sourceParent, sourceRow, sourceRow + count - 1, destinationParent,
-                       qtDestination))
-        return false;
-    std::vector<std::unique_ptr<treeitem>> moving;
-    for (int i = 0; i < count; ++i) moving.push_back(source->take_child(sourceRow));
-    treeitem* before = destination->child(destinationRow - 1);
-    QString beforeId = before ? before->id() : QString();
-    std::vector<std::pair<treeitem*, int>> moved;
-    for (auto& node : moving) {
-        moved.emplace_back(node.get(), destinationRow);
-        destination->attach_child(destinationRow++, std::move(node));
+    std::vector<treeitem*> moving;
+    int tallest = 0;
+    for (int row = sourceRow; row < sourceRow + count; ++row) {
+        treeitem* node = source->child(row);
+        if (lies_within(destination, node)) return false;
+        moving.push_back(node);
+        tallest = std::max(tallest, height(node));
     }
-    endMoveRows();
-    if (!send) return true;
-    for (const auto& [node, row] : moved) {
-        // A topic the server does not know yet is created where it now is, at its naming.
-        if (!node->created()) continue;
-        m_service->send_node_move_command(node->id(), destination->id(), row, beforeId);
-        beforeId = node->id();
+    if (depth(destination) + tallest > kMaxDepth) return false;
+    // The topic the moved ones follow, if any.
+    treeitem* anchor = nullptr;
+    for (int row = 0, kept = 0; row < destination->child_count() && kept < destinationRow; ++row) {
+        treeitem* child = destination->child(row);
+        if (std::find(moving.begin(), moving.end(), child) != moving.end()) continue;
+        anchor = child;
+        ++kept;
     }
-    return true;
-}
-
-void treemodel::on_node_created_remotely(const QString& id, const QString& content,
-                                         const QString& parentid, int row) {
-    if (parentid.isEmpty() || id.isEmpty() || find(id) || id == m_root->id()) return;
-    treeitem* parent = parentid == m_root->id() ? m_root.get() : find(parentid);
-    if (!parent) return;
-    if (row < 0 || row > parent->child_count()) row = parent->child_count();
-    auto node = std::make_unique<treeitem>(id, content, parent);
-    node->set_created(true);
-    beginInsertRows(index_of(parent), row, row);
-    parent->attach_child(row, std::move(node));
-    endInsertRows();
-}
-
-void treemodel::on_node_updated_remotely(const QString& id, const QString& content) {
-    if (id.isEmpty()) return;
-    // The subject field keeps its text until the next load.
-    if (id == m_root->id()) return m_root->set_name(content);
-    treeitem* node = find(id);
-    if (!node) return;
-    node->set_name(content);
-    const QModelIndex index = index_of(node);
-    emit dataChanged(index, index);
-}
-
-void treemodel::on_node_deleted_remotely(const QString& id) {
-    if (id.isEmpty()) return;
-    treeitem* node = find(id);
-    if (!node) return;
-    const QModelIndex index = index_of(node);
-    const QModelIndex parent = index.parent();
-    if (node->child_count() > 0)
-        move_nodes(index, 0, node->child_count(), parent, index.row() + 1, false);
-    beginRemoveRows(parent, index.row(), index.row());
-    node->parent()->remove_children(index.row(), 1);
-    endRemoveRows();
-}
-
-void treemodel::on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow) {
-    if (id.isEmpty()) return;
-    treeitem* node = find(id);
-    if (!node) return;
-    treeitem* destination = find(dstparentid);
-    if (!destination) destination = m_root.get();
-    treeitem* parent = node->parent();
-    const int row = node->row();
-    if (destination == parent && row == dstrow) return;
-    treeitem* previous = parent->child(row - 1);
-    const bool adopts = !previous || previous->id() != dstparentid;
-    // A node never goes below itself, nor below a sibling it is about to adopt.
-    if (lies_within(destination, node)) return;
-    if (adopts)
-        for (int following = row + 1; following < parent->child_count(); ++following)
-            if (lies_within(destination, parent->child(following))) return;
-    const QModelIndex index = index_of(node);
-    const int following = parent->child_count() - row - 1;
-    if (adopts && following > 0)
-        move_nodes(index.parent(), row + 1, following, index, node->child_count(), false);
-    const int remaining = destination->child_count() - (destination == parent ? 1 : 0);
-    if (dstrow < 0 || dstrow > remaining) dstrow = remaining;
-    move_nodes(index_of(parent), node->row(), 1, index_of(destination), dstrow, false);
-}
-
-void treemodel::on_node_create_command_failed(const QString&) {
-    emit sync_error();
-}
-
-void treemodel::on_node_update_command_failed(const QString&) {
-    emit sync_error();
-}
-
-void treemodel::on_node_delete_command_failed(const QString&) {
-    emit sync_error();
-}
-
-void treemodel::on_node_move_command_failed(const QString&) {
-    emit sync_error();
+    if (!send) {
+        const int qtRow =
+            sameParent && destinationRow > sourceRow ? destinationRow + count : destinationRow;
+        if (!beginMoveRows(sourceParent, sourceRow, sourceRow + count - 1, destinationParent,
+                           qtRow))
+            return false;
+        std::vector<std::unique_ptr<treeitem>> taken;
+        for (int i = 0; i < count; ++i) taken.push_back(source->take_child(sourceRow));
+        for (auto& node : taken) destination->attach_child(destinationRow++, std::move(node));
+        endMoveRows();
+        return true;
+    }
+    const bool anyKnown = std::any_of(moving.begin(), moving.end(),
+                                      [](const treeitem* node) { return node->created(); });
+    if (anyKnown && !destination->created() && destination != m_root.get())
+        create_with_ancestors(destination);
+    bool moved = false;
+    for (treeitem* node : moving) {
+        // Each lands right behind the one before; a known one is moved as the server will move
+        // it, and only a known one sends a command.
+        if (node->created() && prepare_move(node, destination) != outcome::applied) continue;
+        int row = 0;
+        if (anchor && anchor->parent() == destination)
+            row = row_after(anchor, node);
+        else if (anchor)  // adopted by the node itself: the end
+            row = destination->child_count() - (node->parent() == destination ? 1 : 0);
+        relocate(node, destination, row);
+        if (node->created())
+            this->send({0, sent_command::move, node->id(), {}, destination->id(), order_of(node)});
+        anchor = node;
+        moved = true;
+    }
+    return moved;
 }
 
 }  // namespace mardusk::velorin::model

@@ -3,8 +3,11 @@
 #include "model/treeitem.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QJsonObject>
+#include <QSet>
 
+#include <deque>
 #include <memory>
 
 namespace mardusk::velorin::service {
@@ -13,22 +16,39 @@ class meeting_minutes_service;
 
 namespace mardusk::velorin::model {
 
+class minutes_outline;
+
 // The minutes outline, a replica of the server's: column 0 is the topic text, column 1 is
-// always empty (the view's "more" button). Every local edit sends exactly one command: the
-// primary operation; neighbours moved along with it (sub-topics promoted, following siblings
-// adopted) move without commands, and every receiver replays the same restructuring.
+// always empty (the view's "more" button). Every local edit sends exactly one command per topic
+// the server knows: the primary operation; neighbours moved along with it (sub-topics promoted,
+// following siblings adopted) move without commands, and every receiver replays the same
+// restructuring, as the server does.
+//
+// The server applies commands in the order they reach it and relays each to the others, not
+// back to its sender. Notices are applied by ids: a server row counts only the topics the server
+// knows, never the new topics not yet named here. While own commands are on their way, a notice
+// of another's edit may have been applied before or after them; where the order matters the
+// outline is reloaded, and the own commands sent after the list request are replayed on the
+// server's list.
 class treemodel : public QAbstractItemModel {
     Q_OBJECT
 public:
+    // Topics are kept this many levels below the minutes, deeper ones left out: the outline is
+    // 435 pixels wide, and every level costs the view a frame of recursion.
+    static constexpr int kMaxDepth = 64;
+
     treemodel(std::shared_ptr<service::meeting_minutes_service> service, QObject* parent);
     ~treemodel() override;
 
-    // Replaces the whole tree with the server's root node.
+    // Makes the tree the server's root node. The first load resets the model; later ones change
+    // only what differs and keep the new topics not yet named, so an open editor stays open.
     void load(const QJsonObject& root);
     // Moves consecutive children to another parent; with send, one move command per node the
-    // server knows.
+    // server knows, each applied as the server applies it.
     bool move_nodes(const QModelIndex& sourceParent, int sourceRow, int count,
                     const QModelIndex& destinationParent, int destinationRow, bool send);
+    // How many topics of the server's are left out for their depth.
+    int clipped_topics() const { return m_clipped.size(); }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& index) const override;
@@ -48,6 +68,7 @@ public:
 
 signals:
     void sync_error();
+    void clipped_topics_changed();
 
 private slots:
     void on_node_created_remotely(const QString& id, const QString& content,
@@ -61,15 +82,88 @@ private slots:
     void on_node_move_command_failed(const QString& id);
 
 private:
+    // A command this outline sent, kept until a list taken after it has arrived.
+    struct sent_command {
+        enum kind { create, rename, remove, move };
+        int seq;
+        kind what;
+        QString id;
+        QString name;
+        QString parent;
+        int order;
+    };
+    // What became of a notice or command applied as the server applies it.
+    enum class outcome { applied, ignored, unknown };
+
     treeitem* item(const QModelIndex& index) const;
     QModelIndex index_of(treeitem* node) const;
-    // Pre-order search below the root; the root itself is never found.
+    // The node with that id below the root; the root itself is never found.
     treeitem* find(const QString& id) const;
-    // Sends the node's create or rename when its name changed since the last commit.
+    // A node the server knows, the root included: null for new topics and unknown ids.
+    treeitem* known(const QString& id) const;
+    static bool lies_within(const treeitem* node, const treeitem* ancestor);
+    static int depth(const treeitem* node);
+    // Levels of the subtree, the node's own included; `clipped` tells whether any of it has
+    // sub-topics left out.
+    static int height(const treeitem* node, bool* clipped = nullptr);
+
+    // Tree changes with their notifications; the index of ids follows them.
+    void attach(treeitem* parent, int row, std::unique_ptr<treeitem> node);
+    // Moves the node to `row` of the parent, the row counted without the node.
+    void relocate(treeitem* node, treeitem* parent, int row);
+    // Moves the children from `first` on to the end of the destination's children.
+    void relocate_children(treeitem* parent, int first, treeitem* destination);
+    void remove_children(treeitem* parent, int position, int count);
+    // Removes the node alone: its children take its place.
+    void dissolve(treeitem* node);
+    void index_subtree(treeitem* node);
+    void unindex_subtree(treeitem* node);
+
+    // Server rows count the topics the server knows; the new ones here follow the topic before
+    // them. The row before the order-th known child, or the end.
+    static int row_for(const treeitem* parent, int order, const treeitem* leaving = nullptr);
+    // The number of known siblings before the node, and the last of them.
+    static int order_of(const treeitem* node);
+    static treeitem* known_before(const treeitem* node);
+
+    // Local edits: each command goes out once every topic it names is known to the server.
     void commit(treeitem* node);
+    void create_with_ancestors(treeitem* node);
+    void send(sent_command command);
+
+    // Notices and own commands applied as the server applies them.
+    // The server's rule for moving a known node: never below itself nor below a sibling it
+    // adopts, and unless the move indents it into the known topic before it, the node first
+    // adopts the siblings after it. Ignored for a move the server refuses; unknown for one
+    // that would take topics deeper than kept, or bring up ones left out.
+    outcome prepare_move(treeitem* node, treeitem* destination);
+    outcome apply_create(const QString& id, const QString& name, const QString& parentId,
+                         int order);
+    outcome apply_rename(const QString& id, const QString& name);
+    outcome apply_delete(const QString& id);
+    outcome apply_move(const QString& id, const QString& parentId, int order);
+    outcome apply(const sent_command& command);
+    // A notice of another's edit: applied, and a reload asked for when the server may have
+    // applied it in another order with own commands, or when it names what is not known here.
+    void settle(outcome result, bool structural, const QString& renamed = {});
+    void request_reload();
+    // A topic left out for its depth; the node above it, if known, keeps the mark.
+    void clip_id(const QString& id, treeitem* above);
+
+    // Loading: a whole new tree, or the current one changed into the server's.
+    void reset_to(const minutes_outline& outline);
+    void morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed);
+    void on_list_request_ended();
 
     std::shared_ptr<service::meeting_minutes_service> m_service;
     std::unique_ptr<treeitem> m_root;
+    QHash<QString, treeitem*> m_index;
+    // Ids of the server's topics left out below the deepest level kept.
+    QSet<QString> m_clipped;
+    std::deque<sent_command> m_sent;
+    int m_next_seq = 0;
+    // Per list request on its way, the first command sent after it.
+    std::deque<int> m_list_marks;
 };
 
 }  // namespace mardusk::velorin::model

@@ -43,9 +43,6 @@ private:
             std::cerr << "curl_global_init failed: " << curl_easy_strerror(code) << std::endl;
             return;
         }
-        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-        std::cout << info->version << " (" << info->host << ") "
-                  << (info->ssl_version ? info->ssl_version : "") << std::endl;
         std::atexit(curl_global_cleanup);
     }
 };

@@ -1,6 +1,7 @@
 #include "service/local_file_prep.h"
 
 #include "util/checksums.h"
+#include "util/file_kind.h"
 #include "util/file_names.h"
 #include "util/file_writes.h"
 #include "util/image_helpers.h"
@@ -8,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
+#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -16,11 +19,10 @@ namespace mardusk::velorin::service {
 
 namespace {
 
-constexpr qint64 kBytesPerMegabyte = 1024 * 1024;
-
-prepared_file refused(const QString& reason) {
+prepared_file refused(insert_refusal why, const QString& detail = QString()) {
     prepared_file result;
-    result.refusal = reason;
+    result.refusal = why;
+    result.detail = detail;
     return result;
 }
 
@@ -43,48 +45,94 @@ bool usable_copy(const QString& cached, bool picture, qint64 source_size) {
     return !reader.read().isNull();
 }
 
-}  // namespace
-
-bool has_picture_suffix(const QString& path) {
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix);
+// Whether the file starts as a PDF document does.
+bool is_pdf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
 }
 
-prepared_file prepare_local_file(const QString& path, const QString& name, bool picture,
+// The cached picture again as <name>.png, written whole or not at all; empty when it cannot be.
+QString cache_as_png(const QString& cached, const QString& png) {
+    QSaveFile file(png);
+    if (!file.open(QIODevice::WriteOnly) || !QImage(cached).save(&file, "PNG") || !file.commit())
+        return QString();
+    QFile::remove(cached);
+    return png;
+}
+
+}  // namespace
+
+QString refusal_text(insert_refusal why) {
+    switch (why) {
+        case insert_refusal::unreadable:
+            return QStringLiteral("无法插入：文件无法读取");
+        case insert_refusal::not_a_regular_file:
+            return QStringLiteral("无法插入：只能插入普通文件");
+        case insert_refusal::too_large:
+            return QStringLiteral("无法插入：文件超过 %1 MB").arg(kMaxInsertBytes / (1024 * 1024));
+        case insert_refusal::not_cached:
+            return QStringLiteral("无法插入：文件无法复制到缓存");
+        case insert_refusal::not_a_picture:
+            return QStringLiteral("无法插入：文件不是可以显示的图片");
+        case insert_refusal::not_a_pdf:
+            return QStringLiteral("无法插入：文件不是可以显示的PDF文档");
+        case insert_refusal::office_document:
+            return QStringLiteral("无法插入：暂不支持Office文档，请另存为PDF后再插入");
+        case insert_refusal::unsupported_kind:
+            break;
+    }
+    return QStringLiteral("无法插入：白板不支持这种文件");
+}
+
+prepared_file prepare_local_file(const QString& path, const QString& name, bool picture_only,
                                  int max_edge, const QString& cache_folder) {
     qint64 size = 0;
-    if (!QFileInfo::exists(path)) return refused(QStringLiteral("文件不存在，未插入。"));
-    if (!is_regular_file(path, size)) return refused(QStringLiteral("只能插入普通文件，未插入。"));
-    if (size > kMaxInsertBytes)
-        return refused(
-            QStringLiteral("文件超过 %1 MB，未插入。").arg(kMaxInsertBytes / kBytesPerMegabyte));
+    if (!QFileInfo::exists(path)) return refused(insert_refusal::unreadable, "no such file");
+    if (!is_regular_file(path, size)) return refused(insert_refusal::not_a_regular_file);
+    if (size > kMaxInsertBytes) return refused(insert_refusal::too_large);
     const QString suffix = QFileInfo(path).suffix();
     if (!suffix.isEmpty() && !util::is_plain_suffix(suffix))
-        return refused(QStringLiteral("文件扩展名无效，未插入。"));
+        return refused(insert_refusal::unsupported_kind, "the suffix is no plain suffix");
+    const util::file_kind_value kind = util::file_kind(QFileInfo(path).fileName());
 
     QString cacheName = name;
     if (cacheName.isEmpty()) {
         try {
             cacheName = QString::fromLatin1(util::file_md5_hex(path));
-        } catch (const char*) {
-            return refused(QStringLiteral("文件无法读取，未插入。"));
+        } catch (const char* reason) {
+            return refused(insert_refusal::unreadable, QString::fromUtf8(reason));
         }
     }
     prepared_file result;
-    result.cached = QDir::toNativeSeparators(cache_folder + util::id_file_name(cacheName) +
-                                             (suffix.isEmpty() ? "" : "." + suffix));
-    if (util::is_symbolic_link(result.cached) || (!usable_copy(result.cached, picture, size) &&
-                                                  !util::copy_file_atomically(path, result.cached)))
-        return refused(QStringLiteral("文件无法复制到缓存，未插入。"));
+    const QString cached = cache_folder + util::id_file_name(cacheName);
+    result.cached = QDir::toNativeSeparators(cached + (suffix.isEmpty() ? "" : "." + suffix));
+    const bool named_picture = picture_only || kind == util::file_image;
+    if (util::is_symbolic_link(result.cached) ||
+        (!usable_copy(result.cached, named_picture, size) &&
+         !util::copy_file_atomically(path, result.cached)))
+        return refused(insert_refusal::not_cached);
+
+    // A name without a known suffix is taken for what its content is.
+    const bool picture = kind != util::file_pdf && QImageReader(result.cached).canRead();
+    const bool pdf = !picture && kind != util::file_image && is_pdf(result.cached);
+    if ((!picture && !pdf) || (pdf && picture_only))
+        return refused(named_picture            ? insert_refusal::not_a_picture
+                       : kind == util::file_pdf ? insert_refusal::not_a_pdf
+                                                : insert_refusal::unsupported_kind);
     if (picture) {
+        // The board decodes PNG and JPEG only: another format (a BMP) is cached as PNG.
+        if (kind != util::file_image && !suffix.isEmpty()) {
+            result.cached = cache_as_png(result.cached, QDir::toNativeSeparators(cached + ".png"));
+            if (result.cached.isEmpty()) return refused(insert_refusal::not_cached, "as PNG");
+        }
         QString error;
         if (!util::downscale_image_file(result.cached, max_edge, &error))
-            return refused(QStringLiteral("图片无法使用（%1），未插入。").arg(error));
+            return refused(insert_refusal::not_a_picture, error);
     }
     try {
         result.md5 = util::file_md5_hex(result.cached);
-    } catch (const char*) {
-        return refused(QStringLiteral("文件无法读取，未插入。"));
+    } catch (const char* reason) {
+        return refused(insert_refusal::unreadable, QString::fromUtf8(reason));
     }
     return result;
 }

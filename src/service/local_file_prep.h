@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace mardusk::velorin::service {
 
 // A local file made ready for the board, away from the GUI thread: only a regular file within the
@@ -10,9 +12,24 @@ namespace mardusk::velorin::service {
 // user for minutes); it is copied into the cache under its checksum and, when it is a picture,
 // decoded and shrunk into a new file that replaces the copy, so that a kill never leaves a part
 // of a file under a cache name.
+// Why a local file the user chose was not put on the board.
+enum class insert_refusal {
+    unreadable,
+    not_a_regular_file,
+    too_large,
+    not_cached,
+    not_a_picture,
+    not_a_pdf,
+    office_document,
+    unsupported_kind,
+};
+// The reason in the user's words.
+QString refusal_text(insert_refusal why);
+
 struct prepared_file {
-    // The user's reason, in the program's language; empty when the file is ready.
-    QString refusal;
+    // Why the file is not ready, and the details for the log; no refusal when it is ready.
+    std::optional<insert_refusal> refusal;
+    QString detail;
     // The cache copy (native separators) and its MD5.
     QString cached;
     QByteArray md5;
@@ -22,11 +39,11 @@ struct prepared_file {
 constexpr qint64 kMaxInsertBytes = 100 * 1024 * 1024;
 
 // name: the cache name the caller knows (the source's MD5), or empty to have it computed here.
-// A picture is refused when it does not decode whole; max_edge bounds its longer edge. The cache
-// folder is the caller's: finding the account's folder takes the GUI thread's services.
-prepared_file prepare_local_file(const QString& path, const QString& name, bool picture,
+// The file is taken for what its content is: a picture that decodes whole (max_edge bounds its
+// longer edge; a format the board does not decode, a BMP, is cached as PNG) or, unless only a
+// picture will do, a PDF. The cache folder is the caller's: finding the account's folder takes
+// the GUI thread's services.
+prepared_file prepare_local_file(const QString& path, const QString& name, bool picture_only,
                                  int max_edge, const QString& cache_folder);
-// Whether the file's suffix names a picture format that the program decodes.
-bool has_picture_suffix(const QString& path);
 
 }  // namespace mardusk::velorin::service

@@ -47,6 +47,13 @@ void on_session_error(const char*, int) {
     mediaboardsvc::instance()->handle_session_aborted();
 }
 
+// An id as it arrives: a text, or a number kept whole up to 64 bits (a double would round it,
+// an int cut it).
+QString id_text(const QJsonValue& value) {
+    if (value.isString()) return value.toString();
+    return QString::number(value.toVariant().toLongLong());
+}
+
 }  // namespace
 
 mediaboardsvc* mediaboardsvc::instance() {
@@ -119,6 +126,7 @@ int mediaboardsvc::login(const QString& accountId, const QString& sessionId) {
 
 void mediaboardsvc::logout() {
     m_loggedIn = false;
+    m_retries.stop();
     VLIO::VelorinBusinessInterface::logout();
     util::reset_session_data();
 }
@@ -126,7 +134,7 @@ void mediaboardsvc::logout() {
 bool mediaboardsvc::enter_mediaboard(const QJsonObject& params) {
     emit on_joining_room();
     const QString topicId = params.value("topicId").toString();
-    const QString roomId = QString::number(params.value("roomId").toInt());
+    const QString roomId = id_text(params.value("roomId"));
     m_room = std::make_unique<model::room>();
     m_room->set_subject(params.value("subject").toString());
     m_room->set_room_id(roomId);
@@ -137,7 +145,9 @@ bool mediaboardsvc::enter_mediaboard(const QJsonObject& params) {
         m_room->add_user(model::user::from_json(entry.toObject()));
     init_meeting_mode(params.value("meetingInfo").toObject());
 
-    if (!VLIO::VelorinBusinessInterface::joinTopic(topicId.toStdString().c_str())) {
+    // Without a session the board would open with nothing to show or send.
+    if (!m_loggedIn) m_logger->debug("enter_mediaboard refused: not logged in");
+    if (!m_loggedIn || !VLIO::VelorinBusinessInterface::joinTopic(topicId.toStdString().c_str())) {
         // The accessors then answer from an empty room.
         m_room = std::make_unique<model::room>();
         set_joined({}, {});
@@ -249,12 +259,25 @@ bool mediaboardsvc::has_other_online_user() const {
 }
 
 void mediaboardsvc::handle_session_aborted() {
-    if (!m_loggedIn || m_reconnecting.exchange(true)) return;
-    reconnect();
+    // The session reports the failure of a reconnect's own login as another error, also after
+    // the login returned: the reconnect under way, or the schedule of retries, goes on.
+    if (!m_loggedIn || m_retries.active() || m_reconnecting.exchange(true)) return;
+    if (reconnect())
+        m_retries.stop();
+    else
+        m_retries.start([this] { return try_reconnect(); });
     m_reconnecting = false;
 }
 
-void mediaboardsvc::reconnect() {
+bool mediaboardsvc::try_reconnect() {
+    if (!m_loggedIn) return true;
+    if (m_reconnecting.exchange(true)) return false;
+    const bool back = reconnect();
+    m_reconnecting = false;
+    return back;
+}
+
+bool mediaboardsvc::reconnect() {
     QString accountId, sessionId, topicId, chatRoomId;
     {
         std::lock_guard<std::mutex> hold(m_idsLock);
@@ -272,22 +295,25 @@ void mediaboardsvc::reconnect() {
         VLIO::VelorinBusinessInterface::login(accountId.toStdString(), sessionId.toStdString());
     if (status != login_succeeded && status != session_already_registered) {
         m_logger->debug("reconnection failed");
-        return;
+        return false;
     }
     if (!m_loggedIn) {
         // The logout found the session not yet registered and could not end it.
         VLIO::VelorinBusinessInterface::logout();
         m_logger->debug("reconnection abandoned: logged out");
-        return;
+        return true;
     }
     m_logger->debug("handle session_aborted: connection reconnected successfully.");
+    // No board open: the login was all there was to renew.
+    if (topicId.isEmpty()) return true;
     if (!VLIO::VelorinBusinessInterface::joinTopic(topicId.toStdString().c_str())) {
         m_logger->debug("handle session_aborted: enter topic failed after reconnected");
-        return;
+        return false;
     }
     VLIO::VelorinBusinessInterface::joinChatRoom(sessionId.toStdString(), chatRoomId.toStdString());
     m_logger->debug("handle session_aborted: enter topic succeeded after reconnected");
     emit on_session_reconnected();
+    return true;
 }
 
 QString mediaboardsvc::account_id() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conference/conference_service.h"
+#include "service/retry_schedule.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,14 +29,21 @@ namespace mardusk::velorin::service {
 
 // The application's session and room service: configures the engine the first time it is used,
 // logs the account in to and out of the engine's meeting session, enters and leaves boards with
-// their room model, and logs in again by itself when the session drops.
+// their room model, and logs in again by itself when the session drops, retrying with growing
+// delays until the service answers.
 //
 // Everything runs on the GUI thread except the reconnect, which runs on the engine thread that
-// reported the session error: the ids it writes and the topic and chat room it re-enters are
-// kept under a lock, and it never touches the room model.
+// reported the session error and its retries on a thread of their own: the ids it writes and
+// the topic and chat room it re-enters are kept under a lock, and it never touches the room
+// model.
 class mediaboardsvc : public QObject {
     Q_OBJECT
 public:
+    // A failed reconnect is tried again after these delays, doubling from the first to the
+    // longest, which then repeats until the service answers.
+    static constexpr std::chrono::seconds kFirstRetryDelay{1};
+    static constexpr std::chrono::seconds kLongestRetryDelay{30};
+
     // The first call configures and initialises the engine.
     static mediaboardsvc* instance();
     ~mediaboardsvc() override;
@@ -44,7 +53,7 @@ public:
     // Ends the engine session and empties the session file.
     void logout();
     // Builds the room from the host's "enter_mediaboard" params and joins the topic and chat
-    // room; false (and an empty room) when the topic could not be joined.
+    // room; false (and an empty room) when the topic could not be joined, or without a login.
     bool enter_mediaboard(const QJsonObject& params);
     // Leaves the topic and the chat room and resets the board facade; the room stays.
     void close();
@@ -100,7 +109,10 @@ private:
     void register_callbacks();
     // The topic and chat room to re-enter after a reconnect.
     void set_joined(const QString& topicId, const QString& chatRoomId);
-    void reconnect();
+    // One reconnect unless another is under way; true once logged in again and back in the
+    // topic (or when there is nothing left to reconnect).
+    bool try_reconnect();
+    bool reconnect();
 
     // Guards the four ids below, which the reconnect reads and writes on an engine thread.
     mutable std::mutex m_idsLock;
@@ -115,6 +127,8 @@ private:
     std::atomic<bool> m_reconnecting{false};
     std::shared_ptr<util::logger> m_logger;
     ::velorin::conference::conference_service m_conference;
+    // Last: its thread, which reconnects through this service, ends before anything else goes.
+    retry_schedule m_retries{kFirstRetryDelay, kLongestRetryDelay};
 };
 
 }  // namespace mardusk::velorin::service

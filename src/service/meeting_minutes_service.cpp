@@ -1,7 +1,6 @@
 #include "service/meeting_minutes_service.h"
 
-#include "service/ipc_service.h"
-#include "service/mediaboardsvc.h"
+#include "service/minutes_link.h"
 #include "util/logger.h"
 
 #include <QJsonArray>
@@ -26,12 +25,32 @@ QString indented(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson());
 }
 
+bool is_failure(int action) {
+    return action == delete_failed || action == create_failed || action == rename_failed ||
+           action == move_failed;
+}
+
 }  // namespace
 
 meeting_minutes_service::meeting_minutes_service(QObject* parent)
-    : api_svc_base(parent), m_logger(util::logger::make("meeting_minutes_service")) {
-    connect(ipc_service::instance(), &ipc_service::meeting_minutes_msg_received, this,
-            &meeting_minutes_service::handle_received_minutes_msg);
+    : api_svc_base(parent),
+      m_link(std::make_unique<host_minutes_link>(*this)),
+      m_logger(util::logger::make("meeting_minutes_service")) {
+    listen();
+}
+
+meeting_minutes_service::meeting_minutes_service(std::unique_ptr<minutes_link> link,
+                                                 QObject* parent)
+    : api_svc_base(parent),
+      m_link(std::move(link)),
+      m_logger(util::logger::make("meeting_minutes_service")) {
+    listen();
+}
+
+meeting_minutes_service::~meeting_minutes_service() = default;
+
+void meeting_minutes_service::listen() {
+    m_link->listen(this, [this](const QJsonObject& msg) { handle_received_minutes_msg(msg); });
 }
 
 QString meeting_minutes_service::loggable(const QJsonObject& object) {
@@ -48,10 +67,10 @@ QString meeting_minutes_service::loggable(const QJsonObject& object) {
 }
 
 void meeting_minutes_service::get_list_by_node() {
-    auto* board = mediaboardsvc::instance();
     const QString body =
-        form_body({{"sessionId", board->session_id()}, {"mountMeetingNodeId", board->node_id()}});
-    post_form("/summary/getListByNode", body, [this](QJsonObject reply) {
+        form_body({{"sessionId", m_link->session_id()}, {"mountMeetingNodeId", m_link->node_id()}});
+    emit minutes_list_requested();
+    m_link->request_list(body, [this](QJsonObject reply) {
         if (reply.value("state").toBool(false)) {
             m_logger->debug("received minutes data: " + loggable(reply));
             emit minutes_list_retrieved(reply.value("result").toObject());
@@ -63,12 +82,16 @@ void meeting_minutes_service::get_list_by_node() {
 }
 
 void meeting_minutes_service::handle_received_minutes_msg(QJsonObject msg) {
-    if (msg.value("fromSessionId").toString() == mediaboardsvc::instance()->session_id()) return;
+    const int action = msg.value("action").toInt();
+    // An own edit that went through is applied here already; one the server refused is not
+    // applied there, and only a reload repairs this outline.
+    if (msg.value("fromSessionId").toString() == m_link->session_id() && !is_failure(action))
+        return;
     if (msg.value("topicType").toInt() != kMinutesTopicType) return;
     const QString topic = msg.value("topicId").toString();
     const QJsonObject value = msg.value("actionValue").toObject();
     auto log = [&](const char* what) { m_logger->debug(what + loggable(msg)); };
-    switch (msg.value("action").toInt()) {
+    switch (action) {
         case node_deleted:
             log("receive node delete command with data: ");
             emit node_deleted_received(topic);
@@ -115,7 +138,7 @@ void meeting_minutes_service::send_node_create_command(const QString& name, cons
                                                        const QString& beforeNodeId, int order) {
     send_command("createSummary",
                  {QJsonObject{{"nodeId", nodeId},
-                              {"mountMeetingNodeId", mediaboardsvc::instance()->node_id()},
+                              {"mountMeetingNodeId", m_link->node_id()},
                               {"name", name},
                               {"parentNodeId", parentNodeId},
                               {"beforeNodeId", beforeNodeId},
@@ -144,17 +167,15 @@ void meeting_minutes_service::send_node_update_command(const QString& nodeId, co
 
 void meeting_minutes_service::send_command(const QString& command, const QJsonArray& values,
                                            const char* what) {
-    QJsonArray params{mediaboardsvc::instance()->session_id()};
+    QJsonArray params{m_link->session_id()};
     for (const QJsonValue& value : values) params.append(value);
     const QJsonObject frame{{"event", "on_meeting_minutes_command"},
                             {"data", QJsonObject{{"command", command}, {"params", params}}}};
-    auto* link = ipc_service::instance();
     // Without a front-end the edit never reaches the server; the replicas then differ until the
     // next load.
-    if (!link->has_client())
+    if (!m_link->send_command(indented(frame)))
         m_logger->warn(QString("lost node %1 command, no host client: ").arg(what) +
                        loggable(frame));
-    link->send_text_message(indented(frame));
     m_logger->debug(QString("send node %1 command with data: ").arg(what) + loggable(frame));
 }
 

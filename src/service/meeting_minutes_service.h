@@ -13,6 +13,8 @@ class logger;
 
 namespace mardusk::velorin::service {
 
+class minutes_link;
+
 // The minutes panel's link to the server: the outline is read over REST, every local edit leaves
 // as one "on_meeting_minutes_command" event over the host link, and the other participants'
 // edits come back from the host as notices, raised here as signals. One per minutes panel.
@@ -22,7 +24,10 @@ public:
     // The only topic type whose notices concern the minutes.
     static constexpr int kMinutesTopicType = 6;
 
+    // On the program's road: the host link and the board service's session.
     explicit meeting_minutes_service(QObject* parent = nullptr);
+    meeting_minutes_service(std::unique_ptr<minutes_link> link, QObject* parent = nullptr);
+    ~meeting_minutes_service() override;
 
     void get_list_by_node();
 
@@ -35,6 +40,8 @@ public:
     void send_node_update_command(const QString& nodeId, const QString& name);
 
 signals:
+    // The list request has gone out; its answer is one of the next two.
+    void minutes_list_requested();
     void minutes_list_retrieved(QJsonObject data);
     void minutes_list_retrieve_failed();
     void node_create_command_failed(QString id);
@@ -50,10 +57,12 @@ private slots:
     void handle_received_minutes_msg(QJsonObject msg);
 
 private:
+    void listen();
     void send_command(const QString& command, const QJsonArray& values, const char* what);
     // A notice or frame as it may be logged: session ids masked.
     static QString loggable(const QJsonObject& object);
 
+    std::unique_ptr<minutes_link> m_link;
     std::shared_ptr<util::logger> m_logger;
 };
 

@@ -3,6 +3,7 @@
 #include "service/board_engine.h"
 #include "service/local_file_prep.h"
 #include "util/app_paths.h"
+#include "util/file_kind.h"
 #include "util/logger.h"
 
 #include <QCoreApplication>
@@ -116,32 +117,59 @@ QJsonArray whiteboardsvc::page_list() {
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array();
 }
 
-void whiteboardsvc::insert_local(
-    const QString& name, const QString& path, bool picture,
+bool whiteboardsvc::insert_local(
+    const QString& name, const QString& path, bool picture_only,
     std::function<void(const QString& cached, const QByteArray& md5)> insert, insert_done done) {
+    const util::file_kind_value kind = util::file_kind(QFileInfo(path).fileName());
+    if (kind != util::file_not_accepted && kind != util::file_image && kind != util::file_pdf) {
+        const insert_refusal why =
+            picture_only ? insert_refusal::not_a_picture : insert_refusal::office_document;
+        refuse_insert(why, path);
+        if (done) done(refusal_text(why));
+        return false;
+    }
     QPointer<whiteboardsvc> self(this);
     const QString cache = util::cache_dir();
     QThreadPool::globalInstance()->start([=] {
-        const prepared_file file = prepare_local_file(path, name, picture, kMaxImageEdge, cache);
+        const prepared_file file =
+            prepare_local_file(path, name, picture_only, kMaxImageEdge, cache);
         // The application object outlives every service; the service is asked for on arrival.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [=] {
                 if (!self) return;
-                if (file.refusal.isEmpty())
-                    insert(file.cached, file.md5);
+                if (file.refusal)
+                    self->refuse_insert(*file.refusal, path, file.detail);
                 else
-                    self->m_logger->info(QString("not inserted: %1 (%2)").arg(file.refusal, path));
-                if (done) done(file.refusal);
+                    insert(file.cached, file.md5);
+                if (done) done(file.refusal ? refusal_text(*file.refusal) : QString());
             },
             Qt::QueuedConnection);
     });
+    return true;
+}
+
+void whiteboardsvc::refuse_insert(insert_refusal why, const QString& path, const QString& detail) {
+    m_logger->warn(
+        QString("not inserted: %1 (%2)").arg(path, detail.isEmpty() ? refusal_text(why) : detail));
+    emit insert_refused(refusal_text(why));
 }
 
 void whiteboardsvc::insert_image(const QString& resourceId, const QString& name,
                                  const QString& path, const QRect& rect, insert_done done) {
+    insert_in_rect(resourceId, name, path, rect, true, std::move(done));
+}
+
+void whiteboardsvc::insert_document(const QString& resourceId, const QString& name,
+                                    const QString& path, const QRect& rect, insert_done done) {
+    insert_in_rect(resourceId, name, path, rect, false, std::move(done));
+}
+
+void whiteboardsvc::insert_in_rect(const QString& resourceId, const QString& name,
+                                   const QString& path, const QRect& rect, bool picture_only,
+                                   insert_done done) {
     insert_local(
-        name, path, true,
+        name, path, picture_only,
         [this, resourceId, path, rect](const QString& cached, const QByteArray& md5) {
             m_engine->insertLocalFile(resourceId.toStdString(),
                                       QFileInfo(path).fileName().toStdString(), md5.toStdString(),
@@ -151,11 +179,11 @@ void whiteboardsvc::insert_image(const QString& resourceId, const QString& name,
         std::move(done));
 }
 
-void whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString& name,
+bool whiteboardsvc::insert_dropped_file(const QString& resourceId, const QString& name,
                                         const QString& path, float x, float y, float width,
                                         float height, insert_done done) {
-    insert_local(
-        name, path, has_picture_suffix(path),
+    return insert_local(
+        name, path, false,
         [=](const QString& cached, const QByteArray& md5) {
             m_engine->dropLocalFile(resourceId.toStdString(),
                                     QFileInfo(path).fileName().toStdString(), md5.toStdString(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/whiteboard_status.h"
+#include "service/local_file_prep.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -62,17 +63,23 @@ public:
     QJsonArray page_list();
 
     // Hears, on the GUI thread, how a local insert ended: empty when the file went to the board,
-    // else the reason it was refused, in words for the user.
+    // else the reason it was refused, in words for the user (who is also told by insert_refused).
     using insert_done = std::function<void(QString refusal)>;
     // A local picture, copied into the cache as <name>.<suffix> (name: the source's MD5, or
     // empty to have it computed) and shrunk. The file is read, copied and hashed away from the
     // GUI thread; it is refused when it is no regular file, too large, or no whole picture.
     void insert_image(const QString& resourceId, const QString& name, const QString& path,
                       const QRect& rect, insert_done done = {});
-    // The same for a dropped file of any kind, placed at fractions of the canvas; a file named
-    // as a picture must be one.
-    void insert_dropped_file(const QString& resourceId, const QString& name, const QString& path,
+    // A local PDF document, prepared the same way, shown as the board's document widget. Office
+    // documents are refused: only the file server converts them, and the board shows PDFs.
+    void insert_document(const QString& resourceId, const QString& name, const QString& path,
+                         const QRect& rect, insert_done done = {});
+    // A dropped picture or document, placed at fractions of the canvas; false when its kind is
+    // refused at once (the drop is then not taken).
+    bool insert_dropped_file(const QString& resourceId, const QString& name, const QString& path,
                              float x, float y, float width, float height, insert_done done = {});
+    // Logs why the local file was not inserted and raises insert_refused for the user.
+    void refuse_insert(insert_refusal why, const QString& path, const QString& detail = QString());
     // A file of the user's cloud disk, placed at the rectangle (board units).
     void insert_cloud_file(const QString& resourceId, const QString& name, const QString& md5,
                            const QRect& rect);
@@ -125,13 +132,19 @@ signals:
     void background_color_changed(QString color);
     void penstyle_changed(QString color, int size);
     void size_changed(int width, int height);
+    // A local file the user chose was not inserted: why, in the user's words.
+    void insert_refused(QString reason);
 
 private:
-    // Prepares the file on a worker thread, then hands the cache copy's path and MD5 to insert
-    // (on the GUI thread, while this service lives) or the refusal to done.
-    void insert_local(const QString& name, const QString& path, bool picture,
+    // Refuses a kind the board never shows at once; else prepares the file on a worker thread,
+    // then hands the cache copy's path and MD5 to insert (on the GUI thread, while this service
+    // lives) or refuses it, and tells done.
+    bool insert_local(const QString& name, const QString& path, bool picture_only,
                       std::function<void(const QString& cached, const QByteArray& md5)> insert,
                       insert_done done);
+    // A local file put at the rectangle (board units): a picture, or a picture or PDF.
+    void insert_in_rect(const QString& resourceId, const QString& name, const QString& path,
+                        const QRect& rect, bool picture_only, insert_done done);
     void command(int kind, const QString& argument = QString());
     void recolor_pen(const char* color);
 

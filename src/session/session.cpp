@@ -475,7 +475,6 @@ std::string session::get_chat_list(const std::string& sessionId, const std::stri
                                    const std::string& messageId) {
     try {
         const std::string url = rest_base() + "/Velorin/chat/getChatList";
-        std::cout << url << std::endl;
         return rest_client().post_string(url, "sessionId=" + percent_encode(sessionId) +
                                                   "&&chatRoomId=" + percent_encode(chatRoomId) +
                                                   "&messageId=" + percent_encode(messageId));

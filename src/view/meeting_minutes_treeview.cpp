@@ -21,11 +21,7 @@ meeting_minutes_treeview::meeting_minutes_treeview(QWidget* parent)
     // or the replicas would differ.
     m_menu->addAction(tr("删除当前主题"), this, [this] {
         const QModelIndex topic = pressed_topic();
-        if (!topic.isValid()) return;
-        const int row = topic.row();
-        const QPersistentModelIndex parent(topic.parent());
-        children_to_sibling(topic);
-        remove_row(row, parent);
+        if (topic.isValid()) remove_topic(topic);
     });
 }
 
@@ -37,8 +33,25 @@ QModelIndex meeting_minutes_treeview::pressed_topic() const {
 void meeting_minutes_treeview::select_and_edit(const QModelIndex& index) {
     const bool already = currentIndex() == index;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    // A change of the current index opens the editor by itself.
-    if (already) edit(index);
+    // A change of the current index opens the editor by itself; a topic moved with its editor
+    // open keeps it.
+    if (already && !indexWidget(index)) {
+        forget_lost_editor(index);
+        edit(index);
+    }
+}
+
+void meeting_minutes_treeview::forget_lost_editor(const QModelIndex& current) {
+    // The outline has one editor, on the current topic. Qt may release an editor whose topic
+    // others' edits took away, or restore the editing state after an animation, without leaving
+    // that state: no editor would open again.
+    if (state() == EditingState && !indexWidget(current)) setState(NoState);
+}
+
+void meeting_minutes_treeview::currentChanged(const QModelIndex& current,
+                                              const QModelIndex& previous) {
+    forget_lost_editor(previous);
+    QTreeView::currentChanged(current, previous);
 }
 
 bool meeting_minutes_treeview::insert_row(int row, const QModelIndex& parent) {
@@ -92,13 +105,21 @@ bool meeting_minutes_treeview::remove_row(int row, const QModelIndex& parent) {
     return model()->removeRow(row, parent);
 }
 
+bool meeting_minutes_treeview::remove_topic(const QModelIndex& index) {
+    const int row = index.row();
+    const QPersistentModelIndex parent(index.parent());
+    children_to_sibling(index);
+    return remove_row(row, parent);
+}
+
 bool meeting_minutes_treeview::sibling_to_child(const QModelIndex& child,
                                                 const QModelIndex& parent) {
     const QPersistentModelIndex target(parent);
+    const QPersistentModelIndex moving(child);
     if (!model()->moveRow(child.parent(), child.row(), parent, model()->rowCount(parent)))
         return false;
     expand(target);
-    select_and_edit(model()->index(model()->rowCount(target) - 1, 0, target));
+    select_and_edit(moving);
     return true;
 }
 
@@ -115,10 +136,10 @@ bool meeting_minutes_treeview::siblings_to_child(const QModelIndex& index) {
 
 bool meeting_minutes_treeview::child_to_sibling(const QModelIndex& child,
                                                 const QModelIndex& parent) {
-    const QPersistentModelIndex grandparent(parent.parent());
-    const int row = parent.row() + 1;
-    if (!model()->moveRow(child.parent(), child.row(), grandparent, row)) return false;
-    select_and_edit(model()->index(row, 0, grandparent));
+    const QPersistentModelIndex moving(child);
+    if (!model()->moveRow(child.parent(), child.row(), parent.parent(), parent.row() + 1))
+        return false;
+    select_and_edit(moving);
     return true;
 }
 

@@ -32,6 +32,9 @@ public slots:
     bool remove_column();
     bool remove_current_row();
     bool remove_row(int row = 0, const QModelIndex& parent = {});
+    // Removes the topic alone: its sub-topics take its place, as every other outline and the
+    // server have it.
+    bool remove_topic(const QModelIndex& index);
     // Indent: the child becomes the parent's last child, with a move command.
     bool sibling_to_child(const QModelIndex& child, const QModelIndex& parent);
     // The siblings after the index become its last children, without commands.
@@ -44,8 +47,10 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    void forget_lost_editor(const QModelIndex& current);
     // The topic under the last press, in column 0.
     QModelIndex pressed_topic() const;
 

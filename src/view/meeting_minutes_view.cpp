@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace mardusk::velorin::view {
@@ -21,7 +22,8 @@ meeting_minutes_view::meeting_minutes_view(
       m_delegate(new meeting_minutes_delegate(this)),
       m_tree(new meeting_minutes_treeview(this)),
       m_model(new model::treemodel(m_service, this)),
-      m_subject(new QLineEdit(this)) {
+      m_subject(new QLineEdit(this)),
+      m_clipped_note(new QLabel(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setStyleSheet("border: none");
     auto* layout = new QGridLayout(this);
@@ -57,6 +59,18 @@ meeting_minutes_view::meeting_minutes_view(
     connect_delegate();
     layout->addWidget(m_tree, 1, 0);
 
+    // Topics too deep to keep are left out, and the user is told so.
+    m_clipped_note->setStyleSheet("color: rgb(153, 153, 153); margin-left: 5px;");
+    m_clipped_note->hide();
+    layout->addWidget(m_clipped_note, 2, 0);
+    connect(m_model, &model::treemodel::clipped_topics_changed, this, [this] {
+        const int clipped = m_model->clipped_topics();
+        m_clipped_note->setText(QString("%1 个主题层级超过 %2 层，未显示")
+                                    .arg(clipped)
+                                    .arg(model::treemodel::kMaxDepth));
+        m_clipped_note->setVisible(clipped > 0);
+    });
+
     connect(m_service.get(), &service::meeting_minutes_service::minutes_list_retrieved, this,
             &meeting_minutes_view::on_minutes_list_retrieved);
     connect(m_service.get(), &service::meeting_minutes_service::minutes_list_retrieve_failed, this,
@@ -75,7 +89,10 @@ void meeting_minutes_view::connect_delegate() {
             [tree, current] { tree->insert_sibling_after(current()); });
     connect(m_delegate, &delegate::close_editor_and_insert_before, this,
             [tree, current] { tree->insert_sibling_before(current()); });
-    connect(m_delegate, &delegate::remove, this, [tree] { tree->remove_current_row(); });
+    // An empty topic that goes leaves its sub-topics in its place.
+    connect(m_delegate, &delegate::remove, this, [tree, current] {
+        if (current().isValid()) tree->remove_topic(current());
+    });
     connect(m_delegate, &delegate::current_become_child, this, [tree, current] {
         const QModelIndex topic = current();
         const QModelIndex previous = topic.sibling(topic.row() - 1, 0);
@@ -93,8 +110,7 @@ void meeting_minutes_view::connect_delegate() {
                 if (!topic.isValid()) return;
                 const int row = topic.row();
                 const QPersistentModelIndex parent(topic.parent());
-                tree->children_to_sibling(topic);
-                tree->remove_row(row, parent);
+                tree->remove_topic(topic);
                 const QModelIndex next = tree->model()->index(row, 0, parent);
                 if (next.isValid()) tree->select_and_edit(next);
             });

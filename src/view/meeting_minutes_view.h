@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 
 namespace mardusk::velorin::model {
@@ -35,6 +36,8 @@ public:
     QLineEdit* subject() const { return m_subject; }
     meeting_minutes_treeview* outline() const { return m_tree; }
     model::treemodel* tree_model() const { return m_model; }
+    // Says how many topics are left out for their depth; hidden while none are.
+    QLabel* clipped_note() const { return m_clipped_note; }
 
 signals:
     void loaded();
@@ -64,6 +67,7 @@ private:
     meeting_minutes_treeview* m_tree;
     model::treemodel* m_model;
     QLineEdit* m_subject;
+    QLabel* m_clipped_note;
 };
 
 }  // namespace mardusk::velorin::view

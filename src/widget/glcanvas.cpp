@@ -5,8 +5,8 @@
 #include "service/board_engine.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
+#include "util/file_kind.h"
 #include "util/logger.h"
-#include "widget/file_kind.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -307,7 +307,7 @@ void glcanvas::dragEnterEvent(QDragEnterEvent* event) {
     if (data->hasUrls()) {
         const QString url = data->urls().first().toString();
         m_logger->debug("url " + url + " is drag in");
-        if (file_kind(url) != file_not_accepted) {
+        if (util::file_kind(url) != util::file_not_accepted) {
             m_logger->debug("url " + url + " is accepted");
             event->acceptProposedAction();
         } else {
@@ -330,7 +330,7 @@ void glcanvas::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     if (data->hasUrls()) {
         const QUrl url = data->urls().first();
-        if (file_kind(url.toString()) == file_not_accepted || !url.isLocalFile())
+        if (util::file_kind(url.toString()) == util::file_not_accepted || !url.isLocalFile())
             return event->ignore();
         return drop_local_file(event, url.toLocalFile());
     }
@@ -341,15 +341,19 @@ void glcanvas::dropEvent(QDropEvent* event) {
 void glcanvas::drop_local_file(QDropEvent* event, const QString& path) {
     // Only a file is taken; reading, copying and hashing it happen away from the GUI thread.
     if (!QFileInfo(path).isFile()) {
-        m_logger->warn(QString("refused the dropped file %1: no file").arg(path));
+        m_board->refuse_insert(QFileInfo::exists(path) ? service::insert_refusal::not_a_regular_file
+                                                       : service::insert_refusal::unreadable,
+                               path);
         return event->ignore();
     }
     const QString resourceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     qInfo().noquote() << "resourceId:" + resourceId;
     const QPointF at = event->posF();
-    m_board->insert_dropped_file(resourceId, QString(), path, static_cast<float>(at.x() / width()),
-                                 static_cast<float>(at.y() / height()), kDroppedFileWidth / width(),
-                                 kDroppedFileHeight / height());
+    if (!m_board->insert_dropped_file(resourceId, QString(), path,
+                                      static_cast<float>(at.x() / width()),
+                                      static_cast<float>(at.y() / height()),
+                                      kDroppedFileWidth / width(), kDroppedFileHeight / height()))
+        return event->ignore();
     event->acceptProposedAction();
 }
 

@@ -6,10 +6,25 @@
 
 namespace mardusk::velorin::widget {
 
+namespace {
+
+QString fresh_resource_id() {
+    return QUuid::createUuid().toString().mid(1, 36);
+}
+
+}  // namespace
+
 QString insert_local_picture(service::whiteboardsvc* board, const QString& path, const QRect& rect,
                              service::whiteboardsvc::insert_done done) {
-    const QString resourceId = QUuid::createUuid().toString().mid(1, 36);
+    const QString resourceId = fresh_resource_id();
     board->insert_image(resourceId, QString(), path, rect, std::move(done));
+    return resourceId;
+}
+
+QString insert_local_document(service::whiteboardsvc* board, const QString& path,
+                              const QRect& rect) {
+    const QString resourceId = fresh_resource_id();
+    board->insert_document(resourceId, QString(), path, rect);
     return resourceId;
 }
 

@@ -149,6 +149,8 @@ void MeetWindow::show_single_view_pager() {
     m_navigationBar->hide();
     m_pageMenu->setVisible(m_singleViewType != service::single_view_image &&
                            m_singleViewType != service::single_view_live_video);
+    // Made before the canvas came into the window: without this the canvas covers it.
+    m_pageMenu->raise();
 }
 
 void MeetWindow::hide_single_view_pager() {

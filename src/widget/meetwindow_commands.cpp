@@ -223,9 +223,12 @@ void MeetWindow::pick_file(int kind) {
         m_chooseFile(this, QStringLiteral("打开文件"), util::open_dialog_folder(), filter);
     if (path.isEmpty()) return;
     util::remember_picked_file(path);
-    const QString resourceId = insert_local_picture(m_board, path);
-    if (kind == kPickDocument && !resourceId.isEmpty())
-        m_logger->info(QStringLiteral("resourceId:") + resourceId);
+    if (kind == kPickImage) {
+        insert_local_picture(m_board, path);
+        return;
+    }
+    const QString resourceId = insert_local_document(m_board, path);
+    if (!resourceId.isEmpty()) m_logger->info(QStringLiteral("resourceId:") + resourceId);
 }
 
 void MeetWindow::delete_selected() {

@@ -67,6 +67,7 @@ void MeetWindow::connect_services() {
         [this] { leave_single_mode(false); }, Qt::QueuedConnection);
     connect(m_board, &service::whiteboardsvc::on_filepath_ready, this,
             &MeetWindow::on_recv_filepath_save, Qt::QueuedConnection);
+    connect(m_board, &service::whiteboardsvc::insert_refused, this, &MeetWindow::refuse);
     connect(this, &MeetWindow::send_head_status_changed, this, &MeetWindow::userHeadStatus,
             Qt::QueuedConnection);
     connect(&m_requestTimer, &QTimer::timeout, this, &MeetWindow::on_request_timeout);

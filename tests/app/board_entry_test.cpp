@@ -82,6 +82,31 @@ TEST_F(BoardEntryTest, ASecondEntryReplacesTheUsersAndForwardsTheNewSubject) {
     EXPECT_EQ(subject.count(), 1);
 }
 
+// Chat room ids are kept as they arrive: a number past 32 bits, or a text.
+TEST_F(BoardEntryTest, RoomIdsKeepTheirValue) {
+    const struct {
+        QJsonValue roomId;
+        const char* expected;
+    } cases[] = {
+        {3000000000.0, "3000000000"},
+        // The largest a JSON number of the host link keeps whole.
+        {9007199254740992.0, "9007199254740992"},
+        {"room-7", "room-7"},
+        {12, "12"},
+    };
+    for (const auto& c : cases) {
+        QJsonObject params = board_params();
+        params["roomId"] = c.roomId;
+        ASSERT_TRUE(enter(params)) << c.expected;
+        EXPECT_EQ(mediaboardsvc::instance()->room_id(), c.expected);
+        EXPECT_TRUE(requests_to("/Velorin/chat/joinChatRoom")
+                        .back()
+                        .body.endsWith(QString("chatRoomId=") + c.expected))
+            << requests_to("/Velorin/chat/joinChatRoom").back().body.toStdString();
+        mediaboardsvc::instance()->close();
+    }
+}
+
 TEST_F(BoardEntryTest, AFailedEntryLeavesAnEmptyRoom) {
     ASSERT_TRUE(enter());
     AppWorld::get().stand_in().overrideHttp("/Velorin/meeting/join", R"({"state":false})");

@@ -23,6 +23,7 @@
 #include "widget/participantbar.h"
 #include "widget/rootwidget.h"
 #include "widget/show_user_profile.h"
+#include "widget/vlmeettipswnd.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -50,6 +51,7 @@ using mardusk::velorin::widget::mediaboardwidget;
 using mardusk::velorin::widget::MeetWindow;
 using mardusk::velorin::widget::nativelayer_window;
 using mardusk::velorin::widget::rootwidget;
+using mardusk::velorin::widget::VLMeetTipsWnd;
 using VLTest::AppWorld;
 using VLTest::event_frame;
 using VLTest::requests_to;
@@ -184,6 +186,29 @@ protected:
         ASSERT_NE(rootwidget::instance()->window(), nullptr);
     }
     static QWidget* window() { return rootwidget::instance()->window(); }
+    // Enters the board with its first page served (then no more pages): the board window's
+    // canvas, once it draws.
+    QOpenGLWidget* enter_on_first_page() {
+        StandIn& standIn = AppWorld::get().stand_in();
+        standIn.command({{"cmd", "page"}, {"topicId", "T"}});
+        enter_with_window();
+        standIn.command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
+        QOpenGLWidget* canvas =
+            window()->findChild<mediaboardwidget*>()->canvas_wrapper()->canvas();
+        EXPECT_TRUE(VLTest::wait_until([&] { return canvas->isValid(); }));
+        return canvas;
+    }
+    // Drags the local file onto the canvas's centre and drops it there: whether it was taken.
+    static bool drop_on(QWidget* canvas, const std::string& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        const QPoint centre = canvas->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &enter);
+        QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &drop);
+        return drop.isAccepted();
+    }
 
     std::unique_ptr<VLTest::HostLinkClient> m_client;
 };
@@ -216,6 +241,19 @@ TEST_F(BoardWindowHostTest, ARefusedJoinClosesTheWindowSilently) {
     EXPECT_EQ(m_client->next_frame(), event_frame("on_enter_mediaboard_failed", "T"));
     EXPECT_EQ(window(), nullptr);
     EXPECT_EQ(requests_to("/Velorin/meeting/leave").size(), leaves);
+}
+
+// The front-end's "leave" logs out: a board entered after it would have no session to show or
+// send anything.
+TEST_F(BoardWindowHostTest, AnEntryAfterTheLogoutFailsWithoutAWindow) {
+    enter_with_window();
+    send("logout");
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    const size_t joins = requests_to("/Velorin/meeting/join").size();
+    send("enter_mediaboard", board_params());
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_enter_mediaboard_failed", "T"));
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(requests_to("/Velorin/meeting/join").size(), joins);
 }
 
 TEST_F(BoardWindowHostTest, InvitationsSwitchBoardsOrLeaveAsAnswered) {
@@ -505,24 +543,13 @@ TEST_F(BoardWindowHostTest, TheBrushMenuOpensOverTheBoardUntilTheCanvasIsUsed) {
 // The engine puts a dropped local file on the board and uploads it to the board's file server.
 TEST_F(BoardWindowHostTest, ADroppedLocalFileIsUploadedToTheFileServer) {
     StandIn& standIn = AppWorld::get().stand_in();
-    standIn.command({{"cmd", "page"}, {"topicId", "T"}});
-    enter_with_window();
-    standIn.command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
-    QOpenGLWidget* canvas = window()->findChild<mediaboardwidget*>()->canvas_wrapper()->canvas();
-    ASSERT_TRUE(VLTest::wait_until([&] { return canvas->isValid(); }));
+    QOpenGLWidget* canvas = enter_on_first_page();
 
     const std::string file = m_workDir.file("A.PDF");
     VLTest::writeFile(file, "%PDF-1.4 a document that is only a name");
     const std::string md5 =
         mardusk::velorin::util::file_md5_hex(QString::fromStdString(file)).toStdString();
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
-    const QPoint centre = canvas->rect().center();
-    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &enter);
-    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(drop_on(canvas, file));
 
     EXPECT_TRUE(VLTest::wait_until(
         [&] {
@@ -538,6 +565,32 @@ TEST_F(BoardWindowHostTest, ADroppedLocalFileIsUploadedToTheFileServer) {
     EXPECT_TRUE(VLTest::wait_until([&] {
         return standIn.fileRequests().back().value("path", "") == "/FileServer/group/addResource";
     }));
+}
+
+// A dropped file the board cannot show, or cannot read, is refused with the reason in a tip of
+// the meeting window, and nothing goes up.
+TEST_F(BoardWindowHostTest, ADroppedFileTheBoardCannotShowIsRefusedInATip) {
+    StandIn& standIn = AppWorld::get().stand_in();
+    QOpenGLWidget* canvas = enter_on_first_page();
+    const std::string office = m_workDir.file("notes.docx");
+    VLTest::writeFile(office, "PK");
+    const struct {
+        std::string file;
+        const char* refusal;
+    } cases[] = {
+        {office, "无法插入：暂不支持Office文档，请另存为PDF后再插入"},
+        {m_workDir.file("gone.png"), "无法插入：文件无法读取"},
+    };
+    const size_t requests = standIn.fileRequests().size();
+    for (const auto& c : cases) {
+        qDeleteAll(window()->findChildren<VLMeetTipsWnd*>());
+        EXPECT_FALSE(drop_on(canvas, c.file)) << c.file;
+        const auto tips = window()->findChildren<VLMeetTipsWnd*>();
+        ASSERT_EQ(tips.size(), 1) << c.file;
+        EXPECT_EQ(tips[0]->text(), QString::fromUtf8(c.refusal)) << c.file;
+        EXPECT_TRUE(tips[0]->isVisible()) << c.file;
+    }
+    EXPECT_EQ(standIn.fileRequests().size(), requests) << standIn.fileRequests().dump();
 }
 
 }  // namespace

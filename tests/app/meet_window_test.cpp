@@ -45,6 +45,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -934,6 +936,81 @@ TEST_F(MeetWindowTest, APickedPictureIsInsertedUnderAFreshId) {
     main_button(ButtonType::image)->click();
     VLTest::wait_until([] { return false; }, 300);
     EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+// The document pager of the single view floats over the canvas, which the window took in after
+// it made the pager.
+TEST_F(MeetWindowTest, TheSingleViewsDocumentPagerIsAboveTheCanvas) {
+    open(8, false);
+    join();
+    emit board.on_enter_single_view_mode("w", "a.pdf",
+                                         mardusk::velorin::service::single_view_document, 1, 3, {});
+    settle();
+    for (QPushButton* button :
+         {window->page_menu()->previousButton(), window->page_menu()->nextButton()}) {
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_EQ(window->childAt(button->mapTo(window.get(), button->rect().center())), button);
+    }
+    window->page_menu()->nextButton()->click();
+    EXPECT_EQ(engine.calls.back(), "sendUICommand(9, )");
+}
+
+// The document button puts PDFs on the board as documents; a file the board cannot show is
+// refused with the reason in a tip, from either button.
+TEST_F(MeetWindowTest, PickedFilesAreInsertedOrRefusedWithTheReasonInATip) {
+    open(8, false);
+    join();
+    const QString folder = QDir::current().absolutePath() + "/";
+    {
+        QPdfWriter document(folder + "three.pdf");
+        QPainter painter(&document);
+        document.newPage();
+    }
+    VLTest::writeFile((folder + "notes.docx").toStdString(), "PK");
+    VLTest::writeFile((folder + "fake.pdf").toStdString(), "not a document");
+    VLTest::writeFile((folder + "fake.png").toStdString(), "not a picture");
+    QImage(20, 10, QImage::Format_RGB32).save(folder + "old.bmp", "BMP");
+    const struct {
+        ButtonType button;
+        const char* file;
+        // The inserted copy's suffix, or the tip's text.
+        const char* inserted;
+        const char* refusal;
+    } cases[] = {
+        {ButtonType::document, "three.pdf", ".pdf", nullptr},
+        {ButtonType::image, "old.bmp", ".png", nullptr},
+        {ButtonType::document, "notes.docx", nullptr,
+         "无法插入：暂不支持Office文档，请另存为PDF后再插入"},
+        {ButtonType::document, "fake.pdf", nullptr, "无法插入：文件不是可以显示的PDF文档"},
+        {ButtonType::image, "fake.png", nullptr, "无法插入：文件不是可以显示的图片"},
+        {ButtonType::image, "three.pdf", nullptr, "无法插入：文件不是可以显示的图片"},
+        {ButtonType::image, "missing.png", nullptr, "无法插入：文件无法读取"},
+    };
+    for (const auto& c : cases) {
+        engine.calls.clear();
+        qDeleteAll(window->findChildren<VLMeetTipsWnd*>());
+        window->set_file_chooser([&](QWidget*, const QString&, const QString&, const QString&) {
+            return folder + c.file;
+        });
+        main_button(c.button)->click();
+        // The file is read away from the GUI thread.
+        VLTest::wait_until([&] {
+            return !engine.calls.isEmpty() || !window->findChildren<VLMeetTipsWnd*>().isEmpty();
+        });
+        const auto tips = window->findChildren<VLMeetTipsWnd*>();
+        if (c.inserted) {
+            ASSERT_EQ(engine.calls.size(), 1) << c.file;
+            EXPECT_TRUE(engine.calls[0].startsWith("insertLocalFile(")) << c.file;
+            EXPECT_TRUE(engine.calls[0].contains(c.inserted + QString(", 0, 0, 500, 350)")))
+                << engine.calls[0].toStdString();
+            EXPECT_TRUE(tips.isEmpty()) << c.file;
+        } else {
+            EXPECT_TRUE(engine.calls.isEmpty()) << c.file;
+            ASSERT_EQ(tips.size(), 1) << c.file;
+            EXPECT_EQ(tips[0]->text(), QString::fromUtf8(c.refusal)) << c.file;
+            EXPECT_TRUE(tips[0]->isVisible()) << c.file;
+        }
+    }
 }
 
 TEST_F(MeetWindowTest, SwitchingThePermissionOnTellsTheHostOnceInOneWindow) {

@@ -5,6 +5,7 @@
 #include "service/ipc_service.h"
 #include "service/meeting_minutes_service.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QColor>
 #include <QCursor>
@@ -96,6 +97,16 @@ QString outline_of(const nlohmann::json& node) {
         const QString children = outline_of(sub);
         topics << QString::fromStdString(sub["name"].get<std::string>()) +
                       (children.isEmpty() ? "" : "(" + children + ")");
+    }
+    return topics.join(",");
+}
+
+QString outline_of(const QAbstractItemModel& model, const QModelIndex& parent) {
+    QStringList topics;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        const QString children = outline_of(model, index);
+        topics << index.data().toString() + (children.isEmpty() ? "" : "(" + children + ")");
     }
     return topics.join(",");
 }

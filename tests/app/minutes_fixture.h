@@ -3,6 +3,7 @@
 #include "app/board_fixture.h"
 
 #include <QJsonObject>
+#include <QModelIndex>
 #include <QRect>
 #include <QString>
 
@@ -14,6 +15,7 @@ namespace mardusk::velorin::service {
 class meeting_minutes_service;
 }
 
+class QAbstractItemModel;
 class QImage;
 class QTreeView;
 class QWidget;
@@ -46,6 +48,8 @@ bool hover_until_drawn(QWidget* window, QTreeView* outline, const QRect& cell);
 
 // A minutes node's topics as text, sub-topics in brackets: "A(B,C),D".
 QString outline_of(const nlohmann::json& node);
+// The same of a model's rows below the parent.
+QString outline_of(const QAbstractItemModel& model, const QModelIndex& parent = {});
 
 // The minutes root "Weekly" (id "r") with topic A holding B, as the server lists it.
 QJsonObject weekly_minutes();

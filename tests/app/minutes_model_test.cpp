@@ -117,11 +117,16 @@ TEST_F(MinutesModelTest, AnUnnamedTopicAndItsRemovalSendNothing) {
     EXPECT_EQ(outline(), "A(B)");
 }
 
-TEST_F(MinutesModelTest, RemovingATopicWithSubTopicsSendsOneDelete) {
+// The server deletes one topic per command and promotes its sub-topics: a subtree removed here
+// leaves the server only with a delete for each of its topics.
+TEST_F(MinutesModelTest, RemovingATopicWithSubTopicsSendsADeleteForEachTopicRemoved) {
     m_model->load(VLTest::weekly_minutes());
+    ASSERT_TRUE(m_model->insertRow(1, at({0})));
     ASSERT_TRUE(m_model->removeRow(0));
     EXPECT_EQ(next_command(),
               (QJsonObject{{"command", "deleteSummary"}, {"params", QJsonArray{"S", "a"}}}));
+    EXPECT_EQ(next_command(),
+              (QJsonObject{{"command", "deleteSummary"}, {"params", QJsonArray{"S", "b"}}}));
     EXPECT_TRUE(no_command());
     EXPECT_EQ(outline(), "");
     EXPECT_FALSE(m_model->removeRow(0));

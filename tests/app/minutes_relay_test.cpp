@@ -23,18 +23,8 @@ using json = nlohmann::json;
 
 namespace {
 
-// The server's outline as text; the same for a model's rows below.
+// The server's outline as text; the same for a model's rows.
 using VLTest::outline_of;
-
-QString outline_of(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
-    QStringList topics;
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
-        const QString children = outline_of(model, index);
-        topics << index.data().toString() + (children.isEmpty() ? "" : "(" + children + ")");
-    }
-    return topics.join(",");
-}
 
 json topic(const char* id, json subs = json::array()) {
     return {{"nodeId", id}, {"name", id}, {"subs", std::move(subs)}};
@@ -168,6 +158,23 @@ TEST_F(MinutesRelayTest, AFailedEditOfTheOtherMakesUsReloadTheMinutes) {
                                               {"equalOrder", 0}}});
     ASSERT_TRUE(VLTest::wait_until([&] { return staled.count() == 1; }));
     EXPECT_EQ(outline_of(server_minutes()), ours());
+}
+
+// The service refuses our indent and tells us too: our outline, the only wrong one, reloads.
+TEST_F(MinutesRelayTest, OurRefusedEditComesBackAndOurMinutesReload) {
+    QSignalSpy staled(m_view.get(), &meeting_minutes_view::data_staled);
+    stand_in().command({{"cmd", "minutesFault"}, {"command", "moveSummary"}});
+    auto* model = m_view->tree_model();
+    ASSERT_TRUE(model->moveRows({}, 1, 1, model->index(0, 0), 2));
+    EXPECT_EQ(ours(), "a(a1,a2,b),c");
+    ASSERT_TRUE(VLTest::wait_until([&] { return staled.count() == 1; }));
+    m_view->load();
+    ASSERT_TRUE(VLTest::wait_until([&] { return ours() == "a(a1,a2),b,c"; }))
+        << ours().toStdString();
+    EXPECT_EQ(outline_of(server_minutes()), ours());
+    // The other participant heard of the refusal as well.
+    ASSERT_TRUE(VLTest::wait_until([this] { return m_notices.size() == 1; }));
+    EXPECT_EQ(m_notices[0].value("action").toInt(), 8);
 }
 
 }  // namespace

@@ -114,11 +114,11 @@ TEST_F(MinutesServiceTest, CommandsAreIndentedFramesWithSortedKeysAndExactParams
                                            {"equalOrder", 2}}}));
 }
 
-TEST_F(MinutesServiceTest, NoticesRaiseTheirSignalOnlyFromOthersAboutTheMinutes) {
+TEST_F(MinutesServiceTest, NoticesRaiseTheirSignalFromOthersAndOwnFailuresAboutTheMinutes) {
     auto spies = spy_all();
     const QJsonObject silent[] = {
         {{"fromSessionId", "S"}, {"topicType", 6}, {"action", 1}, {"topicId", "a"}},
-        {{"fromSessionId", "S"}, {"topicType", 6}, {"action", 4}, {"topicId", "a"}},
+        {{"fromSessionId", "S"}, {"topicType", 6}, {"action", 7}, {"topicId", "a"}},
         {{"fromSessionId", "other"}, {"topicType", 5}, {"action", 1}, {"topicId", "a"}},
         {{"fromSessionId", "other"}, {"topicType", 6}, {"action", 9}, {"topicId", "unlisted"}},
     };
@@ -155,6 +155,14 @@ TEST_F(MinutesServiceTest, NoticesRaiseTheirSignalOnlyFromOthersAboutTheMinutes)
               {"fromSessionId", "other"}, {"topicType", 6}, {"action", 8}, {"topicId", "m"}}}});
     ASSERT_TRUE(VLTest::wait_until([&] { return moveFailed.count() == 1; }));
     EXPECT_EQ(moveFailed.at(0).at(0).toString(), "m");
+
+    // An own edit the server refused is no echo of what is applied here: this outline alone
+    // is wrong and has to hear of it.
+    auto& createFailed = *spies[4];
+    emit ipc_service::instance()->meeting_minutes_msg_received(
+        {{"fromSessionId", "S"}, {"topicType", 6}, {"action", 4}, {"topicId", "own"}});
+    ASSERT_EQ(createFailed.count(), 1);
+    EXPECT_EQ(createFailed.at(0).at(0).toString(), "own");
 }
 
 TEST_F(MinutesServiceTest, LogsMaskSessionIdsAndACommandWithoutFrontEndIsLoggedAsLost) {

@@ -39,12 +39,7 @@ class MinutesViewTest : public VLTest::MinutesTest {
 protected:
     void SetUp() override {
         MinutesTest::SetUp();
-        m_view = std::make_unique<meeting_minutes_view>(m_service, nullptr);
-        m_tester = std::make_unique<QAbstractItemModelTester>(m_view->tree_model());
-        m_view->resize(meeting_minutes_panel::kWidth, 500);
-        m_view->show();
-        QApplication::setActiveWindow(m_view.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        open_view();
     }
     void TearDown() override {
         m_tester.reset();
@@ -52,7 +47,19 @@ protected:
         MinutesTest::TearDown();
     }
 
+    void open_view() {
+        m_tester.reset();
+        m_view = std::make_unique<meeting_minutes_view>(m_service, nullptr);
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_view->tree_model());
+        m_view->resize(meeting_minutes_panel::kWidth, 500);
+        m_view->show();
+        QApplication::setActiveWindow(m_view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    // The minutes as a newly opened panel shows them: a reload would keep the new topics that
+    // an earlier case left unnamed.
     void show_minutes(const QJsonObject& root) {
+        open_view();
         emit m_service->minutes_list_retrieved(root);
         QApplication::processEvents();
     }

@@ -87,6 +87,48 @@ TEST_F(ReconnectTest, AFailedReloginIsLoggedAndNotAnnounced) {
     EXPECT_EQ(reconnected.count(), 0);
 }
 
+// The service takes the connection but refuses the login, then answers a later one: the retries
+// go on, each after a longer wait, until the program is back in its topic and chat room.
+TEST_F(ReconnectTest, ConcurrencyAFailedReloginIsRetriedUntilTheServiceAnswers) {
+    QSignalSpy reconnected(mediaboardsvc::instance(), &mediaboardsvc::on_session_reconnected);
+    StandIn& standIn = AppWorld::get().stand_in();
+    const size_t joins = requests_to("/Velorin/meeting/join").size();
+    const size_t registered = registers();
+    const int failures = VLTest::log_text().count("reconnection failed");
+    const int tries = VLTest::log_text().count("trying to reconnect");
+    standIn.setRegisterReply(std::nullopt);
+    standIn.drop();
+    ASSERT_TRUE(VLTest::wait_until([&] { return registers() == registered + 1; }, 20000));
+    standIn.close(4000, "refused");
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return VLTest::log_text().count("reconnection failed") == failures + 1; }, 20000));
+    standIn.setRegisterReply(3);
+    ASSERT_TRUE(VLTest::wait_until([&] { return reconnected.count() == 1; }, 20000));
+    // Only the schedule tries again, a second later.
+    EXPECT_EQ(VLTest::log_text().count("trying to reconnect"), tries + 2);
+    const auto rejoined = requests_to("/Velorin/meeting/join");
+    ASSERT_EQ(rejoined.size(), joins + 1);
+    EXPECT_TRUE(requests_to("/Velorin/chat/joinChatRoom").back().body.contains("chatRoomId=12"));
+}
+
+// Logging out ends the retries: no login follows.
+TEST_F(ReconnectTest, ConcurrencyALogoutEndsTheRetries) {
+    StandIn& standIn = AppWorld::get().stand_in();
+    const int failures = VLTest::log_text().count("reconnection failed");
+    standIn.setRegisterReply(0);
+    standIn.drop();
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return VLTest::log_text().count("reconnection failed") == failures + 1; }, 20000));
+    mediaboardsvc::instance()->close();
+    mediaboardsvc::instance()->logout();
+    // A retry under way when the logout came has sent its register by now.
+    VLTest::wait_until([] { return false; }, 500);
+    const size_t registered = registers();
+    // Past the next two retries' times.
+    VLTest::wait_until([] { return false; }, 3500);
+    EXPECT_EQ(registers(), registered);
+}
+
 // A logout while the reconnect waits for its register reply: the late reply must not leave the
 // program logged in behind the user's back.
 TEST_F(ReconnectTest, ALogoutDuringTheReloginWinsOverItsLateReply) {

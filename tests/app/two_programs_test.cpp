@@ -2,6 +2,7 @@
 #include "app/minutes_fixture.h"
 #include "app/panel_fixture.h"
 #include "app/program_run.h"
+#include "app/program_screen.h"
 
 #include "support/source_path.h"
 #include "support/stand_in.h"
@@ -17,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -37,10 +37,31 @@
 #include <vector>
 
 #include <signal.h>
-#include <xcb/xcb.h>
 
+using VLTest::board_window;
+using VLTest::capture_screen;
+using VLTest::click;
+using VLTest::close_window;
+using VLTest::ColourPatch;
+using VLTest::draw_stroke;
+using VLTest::find_picture;
+using VLTest::inked_at;
+using VLTest::kCanvasInWindow;
+using VLTest::kSecondWindowLeft;
+using VLTest::logged;
+using VLTest::logged_count;
 using VLTest::outline_of;
+using VLTest::patch_of;
+using VLTest::place_board_window;
+using VLTest::PrivateDisplay;
 using VLTest::ProgramRun;
+using VLTest::ProgramSetup;
+using VLTest::run_tool;
+using VLTest::screenshot;
+using VLTest::sessions_besides;
+using VLTest::start_program;
+using VLTest::visible_windows;
+using VLTest::wait_for_picture;
 using json = nlohmann::json;
 using namespace mardusk::velorin::widget;
 namespace view = mardusk::velorin::view;
@@ -49,167 +70,6 @@ static void init_meeting_window_art() {
     Q_INIT_RESOURCE(meeting_window);
 }
 namespace {
-
-// The board windows side by side on a screen of their own, at their size of 990 x 660, with
-// the canvas of a 2048 x 1280 board at (60, 62, 930, 581) in each, right of the meeting window's
-// left column and below its tool bar.
-constexpr int kSecondWindowLeft = 1000;
-const QRect kCanvasInWindow(60, 62, 930, 581);
-
-// An X server of the test's own: the XTest pointer then disturbs no other test's windows.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        // Xvfb picks a free display number and writes it to the descriptor.
-        m_server.start("Xvfb",
-                       {"-displayfd", "1", "-screen", "0", "2000x700x24", "-nolisten", "tcp"});
-        if (m_server.waitForReadyRead(20000))
-            m_name = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
-    }
-    // Gone, its socket removed, before the next test's server may take the same number.
-    ~PrivateDisplay() {
-        m_server.terminate();
-        if (!m_server.waitForFinished(20000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
-    QString name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
-
-QString run_tool(const QString& display, const QString& program, const QStringList& arguments) {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display);
-    tool.setProcessEnvironment(environment);
-    tool.start(program, arguments);
-    tool.waitForFinished(30000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-// What a program is given besides its account: members added to its "velorin.json" and
-// variables added to its environment.
-struct ProgramSetup {
-    QJsonObject settings;
-    std::map<std::string, std::string> environment;
-};
-
-// One program with its own front-end stand-in, which logs in and enters the shared board; the
-// first to enter hosts it.
-std::unique_ptr<ProgramRun> start_program(const VLTest::StandIn& service, const QString& display,
-                                          const QString& account, const QString& topic,
-                                          const ProgramSetup& setup) {
-    auto run = std::make_unique<ProgramRun>();
-    run->set_env("DISPLAY", display.toStdString());
-    for (const auto& [name, value] : setup.environment) run->set_env(name, value);
-    const QString server = QString("127.0.0.1:%1").arg(service.port());
-    QJsonObject settings = setup.settings;
-    settings.insert("server", QJsonObject{{"file", "http://" + server},
-                                          {"sdk", "ws://" + server},
-                                          {"sdkapi", "http://" + server},
-                                          {"biz", "http://" + server}});
-    run->write_config("velorin.json", QJsonDocument(settings).toJson());
-    // The conference's own log, down to information, on the console where `logged` looks.
-    run->write_config("logService.json",
-                      R"({"default":{"DebugLevel":2,"OutPut":[]},"agora":{"DebugLevel":1,)"
-                      R"("OutPut":[{"type":"console","headHint":"","tailHint":""}]}})");
-    for (const char* chain : {"localInputChain.json", "remoteInputChain.json"})
-        run->write_config(chain, QString::fromStdString(VLTest::readFile(
-                                     VLTest::sourcePath(std::string("config/") + chain))));
-    const QString script = QString(R"({"login": {"accountId": "%1"}}
-{"expect": "on_login_succeeded", "within": 40000}
-{"enter": {"topicId": "%2", "accountId": "%1"}}
-{"expect": "on_enter_mediaboard_succeeded", "within": 40000}
-{"sleep": 600000}
-)")
-                               .arg(account, topic);
-    VLTest::writeFile((run->work_dir() + "script.jsonl").toStdString(), script.toStdString());
-    run->use_front_end(VLTest::builtProgram("web/web"));
-    run->set_env("VELORIN_WEB_SCRIPT", (run->work_dir() + "script.jsonl").toStdString());
-    run->set_env("VELORIN_WEB_SERVICE", "http://" + server.toStdString());
-    run->start();
-    return run;
-}
-
-// The program's board window once it shows; empty when it does not within a minute.
-QString board_window(const QString& display, const ProgramRun& run) {
-    QString window;
-    VLTest::wait_until(
-        [&] {
-            // Titled with the meeting's time once the board is entered.
-            window = run_tool(display, "xdotool",
-                              {"search", "--all", "--onlyvisible", "--pid",
-                               QString::number(run.pid()), "--name", "\\["})
-                         .section('\n', 0, 0);
-            return !window.isEmpty();
-        },
-        60000);
-    return window;
-}
-
-// The program's board window, once it shows, moved to its place on the screen: its canvas there.
-QRect place_board_window(const QString& display, const ProgramRun& run, int left) {
-    const QString window = board_window(display, run);
-    if (window.isEmpty()) return QRect();
-    run_tool(display, "xdotool", {"windowmove", "--sync", window, QString::number(left), "0"});
-    return kCanvasInWindow.translated(left, 0);
-}
-
-// The engine sessions the stand-in knows, but those given.
-QStringList sessions_besides(VLTest::StandIn& service, const QStringList& known) {
-    QStringList found;
-    const json peers = service.command({{"cmd", "peers"}});
-    for (const auto& session : peers["sessions"]) {
-        const QString text = QString::fromStdString(session.get<std::string>());
-        if (!text.isEmpty() && !known.contains(text) && !found.contains(text)) found << text;
-    }
-    return found;
-}
-
-// Screenshots stay in the build tree, beside the test binary.
-QString screenshot(const QString& name) {
-    return QCoreApplication::applicationDirPath() + "/" + name;
-}
-
-QImage capture_screen(const QString& display, const QString& folder) {
-    const QString file = folder + "screen.png";
-    run_tool(display, "import", {"-window", "root", file});
-    return QImage(file);
-}
-
-// A horizontal stroke through the canvas's middle, from a fifth to four fifths of its width,
-// pressed with XTest events.
-void draw_stroke(const QString& display, const QRect& canvas, int rowFraction) {
-    const int y = canvas.top() + canvas.height() * rowFraction / 10;
-    QStringList arguments{
-        "mousemove",        "--sync",    QString::number(canvas.left() + canvas.width() / 5),
-        QString::number(y), "mousedown", "1"};
-    for (int step = 1; step <= 24; ++step)
-        arguments << "sleep"
-                  << "0.02"
-                  << "mousemove"
-                  << "--sync"
-                  << QString::number(canvas.left() + canvas.width() / 5 +
-                                     step * canvas.width() * 3 / 5 / 24)
-                  << QString::number(y);
-    arguments << "mouseup"
-              << "1";
-    run_tool(display, "xdotool", arguments);
-}
-
-// Whether the stroke's row in that canvas is inked at its i-th of nine marks along the drag.
-bool inked_at(const QImage& screen, const QRect& canvas, int rowFraction, int i) {
-    const int y = canvas.top() + canvas.height() * rowFraction / 10;
-    const QRgb background = screen.pixel(canvas.left() + canvas.width() / 2, y - 40);
-    const int x = canvas.left() + canvas.width() / 5 + i * canvas.width() * 3 / 5 / 10;
-    for (int dy = -3; dy <= 3; ++dy)
-        if (screen.pixel(x, y + dy) != background) return true;
-    return false;
-}
 
 // The stroke drawn in `from` shows in both canvases along the same row, with the page's own
 // colour well beside it: inked at the same marks, at least over the drag's first half. How far
@@ -339,6 +199,8 @@ TEST(RunScript, EndsAtABoardThatADragDrawsOn) {
     run_tool(display.name(), "xdotool", {"windowmove", "--sync", window, "0", "0"});
     const QRect canvas = kCanvasInWindow;
     const QString folder = QString::fromStdString(home.path());
+    // The board takes input once its page is there.
+    ASSERT_TRUE(VLTest::shows_first_page(folder));
     QImage screen;
     ASSERT_TRUE(VLTest::wait_until(
         [&] {
@@ -372,36 +234,6 @@ constexpr int kIndentation = 20;
 QRect minutes_column(int left) {
     return QRect(left + kWindowWidth - kMinutesWidth, kBarHeight, kMinutesWidth,
                  kWindowHeight - kBarHeight);
-}
-
-// The centre of the place where the picture shows whole inside the area (its opaque pixels
-// there, the background through its clear ones); null when it shows nowhere there.
-QPoint find_picture(const QImage& screen, const QImage& picture, const QRect& area) {
-    const QImage shape = picture.convertToFormat(QImage::Format_ARGB32);
-    const auto alike = [](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
-               std::abs(qBlue(a) - qBlue(b)) <= 8;
-    };
-    QRgb ink = 0;
-    for (int i = 0; i < shape.width() * shape.height() && !ink; ++i) {
-        const QRgb pixel = shape.pixel(i % shape.width(), i / shape.width());
-        if (qAlpha(pixel) == 255) ink = pixel;
-    }
-    const auto matches_at = [&](int left, int top) {
-        for (int y = 0; y < shape.height(); ++y)
-            for (int x = 0; x < shape.width(); ++x) {
-                const QRgb wanted = shape.pixel(x, y);
-                const QRgb shown = screen.pixel(left + x, top + y);
-                if (qAlpha(wanted) == 255 && !alike(wanted, shown)) return false;
-                if (qAlpha(wanted) == 0 && alike(ink, shown)) return false;
-            }
-        return true;
-    };
-    for (int top = area.top(); top + shape.height() <= area.bottom() + 1; ++top)
-        for (int left = area.left(); left + shape.width() <= area.right() + 1; ++left)
-            if (matches_at(left, top))
-                return QPoint(left + shape.width() / 2, top + shape.height() / 2);
-    return QPoint();
 }
 
 // Where the subject field's underline runs (silver, or blue while it has the focus): the outline
@@ -508,30 +340,6 @@ void keys(const QString& display, const QStringList& steps) {
     }
 }
 
-// A click there, after which the window under the pointer has the keyboard.
-void click(const QString& display, const QPoint& at) {
-    run_tool(display, "xdotool",
-             {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1",
-              "sleep", "0.5"});
-    const QString location = run_tool(display, "xdotool", {"getmouselocation", "--shell"});
-    const QString window = location.section("WINDOW=", 1).section('\n', 0, 0);
-    run_tool(display, "xdotool", {"windowfocus", "--sync", window});
-}
-
-// Where the picture shows inside the area once it does; null when it does not within 30 s.
-QPoint wait_for_picture(const QString& display, const QString& folder, const QString& resource,
-                        const QRect& area) {
-    const QImage picture(resource);
-    QPoint at;
-    VLTest::wait_until(
-        [&] {
-            at = find_picture(capture_screen(display, folder), picture, area);
-            return !at.isNull();
-        },
-        30000);
-    return at;
-}
-
 // Opens the minutes of the program whose window is at `left` with its tool bar's button, which
 // shows once the room is joined; true once they show.
 bool open_minutes(const QString& display, int left, const QString& folder) {
@@ -554,8 +362,8 @@ void focus_subject(const QString& display, int left, const QString& folder) {
 }
 
 // A types the subject and three topics and indents one with Tab; B outdents a sub-topic with
-// Backspace, then deletes that topic, whose sub-topic takes its place. After each step both
-// outlines are the meeting service's.
+// Backspace, then deletes that topic, whose sub-topic takes its place; then both add a topic at
+// once. After each step both outlines are the meeting service's.
 TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     init_meeting_window_art();
     start("writer-a", "writer-b");
@@ -596,6 +404,23 @@ TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     keys(screen_name, {"ctrl+a", "BackSpace", "BackSpace", "End"});
     ASSERT_TRUE(follows("Plan,Risks,Costs")) << outline_of(server).toStdString();
     screen.save(screenshot("two_programs_minutes.png"));
+
+    // At once, each adds a topic after the last; neither hears of the other's before both are
+    // sent. The service took A's first, so B's went before it, and so both outlines end.
+    service.command({{"cmd", "minutesHold"}, {"hold", true}});
+    for (const auto& [left, name] : {std::pair{0, "\"Alpha\""}, {kSecondWindowLeft, "\"Beta\""}}) {
+        focus_subject(screen_name, left, folder);
+        keys(screen_name,
+             {"Down", "Down", "Down", "End", "Return", name, "Return", "Escape", "End"});
+    }
+    ASSERT_TRUE(VLTest::wait_until([&] {
+        server = service.command({{"cmd", "minutesOf"}, {"node", "node-shared-ink"}})["root"];
+        return outline_of(server) == "Plan,Risks,Costs,Beta,Alpha";
+    })) << outline_of(server).toStdString();
+    service.command({{"cmd", "minutesHold"}, {"hold", false}});
+    const bool converged = follows("Plan,Risks,Costs,Beta,Alpha");
+    screen.save(screenshot("two_programs_minutes_at_once.png"));
+    ASSERT_TRUE(converged) << outline_of(server).toStdString();
 }
 
 // Pixels of a pure red, as the dropped picture is painted.
@@ -941,14 +766,6 @@ CameraChoice camera_choice() {
     return choice;
 }
 
-// The program's windows that show.
-QStringList visible_windows(const QString& display, const ProgramRun& run) {
-    return run_tool(display, "xdotool",
-                    {"search", "--all", "--onlyvisible", "--pid", QString::number(run.pid()),
-                     "--name", ""})
-        .split('\n', Qt::SkipEmptyParts);
-}
-
 // The program's video button pressed, the test camera chosen in the dialog that opens.
 bool choose_camera(const QString& display, const ProgramRun& run, const QPoint& videoButton,
                    const CameraChoice& choice) {
@@ -974,69 +791,6 @@ bool choose_camera(const QString& display, const ProgramRun& run, const QPoint& 
     if (!shown) return false;
     click(display, dialog + choice.button.center());
     return true;
-}
-
-// Asks the window to close, as a window manager's close button does.
-void close_window(const QString& display, const QString& window) {
-    xcb_connection_t* connection = xcb_connect(display.toLatin1().constData(), nullptr);
-    const auto atom = [&](const std::string& name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, name.size(), name.c_str()), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    };
-    if (!xcb_connection_has_error(connection)) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window.toUInt();
-        message.type = atom("WM_PROTOCOLS");
-        message.data.data32[0] = atom("WM_DELETE_WINDOW");
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&message));
-        // A round trip: the server has passed the message on before the connection ends.
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-    xcb_disconnect(connection);
-}
-
-// How many lines of the program's logs (its files and its console) have that text.
-int logged_count(const ProgramRun& run, const QString& text) {
-    int count = QString::fromStdString(run.err()).count(text);
-    QDirIterator logs(run.home(), {"log*"}, QDir::Files, QDirIterator::Subdirectories);
-    while (logs.hasNext()) {
-        QFile file(logs.next());
-        if (file.open(QIODevice::ReadOnly)) count += QString::fromUtf8(file.readAll()).count(text);
-    }
-    return count;
-}
-
-bool logged(const ProgramRun& run, const QString& text) {
-    return logged_count(run, text) > 0;
-}
-
-// The bounds of the pixels in the area that are of the colour (within 60 of each channel), and
-// how many there are.
-struct ColourPatch {
-    QRect bounds;
-    int count = 0;
-};
-
-ColourPatch patch_of(const QImage& screen, const QRect& area, QRgb colour) {
-    ColourPatch patch;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = screen.pixel(x, y);
-            if (std::abs(qRed(pixel) - qRed(colour)) < 60 &&
-                std::abs(qGreen(pixel) - qGreen(colour)) < 60 &&
-                std::abs(qBlue(pixel) - qBlue(colour)) < 60) {
-                patch.bounds |= QRect(x, y, 1, 1);
-                ++patch.count;
-            }
-        }
-    return patch;
 }
 
 // The live video of a 320 x 240 source as the canvas shows it: the board's units scaled to the

@@ -206,7 +206,7 @@ TEST_F(InsertImageTest, UnreadableOrUnsafeSourcesAreNotInserted) {
     VLTest::writeFile(text.toStdString(), "not a picture");
     EXPECT_NE(insert("a", "m1", text), "");
     EXPECT_EQ(insert("b", "m2", QString::fromStdString(m_workDir.file("missing.png"))),
-              "文件不存在，未插入。");
+              "无法插入：文件无法读取");
     EXPECT_EQ(insert("c", "../../m3", picture("ok.png", 10, 10)), "");
     ASSERT_EQ(m_engine.calls.size(), 1);
     EXPECT_TRUE(
@@ -224,7 +224,8 @@ TEST_F(InsertImageTest, FilesThatAreNoWholePictureAreRefusedWithoutHoldingTheGui
     const QString large = QString::fromStdString(m_workDir.file("report.pdf"));
     for (const auto& [path, bytes] : {std::pair{huge, 8ll << 30}, std::pair{large, 90ll << 20}}) {
         QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(bytes));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%PDF-") == 5 &&
+                    file.resize(bytes));
     }
     QDir(QString::fromStdString(m_workDir.path())).mkdir("folder.png");
     const struct {
@@ -232,11 +233,11 @@ TEST_F(InsertImageTest, FilesThatAreNoWholePictureAreRefusedWithoutHoldingTheGui
         bool picture;
         const char* refusal;
     } cases[] = {
-        {fifo, true, "只能插入普通文件，未插入。"},
-        {QString::fromStdString(m_workDir.file("folder.png")), true, "只能插入普通文件，未插入。"},
-        {huge, true, "文件超过 100 MB，未插入。"},
-        {damaged("truncated.png", true), true, "图片无法使用"},
-        {damaged("corrupt.png", false), true, "图片无法使用"},
+        {fifo, true, "无法插入：只能插入普通文件"},
+        {QString::fromStdString(m_workDir.file("folder.png")), true, "无法插入：只能插入普通文件"},
+        {huge, true, "无法插入：文件超过 100 MB"},
+        {damaged("truncated.png", true), true, "无法插入：文件不是可以显示的图片"},
+        {damaged("corrupt.png", false), true, "无法插入：文件不是可以显示的图片"},
         {large, false, ""},
     };
     for (const auto& c : cases) {

@@ -156,9 +156,7 @@ TEST_F(SessionRest, FormsAreSentAsTheServerExpectsThem) {
     EXPECT_EQ(session().leave_chat_room("s1", "room1"), "{\"state\":true}");
     testing::internal::CaptureStdout();
     EXPECT_EQ(session().get_chat_list("s1", "room1", "m1"), "{\"state\":true,\"result\":[]}");
-    const std::string printed = testing::internal::GetCapturedStdout();
-    const std::string base = "http://127.0.0.1:" + m_server.portText();
-    EXPECT_EQ(printed, base + "/Velorin/chat/getChatList\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no debug print on the console";
     EXPECT_EQ(
         requestLines(),
         (std::vector<std::string>{

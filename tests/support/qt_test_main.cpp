@@ -1,6 +1,10 @@
 #include "support/tests_finished.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +13,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -25,6 +30,28 @@ void pin_gl_drivers() {
         nullptr);
 }
 
+// A message box that a test stopped waiting for (a reply late under load) runs its own event loop
+// inside the next test's waits, and nothing would answer it: the run would hang instead of fail.
+// A box left open a minute fails the test that is running and is closed.
+void close_unanswered_boxes(QApplication& app) {
+    struct Shown {
+        QPointer<QMessageBox> box;
+        QElapsedTimer since;
+    };
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, [shown = std::make_shared<Shown>()] {
+        auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (modal != shown->box) {
+            shown->box = modal;
+            shown->since.start();
+        } else if (modal && shown->since.elapsed() > 60000) {
+            ADD_FAILURE() << "a message box nobody answered: " << modal->text().toStdString();
+            modal->reject();
+        }
+    });
+    poll->start(1000);
+}
+
 }  // namespace
 
 // Tests of the application's widgets and services: one QApplication per test binary, as in the
@@ -32,6 +59,7 @@ void pin_gl_drivers() {
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
     QApplication app(argc, argv);
+    close_unanswered_boxes(app);
     std::setlocale(LC_ALL, "");
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();

@@ -26,7 +26,10 @@ std::string builtProgram(const std::string& relative) {
     return dir.substr(0, dir.rfind('/')) + "/" + relative;
 }
 
-StandIn::StandIn(const std::string& certificate, const std::string& key) {
+StandIn::StandIn(const std::string& certificate, const std::string& key)
+    : StandIn(StandInSetup{false, 0, certificate, key}) {}
+
+StandIn::StandIn(const StandInSetup& setup) {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -38,8 +41,10 @@ StandIn::StandIn(const std::string& certificate, const std::string& key) {
     posix_spawn_file_actions_addclose(&actions, fromChild[0]);
     const std::string program = builtProgram("tools/meeting_stand_in/meeting_stand_in");
     std::vector<std::string> arguments{program};
-    if (!certificate.empty())
-        arguments.insert(arguments.end(), {"--cert", certificate, "--key", key});
+    if (!setup.certificate.empty())
+        arguments.insert(arguments.end(), {"--cert", setup.certificate, "--key", setup.key});
+    if (setup.port != 0) arguments.insert(arguments.end(), {"--port", std::to_string(setup.port)});
+    if (!setup.rememberBoards) arguments.push_back("--bare-relay");
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

@@ -11,12 +11,25 @@
 
 namespace VLTest {
 
+// How a stand-in starts.
+struct StandInSetup {
+    // Keeps every topic's pages and actions as the board server does, and gives each session
+    // that joins the page shown with everything on it. Off, board actions are only relayed and
+    // tests script the pages themselves.
+    bool rememberBoards = false;
+    // 0: an ephemeral port.
+    int port = 0;
+    // With a certificate chain and key it serves wss and https.
+    std::string certificate;
+    std::string key;
+};
+
 // The meeting service's stand-in (tools/meeting_stand_in) as a child process on 127.0.0.1, with
 // helpers for the control commands tests script it with. Stops it on destruction.
 class StandIn {
 public:
-    // With a certificate chain and key it serves wss and https.
     explicit StandIn(const std::string& certificate = "", const std::string& key = "");
+    explicit StandIn(const StandInSetup& setup);
     ~StandIn();
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;

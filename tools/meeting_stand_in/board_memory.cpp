@@ -15,6 +15,7 @@ using nlohmann::json;
 constexpr int kCommandPacket = 11;
 constexpr int kPageRequestCode = 9;
 constexpr const char* kNewPageBackground = "#ffffffff";
+constexpr const char* kReady = "Success";
 
 // The payload's JSON, null when it is not one.
 json unpack(const std::string& data) {
@@ -44,11 +45,25 @@ int requestedPage(const json& action) {
     }
 }
 
+// The resource a widget action places; empty for any other action.
+std::string placedResource(const json& action) {
+    const auto resource = action.find("resourceInfo");
+    return resource != action.end() && resource->is_object() ? text(*resource, "resourceId") : "";
+}
+
+// The widget action as the file server has the resource now: ready.
+std::string asReady(const std::string& data) {
+    json action = unpack(data);
+    action["resourceInfo"]["resourceStatus"] = kReady;
+    return mardusk::whiteboard::service::compress_message(action.dump());
+}
+
 }  // namespace
 
 board_memory::topic_board& board_memory::board(const std::string& topic) {
     topic_board& found = m_boards[topic];
-    if (found.pageIds.empty()) found.pageIds.push_back(text(*m_page, "pageId"));
+    if (found.pageIds.empty())
+        found.pageIds.push_back(m_page ? text(*m_page, "pageId") : derived_guid(topic));
     return found;
 }
 
@@ -59,11 +74,20 @@ void board_memory::append(const std::string& topic, const std::string& from,
     const auto page = std::find(into.pageIds.begin(), into.pageIds.end(), text(action, "pageId"));
     // An action whose page is unknown is taken for one of the page shown.
     const int pageNo = requestedPage(action);
+    const std::string resourceId = placedResource(action);
     into.log.push_back(
-        {pageNo ? entry::kPageRequest : entry::kAction, from, data, text(action, "_id"),
-         page == into.pageIds.end() ? into.shown
-                                    : static_cast<size_t>(page - into.pageIds.begin())});
+        {pageNo ? entry::kPageRequest : entry::kAction, from,
+         into.readyResources.count(resourceId) ? asReady(data) : data, text(action, "_id"),
+         page == into.pageIds.end() ? into.shown : static_cast<size_t>(page - into.pageIds.begin()),
+         resourceId});
     if (pageNo) turnPage(topic, into, pageNo);
+}
+
+void board_memory::resource_ready(const std::string& topic, const std::string& resourceId) {
+    topic_board& into = board(topic);
+    if (resourceId.empty() || !into.readyResources.insert(resourceId).second) return;
+    for (entry& action : into.log)
+        if (action.resourceId == resourceId) action.data = asReady(action.data);
 }
 
 // The page asked for is shown; one past the last is a new page. A request for the page shown
@@ -77,12 +101,12 @@ void board_memory::turnPage(const std::string& topic, topic_board& board, int pa
         board.pageIds.push_back(derived_guid(topic + "/page " + std::to_string(pageNo)));
     board.shown = static_cast<size_t>(pageNo) - 1;
     board.log.push_back(
-        {entry::kPageTurn, "", pageDocument(topic, board, board.shown), "", board.shown});
+        {entry::kPageTurn, "", pageDocument(topic, board, board.shown), "", board.shown, ""});
 }
 
 std::string board_memory::pageDocument(const std::string& topic, const topic_board& board,
                                        size_t page) const {
-    json document = *m_page;
+    json document = m_page ? *m_page : first_page(topic);
     document["meetingId"] = topic;
     document["pageId"] = board.pageIds[page];
     document["pageNo"] = page + 1;

@@ -18,13 +18,20 @@ namespace velorin_tools {
 // then every action of that page so far, its own ones too, since the document replaces its board.
 // A session that joins (or joins again) has a fresh board and is sent the same for the topic's
 // current page; after that it gets each new action of the others once, in that order. A session
-// can be held back: what it misses meanwhile follows, in order, when it is let go.
+// can be held back: what it misses meanwhile follows, in order, when it is let go. A resource
+// the file server has filed is ready: the widget actions that carry it are kept, and sent from
+// then on, as ready.
 class board_memory {
 public:
+    // Every topic starts with its own blank first page (see board_page.h).
+    void enable() { m_enabled = true; }
     // The page document every topic starts with (a page action's JSON); later pages are made
     // from it.
-    void set_page(nlohmann::json page) { m_page = std::move(page); }
-    bool enabled() const { return m_page.has_value(); }
+    void set_page(nlohmann::json page) {
+        m_page = std::move(page);
+        m_enabled = true;
+    }
+    bool enabled() const { return m_enabled; }
 
     // A board action (its packed payload) from a session of the topic; a page request among them
     // turns the topic's page.
@@ -38,6 +45,7 @@ public:
     // What the session has not had yet, packed (none while held or before its replay).
     std::vector<std::string> due(const std::string& session);
     void hold(const std::string& session, bool held);
+    void resource_ready(const std::string& topic, const std::string& resourceId);
 
     // {"actions": per topic, "behind": sessions with something undelivered}.
     nlohmann::json status() const;
@@ -52,11 +60,14 @@ private:
         std::string data;
         std::string actionId;
         size_t page = 0;
+        // The resource a widget action places, empty for others.
+        std::string resourceId;
     };
     struct topic_board {
         std::vector<std::string> pageIds;
         size_t shown = 0;
         std::vector<entry> log;
+        std::set<std::string> readyResources;
     };
     struct member {
         std::string topic;
@@ -75,6 +86,7 @@ private:
     std::string pageDocument(const std::string& topic, const topic_board& board, size_t page) const;
     void turnPage(const std::string& topic, topic_board& board, int pageNo);
 
+    bool m_enabled = false;
     std::optional<nlohmann::json> m_page;
     std::map<std::string, topic_board> m_boards;
     std::map<std::string, member> m_members;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace velorin_tools {
@@ -7,10 +9,12 @@ namespace velorin_tools {
 // An identifier text that follows from the text, the same for the same text.
 std::string derived_guid(const std::string& from);
 
-// The board server's first page of a topic, as the board-sync payload a participant receives on
+// The board server's first page of a topic, as the page action a participant receives on
 // entering it: a blank white page whose id follows from the topic, so that everyone in the topic
-// draws on the same page. Packed as the session packs payloads: base64 of the text's length
-// (4 bytes, little-endian) and its gzip stream.
+// draws on the same page.
+nlohmann::json first_page(const std::string& topicId);
+
+// The same packed as the session packs payloads.
 std::string first_page_payload(const std::string& topicId);
 
 }  // namespace velorin_tools

@@ -214,6 +214,8 @@ file_server::reply file_server::handle(const std::string& method, const std::str
         if (resource != form.end() && file != form.end()) {
             if (!m_files.count(file->second)) return small(200, R"({"state":false})");
             m_resources[resource->second] = file->second;
+            record["added"] = resource->second;
+            record["session"] = form_value(form, "sessionId");
         }
         answer = small(200, R"({"state":true})");
     } else {

@@ -42,7 +42,8 @@ public:
     std::string spool_path();
 
     // One request whose body is in `body`, or spooled to `spool` (a multipart upload). Adds the
-    // request's query, form or parts to `record`.
+    // request's query, form or parts to `record`, and for a resource filed in a group its id
+    // ("added") and the session that filed it ("session").
     reply handle(const std::string& method, const std::string& target,
                  const std::string& contentType, const std::string& body, const std::string& spool,
                  nlohmann::json& record);

@@ -4,7 +4,10 @@
 // then takes one JSON control command per line on stdin and answers each with one JSON line on
 // stdout.
 //
-//   meeting_stand_in [--port N] [--cert chain.pem --key key.pem]
+// Like the board server it keeps each topic's pages and actions and gives a participant who joins
+// (again) the page shown with everything on it; with --bare-relay it only relays board actions.
+//
+//   meeting_stand_in [--port N] [--cert chain.pem --key key.pem] [--bare-relay]
 #include "stand_in_server.h"
 
 #include <boost/asio/post.hpp>
@@ -18,13 +21,18 @@
 int main(int argc, char** argv) {
     unsigned short port = 0;
     std::string certificate, key;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--port"))
-            port = static_cast<unsigned short>(std::stoi(argv[i + 1]));
+    bool bareRelay = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--bare-relay"))
+            bareRelay = true;
+        else if (i + 1 == argc)
+            break;
+        else if (!std::strcmp(argv[i], "--port"))
+            port = static_cast<unsigned short>(std::stoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--cert"))
-            certificate = argv[i + 1];
+            certificate = argv[++i];
         else if (!std::strcmp(argv[i], "--key"))
-            key = argv[i + 1];
+            key = argv[++i];
     }
 
     boost::asio::io_context io;
@@ -35,6 +43,7 @@ int main(int argc, char** argv) {
         tls->use_private_key_file(key, boost::asio::ssl::context::pem);
     }
     velorin_tools::stand_in_server server(io, tls);
+    if (!bareRelay) server.remember_boards();
     std::cout << "port " << server.listen(port) << std::endl;
 
     auto work = boost::asio::make_work_guard(io);

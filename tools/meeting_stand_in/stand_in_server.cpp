@@ -3,6 +3,7 @@
 #include "board_page.h"
 #include "demo_meeting.h"
 #include "form_fields.h"
+#include "session/message_codec.h"
 
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -37,6 +38,8 @@ constexpr int kChat = 11;
 constexpr int kChatToRoom = 43;
 constexpr int kChatAck = 45;
 constexpr int kSignal = 16;
+constexpr int kResource = 13;
+constexpr int kResourceStatus = 46;
 // Long enough that the client reads the first half of a split reply on its own.
 constexpr int kSplitPauseMs = 100;
 // A joining client opens its topic only after the join call returns: its board's page and
@@ -319,7 +322,7 @@ private:
         m_file = m_server.files().handle(std::string(request.method_string()), target,
                                          std::string(request[http::field::content_type]),
                                          request.body(), m_spoolPath, record);
-        m_server.record(std::move(record));
+        m_server.file_request(std::move(record));
         if (m_file.stall) return m_server.stall(this->shared_from_this());
         m_response = m_file.head + m_file.body;
         if (!m_file.file.empty()) m_source.open(m_file.file, std::ios::binary);
@@ -447,6 +450,25 @@ void stand_in_server::record(json entry) {
     m_records.push_back(std::move(entry));
 }
 
+void stand_in_server::file_request(json entry) {
+    const std::string added = entry.value("added", "");
+    const std::string uploader = entry.value("session", "");
+    record(std::move(entry));
+    const auto topic = m_topics.find(uploader);
+    if (added.empty() || topic == m_topics.end()) return;
+    // Those who have the resource's widget already fetch the file now; later ones get the widget
+    // as ready.
+    if (m_board.enabled()) m_board.resource_ready(topic->second, added);
+    const std::string notice = mardusk::whiteboard::service::compress_message(
+        json{{"resourceId", added}, {"resourceStatus", "Success"}}.dump());
+    for (const auto& other : m_peers) {
+        const auto otherTopic = m_topics.find(other->session_id);
+        if (other->session_id != uploader && otherTopic != m_topics.end() &&
+            otherTopic->second == topic->second)
+            other->send(message(kResource, kResourceStatus, notice));
+    }
+}
+
 void stand_in_server::received(const std::shared_ptr<peer>& client, const std::string& text) {
     if (client->signalling) return m_signalling.received(client, text);
     const json frame = json::parse(text, nullptr, false);
@@ -498,14 +520,23 @@ void stand_in_server::on_minutes_command(const std::shared_ptr<peer>& from, cons
     const json notice = m_meeting.minutes().apply(data);
     record({{"kind", "minutes"}, {"command", data}, {"notice", notice}});
     if (notice.is_null()) return;
-    for (const auto& other : m_frontEnds)
-        if (other != from) other->send(json{{"minutesNotice", notice}}.dump());
+    // An edit goes to the others; a refusal to its sender too, whose outline alone is wrong.
+    const bool refused = notice.value("action", 0) % 2 == 0;
+    const std::string text = json{{"minutesNotice", notice}}.dump();
+    for (const auto& front : m_frontEnds) {
+        if (front == from && !refused) continue;
+        if (m_holdMinutes)
+            m_heldMinutes.emplace_back(front, text);
+        else
+            front->send(text);
+    }
 }
 
 void stand_in_server::send_first_page(const std::string& sessionId) {
     // The participant joins the chat room once it has entered the topic, ready for its content.
+    // A remembered board sends its page with the join's replay instead.
     const auto topic = m_topics.find(sessionId);
-    if (topic == m_topics.end() || !m_pagedTopics.count(topic->second)) return;
+    if (m_board.enabled() || topic == m_topics.end() || !m_pagedTopics.count(topic->second)) return;
     const std::string page = message(kBoardSync, 3, first_page_payload(topic->second));
     for (const auto& client : m_peers)
         if (client->session_id == sessionId) client->send(page);
@@ -628,6 +659,13 @@ json stand_in_server::control(const json& command) {
         const std::string session = command.value("session", "");
         m_board.hold(session, command.value("hold", false));
         deliver(session);
+    } else if (name == "minutesHold") {
+        m_holdMinutes = command.value("hold", false);
+        if (!m_holdMinutes) {
+            for (const auto& [front, text] : m_heldMinutes)
+                if (const auto open = front.lock()) open->send(text);
+            m_heldMinutes.clear();
+        }
     } else if (name == "liveStream") {
         m_events.set_live_stream(command.value("topicId", ""), command.value("on", true));
     } else if (name == "boardStatus") {

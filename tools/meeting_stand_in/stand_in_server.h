@@ -42,6 +42,9 @@ public:
     stand_in_server(boost::asio::io_context& io, std::shared_ptr<boost::asio::ssl::context> tls);
 
     unsigned short listen(unsigned short port);
+    // Keeps every topic's pages and actions, as the board server does (see board_memory.h);
+    // without it board actions are only relayed.
+    void remember_boards() { m_board.enable(); }
     // Runs one control command (a JSON object) and answers it.
     nlohmann::json control(const nlohmann::json& command);
 
@@ -50,6 +53,9 @@ public:
     void closed(const std::shared_ptr<peer>& client);
     void received(const std::shared_ptr<peer>& client, const std::string& text);
     void record(nlohmann::json entry);
+    // A file server request's record; a resource filed in a group is announced ready to the
+    // others of its topic.
+    void file_request(nlohmann::json entry);
     bool withhold_handshake() const { return m_withholdHandshake; }
     // How long a WebSocket peer waits after each message before it reads the next one.
     int read_delay_ms() const { return m_readDelayMs; }
@@ -94,6 +100,10 @@ private:
     std::set<std::shared_ptr<peer>> m_peers;
     // Front-ends that relay the minutes; they take no part in boards.
     std::set<std::shared_ptr<peer>> m_frontEnds;
+    // While held, minutes notices wait here in their order, each with its front-end: the
+    // participants edit without hearing of each other.
+    bool m_holdMinutes = false;
+    std::vector<std::pair<std::weak_ptr<peer>, std::string>> m_heldMinutes;
     // The register reply's sub-type; none: no reply at all.
     std::optional<int> m_registerReply = 3;
     int m_registerDelayMs = 0;

@@ -4,8 +4,16 @@
 #include "core/json_data.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 namespace VLCore::Log {
+
+namespace {
+
+// Apart from Qt's default category: the application keeps it on the console.
+Q_LOGGING_CATEGORY(engineConsole, "velorin.engine")
+
+}  // namespace
 
 bool ConsoleLogStream::configure(const JsonData& entry) {
     m_headHint = entry.getString("headHint");
@@ -23,7 +31,7 @@ bool ConsoleLogStream::write(const int&, const std::string& text) {
     if (text.empty()) return false;
     const qint64 seconds = nowMilliseconds() / 1000;
     std::lock_guard<std::mutex> guard(m_lock);
-    qDebug() << seconds << ":" << text.c_str();
+    qCDebug(engineConsole) << seconds << ":" << text.c_str();
     return true;
 }
 

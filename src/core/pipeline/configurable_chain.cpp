@@ -9,8 +9,6 @@
 #include "core/pipeline/log_filter.h"
 #include "core/pipeline/remote_action_filter.h"
 
-#include <iostream>
-
 namespace VLCore {
 namespace {
 
@@ -54,9 +52,7 @@ std::shared_ptr<BaseFilter> ConfigurableChain::last() {
 
 bool ConfigurableChain::configure(const JsonData& config) {
     if (config.value().empty()) return false;
-    int count = 0;
     for (const auto& element : config.value()) {
-        std::cout << ++count << std::endl;
         // Read in place: only the filter's own content is copied, for the filter to keep.
         const std::string kind = jsonMember(element, "filterName").get<std::string>();
         const JsonData content(jsonMember(element, "FilterContent"));

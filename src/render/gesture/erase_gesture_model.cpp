@@ -12,10 +12,19 @@ namespace VLRender::Gesture {
 
 namespace {
 
-// Left and top edges belong to the square, right and bottom ones don't.
-bool inSquare(const VLCore::Rect& square, const VLCore::DataModel::StylusPoint& point) {
-    return point.x() >= square.left() && point.x() < square.right() && point.y() >= square.top() &&
-           point.y() < square.bottom();
+// Whether the stroke's ink, between its samples as well as at them, touches what the erase
+// reaches.
+bool touchesInk(const EraserReach& reach, VLCore::DataModel::Stroke& stroke) {
+    const float thickness = stroke.getPenStyle().getStrokeThickness();
+    const auto& points = stroke.getPoints();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto& a = points[i == 0 ? 0 : i - 1];
+        const auto& b = points[i];
+        if (reach.touches({a.x(), a.y()}, {b.x(), b.y()},
+                          inkHalfWidth(thickness, a.getPressure(), b.getPressure())))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -34,6 +43,9 @@ void EraseGestureModel::begin(const VLCore::Guid& targetId, int, const SingleTou
     m_action->sync();
     m_hitStrokes.clear();
     m_erasedStrokes.clear();
+    // The eraser's way starts where it was put down.
+    m_lastErasePoint = VLCore::Point(info.point.getX(), info.point.getY());
+    m_erasedBefore = false;
 }
 
 void EraseGestureModel::move(const SingleTouchInfo& info) {
@@ -48,8 +60,11 @@ void EraseGestureModel::move(const SingleTouchInfo& info) {
         case kMove: {
             const float dx = x - m_lastErasePoint.getX();
             const float dy = y - m_lastErasePoint.getY();
-            // Shorter moves would mostly find the strokes the last square already took.
-            if (std::sqrt(dx * dx + dy * dy) >= static_cast<float>(m_eraserSize / 2)) eraseAt(x, y);
+            // Shorter moves would mostly find the strokes the last square already took; the
+            // first one erases, however short, from where the eraser was put down.
+            if (!m_erasedBefore ||
+                std::sqrt(dx * dx + dy * dy) >= static_cast<float>(m_eraserSize / 2))
+                eraseAt(x, y);
             break;
         }
         case kCancel:
@@ -68,6 +83,11 @@ void EraseGestureModel::end() {
 }
 
 void EraseGestureModel::eraseAt(float x, float y) {
+    // From where the last erase was: the ink crossed on the way goes too.
+    m_reach = {{m_lastErasePoint.getX(), m_lastErasePoint.getY()},
+               {x, y},
+               static_cast<float>(m_eraserSize / 2)};
+    m_erasedBefore = true;
     m_lastErasePoint = VLCore::Point(x, y);
     const int half = m_eraserSize / 2;
     m_eraserRect = VLCore::Rect(x - static_cast<float>(half), y - static_cast<float>(half),
@@ -88,7 +108,9 @@ void EraseGestureModel::hitTest() {
     if (!view) return;
     const auto grid = view->getGridModel();
     if (!grid) return;
-    grid->cellsForRect(m_eraserRect, m_cellList);
+    // The grid files every stroke in the cells its ink passes: those under the reach hold all
+    // it can touch, and a unit more those whose ink just touches it at a cell's edge.
+    grid->cellsForRect(m_reach.bounds(1.0f), m_cellList);
     const auto strokes = view->getStrokes();
     for (const GridModel::Cell* cell : m_cellList) {
         for (const VLCore::Guid& id : grid->strokeIdsOf(*cell)) {
@@ -97,12 +119,7 @@ void EraseGestureModel::hitTest() {
             if (found == strokes.end()) continue;
             VLCore::DataModel::Stroke& stroke = *found->second;
             stroke.lock();
-            bool hit = false;
-            for (const auto& point : stroke.getPoints())
-                if (inSquare(m_eraserRect, point)) {
-                    hit = true;
-                    break;
-                }
+            const bool hit = touchesInk(m_reach, stroke);
             stroke.unlock();
             if (hit) {
                 m_hitStrokes.insert(id);

@@ -4,6 +4,7 @@
 #include "core/point.h"
 #include "core/rect.h"
 #include "render/gesture/base_gesture_model.h"
+#include "render/gesture/eraser_reach.h"
 #include "render/gesture/grid_model.h"
 
 #include <set>
@@ -21,10 +22,11 @@ class MarkableView;
 
 namespace Gesture {
 
-// The eraser gesture: a square of the action's eraser size that removes every stroke it touches
-// from the markable view and records the removed ids in an eraser action, sent while the touch
-// goes on. Only the strokes of the grid cells under the square are tested, each at most once
-// per touch.
+// The eraser gesture: a square of the action's eraser size that removes every stroke whose ink it
+// touches from the markable view and records the removed ids in an eraser action, sent while the
+// touch goes on. Each erase reaches along the way from the last one, and a stroke's ink runs
+// between its samples, as wide as it is drawn. Only the strokes of the grid cells under the
+// reach are tested, each at most once per touch.
 class EraseGestureModel : public BaseGestureModel {
 public:
     bool isActive() const override { return true; }
@@ -46,6 +48,9 @@ private:
 
     std::shared_ptr<VLCore::EraserAction> m_action;
     VLCore::Point m_lastErasePoint;
+    // Whether this touch has erased yet: its first move erases however short it is.
+    bool m_erasedBefore = false;
+    EraserReach m_reach;
     std::set<VLCore::Guid> m_hitStrokes;
     VLCore::Rect m_eraserRect;
     int m_eraserSize = 0;

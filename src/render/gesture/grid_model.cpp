@@ -4,15 +4,35 @@
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
 #include "core/log/logger.h"
+#include "render/gesture/eraser_reach.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace VLRender {
 namespace {
 
 constexpr float kRegionBorder[4] = {1.0f, 0.0f, 0.0f, 0.3f};
 constexpr float kRegionFill[4] = {1.0f, 1.0f, 0.0f, 0.4f};
+
+// The cells [first, end) an interval covers along an axis of `count` cells of `size`: none for
+// one beyond the grid or not a number (strokes come from other participants).
+std::pair<int, int> cellSpan(float from, float to, float size, int count) {
+    const float first = std::floor(from / size);
+    const float end = std::ceil(to / size);
+    if (!(first < static_cast<float>(count)) || !(end > 0.0f)) return {0, 0};
+    return {first > 0.0f ? static_cast<int>(first) : 0,
+            end < static_cast<float>(count) ? static_cast<int>(end) : count};
+}
+
+// How many cell-long pieces a segment of that length is filed in: a segment longer than the
+// grid's cells along both axes crosses no more of them.
+int piecesOf(float length, float step, int cellsAcross) {
+    const float wanted = std::ceil(length / step);
+    if (!(wanted > 1.0f)) return 1;
+    return wanted < static_cast<float>(cellsAcross) ? static_cast<int>(wanted) : cellsAcross;
+}
 
 std::shared_ptr<VLCore::Log::Logger> boardLogger() {
     const auto board = VLCore::getChannelBoard();
@@ -49,14 +69,17 @@ void GridModel::initDefault() {
     m_partitioned = false;
 }
 
-int GridModel::cellIndexAt(float x, float y) const {
-    if (!m_partitioned) return 0;
-    if (x < 0.0f || y < 0.0f || x >= static_cast<float>(m_width) ||
-        y >= static_cast<float>(m_height))
-        return -1;
-    const int index =
-        static_cast<int>(x / m_cellWidth) + m_columns * static_cast<int>(y / m_cellHeight);
-    return index < static_cast<int>(m_cells.size()) ? index : -1;
+std::vector<size_t> GridModel::cellIndices(const VLCore::Rect& rect) const {
+    if (m_cells.empty()) return {};
+    if (!m_partitioned) return {0};
+    const auto [firstColumn, endColumn] =
+        cellSpan(rect.left(), rect.right(), m_cellWidth, m_columns);
+    const auto [firstRow, endRow] = cellSpan(rect.top(), rect.bottom(), m_cellHeight, m_rows);
+    std::vector<size_t> indices;
+    for (int r = firstRow; r < endRow; ++r)
+        for (int c = firstColumn; c < endColumn; ++c)
+            indices.push_back(static_cast<size_t>(c + r * m_columns));
+    return indices;
 }
 
 void GridModel::addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stroke) {
@@ -65,13 +88,29 @@ void GridModel::addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stro
     stroke->lock();
     const VLCore::Guid id = stroke->getId();
     m_refCounts.emplace(id, 0);
-    int previous = -1;
-    for (const auto& point : stroke->getPoints()) {
-        const int index = cellIndexAt(point.x(), point.y());
-        // Consecutive points of one cell cost one insertion.
-        if (index != previous && index >= 0)
-            m_cells[static_cast<size_t>(index)].strokeIds.insert(id);
-        previous = index;
+    const auto& points = stroke->getPoints();
+    const float thickness = stroke->getPenStyle().getStrokeThickness();
+    // A long segment is filed piece by piece, each piece no longer than a cell, so that it lands
+    // in the cells it crosses rather than in all of its bounding box.
+    const float step = m_partitioned ? std::min(m_cellWidth, m_cellHeight) : 0.0f;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const auto& a = points[i == 0 ? 0 : i - 1];
+        const auto& b = points[i];
+        const float reach = Gesture::inkHalfWidth(thickness, a.getPressure(), b.getPressure());
+        const float length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        const int pieces = step > 0.0f ? piecesOf(length, step, m_columns + m_rows) : 1;
+        for (int piece = 0; piece < pieces; ++piece) {
+            const float t0 = static_cast<float>(piece) / static_cast<float>(pieces);
+            const float t1 = static_cast<float>(piece + 1) / static_cast<float>(pieces);
+            const float x0 = a.x() + (b.x() - a.x()) * t0;
+            const float y0 = a.y() + (b.y() - a.y()) * t0;
+            const float x1 = a.x() + (b.x() - a.x()) * t1;
+            const float y1 = a.y() + (b.y() - a.y()) * t1;
+            const VLCore::Rect covered(std::min(x0, x1) - reach, std::min(y0, y1) - reach,
+                                       std::fabs(x1 - x0) + 2 * reach,
+                                       std::fabs(y1 - y0) + 2 * reach);
+            for (const size_t index : cellIndices(covered)) m_cells[index].strokeIds.insert(id);
+        }
     }
     stroke->unlock();
 }
@@ -88,23 +127,9 @@ bool GridModel::isIndexed(const VLCore::Guid& id) const {
 }
 
 int GridModel::cellsForRect(const VLCore::Rect& rect, std::vector<const Cell*>& out) const {
-    if (m_cells.empty()) return 0;
-    if (!m_partitioned) {
-        out.push_back(&m_cells[0]);
-        return 1;
-    }
-    const int firstColumn = std::max(0, static_cast<int>(std::floor(rect.left() / m_cellWidth)));
-    const int endColumn =
-        std::min(m_columns, static_cast<int>(std::ceil(rect.right() / m_cellWidth)));
-    const int firstRow = std::max(0, static_cast<int>(std::floor(rect.top() / m_cellHeight)));
-    const int endRow = std::min(m_rows, static_cast<int>(std::ceil(rect.bottom() / m_cellHeight)));
-    int count = 0;
-    for (int r = firstRow; r < endRow; ++r)
-        for (int c = firstColumn; c < endColumn; ++c) {
-            out.push_back(&m_cells[static_cast<size_t>(c + r * m_columns)]);
-            ++count;
-        }
-    return count;
+    const std::vector<size_t> indices = cellIndices(rect);
+    for (const size_t index : indices) out.push_back(&m_cells[index]);
+    return static_cast<int>(indices.size());
 }
 
 std::set<VLCore::Guid> GridModel::strokeIdsOf(const Cell& cell) const {

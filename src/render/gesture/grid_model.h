@@ -35,6 +35,7 @@ public:
     // One cell for everything (a widget's annotations).
     void initDefault();
 
+    // Files the stroke in every cell its ink passes through, between the samples as well.
     void addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stroke);
     void removeStroke(const VLCore::Guid& id);
     // Appends the cells the rectangle covers, row by row; answers
@@ -61,7 +62,8 @@ public:
     bool isPartitioned() const { return m_partitioned; }
 
 private:
-    int cellIndexAt(float x, float y) const;
+    // The cells the rectangle covers, row by row.
+    std::vector<size_t> cellIndices(const VLCore::Rect& rect) const;
     // Under the lock: -1 for an id that is not indexed.
     int raiseRef(const VLCore::Guid& id);
     int lowerRef(const VLCore::Guid& id);

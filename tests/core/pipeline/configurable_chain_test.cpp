@@ -76,7 +76,7 @@ TEST_F(Chains, ConfigureBuildsKnownKindsInOrderAndLinksThem) {
     ASSERT_TRUE(
         chain.configure(config({entry("logFilter", "a"), entry("unknownFilter", "u"),
                                 entry("jsonFilter", "b"), entry("touchEventFilter", "c")})));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1\n2\n3\n4\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "no count on the console";
     ASSERT_TRUE(chain.first());
     EXPECT_EQ(chain.first()->getName(), "a");
     EXPECT_EQ(chain.first()->getNext()->getName(), "b");
@@ -99,7 +99,7 @@ TEST_F(Chains, ConfigureRefusesEmptyAndIncompatibleConfigurations) {
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(mismatched.configure(
         config({entry("jsonFilter", "j"), entry("logFilter", "l"), entry("logFilter", "never")})));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1\n2\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(mismatched.first(), mismatched.last());
     EXPECT_EQ(mismatched.first()->getName(), "j");
 }

@@ -51,14 +51,18 @@ TEST(GridModel, PageGridCellsAndTheCellsUnderASquare) {
 TEST(GridModel, StrokesAreFiledInTheCellsTheyCrossAndRemovedFromAll) {
     GridModel grid;
     grid.init(2048, 1280, 21, 13);
+    // Between its last two samples the ink crosses the row's other cells, off the grid at last.
     const auto stroke = strokeThrough({{10, 10}, {20, 10}, {150, 10}, {3000, 10}});
     grid.addStroke(stroke);
     std::vector<const GridModel::Cell*> cells;
-    grid.cellsForRect(Rect(0, 0, 300, 50), cells);
-    ASSERT_EQ(cells.size(), 4u);
-    EXPECT_EQ(grid.strokeIdsOf(*cells[0]).count(stroke->getId()), 1u);
-    EXPECT_EQ(grid.strokeIdsOf(*cells[1]).count(stroke->getId()), 1u);
-    EXPECT_EQ(grid.strokeIdsOf(*cells[2]).count(stroke->getId()), 0u);
+    grid.cellsForRect(Rect(0, 0, 2048, 50), cells);
+    ASSERT_EQ(cells.size(), 21u);
+    for (const GridModel::Cell* cell : cells)
+        EXPECT_EQ(grid.strokeIdsOf(*cell).count(stroke->getId()), 1u) << cell->column;
+    std::vector<const GridModel::Cell*> below;
+    grid.cellsForRect(Rect(0, 110, 2048, 50), below);
+    for (const GridModel::Cell* cell : below)
+        EXPECT_TRUE(grid.strokeIdsOf(*cell).empty()) << cell->column;
     EXPECT_TRUE(grid.isIndexed(stroke->getId()));
 
     grid.removeStroke(stroke->getId());

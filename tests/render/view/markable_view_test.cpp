@@ -24,6 +24,7 @@
 
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace VLRender;
 using VLCore::Point;
@@ -253,9 +254,10 @@ TEST_F(MarkableViewTest, EraserRemovesStrokesUnderItsSquareOnceAndShowsTheLocalB
     auto across = finishedStroke(0, 1, {});
     for (float x = 100; x <= 1100; x += 50) across->addPoint(StylusPoint(x, 500, 0.5f), false);
     view->addStroke(across);
-    // Points exactly on the square's right edge (x = 332) and bottom edge (y = 232).
-    const auto onRight = finishedStroke(1, 1, {{332, 200}});
-    const auto onBottom = finishedStroke(2, 1, {{300, 232}});
+    // Dots beyond the square's right edge (x = 332) and bottom edge (y = 232) by a little more
+    // than their ink's half width (thickness 3 times pressure 0.5), and on its other two edges.
+    const auto onRight = finishedStroke(1, 1, {{333.6f, 200}});
+    const auto onBottom = finishedStroke(2, 1, {{300, 233.6f}});
     const auto onLeft = finishedStroke(3, 1, {{268, 200}});
     const auto onTop = finishedStroke(4, 1, {{300, 168}});
     for (const auto& s : {onRight, onBottom, onLeft, onTop}) view->addStroke(s);
@@ -281,8 +283,11 @@ TEST_F(MarkableViewTest, EraserRemovesStrokesUnderItsSquareOnceAndShowsTheLocalB
     EXPECT_EQ(strokes.count(onRight->getId()), 1u);
     EXPECT_EQ(strokes.count(onBottom->getId()), 1u);
 
-    SingleTouchInfo away = record(1, 300, 440);  // its square ends above y 500
+    // On its way down it crosses the dot below the first square; its square ends above y 500.
+    SingleTouchInfo away = record(1, 300, 440);
     view->onSingleTouch(away);
+    EXPECT_EQ(view->getStrokes().count(onBottom->getId()), 0u);
+    EXPECT_EQ(view->getStrokes().count(onRight->getId()), 1u);
     SingleTouchInfo near = record(1, 300, 471);  // 31 on: its square would reach y 500
     view->onSingleTouch(near);
     EXPECT_EQ(view->getStrokes().count(across->getId()), 1u);
@@ -294,10 +299,53 @@ TEST_F(MarkableViewTest, EraserRemovesStrokesUnderItsSquareOnceAndShowsTheLocalB
     SingleTouchInfo end = record(2, 1100, 500);
     view->onSingleTouch(end);
     EXPECT_EQ(model->getErasedStrokes(),
-              (std::set<VLCore::Guid>{across->getId(), onLeft->getId(), onTop->getId()}));
+              (std::set<VLCore::Guid>{across->getId(), onLeft->getId(), onTop->getId(),
+                                      onBottom->getId()}));
     view->render(Transform());
     EXPECT_EQ(view->getNamedSubview(me), nullptr) << "the badge goes with the end";
     EXPECT_FALSE(view->getGridModel()->isIndexed(across->getId()));
+}
+
+// The eraser takes the ink a user sees: between a stroke's samples, as wide as it is drawn, and
+// along the eraser's own way from one erase to the next. The eraser's square is 64 wide; a stroke
+// of three samples runs along y = 500.
+TEST_F(MarkableViewTest, TheEraserTakesInkBetweenSamplesWithinItsWidth) {
+    const struct {
+        const char* name;
+        float thickness;
+        // The eraser's samples after it is put down at the first one.
+        std::vector<Point> eraser;
+        bool erased;
+    } cases[] = {
+        {"crossed between samples", 3, {Point(850, 300), Point(850, 500), Point(850, 700)}, true},
+        {"crossed at a sample", 3, {Point(600, 300), Point(600, 500), Point(600, 700)}, true},
+        {"crossed in one move between erases",
+         3,
+         {Point(850, 380), Point(850, 420), Point(850, 620)},
+         true},
+        {"dragged along it", 3, {Point(200, 500), Point(1000, 500)}, true},
+        // The ink of thickness 20 at pressure 0.5 reaches 10 beside its line.
+        {"touching its edge", 20, {Point(850, 300), Point(850, 458)}, true},
+        {"beside its edge", 20, {Point(850, 300), Point(850, 457)}, false},
+        {"beside a thin one", 3, {Point(850, 300), Point(850, 465)}, false},
+        {"beyond its end", 3, {Point(1134, 300), Point(1134, 700)}, false},
+    };
+    board().setEditMode(0, VLCore::kEditEraser);
+    for (const auto& c : cases) {
+        const auto view = bind();
+        auto stroke = finishedStroke(0, 1, {{100, 500}, {600, 500}, {1100, 500}});
+        VLCore::DataModel::PenStyle pen;
+        pen.setStrokeThickness(c.thickness);
+        stroke->setPenStyle(pen);
+        view->addStroke(stroke);
+        for (size_t i = 0; i < c.eraser.size(); ++i) {
+            SingleTouchInfo sample = record(i == 0 ? 0 : 1, c.eraser[i].getX(), c.eraser[i].getY());
+            view->onSingleTouch(sample);
+        }
+        SingleTouchInfo end = record(2, c.eraser.back().getX(), c.eraser.back().getY());
+        view->onSingleTouch(end);
+        EXPECT_EQ(view->getStrokes().count(stroke->getId()) == 0, c.erased) << c.name;
+    }
 }
 
 TEST_F(MarkableViewTest, DrawingShowsNoBadge) {

@@ -1,6 +1,6 @@
-#include "widget/file_kind.h"
+#include "util/file_kind.h"
 
-namespace mardusk::velorin::widget {
+namespace mardusk::velorin::util {
 
 file_kind_value file_kind(const QString& name) {
     const QString extension = name.mid(name.lastIndexOf('.') + 1).toLower();
@@ -18,4 +18,4 @@ file_kind_value file_kind(const QString& name) {
     return file_not_accepted;
 }
 
-}  // namespace mardusk::velorin::widget
+}  // namespace mardusk::velorin::util

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-namespace mardusk::velorin::widget {
+namespace mardusk::velorin::util {
 
-// What the board takes from a dragged file, by the extension of its name or URL.
+// What the board takes from a local file, by the extension of its name or URL.
 enum file_kind_value : int {
     file_not_accepted = 0,
     file_word = 1,
@@ -17,4 +17,4 @@ enum file_kind_value : int {
 // The text after the last "." (the whole text without one), case ignored.
 file_kind_value file_kind(const QString& name);
 
-}  // namespace mardusk::velorin::widget
+}  // namespace mardusk::velorin::util

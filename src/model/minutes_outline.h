@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+namespace mardusk::velorin::model {
+
+// The server's minutes root node read into a flat list, parents before their children, without
+// recursion: a list as deep as the JSON reader takes costs no stack. Topics below `maxDepth`
+// levels are left out; their ids are kept, so that notices about them are known.
+class minutes_outline {
+public:
+    struct node {
+        QString id;
+        QString name;
+        // The index of the parent; -1 for the root, which is node 0.
+        int parent;
+        std::vector<int> children;
+        // The first topic with a non-empty id: later ones with the same id are topics of their
+        // own that no notice can name.
+        bool matchable;
+        // Sub-topics of this one were left out.
+        bool clipped_below = false;
+    };
+
+    minutes_outline(const QJsonObject& root, int maxDepth);
+
+    const std::vector<node>& nodes() const { return m_nodes; }
+    const QSet<QString>& clipped() const { return m_clipped; }
+
+private:
+    void clip_below(const QJsonValue& sub);
+
+    std::vector<node> m_nodes;
+    QSet<QString> m_seen;
+    QSet<QString> m_clipped;
+};
+
+}  // namespace mardusk::velorin::model

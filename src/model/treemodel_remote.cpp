@@ -1,0 +1,211 @@
+// The other participants' edits, and own commands replayed on a reloaded list: each applied by
+// ids, as the server applies the command.
+#include "model/treemodel.h"
+
+#include "service/meeting_minutes_service.h"
+
+#include <algorithm>
+
+namespace mardusk::velorin::model {
+
+void treemodel::clip_id(const QString& id, treeitem* above) {
+    if (above) above->set_clipped(true);
+    if (id.isEmpty() || m_clipped.contains(id)) return;
+    m_clipped.insert(id);
+    emit clipped_topics_changed();
+}
+
+treemodel::outcome treemodel::apply_create(const QString& id, const QString& name,
+                                           const QString& parentId, int order) {
+    if (id.isEmpty()) return outcome::ignored;
+    if (parentId.isEmpty()) {
+        // The minutes themselves were named; other minutes than these mean this tree is stale.
+        if (id != m_root->id()) return outcome::unknown;
+        m_root->set_name(name);
+        return outcome::applied;
+    }
+    treeitem* existing = find(id);
+    if ((existing && existing->created()) || m_clipped.contains(id)) return outcome::ignored;
+    treeitem* parent = known(parentId);
+    if (!parent) {
+        if (!m_clipped.contains(parentId)) return outcome::unknown;
+        clip_id(id, nullptr);
+        return outcome::applied;
+    }
+    if (depth(parent) >= kMaxDepth) {
+        clip_id(id, parent);
+        return outcome::applied;
+    }
+    if (!existing) {
+        auto node = std::make_unique<treeitem>(id, name, nullptr);
+        node->set_created(true);
+        attach(parent, row_for(parent, order), std::move(node));
+        return outcome::applied;
+    }
+    // An own new topic, replayed on a list that does not hold it yet: it stays where it shows
+    // unless the server puts it elsewhere among the topics it knows.
+    int known = 0;
+    for (int row = 0; row < parent->child_count(); ++row) known += parent->child(row)->created();
+    const int wanted = order < 0 || order > known ? known : order;
+    if (existing->parent() != parent || order_of(existing) != wanted)
+        relocate(existing, parent, row_for(parent, wanted, existing));
+    existing->set_created(true);
+    if (existing->name() != name) {
+        existing->set_name(name);
+        const QModelIndex index = index_of(existing);
+        emit dataChanged(index, index);
+    }
+    existing->set_changed(false);
+    return outcome::applied;
+}
+
+treemodel::outcome treemodel::apply_rename(const QString& id, const QString& name) {
+    if (id.isEmpty()) return outcome::ignored;
+    // The subject field keeps its text until the next load.
+    if (id == m_root->id()) {
+        m_root->set_name(name);
+        return outcome::applied;
+    }
+    treeitem* node = known(id);
+    if (!node) return m_clipped.contains(id) ? outcome::ignored : outcome::unknown;
+    node->set_name(name);
+    const QModelIndex index = index_of(node);
+    emit dataChanged(index, index);
+    return outcome::applied;
+}
+
+treemodel::outcome treemodel::apply_delete(const QString& id) {
+    if (id.isEmpty() || id == m_root->id()) return outcome::ignored;
+    if (m_clipped.remove(id)) {
+        // Its sub-topics take its place, as deep as it was: still left out.
+        emit clipped_topics_changed();
+        return outcome::applied;
+    }
+    treeitem* node = known(id);
+    // Gone already, as the server has it.
+    if (!node) return outcome::ignored;
+    bool clipped = false;
+    height(node, &clipped);
+    dissolve(node);
+    // Sub-topics left out below it come up a level, where they would show.
+    return clipped ? outcome::unknown : outcome::applied;
+}
+
+void treemodel::dissolve(treeitem* node) {
+    treeitem* parent = node->parent();
+    const int row = node->row();
+    const int children = node->child_count();
+    if (children > 0) {
+        beginMoveRows(index_of(node), 0, children - 1, index_of(parent), row + 1);
+        for (int i = 0; i < children; ++i) parent->attach_child(row + 1 + i, node->take_child(0));
+        endMoveRows();
+    }
+    remove_children(parent, row, 1);
+}
+
+treemodel::outcome treemodel::prepare_move(treeitem* node, treeitem* destination) {
+    treeitem* parent = node->parent();
+    if (!parent || lies_within(destination, node)) return outcome::ignored;
+    const treeitem* previous = known_before(node);
+    const bool indent = previous && previous->id() == destination->id();
+    bool clipped = false;
+    int tallest = height(node, &clipped);
+    const int first = node->row() + 1;
+    if (!indent)
+        for (int row = first; row < parent->child_count(); ++row) {
+            if (lies_within(destination, parent->child(row))) return outcome::ignored;
+            tallest = std::max(tallest, 1 + height(parent->child(row), &clipped));
+        }
+    if (clipped || depth(destination) + tallest > kMaxDepth) return outcome::unknown;
+    if (!indent) relocate_children(parent, first, node);
+    return outcome::applied;
+}
+
+treemodel::outcome treemodel::apply_move(const QString& id, const QString& parentId, int order) {
+    if (id.isEmpty()) return outcome::ignored;
+    treeitem* destination = known(parentId);
+    treeitem* node = known(id);
+    if (!node) {
+        if (!m_clipped.contains(id)) return outcome::unknown;
+        // A topic left out stays out below another left out or below the deepest kept; else
+        // it comes up where it would show.
+        if (m_clipped.contains(parentId)) return outcome::ignored;
+        if (!destination || depth(destination) < kMaxDepth) return outcome::unknown;
+        destination->set_clipped(true);
+        return outcome::ignored;
+    }
+    if (!destination || node == m_root.get())
+        return destination ? outcome::ignored : outcome::unknown;
+    const outcome prepared = prepare_move(node, destination);
+    if (prepared != outcome::applied) return prepared;
+    relocate(node, destination, row_for(destination, order, node));
+    return outcome::applied;
+}
+
+treemodel::outcome treemodel::apply(const sent_command& command) {
+    switch (command.what) {
+        case sent_command::create:
+            return apply_create(command.id, command.name, command.parent, command.order);
+        case sent_command::rename:
+            return apply_rename(command.id, command.name);
+        case sent_command::remove:
+            return apply_delete(command.id);
+        case sent_command::move:
+            return apply_move(command.id, command.parent, command.order);
+    }
+    return outcome::ignored;
+}
+
+void treemodel::request_reload() {
+    // The list on its way holds every notice that comes before it.
+    if (!m_list_marks.empty()) return;
+    // Quietly: the view takes the list as it takes every list, and the user keeps editing.
+    m_service->get_list_by_node();
+}
+
+void treemodel::settle(outcome result, bool structural, const QString& renamed) {
+    if (result == outcome::unknown) return request_reload();
+    // Own commands sent before this notice came may have reached the server before or after
+    // the edit it tells of; where the order matters, only the server's list knows the outline.
+    const bool conflicts =
+        std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
+            if (structural) return command.what != sent_command::rename;
+            return command.what == sent_command::rename && command.id == renamed;
+        });
+    if (conflicts) request_reload();
+}
+
+void treemodel::on_node_created_remotely(const QString& id, const QString& content,
+                                         const QString& parentid, int row) {
+    settle(apply_create(id, content, parentid, row), true);
+}
+
+void treemodel::on_node_updated_remotely(const QString& id, const QString& content) {
+    settle(apply_rename(id, content), false, id);
+}
+
+void treemodel::on_node_deleted_remotely(const QString& id) {
+    settle(apply_delete(id), true);
+}
+
+void treemodel::on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow) {
+    settle(apply_move(id, dstparentid, dstrow), true);
+}
+
+void treemodel::on_node_create_command_failed(const QString&) {
+    emit sync_error();
+}
+
+void treemodel::on_node_update_command_failed(const QString&) {
+    emit sync_error();
+}
+
+void treemodel::on_node_delete_command_failed(const QString&) {
+    emit sync_error();
+}
+
+void treemodel::on_node_move_command_failed(const QString&) {
+    emit sync_error();
+}
+
+}  // namespace mardusk::velorin::model

@@ -1,0 +1,338 @@
+// Participants editing the minutes at once, through their views' keys and menus, against the
+// stand-in's minutes book as the server: once every message has arrived, every outline is the
+// server's.
+#include "app/minutes_meeting.h"
+
+#include "model/treemodel.h"
+#include "view/meeting_minutes_treeview.h"
+#include "view/meeting_minutes_view.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+
+using VLTest::MinutesMeeting;
+using json = nlohmann::json;
+
+namespace {
+
+constexpr int kA = 0;
+constexpr int kB = 1;
+
+json topic(const char* name, json subs = json::array()) {
+    return {{"nodeId", std::string("id-") + name}, {"name", name}, {"subs", std::move(subs)}};
+}
+
+json minutes(json subs) {
+    return {{"nodeId", "r"}, {"name", "Weekly"}, {"subs", std::move(subs)}};
+}
+
+void key(QLineEdit* editor, Qt::Key pressed) {
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, pressed);
+    QApplication::processEvents();
+}
+
+// Backspace at the start of a sub-topic.
+void outdent(MinutesMeeting& meeting, int who, std::vector<int> rows) {
+    key(meeting.edit(who, std::move(rows), 0), Qt::Key_Backspace);
+}
+
+void indent(MinutesMeeting& meeting, int who, std::vector<int> rows) {
+    key(meeting.edit(who, std::move(rows)), Qt::Key_Tab);
+}
+
+// Return at the end of a topic, the new one named, and the empty one after it dropped again.
+void add_after(MinutesMeeting& meeting, int who, std::vector<int> rows, const char* name) {
+    key(meeting.edit(who, std::move(rows)), Qt::Key_Return);
+    QTest::keyClicks(meeting.editor(who), name);
+    key(meeting.editor(who), Qt::Key_Return);
+    key(meeting.editor(who), Qt::Key_Escape);
+}
+
+// Return at the start of the second topic, Down to that topic, Tab: it goes into the new one.
+void indent_into_new_topic(MinutesMeeting& meeting) {
+    key(meeting.edit(kA, {1}, 0), Qt::Key_Return);
+    key(meeting.editor(kA), Qt::Key_Down);
+    key(meeting.editor(kA), Qt::Key_Tab);
+}
+
+// Concurrent edits and the server's order, as seen with two real outlines before; after the
+// last message both outlines are the server's.
+TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
+    const json flat = minutes({topic("T1"), topic("T2"), topic("T3")});
+    const json nested = minutes({topic("P", {topic("T1"), topic("T2"), topic("T3")}), topic("Q")});
+    const struct {
+        const char* name;
+        json start;
+        std::function<void(MinutesMeeting&)> edits;
+        const char* server;
+    } cases[] = {
+        {"A deletes T1 by the menu while B indents T2 into it",
+         minutes({topic("T0"), topic("T1"), topic("T2"), topic("T3")}),
+         [](MinutesMeeting& meeting) {
+             meeting.delete_by_menu(kA, {1});
+             indent(meeting, kB, {2});
+             meeting.serve(kA);
+             meeting.serve(kB);
+         },
+         "T0,T2,T3"},
+        {"A outdents T2 while B outdents T3", nested,
+         [](MinutesMeeting& meeting) {
+             outdent(meeting, kA, {0, 1});
+             outdent(meeting, kB, {0, 2});
+             meeting.serve(kA);
+             meeting.serve(kB);
+         },
+         "P(T1),T3,T2,Q"},
+        {"both add a topic after the last", flat,
+         [](MinutesMeeting& meeting) {
+             add_after(meeting, kA, {2}, "a");
+             add_after(meeting, kB, {2}, "b");
+             meeting.serve(kA);
+             meeting.serve(kB);
+         },
+         "T1,T2,T3,b,a"},
+        {"A deletes P while B outdents T2", nested,
+         [](MinutesMeeting& meeting) {
+             meeting.delete_by_menu(kA, {0});
+             outdent(meeting, kB, {0, 1});
+             meeting.serve(kA);
+             meeting.serve(kB);
+         },
+         "T1,T2(T3,Q)"},
+        {"B's topic arrives while A's new one is open, unnamed", flat,
+         [](MinutesMeeting& meeting) {
+             key(meeting.edit(kA, {0}), Qt::Key_Return);
+             add_after(meeting, kB, {2}, "b");
+             meeting.serve(kB);
+             meeting.deliver(kA);
+             QTest::keyClicks(meeting.editor(kA), "a");
+             key(meeting.editor(kA), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+         },
+         "T1,a,T2,T3,b"},
+        {"A indents T2 into a new topic not named yet", flat, indent_into_new_topic, "T1,(T2),T3"},
+        {"the server refuses A's indent", flat,
+         [](MinutesMeeting& meeting) {
+             meeting.fail_next("moveSummary");
+             indent(meeting, kA, {1});
+         },
+         "T1,T2,T3"},
+        {"A drops that new topic with Escape; T2 takes its place", flat,
+         [](MinutesMeeting& meeting) {
+             indent_into_new_topic(meeting);
+             key(meeting.edit(kA, {1}), Qt::Key_Escape);
+         },
+         "T1,T2,T3"},
+    };
+    for (const auto& c : cases) {
+        MinutesMeeting meeting(2, c.start);
+        meeting.settle();
+        c.edits(meeting);
+        meeting.settle();
+        EXPECT_EQ(meeting.server_outline(), c.server) << c.name;
+        for (int who : {kA, kB})
+            EXPECT_EQ(meeting.outline(who), meeting.server_outline())
+                << c.name << ", participant " << who << ": "
+                << meeting.first_difference(who).toStdString();
+    }
+}
+
+// A seeded schedule of edits by three participants, the server's turns and the deliveries
+// interleaved at random.
+class minutes_schedule {
+public:
+    static constexpr int kParticipants = 3;
+    static constexpr int kSteps = 300;
+
+    explicit minutes_schedule(unsigned seed)
+        : m_random(seed),
+          m_meeting(kParticipants, minutes({topic("Plan", {topic("Goals"), topic("Risks")}),
+                                            topic("Costs"), topic("Dates", {topic("Start")})})) {}
+
+    // Empty when every outline ends as the server's; else where the first one differs.
+    QString run() {
+        m_meeting.settle();
+        for (int step = 0; step < kSteps; ++step) {
+            const int who = pick(kParticipants);
+            const int what = pick(40);
+            if (what < 18)
+                edit(who);
+            else if (what < 26)
+                m_meeting.serve(who);
+            else if (what < 37)
+                m_meeting.deliver(who);
+            else if (what < 39)
+                move(who);
+            else
+                m_meeting.fail_next(kCommands[pick(4)]);
+        }
+        for (int who = 0; who < kParticipants; ++who) finish(who);
+        m_meeting.settle();
+        std::printf("minutes schedule: %d commands, %d lists, server outline %s\n",
+                    m_meeting.commands_served(), m_meeting.lists_served(),
+                    m_meeting.server_outline().toUtf8().constData());
+        for (int who = 0; who < kParticipants; ++who) {
+            const QString difference = m_meeting.first_difference(who);
+            if (!difference.isEmpty())
+                return QString("participant %1 at %2 (it shows %3, the server %4)")
+                    .arg(who)
+                    .arg(difference, m_meeting.outline(who), m_meeting.server_outline());
+        }
+        return {};
+    }
+
+private:
+    static constexpr const char* kCommands[] = {"createSummary", "updateSummaryName",
+                                                "deleteSummary", "moveSummary"};
+    static constexpr const char* kWords[] = {"Plan",  "Goals", "Costs", "Risks",
+                                             "Notes", "Tasks", "Ideas", "Dates"};
+
+    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+
+    QAbstractItemModel& model(int who) { return *m_meeting.of(who).tree_model(); }
+    // Every topic's path of rows, in the order the outline shows them.
+    std::vector<std::vector<int>> paths(int who) {
+        std::vector<std::vector<int>> all;
+        std::vector<std::pair<QModelIndex, std::vector<int>>> left{{QModelIndex(), {}}};
+        while (!left.empty()) {
+            auto [parent, path] = left.back();
+            left.pop_back();
+            for (int row = model(who).rowCount(parent) - 1; row >= 0; --row) {
+                std::vector<int> child = path;
+                child.push_back(row);
+                all.push_back(child);
+                left.emplace_back(model(who).index(row, 0, parent), child);
+            }
+        }
+        return all;
+    }
+    std::vector<int> current_path(int who) {
+        std::vector<int> rows;
+        for (QModelIndex at = m_meeting.of(who).outline()->currentIndex(); at.isValid();
+             at = at.parent())
+            rows.insert(rows.begin(), at.row());
+        return rows;
+    }
+
+    void edit(int who) {
+        QLineEdit* editor = m_meeting.editor(who);
+        if (!editor) {
+            const auto all = paths(who);
+            if (all.empty())
+                QTest::keyClick(m_meeting.of(who).subject(), Qt::Key_Down);
+            else
+                m_meeting.edit(who, all[static_cast<size_t>(pick(static_cast<int>(all.size())))]);
+            return;
+        }
+        const int length = editor->text().size();
+        // A key with the cursor put somewhere first (-1: where it is).
+        const struct {
+            int cursor;
+            Qt::Key key;
+        } presses[] = {
+            // Return in the middle of a name, or at its end
+            {length > 1 ? 1 + pick(length - 1) : length, Qt::Key_Return},
+            {0, Qt::Key_Return},
+            {-1, Qt::Key_Tab},
+            {0, Qt::Key_Backspace},
+            {-1, Qt::Key_Escape},
+            {length, Qt::Key_Delete},
+            {-1, Qt::Key_Down},
+            {-1, Qt::Key_Up},
+        };
+        const int choice = pick(12);
+        if (choice < 8) {
+            if (presses[choice].cursor >= 0) editor->setCursorPosition(presses[choice].cursor);
+            QTest::keyClick(editor, presses[choice].key);
+        } else if (choice == 8) {
+            QTest::keyClicks(editor, kWords[pick(8)]);
+        } else if (choice == 9) {  // a new name
+            editor->selectAll();
+            QTest::keyClicks(editor, kWords[pick(8)]);
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else if (choice == 10) {
+            m_meeting.delete_by_menu(who, current_path(who));
+        } else {
+            m_meeting.of(who).outline()->setCurrentIndex({});
+        }
+        QApplication::processEvents();
+    }
+
+    // A topic moved elsewhere through the model, as a drag would.
+    void move(int who) {
+        const auto all = paths(who);
+        if (all.empty()) return;
+        auto index_at = [&](const std::vector<int>& rows) {
+            QModelIndex at;
+            for (int row : rows) at = model(who).index(row, 0, at);
+            return at;
+        };
+        const QModelIndex moved =
+            index_at(all[static_cast<size_t>(pick(static_cast<int>(all.size())))]);
+        const int choice = pick(static_cast<int>(all.size()) + 1);
+        const QModelIndex into = choice == static_cast<int>(all.size())
+                                     ? QModelIndex()
+                                     : index_at(all[static_cast<size_t>(choice)]);
+        model(who).moveRow(moved.parent(), moved.row(), into, pick(model(who).rowCount(into) + 1));
+        QApplication::processEvents();
+    }
+
+    // The participant stops editing: a name being typed is kept, a topic left unnamed goes.
+    void finish(int who) {
+        auto* tree = m_meeting.of(who).outline();
+        for (int guard = 0; guard < 100; ++guard) {
+            if (QLineEdit* editor = m_meeting.editor(who)) {
+                if (editor->text().isEmpty())
+                    QTest::keyClick(editor, Qt::Key_Escape);
+                else
+                    tree->setCurrentIndex({});
+                QApplication::processEvents();
+                continue;
+            }
+            const auto all = paths(who);
+            const auto unnamed = std::find_if(all.begin(), all.end(), [&](const auto& rows) {
+                QModelIndex at;
+                for (int row : rows) at = model(who).index(row, 0, at);
+                return at.data().toString().isEmpty();
+            });
+            if (unnamed == all.end()) return;
+            m_meeting.edit(who, *unnamed);
+        }
+    }
+
+    std::mt19937 m_random;
+    MinutesMeeting m_meeting;
+};
+
+// The seeds in VELORIN_MINUTES_SEEDS ("7" or "1-200"), else 1 to 3.
+std::pair<unsigned, unsigned> seeds() {
+    const char* text = std::getenv("VELORIN_MINUTES_SEEDS");
+    if (!text || !*text) return {1, 3};
+    const std::string range(text);
+    const auto dash = range.find('-');
+    const unsigned first = static_cast<unsigned>(std::stoul(range.substr(0, dash)));
+    return {first, dash == std::string::npos
+                       ? first
+                       : static_cast<unsigned>(std::stoul(range.substr(dash + 1)))};
+}
+
+TEST(MinutesConvergence, ThreeParticipantsEndWithTheServersOutlineForEverySeed) {
+    const auto [first, last] = seeds();
+    for (unsigned seed = first; seed <= last; ++seed) {
+        const QString difference = minutes_schedule(seed).run();
+        EXPECT_TRUE(difference.isEmpty())
+            << "seed " << seed << " (again: VELORIN_MINUTES_SEEDS=" << seed
+            << "): " << difference.toStdString();
+    }
+}
+
+}  // namespace

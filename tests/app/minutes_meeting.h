@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+
+namespace mardusk::velorin::view {
+class meeting_minutes_view;
+}
+
+namespace velorin_tools {
+class minutes_book;
+}
+
+namespace VLTest {
+
+// Participants of one meeting's minutes in this process, each with a view, model and service of
+// its own, on a road to the stand-in's minutes book as the server. Nothing travels by itself:
+// the test says when the server takes the next message a participant sent (a command or a list
+// request), and when a participant hears the next one the server sent it (a notice or a list
+// reply). So it chooses the order in which the server applies the commands and when each
+// participant learns of them; each road keeps its messages in order, as a connection does. The
+// server relays an edit to the others and a refusal to everyone, as the stand-in does.
+class MinutesMeeting {
+public:
+    using view = mardusk::velorin::view::meeting_minutes_view;
+
+    // The participants' views show the minutes once `settle` has run.
+    MinutesMeeting(int participants, const nlohmann::json& minutes);
+    ~MinutesMeeting();
+
+    int size() const { return static_cast<int>(m_participants.size()); }
+    view& of(int participant) const;
+    // The server takes the participant's next message; false when none waits.
+    bool serve(int participant);
+    // The participant hears the next message the server sent it; false when none waits.
+    bool deliver(int participant);
+    // Everything waiting for the participant arrives at once, as frames read together do.
+    void deliver_burst(int participant);
+    // The server's notice reaches the participant after everything sent to it before.
+    void hear(int participant, const QJsonObject& notice);
+    bool idle() const;
+    // Until nothing travels, the server and the participants take turns.
+    void settle();
+    // The server refuses the next command of that name.
+    void fail_next(const std::string& command);
+    // What the server took so far: commands, and list requests.
+    int commands_served() const { return m_commands; }
+    int lists_served() const { return m_lists; }
+
+    nlohmann::json server_minutes() const;
+    // "name(child,child),name" texts.
+    QString server_outline() const;
+    QString outline(int participant) const;
+    // Where the participant's outline first differs from the server's, as a path of names
+    // with rows; empty when they are equal.
+    QString first_difference(int participant) const;
+
+    // The editor open in the participant's outline, if any.
+    QLineEdit* editor(int participant) const;
+    // Opens the editor of the topic at the path of rows, the cursor at `cursor` (-1: the end).
+    QLineEdit* edit(int participant, std::vector<int> rows, int cursor = -1);
+    // The topic at the path of rows, removed as the outline's "删除当前主题" menu removes it.
+    void delete_by_menu(int participant, std::vector<int> rows);
+
+private:
+    struct participant;
+    // To the server: a command, or a list request with the reply's receiver. To a
+    // participant: a notice, or a list reply with its receiver.
+    struct message {
+        nlohmann::json command;
+        std::function<void(QJsonObject)> reply;
+        QJsonObject body;
+    };
+
+    void relay(int from, const nlohmann::json& notice);
+    // Hands the participant's next message over, its effects left to the event loop.
+    bool hand_over(int participant);
+
+    std::unique_ptr<velorin_tools::minutes_book> m_book;
+    std::vector<std::unique_ptr<participant>> m_participants;
+    int m_commands = 0;
+    int m_lists = 0;
+};
+
+}  // namespace VLTest

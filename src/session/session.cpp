@@ -242,6 +242,9 @@ void session::trim_held() {
 }
 
 int session::send_chat_message(const std::string& sessionId, const std::string& message) {
+    // After a logout the connection may still take a frame before its close is carried out; the
+    // message would be lost though reported as sent.
+    if (!m_registered) return 0;
     m_mask.learn(sessionId);
     if (writesInfo())
         m_logger->info("session send chat message:%s\n", m_mask.apply(message).c_str());

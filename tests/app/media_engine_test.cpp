@@ -6,9 +6,11 @@
 #include "conference/gst/gst_pipeline.h"
 #include "conference/gst/relay_address.h"
 #include "conference/gst/remote_audio_mix.h"
+#include "conference/gst/remote_video.h"
 #include "conference/gst/rtp_packet.h"
 #include "conference/media/media_parameters.h"
 #include "conference/media/signalling_client.h"
+#include "support/qt_message_recorder.h"
 #include "support/stand_in.h"
 
 #include <gst/gst.h>
@@ -508,6 +510,78 @@ TEST(MediaEngine, TheOthersAreMixedThroughAnEchoProbeTheCancellerFinds) {
     EXPECT_TRUE(microphone.start());
     QTest::qWait(300);
     EXPECT_EQ(errors, 0);
+}
+
+// A key frame's first packet declares the picture's size, which the engine reads before any
+// decoder makes room for it; every other packet declares none.
+TEST(MediaEngine, TheSizeOfAKeyFrameIsReadFromItsFirstPacketOnly) {
+    using velorin::conference::gst::read_vp8_key_frame_size;
+    // RTP header (version 2, payload type 96, sender 7), then what follows it.
+    const std::string header("\x80\x60\x00\x01\x00\x00\x00\x01\x00\x00\x00\x07", 12);
+    // Frame tag of a key frame, start code, 640 x 480 (the scale bits set on the width).
+    const std::string key_frame("\x50\x2a\x00\x9d\x01\x2a\x80\xc2\xe0\x01", 10);
+    const struct {
+        const char* name;
+        std::string packet;
+        int width, height;  // 0: no size read
+    } cases[] = {
+        {"plain", header + "\x10" + key_frame, 640, 480},
+        {"descriptor with picture id, TL0PICIDX and TID",
+         header + std::string("\x90\xe0\x81\x23\x05\x40", 6) + key_frame, 640, 480},
+        {"two contributing sources and a header extension",
+         std::string("\x92", 1) + header.substr(1) + std::string(8, '\0') +
+             std::string("\xbe\xde\x00\x01\x00\x00\x00\x00", 8) + "\x10" + key_frame,
+         640, 480},
+        {"largest declarable",
+         header + "\x10" + std::string("\x50\x2a\x00\x9d\x01\x2a\xff\x3f\xff\x3f", 10), 16383,
+         16383},
+        {"inter frame",
+         header + "\x10" + std::string("\x51\x2a\x00\x9d\x01\x2a\x80\x02\xe0\x01", 10), 0, 0},
+        {"continuation of a frame", header + std::string("\x00", 1) + key_frame, 0, 0},
+        {"second partition", header + "\x11" + key_frame, 0, 0},
+        {"no start code",
+         header + "\x10" + std::string("\x50\x2a\x00\x9d\x01\x2b\x80\x02\xe0\x01", 10), 0, 0},
+        {"cut short", header + "\x10" + key_frame.substr(0, 9), 0, 0},
+        {"extension longer than the packet",
+         std::string("\x90", 1) + header.substr(1) + std::string("\xbe\xde\xff\xff", 4), 0, 0},
+        {"no RTP", "\x10" + key_frame, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto size = read_vp8_key_frame_size(reinterpret_cast<const uint8_t*>(c.packet.data()),
+                                                  c.packet.size());
+        EXPECT_EQ(size ? size->width : 0, c.width) << c.name;
+        EXPECT_EQ(size ? size->height : 0, c.height) << c.name;
+    }
+}
+
+// A key frame that declares more than a 4K picture never reaches the decoder, which would make
+// room for it; its sender is logged once, however many it sends.
+TEST(MediaEngine, KeyFramesLargerThanA4KPictureAreDroppedAndTheirSenderLoggedOnce) {
+    const auto key_frame_of = [](int width, int height) {
+        const std::string header("\x80\x60\x00\x01\x00\x00\x00\x01\x00\x00\x00\x07\x10", 13);
+        return header + std::string("\x50\x2a\x00\x9d\x01\x2a", 6) + char(width & 0xff) +
+               char(width >> 8) + char(height & 0xff) + char(height >> 8) + std::string(20, '\0');
+    };
+    const struct {
+        int width, height;
+        bool refused;
+    } cases[] = {
+        {3840, 2160, false}, {2160, 3840, false}, {4096, 2025, false},
+        {3841, 2160, true},  {4096, 2160, true},  {16383, 16383, true},
+    };
+    for (const auto& c : cases) {
+        VLTest::QtMessageRecorder log;
+        velorin::conference::gst::remote_video video([](const auto&) {}, [](int, int) {}, [] {},
+                                                     [](int, const std::string&) {});
+        const std::string packet = key_frame_of(c.width, c.height);
+        for (int i = 0; i < 3; ++i)
+            video.push(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
+        const auto messages = log.messages();
+        const auto refusals = std::count_if(messages.begin(), messages.end(), [](const auto& m) {
+            return m.find("are refused") != std::string::npos;
+        });
+        EXPECT_EQ(refusals, c.refused ? 1 : 0) << c.width << " x " << c.height;
+    }
 }
 
 TEST(MediaEngine, ParametersTakeJsonObjectsAndIgnoreKeysTheyDoNotKnow) {

@@ -1,12 +1,16 @@
 #include "conference/gst/remote_video.h"
 
 #include "conference/gst/gst_runtime.h"
+#include "conference/gst/rtp_packet.h"
 #include "conference/media/media_event_handler.h"
 
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <QDebug>
+
 #include <string>
+#include <utility>
 
 namespace velorin::conference::gst {
 
@@ -20,6 +24,10 @@ const std::string kVideoDecodePipeline =
     " ! rtpvp8depay name=depay wait-for-keyframe=true request-keyframe=true ! vp8dec ! "
     "videoconvert ! video/x-raw,format=I420 ! appsink name=frames sync=false max-buffers=2 "
     "drop=true";
+
+// The largest picture a participant's video may have: a 4K screen. The decoder makes room for
+// what a key frame declares, so one of 16383 x 16383 took every receiver to 2 GB.
+constexpr int64_t kMaxVideoPixels = 3840 * 2160;
 
 // The shortest interval between two keyframe requests: about a round trip.
 constexpr int64_t kKeyframeRequestIntervalMs = 100;
@@ -72,6 +80,14 @@ bool remote_video::start() {
 }
 
 void remote_video::push(const uint8_t* data, size_t size) {
+    if (const auto declared = read_vp8_key_frame_size(data, size);
+        declared && int64_t(declared->width) * declared->height > kMaxVideoPixels) {
+        // Without its start the rest of the frame is dropped by the depayloader.
+        if (!std::exchange(m_oversizeLogged, true))
+            qWarning() << "media: key frames of" << declared->width << "x" << declared->height
+                       << "are refused";
+        return;
+    }
     if (m_input) push_bytes(m_input, data, size);
 }
 

@@ -27,7 +27,7 @@ public:
 
     // False (logged) when the decoder cannot be made.
     bool start();
-    // One thread at a time (the relay link's).
+    // One thread at a time (the relay link's). Key frames larger than a 4K picture are dropped.
     void push(const uint8_t* data, size_t size);
     // The pictures decoded so far.
     uint64_t pictures() const { return m_pictures; }
@@ -46,6 +46,8 @@ private:
     std::atomic<uint64_t> m_pictures{0};
     // The decoder asks with every picture it skips; the sender hears once per interval.
     std::atomic<int64_t> m_askedAtMs{0};
+    // A sender of oversized key frames is logged once.
+    bool m_oversizeLogged = false;
 };
 
 }  // namespace velorin::conference::gst

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace velorin::conference::gst {
 
@@ -68,6 +69,42 @@ inline std::array<uint8_t, 12> make_keyframe_request(uint32_t sender, uint32_t m
         packet[8 + i] = static_cast<uint8_t>(media >> (24 - 8 * i));
     }
     return packet;
+}
+
+struct picture_size {
+    int width = 0;
+    int height = 0;
+};
+
+// The picture size that the first packet of a VP8 key frame declares: after the RTP header (with
+// its contributing sources and extension) the VP8 payload descriptor, then the frame's tag, start
+// code and 14-bit width and height. Nothing for any other packet.
+inline std::optional<picture_size> read_vp8_key_frame_size(const uint8_t* data, size_t size) {
+    if (!read_rtp_header(data, size).valid) return std::nullopt;
+    size_t at = 12 + 4 * size_t(data[0] & 0x0f);
+    if (data[0] & 0x10) {
+        if (size < at + 4) return std::nullopt;
+        at += 4 + 4 * ((size_t(data[at + 2]) << 8) | data[at + 3]);
+    }
+    if (size <= at) return std::nullopt;
+    const uint8_t descriptor = data[at++];
+    // Only a frame's start (S set) in its first partition carries the frame's header.
+    if (!(descriptor & 0x10) || (descriptor & 0x07)) return std::nullopt;
+    if (descriptor & 0x80) {
+        if (size <= at) return std::nullopt;
+        const uint8_t extensions = data[at++];
+        if (extensions & 0x80) {
+            if (size <= at) return std::nullopt;
+            at += (data[at] & 0x80) ? 2 : 1;
+        }
+        if (extensions & 0x40) ++at;
+        if (extensions & 0x30) ++at;
+    }
+    // A key frame's tag has its lowest bit clear.
+    if (size < at + 10 || (data[at] & 0x01)) return std::nullopt;
+    if (data[at + 3] != 0x9d || data[at + 4] != 0x01 || data[at + 5] != 0x2a) return std::nullopt;
+    return picture_size{(data[at + 6] | (data[at + 7] << 8)) & 0x3fff,
+                        (data[at + 8] | (data[at + 9] << 8)) & 0x3fff};
 }
 
 }  // namespace velorin::conference::gst

@@ -39,19 +39,20 @@ namespace {
 // Channel levels a cached picture may differ by: the rounding of premultiplied colours.
 constexpr int kTolerance = 3;
 
-struct StrokeSpec {
+struct StrokeDrawing {
     const char* colour;
     float thickness;
     std::vector<StylusPoint> points;
 };
 
-std::shared_ptr<Stroke> makeStroke(const StrokeSpec& spec, uint32_t order, bool finished = true) {
+std::shared_ptr<Stroke> makeStroke(const StrokeDrawing& drawing, uint32_t order,
+                                   bool finished = true) {
     auto stroke = std::make_shared<Stroke>();
     stroke->setId(VLCore::newGuid());
     stroke->setOrder(order);
-    stroke->getPenStyle().setStrokeColor(spec.colour);
-    stroke->getPenStyle().setStrokeThickness(spec.thickness);
-    for (const StylusPoint& point : spec.points) stroke->addPoint(point, false);
+    stroke->getPenStyle().setStrokeColor(drawing.colour);
+    stroke->getPenStyle().setStrokeThickness(drawing.thickness);
+    for (const StylusPoint& point : drawing.points) stroke->addPoint(point, false);
     if (finished) stroke->finish();
     return stroke;
 }
@@ -167,7 +168,7 @@ protected:
 TEST_F(InkCacheGL, CachedInkLooksLikeEveryStrokeDrawnByItself) {
     const struct {
         const char* name;
-        std::vector<StrokeSpec> strokes;
+        std::vector<StrokeDrawing> strokes;
     } cases[] = {
         {"opaque crossing",
          {{"#ffff0000", 8, line(10, 50, 190, 50)},

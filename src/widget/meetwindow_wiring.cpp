@@ -174,8 +174,7 @@ void MeetWindow::user_role_changed(QString userid, int role) {
 void MeetWindow::handle_user_online(const QString& userId, bool online) {
     if (!online) return;
     const auto user = m_media->current_room()->find_user(userId);
-    ParticipantBar* bar = m_leftBoard->participant_bar();
-    if (user && !bar->find_tile(user->account_id())) bar->add_user(user);
+    if (user) m_leftBoard->participant_bar()->add_user(user);
 }
 
 void MeetWindow::userHeadStatus(QString user, int code, QString) {

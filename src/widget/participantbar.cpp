@@ -81,6 +81,8 @@ ParticipantBar::ParticipantBar(QWidget* parent, service::meetingsvc* meeting)
 }
 
 void ParticipantBar::add_user(const QSharedPointer<model::user>& user) {
+    // One reported online again while it waits for its tile keeps its place and its statuses.
+    if (find_tile(user->account_id()) || m_waitingStatus.contains(user->account_id())) return;
     if (user->is_host()) m_hostId = user->account_id();
     if (m_waiting.empty() && static_cast<int>(m_tiles.size()) < wanted_tiles())
         return make_tile(user);

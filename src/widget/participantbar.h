@@ -41,6 +41,7 @@ public:
     // program's.
     explicit ParticipantBar(QWidget* parent, service::meetingsvc* meeting = nullptr);
 
+    // A participant not yet shown nor waiting: its tile now, or once the column wants it.
     void add_user(const QSharedPointer<model::user>& user);
     void add_users(const QList<QSharedPointer<model::user>>& users);
     MeetHeadInfo* find_tile(const QString& accountId) const;

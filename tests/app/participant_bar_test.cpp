@@ -107,7 +107,8 @@ TEST_F(ParticipantBarTest, StatusCodesReachTheirTileAndShowIt) {
 
 // A tile per user once made 16,000 widgets for a crowded meeting: the column makes the tiles it
 // shows and a few ahead, whatever the room's size and in time linear in it, more as it is
-// scrolled, and a waiting participant's tile shows the status that came for it meanwhile.
+// scrolled, and a waiting participant's tile shows the status that came for it meanwhile, even
+// when it was reported online again.
 TEST_F(ParticipantBarTest, AColumnOfThousandsMakesOnlyTheTilesItShows) {
     constexpr int kHeight = 400;
     const int shown = kHeight / (MeetHeadInfo::kSide + ParticipantBar::kTileSpacing);
@@ -137,6 +138,9 @@ TEST_F(ParticipantBarTest, AColumnOfThousandsMakesOnlyTheTilesItShows) {
         const QString next = QString("p%1").arg(first);
         EXPECT_EQ(column.find_tile(next), nullptr);
         column.update_head_status(next, 2);
+        // Reported online again while it waits: it keeps its place and the status it has.
+        column.add_user(crowd[first]);
+        EXPECT_EQ(first + column.waiting(), users);
         auto* scroll = column.findChild<QScrollArea*>()->verticalScrollBar();
         scroll->setValue(scroll->maximum());
         settle();

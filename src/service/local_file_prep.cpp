@@ -9,9 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -40,24 +38,13 @@ bool is_regular_file(const QString& path, qint64& size) {
 bool usable_copy(const QString& cached, bool picture, qint64 source_size) {
     const QFileInfo copy(cached);
     if (!copy.isFile() || copy.isSymLink()) return false;
-    if (!picture) return copy.size() == source_size;
-    QImageReader reader(cached);
-    return !reader.read().isNull();
+    return picture ? !util::read_bounded_picture(cached).isNull() : copy.size() == source_size;
 }
 
 // Whether the file starts as a PDF document does.
 bool is_pdf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
-}
-
-// The cached picture again as <name>.png, written whole or not at all; empty when it cannot be.
-QString cache_as_png(const QString& cached, const QString& png) {
-    QSaveFile file(png);
-    if (!file.open(QIODevice::WriteOnly) || !QImage(cached).save(&file, "PNG") || !file.commit())
-        return QString();
-    QFile::remove(cached);
-    return png;
 }
 
 }  // namespace
@@ -119,15 +106,16 @@ prepared_file prepare_local_file(const QString& path, const QString& name, bool 
         return refused(named_picture            ? insert_refusal::not_a_picture
                        : kind == util::file_pdf ? insert_refusal::not_a_pdf
                                                 : insert_refusal::unsupported_kind);
-    if (picture) {
-        // The board decodes PNG and JPEG only: another format (a BMP) is cached as PNG.
-        if (kind != util::file_image && !suffix.isEmpty()) {
-            result.cached = cache_as_png(result.cached, QDir::toNativeSeparators(cached + ".png"));
-            if (result.cached.isEmpty()) return refused(insert_refusal::not_cached, "as PNG");
-        }
-        QString error;
-        if (!util::downscale_image_file(result.cached, max_edge, &error))
+    QString error;
+    // The board decodes PNG and JPEG only: another format (a BMP) is cached as PNG.
+    if (picture && kind != util::file_image && !suffix.isEmpty()) {
+        const QString png = QDir::toNativeSeparators(cached + ".png");
+        if (!util::save_picture_as_png(result.cached, png, max_edge, &error))
             return refused(insert_refusal::not_a_picture, error);
+        QFile::remove(result.cached);
+        result.cached = png;
+    } else if (picture && !util::downscale_image_file(result.cached, max_edge, &error)) {
+        return refused(insert_refusal::not_a_picture, error);
     }
     try {
         result.md5 = util::file_md5_hex(result.cached);

@@ -85,33 +85,63 @@ QPixmap make_rounded_pixmap(const QPixmap& src, int r, bool round_top_left, bool
                                             round_bottom_left, round_bottom_right));
 }
 
-bool downscale_image_file(const QString& path, int max_edge, QString* error) {
-    QImageReader reader(path);
-    const QByteArray format = reader.format();
+namespace {
+
+// Decoded only when neither side passes the largest picture the board shows.
+QImage read_bounded_picture(QImageReader& reader, QString* error) {
     const QSize size = reader.size();
     if (size.width() > VLRender::Media::kMaxPictureSide ||
         size.height() > VLRender::Media::kMaxPictureSide) {
         if (error) *error = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
-        return false;
+        return QImage();
     }
     const QImage image = reader.read();
-    if (image.isNull()) {
-        if (error) *error = reader.errorString();
-        return false;
-    }
-    if (max_edge >= image.width() && max_edge >= image.height()) return true;
-    const QImage smaller = image.height() > image.width()
-                               ? image.scaledToHeight(max_edge, Qt::FastTransformation)
-                               : image.scaledToWidth(max_edge, Qt::FastTransformation);
-    // Written beside the picture and renamed over it: a kill leaves the old picture or the new.
+    if (image.isNull() && error) *error = reader.errorString();
+    return image;
+}
+
+bool fits(const QImage& image, int max_edge) {
+    return max_edge >= image.width() && max_edge >= image.height();
+}
+
+QImage fitted(const QImage& image, int max_edge) {
+    if (fits(image, max_edge)) return image;
+    return image.height() > image.width() ? image.scaledToHeight(max_edge, Qt::FastTransformation)
+                                          : image.scaledToWidth(max_edge, Qt::FastTransformation);
+}
+
+// Written beside the target and renamed over it: a kill leaves the old picture or the new.
+bool write_picture(const QImage& image, const QString& target, const QByteArray& format,
+                   QString* error) {
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, format);
-    if (!writer.write(smaller) || !write_file_atomically(path, encoded.data())) {
+    if (!writer.write(image) || !write_file_atomically(target, encoded.data())) {
         if (error) *error = writer.errorString();
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+QImage read_bounded_picture(const QString& path, QString* error) {
+    QImageReader reader(path);
+    return read_bounded_picture(reader, error);
+}
+
+bool downscale_image_file(const QString& path, int max_edge, QString* error) {
+    QImageReader reader(path);
+    const QByteArray format = reader.format();
+    const QImage image = read_bounded_picture(reader, error);
+    if (image.isNull()) return false;
+    return fits(image, max_edge) || write_picture(fitted(image, max_edge), path, format, error);
+}
+
+bool save_picture_as_png(const QString& source, const QString& target, int max_edge,
+                         QString* error) {
+    const QImage image = read_bounded_picture(source, error);
+    return !image.isNull() && write_picture(fitted(image, max_edge), target, "PNG", error);
 }
 
 QPixmap render_text_block_pixmap(const QString& path, const QString& text, int pixel_size,

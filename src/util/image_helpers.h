@@ -21,6 +21,12 @@ QPixmap make_rounded_pixmap(const QPixmap& src, int r, bool round_top_left, bool
 // smaller picture replaces the file whole. A picture that fits is left untouched. False, with
 // the reason, when the picture does not decode whole or the smaller one cannot be saved.
 bool downscale_image_file(const QString& path, int max_edge, QString* error = nullptr);
+// The same picture, shrunk likewise, written whole to target as PNG; source stays.
+bool save_picture_as_png(const QString& source, const QString& target, int max_edge,
+                         QString* error = nullptr);
+// The decoded picture, or a null one, with the reason, when it does not decode whole or a side
+// passes the largest picture the board shows (checked before decoding).
+QImage read_bounded_picture(const QString& path, QString* error = nullptr);
 
 // Draws the text block's lines (word-wrapped at most 823 px wide) on its background colour and
 // saves the picture as PNG to path. A null pixmap, and no file, for a block too large to draw.

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QtEndian>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -228,6 +229,22 @@ TEST_F(InsertImageTest, FilesThatAreNoWholePictureAreRefusedWithoutHoldingTheGui
                     file.resize(bytes));
     }
     QDir(QString::fromStdString(m_workDir.path())).mkdir("folder.png");
+    // A bitmap's header declaring 30000 x 30000 with no pixels: converting it to PNG must not
+    // decode (and allocate) it first.
+    const QString giant = QString::fromStdString(m_workDir.file("giant.bmp"));
+    {
+        QByteArray header(54, '\0');
+        header[0] = 'B';
+        header[1] = 'M';
+        qToLittleEndian<quint32>(54, header.data() + 2);
+        qToLittleEndian<quint32>(54, header.data() + 10);
+        qToLittleEndian<quint32>(40, header.data() + 14);
+        qToLittleEndian<qint32>(30000, header.data() + 18);
+        qToLittleEndian<qint32>(30000, header.data() + 22);
+        qToLittleEndian<quint16>(1, header.data() + 26);
+        qToLittleEndian<quint16>(24, header.data() + 28);
+        VLTest::writeFile(giant.toStdString(), header.toStdString());
+    }
     const struct {
         QString path;
         bool picture;
@@ -238,6 +255,7 @@ TEST_F(InsertImageTest, FilesThatAreNoWholePictureAreRefusedWithoutHoldingTheGui
         {huge, true, "无法插入：文件超过 100 MB"},
         {damaged("truncated.png", true), true, "无法插入：文件不是可以显示的图片"},
         {damaged("corrupt.png", false), true, "无法插入：文件不是可以显示的图片"},
+        {giant, false, "无法插入：文件不是可以显示的图片"},
         {large, false, ""},
     };
     for (const auto& c : cases) {

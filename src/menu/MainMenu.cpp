@@ -6,6 +6,7 @@
 #include "menu/operate_permission.h"
 #include "util/file_dialog_folder.h"
 #include "util/logger.h"
+#include "widget/local_picture.h"
 #include "widget/styled_widget.h"
 
 #include <QDebug>
@@ -15,7 +16,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace mardusk::velorin::widget {
@@ -27,8 +27,6 @@ constexpr int kAnimationMs = 100;
 // Where the brush menu opens below the button row.
 constexpr int kDropdownOffset = 124;
 constexpr int kAnimatedDropdownOffset = 80;
-// Where a picked file lands on the board.
-const QRect kPickedFileRect(0, 0, 500, 350);
 
 }  // namespace
 
@@ -187,13 +185,13 @@ void MainMenu::pickFile(QPushButton* picker, const QString& filter) {
 }
 
 void MainMenu::insertPickedFile(const QString& path) {
-    const QString resourceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    qInfo() << "resourceId:" << resourceId;
-    m_board->insert_image(resourceId, QString(), path, kPickedFileRect,
-                          [menu = QPointer<MainMenu>(this)](const QString& refusal) {
-                              if (menu && refusal.isEmpty())
-                                  emit menu->on_resource_inserted_into_whiteboard();
-                          });
+    qInfo() << "resourceId:"
+            << widget::insert_local_picture(
+                   m_board, path, widget::kLocalPictureRect,
+                   [menu = QPointer<MainMenu>(this)](const QString& refusal) {
+                       if (menu && refusal.isEmpty())
+                           emit menu->on_resource_inserted_into_whiteboard();
+                   });
 }
 
 void MainMenu::remove_widget() {

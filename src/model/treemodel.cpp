@@ -374,14 +374,6 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
         tallest = std::max(tallest, height(node));
     }
     if (depth(destination) + tallest > kMaxDepth) return false;
-    // The topic the moved ones follow, if any.
-    treeitem* anchor = nullptr;
-    for (int row = 0, kept = 0; row < destination->child_count() && kept < destinationRow; ++row) {
-        treeitem* child = destination->child(row);
-        if (std::find(moving.begin(), moving.end(), child) != moving.end()) continue;
-        anchor = child;
-        ++kept;
-    }
     if (!send) {
         const int qtRow =
             sameParent && destinationRow > sourceRow ? destinationRow + count : destinationRow;
@@ -393,6 +385,14 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
         for (auto& node : taken) destination->attach_child(destinationRow++, std::move(node));
         endMoveRows();
         return true;
+    }
+    // The topic the moved ones follow, if any.
+    treeitem* anchor = nullptr;
+    for (int row = 0, kept = 0; row < destination->child_count() && kept < destinationRow; ++row) {
+        treeitem* child = destination->child(row);
+        if (std::find(moving.begin(), moving.end(), child) != moving.end()) continue;
+        anchor = child;
+        ++kept;
     }
     const bool anyKnown = std::any_of(moving.begin(), moving.end(),
                                       [](const treeitem* node) { return node->created(); });

@@ -9,7 +9,7 @@ namespace mardusk::velorin::widget {
 namespace {
 
 QString fresh_resource_id() {
-    return QUuid::createUuid().toString().mid(1, 36);
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 }  // namespace

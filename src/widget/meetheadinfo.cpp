@@ -134,7 +134,6 @@ void MeetHeadInfo::request_head_picture() {
 }
 
 void MeetHeadInfo::loadWebhead(QNetworkReply* pReplay) {
-    pReplay->deleteLater();
     if (pReplay->error() != QNetworkReply::NoError) return;
     const QImage image = util::decode_picture(network::reply_body::of(pReplay)->take(),
                                               QSize(kCachedSide, kCachedSide));

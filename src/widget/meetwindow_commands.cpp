@@ -227,8 +227,7 @@ void MeetWindow::pick_file(int kind) {
         insert_local_picture(m_board, path);
         return;
     }
-    const QString resourceId = insert_local_document(m_board, path);
-    if (!resourceId.isEmpty()) m_logger->info(QStringLiteral("resourceId:") + resourceId);
+    m_logger->info(QStringLiteral("resourceId:") + insert_local_document(m_board, path));
 }
 
 void MeetWindow::delete_selected() {

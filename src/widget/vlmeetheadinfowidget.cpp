@@ -159,7 +159,6 @@ void VLMeetHeadInfoWidget::request_head_picture() {
 }
 
 void VLMeetHeadInfoWidget::replyPixmapLoad(QNetworkReply* reply) {
-    reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) return;
     QPixmap picture = QPixmap::fromImage(util::decode_picture(
         network::reply_body::of(reply)->take(), QSize(kPictureSide, kPictureSide)));

@@ -89,9 +89,6 @@ void EraseGestureModel::eraseAt(float x, float y) {
                static_cast<float>(m_eraserSize / 2)};
     m_erasedBefore = true;
     m_lastErasePoint = VLCore::Point(x, y);
-    const int half = m_eraserSize / 2;
-    m_eraserRect = VLCore::Rect(x - static_cast<float>(half), y - static_cast<float>(half),
-                                static_cast<float>(m_eraserSize), static_cast<float>(m_eraserSize));
     hitTest();
     const auto view = markableTarget();
     if (!view) return;

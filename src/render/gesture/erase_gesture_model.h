@@ -41,7 +41,6 @@ public:
 
     std::shared_ptr<VLCore::EraserAction> getAction() const { return m_action; }
     const std::set<VLCore::Guid>& getErasedStrokes() const { return m_erasedStrokes; }
-    const VLCore::Rect& getEraserRect() const { return m_eraserRect; }
 
 private:
     std::shared_ptr<View::MarkableView> markableTarget() const;
@@ -52,7 +51,6 @@ private:
     bool m_erasedBefore = false;
     EraserReach m_reach;
     std::set<VLCore::Guid> m_hitStrokes;
-    VLCore::Rect m_eraserRect;
     int m_eraserSize = 0;
     std::vector<const GridModel::Cell*> m_cellList;
     std::set<VLCore::Guid> m_erasedStrokes;

@@ -69,17 +69,15 @@ void GridModel::initDefault() {
     m_partitioned = false;
 }
 
-std::vector<size_t> GridModel::cellIndices(const VLCore::Rect& rect) const {
-    if (m_cells.empty()) return {};
-    if (!m_partitioned) return {0};
+template <typename Visit>
+void GridModel::forEachCell(const VLCore::Rect& rect, Visit visit) const {
+    if (m_cells.empty()) return;
+    if (!m_partitioned) return visit(size_t(0));
     const auto [firstColumn, endColumn] =
         cellSpan(rect.left(), rect.right(), m_cellWidth, m_columns);
     const auto [firstRow, endRow] = cellSpan(rect.top(), rect.bottom(), m_cellHeight, m_rows);
-    std::vector<size_t> indices;
     for (int r = firstRow; r < endRow; ++r)
-        for (int c = firstColumn; c < endColumn; ++c)
-            indices.push_back(static_cast<size_t>(c + r * m_columns));
-    return indices;
+        for (int c = firstColumn; c < endColumn; ++c) visit(static_cast<size_t>(c + r * m_columns));
 }
 
 void GridModel::addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stroke) {
@@ -109,7 +107,7 @@ void GridModel::addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stro
             const VLCore::Rect covered(std::min(x0, x1) - reach, std::min(y0, y1) - reach,
                                        std::fabs(x1 - x0) + 2 * reach,
                                        std::fabs(y1 - y0) + 2 * reach);
-            for (const size_t index : cellIndices(covered)) m_cells[index].strokeIds.insert(id);
+            forEachCell(covered, [&](size_t index) { m_cells[index].strokeIds.insert(id); });
         }
     }
     stroke->unlock();
@@ -127,9 +125,12 @@ bool GridModel::isIndexed(const VLCore::Guid& id) const {
 }
 
 int GridModel::cellsForRect(const VLCore::Rect& rect, std::vector<const Cell*>& out) const {
-    const std::vector<size_t> indices = cellIndices(rect);
-    for (const size_t index : indices) out.push_back(&m_cells[index]);
-    return static_cast<int>(indices.size());
+    int count = 0;
+    forEachCell(rect, [&](size_t index) {
+        out.push_back(&m_cells[index]);
+        ++count;
+    });
+    return count;
 }
 
 std::set<VLCore::Guid> GridModel::strokeIdsOf(const Cell& cell) const {

@@ -62,8 +62,9 @@ public:
     bool isPartitioned() const { return m_partitioned; }
 
 private:
-    // The cells the rectangle covers, row by row.
-    std::vector<size_t> cellIndices(const VLCore::Rect& rect) const;
+    // Visits the cells the rectangle covers, row by row: hot for every sample of a stroke.
+    template <typename Visit>
+    void forEachCell(const VLCore::Rect& rect, Visit visit) const;
     // Under the lock: -1 for an id that is not indexed.
     int raiseRef(const VLCore::Guid& id);
     int lowerRef(const VLCore::Guid& id);

@@ -213,8 +213,7 @@ bool InkCache::allocate(const Key& key) {
     releaseStorage();
     m_key = key;
     m_version3 = hasVersion3();
-    m_multisampled = key.samples > 1;
-    if (m_multisampled && !m_version3) return false;
+    if (multisampled() && !m_version3) return false;
     SavedState saved;
     saveState(saved);
     glGenTextures(1, &m_texture);
@@ -232,7 +231,7 @@ bool InkCache::allocate(const Key& key) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_textureFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete && m_multisampled) complete = samplesFramebuffer() != 0;
+    if (complete && multisampled()) complete = samplesFramebuffer() != 0;
     restoreState(saved);
     if (!complete) releaseStorage();
     return complete;
@@ -301,21 +300,21 @@ void InkCache::append(size_t first) {
     m_inkRect.unite(added);
     // Without samples the new bands blend over the texture as over the frame; with them, the
     // pixels they touch are drawn anew from every band there.
-    paint(added, m_multisampled ? 0 : first, m_front.size());
+    paint(added, multisampled() ? 0 : first, m_front.size());
 }
 
 void InkCache::paint(const PixelRect& region, size_t first, size_t end) {
     if (region.empty()) return;
     SavedState saved;
     saveState(saved);
-    const GLuint samples = m_multisampled ? samplesFramebuffer() : 0;
-    if (m_multisampled && !samples) {
+    const GLuint samples = multisampled() ? samplesFramebuffer() : 0;
+    if (multisampled() && !samples) {
         // Drawn again whole, from new storage, by the next frame.
         restoreState(saved);
         releaseStorage();
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_multisampled ? samples : m_textureFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, multisampled() ? samples : m_textureFramebuffer);
     glViewport(0, 0, m_key.width, m_key.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0);
@@ -339,7 +338,7 @@ void InkCache::paint(const PixelRect& region, size_t first, size_t end) {
         if (frameRect(*m_front[i]).intersects(region)) m_front[i]->addBandTo(m_batch, m_scratch);
     m_batch.flush();
     glDisable(GL_SCISSOR_TEST);
-    if (m_multisampled) {
+    if (multisampled()) {
         // Samples resolve into the same rectangle of the texture they are read from.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, samples);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_textureFramebuffer);

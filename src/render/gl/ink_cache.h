@@ -119,6 +119,7 @@ private:
     // Brings the texture up to m_front; false when the cache can't be used for this frame.
     bool update(const VLCore::Matrix4& mvp);
     bool allocate(const Key& key);
+    bool multisampled() const { return m_key.samples > 1; }
     // The render service's multisampled storage for a pass with the frame's samples; 0 when
     // there is none.
     GLuint samplesFramebuffer();
@@ -159,7 +160,6 @@ private:
 
     Key m_key;
     bool m_version3 = false;
-    bool m_multisampled = false;
     GLuint m_texture = 0;
     GLuint m_textureFramebuffer = 0;
     // The frame drew into the texture.

@@ -271,11 +271,11 @@ TEST_F(GLRenderTest, ColoredTriangleModelNeedsThreeVertices) {
     start(Context::kOpenGLES2);
     auto model = std::make_shared<ColoredTriangleModel>();
     model->setColor(Color(255, 255, 0, 255));
-    model->addVertex(10, 10, 0);
-    model->addVertex(10, 90, 0);
+    model->addVertex(10, 10);
+    model->addVertex(10, 90);
     drawTwice(model);
     expectPixel(12, 50, 0, 0, 0);
-    model->addVertex(90, 10, 0);
+    model->addVertex(90, 10);
     model->requestUpdate(0);
     service().runPendingMissions();
     model->draw(m_world);

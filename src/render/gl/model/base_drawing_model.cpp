@@ -125,7 +125,6 @@ void BaseDrawingModel::requestUpdate(int part) {
 void BaseDrawingModel::setVertices(const float* values, int count) {
     m_positions.clear();
     for (int i = 0; i < count; ++i) m_positions.push(values[i]);
-    m_changed = 1;
     requestUpdate(0);
 }
 
@@ -134,14 +133,12 @@ void BaseDrawingModel::setRect(const VLCore::Rect& rect) {
     const float corners[8] = {rect.left(),  rect.top(), rect.left(),  rect.bottom(),
                               rect.right(), rect.top(), rect.right(), rect.bottom()};
     for (float value : corners) m_positions.push(value);
-    m_changed = 1;
     requestUpdate(0);
 }
 
-void BaseDrawingModel::addVertex(float x, float y, int changed) {
+void BaseDrawingModel::addVertex(float x, float y) {
     m_positions.push(x);
     m_positions.push(y);
-    m_changed = changed;
 }
 
 bool BaseDrawingModel::bindProgram(const std::shared_ptr<RenderService>& renderService) {

@@ -71,9 +71,8 @@ public:
     // Four vertices (left, top), (left, bottom), (right, top), (right, bottom): a strip that
     // covers the rectangle.
     void setRect(const VLCore::Rect& rect);
-    void addVertex(float x, float y, int changed);
+    void addVertex(float x, float y);
     void clearVertices() { m_positions.clear(); }
-    void reserveVertices(int floats) { m_positions.reserve(floats); }
     int getVertexCount() const { return m_positions.vertexCount(); }
     const VertexBuffer& getPositions() const { return m_positions; }
     // For owners that append many vertices at once; nothing is uploaded.
@@ -99,7 +98,6 @@ protected:
     VertexBuffer m_positions;
     GLuint m_positionBuffer = 0;
     int m_bufferState = kNew;
-    int m_changed = 0;
     VLCore::Matrix4 m_matrix;
     std::shared_ptr<GLProgram> m_program;
     // Set on any thread; the GL thread binds that program at its next draw.

@@ -81,7 +81,6 @@ media_conference_controller::media_conference_controller(std::shared_ptr<media::
 }
 
 media_conference_controller::~media_conference_controller() {
-    m_retry.cancel();
     leave_channel();
     m_signalling.reset();
     m_engine.reset();

@@ -17,36 +17,9 @@ using velorin::conference::gst::kAudioPayloadType;
 using velorin::conference::gst::kVideoPayloadType;
 using velorin::conference::gst::read_keyframe_request;
 using velorin::conference::gst::read_rtp_header;
+using velorin::conference::gst::read_vp8_key_frame_size;
 
 namespace {
-
-// The VP8 payload of an RTP packet (RFC 7741): whether it starts a keyframe. The payload
-// descriptor's first byte has the extension bit (X), the start bit (S) and the partition; the
-// extension byte says which optional fields follow; then the frame's header, whose lowest bit
-// is clear for a keyframe.
-bool starts_vp8_keyframe(const uint8_t* data, size_t size) {
-    if (size < 12) return false;
-    size_t at = 12 + 4 * size_t(data[0] & 0x0f);
-    if (data[0] & 0x10) {
-        if (size < at + 4) return false;
-        at += 4 + 4 * ((size_t(data[at + 2]) << 8) | data[at + 3]);
-    }
-    if (size <= at) return false;
-    const uint8_t descriptor = data[at++];
-    const bool start = descriptor & 0x10;
-    const bool firstPartition = (descriptor & 0x07) == 0;
-    if (descriptor & 0x80) {
-        if (size <= at) return false;
-        const uint8_t extension = data[at++];
-        if (extension & 0x80) {
-            if (size <= at) return false;
-            at += (data[at] & 0x80) ? 2 : 1;
-        }
-        if (extension & 0x40) ++at;
-        if (extension & 0x30) ++at;
-    }
-    return start && firstPartition && size > at && (data[at] & 0x01) == 0;
-}
 
 uint32_t rtp_timestamp(const uint8_t* data) {
     return velorin::conference::gst::read_u32(data + 4);
@@ -175,7 +148,7 @@ bool media_relay::drop_keyframe(const member& from, const uint8_t* data, size_t 
     const auto armed = m_keyframeDrops.find(from.uid);
     if (armed == m_keyframeDrops.end()) return false;
     auto& dropping = armed->second;
-    if (!dropping && starts_vp8_keyframe(data, size)) {
+    if (!dropping && read_vp8_key_frame_size(data, size)) {
         dropping = rtp_timestamp(data);
         m_counts[from.uid].keyframe_dropped_at = monotonic_ns();
     }

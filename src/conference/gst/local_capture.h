@@ -54,7 +54,6 @@ private:
     const frame_callback m_preview;
     const gst_pipeline::error_callback m_errors;
     gst_pipeline m_audio;
-    std::string m_echoProbe;
     // The keyframe requests come on the relay's thread while the controller starts and stops.
     std::mutex m_videoLock;
     gst_pipeline m_video;

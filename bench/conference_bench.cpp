@@ -62,13 +62,6 @@ private:
     int m_step = 0;
 };
 
-nlohmann::json member(VLTest::StandIn& relay, uint32_t uid) {
-    const nlohmann::json counts = relay.command({{"cmd", "relayCounts"}});
-    for (const auto& each : counts["members"])
-        if (each["uid"] == uid) return each;
-    return nlohmann::json::object();
-}
-
 bool wait_for(const std::function<bool()>& done, int timeoutMs = 20000) {
     const auto deadline = clock_type::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
@@ -136,11 +129,11 @@ void ConferenceUnderLoss(benchmark::State& state) {
 
         std::vector<double> clean;
         for (int i = 0; i < kKeyframeLosses; ++i) {
-            const int64_t before = member(relay, from).value("keyframeDroppedAt", int64_t(0));
+            const int64_t before = relay.relayMember(from).value("keyframeDroppedAt", int64_t(0));
             relay.command({{"cmd", "relayDropKeyframe"}, {"uid", from}});
             int64_t droppedAt = before;
             if (!wait_for([&] {
-                    droppedAt = member(relay, from).value("keyframeDroppedAt", int64_t(0));
+                    droppedAt = relay.relayMember(from).value("keyframeDroppedAt", int64_t(0));
                     return droppedAt != before;
                 }))
                 break;
@@ -152,7 +145,7 @@ void ConferenceUnderLoss(benchmark::State& state) {
         state.counters["clean_ms"] = clean.empty() ? -1 : clean[clean.size() / 2];
         state.counters["keyframes_lost"] = double(clean.size());
     }
-    state.counters["relay_lost"] = double(member(relay, from).value("lost", 0));
+    state.counters["relay_lost"] = double(relay.relayMember(from).value("lost", 0));
 }
 BENCHMARK(ConferenceUnderLoss)
     ->ArgName("loss_percent")

@@ -8,7 +8,6 @@
 // the sanitizer's check at the end of the run still covers it.
 #include "fuzz_app.h"
 
-#include "model/chat_message.h"
 #include "view/chatpanel.h"
 
 #include <QImage>
@@ -33,10 +32,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
-    for (const QString& text : input.split(QChar(0x1e))) {
-        mardusk::velorin::model::chat_message::parse(text);
-        g_panel->chatmsg_received(text);
-    }
+    // The panel reads every message through the message reader first.
+    for (const QString& text : input.split(QChar(0x1e))) g_panel->chatmsg_received(text);
     g_panel->close_panel();
     settleFuzzApplication();
     auto* list = g_panel->findChild<QListView*>();

@@ -11,10 +11,9 @@
 #include "core/hub/video_hub.h"
 #include "io/velorin_service.h"
 #include "render/media/video_source.h"
+#include "support/process_entries.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,21 +32,6 @@ constexpr uint32_t kRed = 0xff0000;
 constexpr uint32_t kBlue = 0x0000ff;
 constexpr int kInChannel = 5;
 
-// The relay's count of a member's packets and whether it is in the channel.
-struct relayed {
-    uint64_t audio = 0;
-    uint64_t video = 0;
-    bool present = false;
-};
-
-int entries_of(const char* folder) {
-    int count = 0;
-    DIR* listing = opendir(folder);
-    while (const dirent* entry = readdir(listing)) count += entry->d_name[0] != '.';
-    closedir(listing);
-    return count;
-}
-
 class ConferenceMedia : public VLTest::Conference {
 protected:
     // The program's stack as an installation with test sources configures it, its signalling
@@ -59,22 +43,14 @@ protected:
         return make_controller(std::make_shared<gst_media_stack>(settings));
     }
 
-    static relayed relay_count(uint32_t uid) {
-        const nlohmann::json counts = stand_in().command({{"cmd", "relayCounts"}});
-        for (const auto& member : counts["members"])
-            if (member["uid"] == uid)
-                return {member["audio"].get<uint64_t>(), member["video"].get<uint64_t>(),
-                        member["present"].get<bool>()};
-        return {};
-    }
     static uint32_t uid_of(const std::string& account) {
         return stand_in().command({{"cmd", "signallingUids"}})["uids"].value(account, 0u);
     }
     // Whether the relay gets the member's audio (or video) now: more within half a second.
     static bool sending(uint32_t uid, bool video) {
-        const relayed before = relay_count(uid);
+        const auto before = stand_in().relayCount(uid);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const relayed after = relay_count(uid);
+        const auto after = stand_in().relayCount(uid);
         return video ? after.video > before.video : after.audio > before.audio;
     }
     static bool joined(const media_conference_controller& controller) {
@@ -134,7 +110,7 @@ TEST_F(ConferenceMedia, AConferenceLostToAnOutageRejoinsAndItsMediaFlowAgain) {
     EXPECT_TRUE(wait_until([&] { return logged("rejoined channel room-outage"); }, 20000));
     EXPECT_TRUE(joined(*controller));
     EXPECT_EQ(controller->get_video_source().type, live_source::kCamera);
-    EXPECT_TRUE(relay_count(self).present);
+    EXPECT_TRUE(stand_in().relayCount(self).present);
     EXPECT_TRUE(sending(self, false));
     EXPECT_TRUE(sending(self, true));
     const int shownBefore = other.pictures_of(self);
@@ -162,7 +138,7 @@ TEST_F(ConferenceMedia, ALeaveStopsTheCameraAndTheNextJoinStartsWithoutVideo) {
     ASSERT_TRUE(joined(*controller));
     controller->open_video_source(missing_camera());
     const uint32_t self = uid_of(VLTest::kConferenceAccount);
-    ASSERT_TRUE(wait_until([&] { return relay_count(self).video > 0; }));
+    ASSERT_TRUE(wait_until([&] { return stand_in().relayCount(self).video > 0; }));
     const auto shown = watch(VLTest::kConferenceAccount);
     ASSERT_TRUE(wait_until([&] { return shown->getFrame() != nullptr; }));
 
@@ -190,7 +166,7 @@ TEST_F(ConferenceMedia, WithoutDevicesNothingIsSentInTheirPlace) {
     controller->open_video_source(missing_camera());
     EXPECT_EQ(controller->get_video_source().type, live_source::kNone);
     const uint32_t self = uid_of(VLTest::kConferenceAccount);
-    EXPECT_TRUE(relay_count(self).present);
+    EXPECT_TRUE(stand_in().relayCount(self).present);
     EXPECT_FALSE(sending(self, false)) << "a test tone in place of a microphone";
     EXPECT_FALSE(sending(self, true)) << "a test picture in place of a camera";
 }
@@ -212,17 +188,18 @@ TEST_F(ConferenceMedia, JoinAndLeaveCyclesEndWithTheDescriptorsAndThreadsTheyBeg
     const auto settled = [&](int fds, int threads) {
         return wait_until(
             [&] {
-                return entries_of("/proc/self/fd") <= fds + kOneOffs &&
-                       entries_of("/proc/self/task") <= threads + kOneOffs;
+                return VLTest::entriesOf("/proc/self/fd") <= fds + kOneOffs &&
+                       VLTest::entriesOf("/proc/self/task") <= threads + kOneOffs;
             },
             20000);
     };
-    const int fds = entries_of("/proc/self/fd"), threads = entries_of("/proc/self/task");
+    const int fds = VLTest::entriesOf("/proc/self/fd"),
+              threads = VLTest::entriesOf("/proc/self/task");
     constexpr int kCycles = 100;
     for (int i = 0; i < kCycles; ++i) ASSERT_TRUE(cycle()) << "cycle " << i;
     EXPECT_TRUE(settled(fds, threads))
-        << "descriptors " << fds << " to " << entries_of("/proc/self/fd") << ", threads " << threads
-        << " to " << entries_of("/proc/self/task");
+        << "descriptors " << fds << " to " << VLTest::entriesOf("/proc/self/fd") << ", threads "
+        << threads << " to " << VLTest::entriesOf("/proc/self/task");
 }
 
 }  // namespace

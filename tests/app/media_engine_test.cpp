@@ -10,6 +10,7 @@
 #include "conference/gst/rtp_packet.h"
 #include "conference/media/media_parameters.h"
 #include "conference/media/signalling_client.h"
+#include "support/process_entries.h"
 #include "support/qt_message_recorder.h"
 #include "support/stand_in.h"
 
@@ -24,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,17 +63,6 @@ bool is_green(const mean_colour& colour) {
 
 bool is_blue(const mean_colour& colour) {
     return colour.blue > 200 && colour.red < 60 && colour.green < 60;
-}
-
-// The relay's count of a member's packets: {audio, video}, or nothing when it never joined.
-std::optional<std::pair<uint64_t, uint64_t>> relayed(uint32_t uid, bool* present = nullptr) {
-    const nlohmann::json counts = stand_in().command({{"cmd", "relayCounts"}});
-    for (const auto& member : counts["members"])
-        if (member["uid"] == uid) {
-            if (present) *present = member["present"];
-            return std::make_pair(member["audio"].get<uint64_t>(), member["video"].get<uint64_t>());
-        }
-    return std::nullopt;
 }
 
 bool within(int milliseconds, const std::function<bool()>& done) {
@@ -129,21 +118,23 @@ TEST(MediaEngine, TwoProcessesSeeAndHearEachOtherUntilOneMutesAndLeaves) {
     a.ask("mute", "muted");
     EXPECT_TRUE(b.wait_event("mic " + std::to_string(a.uid()) + " off"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto muted = relayed(a.uid());
-    ASSERT_TRUE(muted);
+    ASSERT_FALSE(stand_in().relayMember(a.uid()).empty());
+    const auto muted = stand_in().relayCount(a.uid());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(relayed(a.uid())->first, muted->first) << "audio from a muted participant";
-    EXPECT_GT(relayed(a.uid())->second, muted->second) << "its video goes on";
+    EXPECT_EQ(stand_in().relayCount(a.uid()).audio, muted.audio)
+        << "audio from a muted participant";
+    EXPECT_GT(stand_in().relayCount(a.uid()).video, muted.video) << "its video goes on";
     EXPECT_TRUE(within(3000, [&] { return b.total_volume() >= 0 && b.total_volume() < 50; }));
 
     a.ask("leave", "left");
     EXPECT_TRUE(b.wait_event("offline " + std::to_string(a.uid())));
     EXPECT_TRUE(b.wait_event("member left session-a " + std::to_string(a.uid())));
-    bool present = true;
-    const auto gone = relayed(a.uid(), &present);
-    EXPECT_FALSE(present);
+    const auto gone = stand_in().relayCount(a.uid());
+    EXPECT_FALSE(gone.present);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(relayed(a.uid()), gone) << "packets from a participant that left";
+    const auto later = stand_in().relayCount(a.uid());
+    EXPECT_EQ(later.audio, gone.audio) << "audio from a participant that left";
+    EXPECT_EQ(later.video, gone.video) << "video from a participant that left";
 }
 
 TEST(MediaEngine, AParticipantWhoseProgramEndsGoesOfflineForTheOthers) {
@@ -164,7 +155,7 @@ TEST(MediaEngine, RelayRefusesAChannelKeyItDidNotIssue) {
     EXPECT_TRUE(peer.wait_event("error 110"));
     ASSERT_EQ(peer.start_camera(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(relayed(peer.uid()));
+    EXPECT_TRUE(stand_in().relayMember(peer.uid()).empty());
 }
 
 // A relay of the test's own on 127.0.0.1 UDP, to speak to the engine as no real one would.
@@ -295,21 +286,13 @@ TEST(MediaEngineConcurrency, CallerSwitchesWhileTheRelayReportsAndTheEngineLeave
     EXPECT_TRUE(recorder.has_event("left"));
 }
 
-int threads_now() {
-    int count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-    closedir(tasks);
-    return count;
-}
-
 // The thread count once it stayed the same for a second: decoders start their threads as the
 // first packets pass through them.
 int settled_threads() {
-    int count = threads_now(), same = 0;
+    int count = VLTest::entriesOf("/proc/self/task"), same = 0;
     for (int polls = 0; polls < 100 && same < 5; ++polls) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const int now = threads_now();
+        const int now = VLTest::entriesOf("/proc/self/task");
         same = now == count ? same + 1 : 0;
         count = now;
     }
@@ -390,22 +373,18 @@ TEST(MediaEngine, AReceiverThatLostAKeyframeAsksForOneAndShowsPicturesAgain) {
     ASSERT_TRUE(receiver.join("session-key-b", "room-key"));
     ASSERT_EQ(sender.start_camera(), 0);
     ASSERT_TRUE(within(10000, [&] { return receiver.pictures_of(sender.uid()) > 0; }));
-    const auto member = [&](uint32_t uid) {
-        const nlohmann::json counts = stand_in().command({{"cmd", "relayCounts"}});
-        for (const auto& each : counts["members"])
-            if (each["uid"] == uid) return each;
-        return nlohmann::json::object();
-    };
-    const auto asked = member(receiver.uid()).value("keyframeRequests", 0);
-    const auto dropped = member(sender.uid()).value("keyframeDroppedAt", int64_t(0));
+    const auto asked = stand_in().relayMember(receiver.uid()).value("keyframeRequests", 0);
+    const auto dropped =
+        stand_in().relayMember(sender.uid()).value("keyframeDroppedAt", int64_t(0));
     stand_in().command({{"cmd", "relayDropKeyframe"}, {"uid", sender.uid()}});
     // The next keyframe comes within the sender's longest run without one.
     ASSERT_TRUE(within(10000, [&] {
-        return member(sender.uid()).value("keyframeDroppedAt", int64_t(0)) != dropped;
+        return stand_in().relayMember(sender.uid()).value("keyframeDroppedAt", int64_t(0)) !=
+               dropped;
     }));
     const int shown = receiver.pictures_of(sender.uid());
     EXPECT_TRUE(within(10000, [&] { return receiver.pictures_of(sender.uid()) > shown; }));
-    EXPECT_GT(member(receiver.uid()).value("keyframeRequests", 0), asked);
+    EXPECT_GT(stand_in().relayMember(receiver.uid()).value("keyframeRequests", 0), asked);
 }
 
 // A shared window or screen keeps its aspect, at its own size up to the screen profile's.
@@ -468,10 +447,7 @@ TEST(MediaEngine, AScreenShareIsEncodedAtTheBitrateAskedFor) {
     noise.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&noise));
     const auto bytes_sent = [&] {
-        const nlohmann::json counts = stand_in().command({{"cmd", "relayCounts"}});
-        for (const auto& each : counts["members"])
-            if (each["uid"] == sender.uid()) return each["videoBytes"].get<uint64_t>();
-        return uint64_t(0);
+        return stand_in().relayMember(sender.uid()).value("videoBytes", uint64_t(0));
     };
     const auto rate_at = [&](int bitrate) {
         sender.engine().setupLocalVideo({&kLocalView, 1, 0});

@@ -32,15 +32,7 @@ protected:
     }
     QString name(std::initializer_list<int> rows) const { return at(rows).data().toString(); }
     // The outline as "name(child,child)" texts, for comparing whole trees.
-    QString outline(const QModelIndex& parent = {}) const {
-        QStringList topics;
-        for (int row = 0; row < m_model->rowCount(parent); ++row) {
-            const QModelIndex index = m_model->index(row, 0, parent);
-            const QString children = outline(index);
-            topics << index.data().toString() + (children.isEmpty() ? "" : "(" + children + ")");
-        }
-        return topics.join(",");
-    }
+    QString outline() const { return VLTest::outline_of(*m_model); }
     static QJsonObject topic(const char* id, QJsonArray subs = {}) {
         return {{"nodeId", id}, {"name", id}, {"subs", subs}};
     }

@@ -69,15 +69,7 @@ protected:
         for (int row : rows) index = model()->index(row, 0, index);
         return index;
     }
-    QString outline(const QModelIndex& parent = {}) const {
-        QStringList topics;
-        for (int row = 0; row < model()->rowCount(parent); ++row) {
-            const QModelIndex index = model()->index(row, 0, parent);
-            const QString children = outline(index);
-            topics << index.data().toString() + (children.isEmpty() ? "" : "(" + children + ")");
-        }
-        return topics.join(",");
-    }
+    QString outline() const { return VLTest::outline_of(*model()); }
     // The editor now open, with its topic.
     QLineEdit* editor() const {
         return qobject_cast<QLineEdit*>(

@@ -803,22 +803,6 @@ bool shows_live_video(const ColourPatch& patch) {
            patch.count > expected.width() * expected.height() * 9 / 10;
 }
 
-// The relay's count of a member's packets ({audio, video}) and whether it is in the channel.
-struct Relayed {
-    uint64_t audio = 0;
-    uint64_t video = 0;
-    bool present = false;
-};
-
-Relayed relayed(VLTest::StandIn& service, uint32_t uid) {
-    const json counts = service.command({{"cmd", "relayCounts"}});
-    for (const auto& member : counts["members"])
-        if (member["uid"] == uid)
-            return {member["audio"].get<uint64_t>(), member["video"].get<uint64_t>(),
-                    member["present"].get<bool>()};
-    return {};
-}
-
 // Both programs join the topic's conference, A's test picture red, B's blue. Each board shows the
 // other's live video and each hears the other loud; A mutes, then leaves the board.
 TEST_F(TwoPrograms, ConferencePicturesAndVoicesReachTheOtherProgram) {
@@ -901,8 +885,8 @@ TEST_F(TwoPrograms, ConferencePicturesAndVoicesReachTheOtherProgram) {
     ASSERT_TRUE(noticed);
     for (ProgramRun* run : {first.get(), second.get()})
         EXPECT_TRUE(VLTest::wait_until([&] { return logged(*run, "rejoined channel"); }, 20000));
-    EXPECT_TRUE(relayed(service, uidOfA).present);
-    EXPECT_TRUE(relayed(service, uidOfB).present);
+    EXPECT_TRUE(service.relayCount(uidOfA).present);
+    EXPECT_TRUE(service.relayCount(uidOfB).present);
     EXPECT_TRUE(VLTest::wait_until([&] {
         return logged_count(*first, firstPicture.arg(uidOfB)) > picturesSeenByA;
     })) << "A sees B's pictures again";
@@ -922,9 +906,9 @@ TEST_F(TwoPrograms, ConferencePicturesAndVoicesReachTheOtherProgram) {
     EXPECT_TRUE(
         VLTest::wait_until([&] { return logged(*second, "participant talker-a status 4"); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Relayed muted = relayed(service, uidOfA);
+    const auto muted = service.relayCount(uidOfA);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Relayed later = relayed(service, uidOfA);
+    const auto later = service.relayCount(uidOfA);
     EXPECT_EQ(later.audio, muted.audio) << "sound from a muted participant";
     EXPECT_GT(later.video, muted.video) << "its pictures go on";
 
@@ -934,10 +918,10 @@ TEST_F(TwoPrograms, ConferencePicturesAndVoicesReachTheOtherProgram) {
         << "A's board window did not close";
     EXPECT_TRUE(
         VLTest::wait_until([&] { return logged(*second, "participant talker-a status 2"); }));
-    const Relayed gone = relayed(service, uidOfA);
+    const auto gone = service.relayCount(uidOfA);
     EXPECT_FALSE(gone.present);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Relayed afterwards = relayed(service, uidOfA);
+    const auto afterwards = service.relayCount(uidOfA);
     EXPECT_EQ(afterwards.audio, gone.audio);
     EXPECT_EQ(afterwards.video, gone.video) << "packets from a participant that left";
 }

@@ -76,6 +76,19 @@ nlohmann::json StandIn::command(const nlohmann::json& command) {
     return nlohmann::json::parse(line);
 }
 
+nlohmann::json StandIn::relayMember(uint32_t uid) {
+    const nlohmann::json counts = command({{"cmd", "relayCounts"}});
+    for (const auto& member : counts["members"])
+        if (member["uid"] == uid) return member;
+    return nlohmann::json::object();
+}
+
+StandIn::RelayCount StandIn::relayCount(uint32_t uid) {
+    const nlohmann::json member = relayMember(uid);
+    return {member.value("audio", uint64_t(0)), member.value("video", uint64_t(0)),
+            member.value("present", false)};
+}
+
 void StandIn::push(int type, int subType, const std::string& payload, const std::string& to) {
     command({{"cmd", "push"},
              {"to", to},

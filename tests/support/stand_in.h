@@ -39,6 +39,17 @@ public:
 
     nlohmann::json command(const nlohmann::json& command);
 
+    // The media relay's record of a member ("audio", "video", "present", "videoBytes",
+    // "keyframeRequests", ...); an empty object for a uid that never joined.
+    nlohmann::json relayMember(uint32_t uid);
+    // Its packets counted and whether it is in the channel; zeros for a uid that never joined.
+    struct RelayCount {
+        uint64_t audio = 0;
+        uint64_t video = 0;
+        bool present = false;
+    };
+    RelayCount relayCount(uint32_t uid);
+
     // Sends a message of that type to the connections of a session ("*": all), the payload
     // packed as the session packs it.
     void push(int type, int subType, const std::string& payload, const std::string& to = "*");

@@ -15,16 +15,10 @@ namespace {
 // Whether the stroke's ink, between its samples as well as at them, touches what the erase
 // reaches.
 bool touchesInk(const EraserReach& reach, VLCore::DataModel::Stroke& stroke) {
-    const float thickness = stroke.getPenStyle().getStrokeThickness();
-    const auto& points = stroke.getPoints();
-    for (size_t i = 0; i < points.size(); ++i) {
-        const auto& a = points[i == 0 ? 0 : i - 1];
-        const auto& b = points[i];
-        if (reach.touches({a.x(), a.y()}, {b.x(), b.y()},
-                          inkHalfWidth(thickness, a.getPressure(), b.getPressure())))
-            return true;
-    }
-    return false;
+    return forEachInkSegment(stroke.getPoints(), stroke.getPenStyle().getStrokeThickness(),
+                             [&](BoardPoint a, BoardPoint b, float halfWidth) {
+                                 return reach.touches(a, b, halfWidth);
+                             });
 }
 
 }  // namespace

@@ -91,25 +91,24 @@ void GridModel::addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stro
     // A long segment is filed piece by piece, each piece no longer than a cell, so that it lands
     // in the cells it crosses rather than in all of its bounding box.
     const float step = m_partitioned ? std::min(m_cellWidth, m_cellHeight) : 0.0f;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const auto& a = points[i == 0 ? 0 : i - 1];
-        const auto& b = points[i];
-        const float reach = Gesture::inkHalfWidth(thickness, a.getPressure(), b.getPressure());
-        const float length = std::hypot(b.x() - a.x(), b.y() - a.y());
-        const int pieces = step > 0.0f ? piecesOf(length, step, m_columns + m_rows) : 1;
-        for (int piece = 0; piece < pieces; ++piece) {
-            const float t0 = static_cast<float>(piece) / static_cast<float>(pieces);
-            const float t1 = static_cast<float>(piece + 1) / static_cast<float>(pieces);
-            const float x0 = a.x() + (b.x() - a.x()) * t0;
-            const float y0 = a.y() + (b.y() - a.y()) * t0;
-            const float x1 = a.x() + (b.x() - a.x()) * t1;
-            const float y1 = a.y() + (b.y() - a.y()) * t1;
-            const VLCore::Rect covered(std::min(x0, x1) - reach, std::min(y0, y1) - reach,
-                                       std::fabs(x1 - x0) + 2 * reach,
-                                       std::fabs(y1 - y0) + 2 * reach);
-            forEachCell(covered, [&](size_t index) { m_cells[index].strokeIds.insert(id); });
-        }
-    }
+    Gesture::forEachInkSegment(
+        points, thickness, [&](Gesture::BoardPoint a, Gesture::BoardPoint b, float reach) {
+            const float length = std::hypot(b.x - a.x, b.y - a.y);
+            const int pieces = step > 0.0f ? piecesOf(length, step, m_columns + m_rows) : 1;
+            for (int piece = 0; piece < pieces; ++piece) {
+                const float t0 = static_cast<float>(piece) / static_cast<float>(pieces);
+                const float t1 = static_cast<float>(piece + 1) / static_cast<float>(pieces);
+                const float x0 = a.x + (b.x - a.x) * t0;
+                const float y0 = a.y + (b.y - a.y) * t0;
+                const float x1 = a.x + (b.x - a.x) * t1;
+                const float y1 = a.y + (b.y - a.y) * t1;
+                const VLCore::Rect covered(std::min(x0, x1) - reach, std::min(y0, y1) - reach,
+                                           std::fabs(x1 - x0) + 2 * reach,
+                                           std::fabs(y1 - y0) + 2 * reach);
+                forEachCell(covered, [&](size_t index) { m_cells[index].strokeIds.insert(id); });
+            }
+            return false;
+        });
     stroke->unlock();
 }
 

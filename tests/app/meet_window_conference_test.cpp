@@ -1,6 +1,7 @@
 // The meeting window and the conference: the microphone button, a video source that does not
 // open, and the conference's reports that arrive on its threads while the window closes.
-#include "app/board_tools_fixture.h"
+#include "app/conference_fixture.h"
+#include "app/meet_window_fixture.h"
 #include "app/recording_media_stack.h"
 
 #include "conference/conference_service.h"
@@ -23,39 +24,21 @@
 using mardusk::velorin::service::mediaboardsvc;
 using namespace mardusk::velorin::widget;
 
-static void init_meeting_window_art() {
-    Q_INIT_RESOURCE(meeting_window);
-}
-
 namespace {
 
-// The local user's meeting window in a room of four, joined.
-class MeetWindowConference : public VLTest::BoardToolRoomTest {
+// The local user's meeting window, joined, with a conference over a recording media stack.
+class MeetWindowConference : public VLTest::MeetWindowTest {
 protected:
     void SetUp() override {
-        init_meeting_window_art();
-        BoardToolRoomTest::SetUp();
-        ASSERT_TRUE(enter(room_params()));
-        m_window = std::make_unique<MeetWindow>(new QWidget, nullptr, &m_board);
-        m_window->set_conference(&m_conference);
-        m_window->show();
-        emit mediaboardsvc::instance()->on_join_room();
-        QTest::qWait(50);
-    }
-    void TearDown() override {
-        m_window.reset();
-        VLTest::run_deferred_deletes();
-        BoardToolRoomTest::TearDown();
-    }
-    CommandWidget* left_button(ButtonType type) const {
-        return m_window->left_board()->command_bar()->find_button(type);
+        MeetWindowTest::SetUp();
+        open(8, false);
+        window->set_conference(&m_conference);
+        join();
     }
 
     std::shared_ptr<VLTest::recording_media_stack> m_media =
         std::make_shared<VLTest::recording_media_stack>();
-    velorin::conference::conference_service m_conference{m_media,
-                                                         "0123456789abcdef0123456789abcdef"};
-    std::unique_ptr<MeetWindow> m_window;
+    velorin::conference::conference_service m_conference{m_media, VLTest::kConferenceAppId};
 };
 
 // The conference finds no microphone at a join, on its own thread: the button shows the
@@ -81,10 +64,10 @@ TEST_F(MeetWindowConference, AVideoSourceThatDoesNotOpenLeavesTheButtonOffAndSay
     m_media->screen_capture_result = -1;
     velorin::conference::live_source screen;
     screen.type = velorin::conference::live_source::kScreen;
-    m_window->on_video_source_changed(screen, false);
+    window->on_video_source_changed(screen, false);
     EXPECT_FALSE(m_conference.has_video_source());
     EXPECT_FALSE(left_button(ButtonType::video)->isChecked());
-    EXPECT_EQ(VLTest::take_shown_tips(m_window.get()),
+    EXPECT_EQ(VLTest::take_shown_tips(window.get()),
               QStringList{QString::fromUtf8("无法打开所选的视频源")});
 }
 
@@ -95,15 +78,15 @@ using MeetWindowConcurrency = MeetWindowConference;
 
 TEST_F(MeetWindowConcurrency, ClosingTheBoardWaitsForAReportOnItsWay) {
     std::atomic<bool> passing{false}, gone{false}, sawGone{false};
-    MeetWindow* window = m_window.get();
+    MeetWindow* meeting = window.get();
     // Runs on the reporting thread, inside the window's signal: it gives the board a moment to
     // close, then looks at the window.
-    QObject::connect(window, &MeetWindow::send_head_status_changed, [&] {
+    QObject::connect(meeting, &MeetWindow::send_head_status_changed, [&] {
         passing = true;
         for (int i = 0; i < 30 && !gone; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         sawGone = gone.load();
-        EXPECT_FALSE(window->in_mini_mode());
+        EXPECT_FALSE(meeting->in_mini_mode());
     });
     std::atomic<bool> done{false};
     std::thread reporter([&] {
@@ -114,7 +97,7 @@ TEST_F(MeetWindowConcurrency, ClosingTheBoardWaitsForAReportOnItsWay) {
                 "s");
     });
     ASSERT_TRUE(VLTest::wait_until([&] { return passing.load(); }, 5000));
-    m_window.reset();
+    window.reset();
     gone = true;
     done = true;
     reporter.join();

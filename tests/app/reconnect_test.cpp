@@ -103,7 +103,8 @@ TEST_F(ReconnectTest, ConcurrencyAFailedReloginIsRetriedUntilTheServiceAnswers) 
     ASSERT_TRUE(VLTest::wait_until(
         [&] { return VLTest::log_text().count("reconnection failed") == failures + 1; }, 20000));
     standIn.setRegisterReply(3);
-    ASSERT_TRUE(VLTest::wait_until([&] { return reconnected.count() == 1; }, 20000));
+    ASSERT_TRUE(VLTest::wait_until([&] { return reconnected.count() == 1; }, 20000))
+        << VLTest::log_text().right(6000).toStdString();
     // Only the schedule tries again, a second later.
     EXPECT_EQ(VLTest::log_text().count("trying to reconnect"), tries + 2);
     const auto rejoined = requests_to("/Velorin/meeting/join");

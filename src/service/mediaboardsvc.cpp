@@ -293,15 +293,17 @@ bool mediaboardsvc::reconnect() {
     // The engine's own login: the ids are unchanged, and a user who logs out meanwhile stays out.
     const int status =
         VLIO::VelorinBusinessInterface::login(accountId.toStdString(), sessionId.toStdString());
-    if (status != login_succeeded && status != session_already_registered) {
-        m_logger->debug("reconnection failed");
-        return false;
-    }
+    const bool loggedIn = status == login_succeeded || status == session_already_registered;
     if (!m_loggedIn) {
-        // The logout found the session not yet registered and could not end it.
-        VLIO::VelorinBusinessInterface::logout();
+        // A logout ends the login it finds waiting; one that came before the login started
+        // could not, and ends it here.
+        if (loggedIn) VLIO::VelorinBusinessInterface::logout();
         m_logger->debug("reconnection abandoned: logged out");
         return true;
+    }
+    if (!loggedIn) {
+        m_logger->debug("reconnection failed");
+        return false;
     }
     m_logger->debug("handle session_aborted: connection reconnected successfully.");
     // No board open: the login was all there was to renew.

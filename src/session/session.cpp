@@ -188,9 +188,16 @@ void session::logout() {
         // reported, and an action the closing connection refuses is not kept.
         wasRegistered = m_registered.exchange(0);
     }
-    if (!wasRegistered) return;
-    m_status = kLoggedOut;
+    {
+        // A login waiting for its reply ends now: left waiting, it would hold its connection
+        // open for the whole login limit and, timing out, close a later login's connection.
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!wasRegistered && m_status != kRegistered) return;
+        m_status = kLoggedOut;
+        ++m_events;
+    }
     m_connection->close();
+    m_wake.notify_all();
 }
 
 void session::send_register() {

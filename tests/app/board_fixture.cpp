@@ -34,7 +34,7 @@ void BoardTest::TearDown() {
     StandIn& standIn = AppWorld::get().stand_in();
     EXPECT_TRUE(wait_until([&] {
         return standIn.command({{"cmd", "peers"}})["sessions"].empty();
-    }));
+    })) << log_text().right(8000).toStdString();
     standIn.command({{"cmd", "clear"}});
     AppTest::TearDown();
 }

@@ -81,7 +81,7 @@ TEST_F(ReconnectTest, AFailedReloginIsLoggedAndNotAnnounced) {
     ASSERT_TRUE(VLTest::wait_until([&] { return registers() >= 2; }, 20000));
     AppWorld::get().stand_in().close(4000, "refused");
     ASSERT_TRUE(VLTest::wait_until(
-        [&] { return VLTest::log_text().count("reconnection failed") == failures_before + 1; },
+        [&] { return VLTest::log_text().count("reconnection failed") > failures_before; },
         30000));
     EXPECT_GE(aborted.count(), 1);
     EXPECT_EQ(reconnected.count(), 0);
@@ -99,10 +99,12 @@ TEST_F(ReconnectTest, ConcurrencyAFailedReloginIsRetriedUntilTheServiceAnswers) 
     standIn.setRegisterReply(std::nullopt);
     standIn.drop();
     ASSERT_TRUE(VLTest::wait_until([&] { return registers() == registered + 1; }, 20000));
+    // Answers the retries from here on, however late the test sees the failure: the schedule's
+    // first retry comes a second after it.
+    standIn.setRegisterReply(3);
     standIn.close(4000, "refused");
     ASSERT_TRUE(VLTest::wait_until(
-        [&] { return VLTest::log_text().count("reconnection failed") == failures + 1; }, 20000));
-    standIn.setRegisterReply(3);
+        [&] { return VLTest::log_text().count("reconnection failed") > failures; }, 20000));
     ASSERT_TRUE(VLTest::wait_until([&] { return reconnected.count() == 1; }, 20000))
         << VLTest::log_text().right(6000).toStdString();
     // Only the schedule tries again, a second later.
@@ -119,7 +121,7 @@ TEST_F(ReconnectTest, ConcurrencyALogoutEndsTheRetries) {
     standIn.setRegisterReply(0);
     standIn.drop();
     ASSERT_TRUE(VLTest::wait_until(
-        [&] { return VLTest::log_text().count("reconnection failed") == failures + 1; }, 20000));
+        [&] { return VLTest::log_text().count("reconnection failed") > failures; }, 20000));
     mediaboardsvc::instance()->close();
     mediaboardsvc::instance()->logout();
     // A retry under way when the logout came has sent its register by now.
@@ -130,9 +132,10 @@ TEST_F(ReconnectTest, ConcurrencyALogoutEndsTheRetries) {
     EXPECT_EQ(registers(), registered);
 }
 
-// A logout while the reconnect waits for its register reply: the late reply must not leave the
-// program logged in behind the user's back.
-TEST_F(ReconnectTest, ALogoutDuringTheReloginWinsOverItsLateReply) {
+// A logout while the reconnect waits for its register reply ends the wait at once, well within
+// the login's limit of 30 s: the program neither keeps its connection that long nor is logged in
+// behind the user's back by a reply that comes later.
+TEST_F(ReconnectTest, ALogoutDuringTheReloginEndsItAtOnce) {
     StandIn& standIn = AppWorld::get().stand_in();
     const size_t registered = registers();
     standIn.setRegisterReply(std::nullopt);
@@ -141,16 +144,13 @@ TEST_F(ReconnectTest, ALogoutDuringTheReloginWinsOverItsLateReply) {
     auto* board = mediaboardsvc::instance();
     board->close();
     board->logout();
-    constexpr int kRegisterReply = 0;
-    constexpr int kRegistered = 3;
-    standIn.push(kRegisterReply, kRegistered, "");
 
     EXPECT_TRUE(VLTest::wait_until(
-        [] { return VLTest::log_text().contains("reconnection abandoned: logged out"); }, 20000));
+        [] { return VLTest::log_text().contains("reconnection abandoned: logged out"); }));
     EXPECT_TRUE(VLTest::wait_until([&] {
         return standIn.command({{"cmd", "peers"}})["sessions"].empty();
     }));
-    standIn.setRegisterReply(kRegistered);
+    standIn.setRegisterReply(3);
     EXPECT_EQ(board->login("u1", "S"), 0);
 }
 

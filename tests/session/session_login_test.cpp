@@ -132,6 +132,21 @@ TEST_F(SessionLogin, NetworkFailuresGive5AndSilenceGives6) {
     EXPECT_EQ(session().login(kSender, kSessionId, ""), 5) << "refused port";
 }
 
+// A logout ends a login that waits for its reply: left waiting, it kept its connection for the
+// whole login limit and, timing out then, closed the connection of whatever login came next.
+TEST_F(SessionLogin, ALogoutEndsALoginThatWaitsForItsReply) {
+    m_server.setRegisterReply(std::nullopt);
+    auto login =
+        std::async(std::launch::async, [&] { return session().login(kSender, kSessionId, ""); });
+    ASSERT_TRUE(m_server.waitForCount("text", 1));
+    session().logout();
+    ASSERT_EQ(login.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(login.get(), 10);
+    m_server.setRegisterReply(3);
+    EXPECT_EQ(session().login(kSender, kSessionId, ""), 0);
+    EXPECT_TRUE(session().registered());
+}
+
 TEST_F(SessionLogin, ATcpDropReportsTheEndAndANewLoginWorksFromTheErrorCallback) {
     loginAs(kSender, kSessionId);
     // The application's reconnect: a new thread that logs in again from the error callback.

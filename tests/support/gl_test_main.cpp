@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 
+#include "support/failure_recap.h"
 #include "support/tests_finished.h"
 
 #include <gtest/gtest.h>
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     std::setlocale(LC_ALL, "");
     testing::InitGoogleTest(&argc, argv);
+    VLTest::recapFailuresAtTheEnd();
     return VLTest::testsFinished(RUN_ALL_TESTS());
 }

@@ -1,3 +1,4 @@
+#include "support/failure_recap.h"
 #include "support/tests_finished.h"
 
 #include <QApplication>
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     close_unanswered_boxes(app);
     std::setlocale(LC_ALL, "");
     testing::InitGoogleTest(&argc, argv);
+    VLTest::recapFailuresAtTheEnd();
     const int result = RUN_ALL_TESTS();
     pin_gl_drivers();
     return VLTest::testsFinished(result);

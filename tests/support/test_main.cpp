@@ -1,3 +1,4 @@
+#include "support/failure_recap.h"
 #include "support/tests_finished.h"
 
 #include <gtest/gtest.h>
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
     // decimal-comma locale catch any number text that follows it.
     std::setlocale(LC_ALL, "");
     testing::InitGoogleTest(&argc, argv);
+    VLTest::recapFailuresAtTheEnd();
     return VLTest::testsFinished(RUN_ALL_TESTS());
 }

@@ -195,11 +195,14 @@ TEST_F(ConferenceMedia, JoinAndLeaveCyclesEndWithTheDescriptorsAndThreadsTheyBeg
     };
     const int fds = VLTest::entriesOf("/proc/self/fd"),
               threads = VLTest::entriesOf("/proc/self/task");
+    const std::string heldBefore = VLTest::heldResources();
     constexpr int kCycles = 100;
     for (int i = 0; i < kCycles; ++i) ASSERT_TRUE(cycle()) << "cycle " << i;
     EXPECT_TRUE(settled(fds, threads))
         << "descriptors " << fds << " to " << VLTest::entriesOf("/proc/self/fd") << ", threads "
-        << threads << " to " << VLTest::entriesOf("/proc/self/task");
+        << threads << " to " << VLTest::entriesOf("/proc/self/task") << "\nbefore:\n"
+        << heldBefore << "after:\n"
+        << VLTest::heldResources();
 }
 
 }  // namespace

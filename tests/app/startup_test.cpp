@@ -100,7 +100,10 @@ TEST(ProgramStartup, StatusNamingAnythingElseSparesIt) {
         ProgramRun run;
         run.write_status(status);
         run.start();
-        EXPECT_TRUE(run.wait_alive()) << run.err();
+        EXPECT_TRUE(run.wait_alive())
+            << QJsonDocument(status).toJson().toStdString() << run.status_text().toStdString()
+            << "exit status (-1 while running): " << run.wait(0) << "\n"
+            << run.err();
         EXPECT_TRUE(sleeper.running());
     }
 }

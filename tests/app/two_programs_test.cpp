@@ -666,28 +666,34 @@ TEST_F(TwoPrograms, AChatAndARequestToSpeakReachTheHost) {
     const QImage noChat = at(screen, places.chatPanel);
 
     // B says hello; A's panel previews it collapsed, its top 60 rows only, then hides again.
+    QElapsedTimer clock;
+    clock.start();
     click(screen_name, atMember + places.chatInput.center());
     type_chinese(screen_name, {"U4F60", "U597D"});  // 你好
     run_tool(screen_name, "xdotool", {"key", "Return"});
     const QRect collapsed(QPoint(0, 0), QSize(view::chatpanel::kWidth, 60));
     // Past the panel's shadow.
     const QRect below = QRect(QPoint(0, 0), places.chatPanel.size()).adjusted(0, 60 + 60, 0, 0);
-    QElapsedTimer shown;
+    // When the last capture that found no preview began: the preview came after it.
+    qint64 lastMissed = 0;
     ASSERT_TRUE(VLTest::wait_until(
         [&] {
+            const qint64 taken = clock.elapsed();
             screen = capture();
             const QImage panel = at(screen, places.chatPanel);
-            return panel.copy(collapsed) != noChat.copy(collapsed) &&
-                   panel.copy(below) == noChat.copy(below);
+            const bool previewed = panel.copy(collapsed) != noChat.copy(collapsed) &&
+                                   panel.copy(below) == noChat.copy(below);
+            if (!previewed) lastMissed = taken;
+            return previewed;
         },
         20000))
         << member.out();
-    shown.start();
     screen.save(screenshot("two_programs_chat.png"));
     ASSERT_TRUE(
         VLTest::wait_until([&] { return at(screen = capture(), places.chatPanel) == noChat; }));
-    // Seen late by up to a capture's time, gone after 3 s.
-    EXPECT_GT(shown.elapsed(), 1500);
+    // Shown for 3 s, which a coarse timer may end a few percent early; a capture takes its
+    // picture somewhere within its own time, so only this span is sure to hold the whole showing.
+    EXPECT_GE(clock.elapsed() - lastMissed, 2850);
     // The panel's shadow gone with it, the button shows the unread look.
     const QImage unread = at(screen, places.mainChat);
     EXPECT_FALSE(same_look(unread, chatClosed));

@@ -70,7 +70,7 @@ struct client_state {
     enum loop_state_value { kCreated = 0, kOpen = 1, kClosing = 2, kEnded = 3, kTornDown = 4 };
 
     client_state(std::shared_ptr<websocket_connection> owner, websocket_limits limits)
-        : self(std::move(owner)), limits(limits), connectTimer(io), pingTimer(io), idleTimer(io) {}
+        : self(std::move(owner)), limits(limits), connectTimer(io), pingTimer(io), idleTimer(io), closeTimer(io) {}
     virtual ~client_state() = default;
 
     // Safe from any thread: the one call that reaches the connection's loop from outside.
@@ -98,6 +98,7 @@ struct client_state {
     asio::steady_timer connectTimer;
     asio::steady_timer pingTimer;
     asio::steady_timer idleTimer;
+    asio::steady_timer closeTimer;
     moodycamel::ConcurrentQueue<op> outgoing;
     std::atomic<int> loopState{kCreated};
     std::unique_ptr<VLSync::SingleHandler<std::string>> handler;
@@ -112,6 +113,7 @@ protected:
                 int open = kOpen;
                 loopState.compare_exchange_strong(open, kClosing);
                 ops.push_back({op_kind::close, {}});
+                armCloseDeadline();
             } else if (next.kind == op_kind::ping) {
                 queuePing(std::move(next.text));
             } else {
@@ -142,6 +144,23 @@ protected:
         if (const auto end = std::exchange(endAfterWrite, std::nullopt))
             return disconnected(end->first, end->second);
         pump();
+    }
+
+    // However the closing handshake goes (a peer that never answers it, an operation the stream
+    // keeps waiting for another once the socket is gone), the attempt ends within the connect
+    // limit: left running, it kept its thread, its resolver's and its handler's for good.
+    void armCloseDeadline() {
+        if (closeRequested) return;
+        closeRequested = true;
+        closeTimer.expires_after(limits.connect);
+        closeTimer.async_wait([this](const beast::error_code& error) {
+            if (error || ended) return;
+            self->log_info("websocket close unfinished after %d ms\n",
+                           static_cast<int>(limits.connect.count()));
+            writing = false;
+            endAfterWrite.reset();
+            disconnected(1000, "");
+        });
     }
 
     void armPing() {
@@ -258,6 +277,7 @@ protected:
 
     bool opened = false;
     bool ended = false;
+    bool closeRequested = false;
 
 private:
     void tearDown() {
@@ -278,6 +298,7 @@ private:
         connectTimer.cancel();
         pingTimer.cancel();
         idleTimer.cancel();
+        closeTimer.cancel();
         if (handler) handler->stop_and_free();
         closeSocket();
         {
@@ -286,6 +307,9 @@ private:
         }
         pongArrived.notify_all();
         loopState = kTornDown;
+        // Nothing of this attempt runs after its end: an operation the stream still holds must
+        // not keep the thread.
+        io.stop();
     }
 
     std::deque<op> ops;

@@ -1,6 +1,8 @@
 #include "networking/websocket_connection.h"
 
 #include "connection_probe.h"
+#include "support/eventually.h"
+#include "support/process_entries.h"
 #include "support/stand_in.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,21 @@ TEST_F(WebsocketConnection, APeerThatStopsAnsweringIsDroppedAfterTheIdleLimit) {
     ASSERT_TRUE(probe.waitFor("close:1006:", 1, std::chrono::seconds(10)));
     EXPECT_GE(std::chrono::steady_clock::now() - frozenAt, idleLimit);
     EXPECT_FALSE(probe.connection->started());
+    server.freeze(false);
+}
+
+// A close that the peer never answers still ends the attempt within the connect limit, and the
+// attempt's threads (its loop, its resolver's, its receive handler's) end with it.
+TEST_F(WebsocketConnection, AnUnansweredCloseEndsWithinTheConnectLimitAndTakesItsThreads) {
+    const int threadsBefore = VLTest::entriesOf("/proc/self/task");
+    const auto closeLimit = std::chrono::milliseconds(1000);
+    probe.connection->set_limits({closeLimit, std::chrono::seconds(60), std::chrono::seconds(60)});
+    openProbe();
+    server.freeze(true);
+    probe.connection->close();
+    ASSERT_TRUE(probe.waitFor("close:1000:", 1, std::chrono::seconds(10)));
+    EXPECT_TRUE(VLTest::eventually(
+        [&] { return VLTest::entriesOf("/proc/self/task") <= threadsBefore; }));
     server.freeze(false);
 }
 

@@ -488,6 +488,56 @@ TEST(MediaEngine, TheOthersAreMixedThroughAnEchoProbeTheCancellerFinds) {
     EXPECT_EQ(errors, 0);
 }
 
+// An Opus packet of the sender whose one frame is empty, which a decoder takes as a lost one.
+std::string opus_from(uint32_t ssrc, uint16_t sequence) {
+    const uint32_t timestamp = sequence * 960u;
+    std::string packet = {char(0x80), char(velorin::conference::gst::kAudioPayloadType),
+                          char(sequence >> 8), char(sequence & 0xff)};
+    for (const uint32_t word : {timestamp, ssrc})
+        for (int shift = 24; shift >= 0; shift -= 8) packet += char((word >> shift) & 0xff);
+    return packet + char(0xf8);
+}
+
+// GStreamer's criticals while it lives, still logged.
+class gstreamer_criticals {
+public:
+    gstreamer_criticals()
+        : m_handler(g_log_set_handler("GStreamer", G_LOG_LEVEL_CRITICAL, &counted, this)) {}
+    ~gstreamer_criticals() { g_log_remove_handler("GStreamer", m_handler); }
+    int count() const { return m_count; }
+
+private:
+    static void counted(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                        gpointer self) {
+        ++static_cast<gstreamer_criticals*>(self)->m_count;
+        g_log_default_handler(domain, level, message, nullptr);
+    }
+
+    std::atomic<int> m_count{0};
+    const guint m_handler;
+};
+
+// A speaker that goes while the mix still waits for its first sound: releasing its pad lets the
+// output start playing on a thread of its own, which must not start the speaker again as it is
+// removed (it would be dropped playing, its threads running on). Held for every time around the
+// output's start, whatever the machine's load puts it at.
+TEST(MediaEngine, ASpeakerThatGoesAsTheMixStartsToPlayIsDroppedStopped) {
+    const gstreamer_criticals criticals;
+    for (int heldMs = 0; heldMs <= 200; heldMs += 8) {
+        velorin::conference::gst::remote_audio_mix mix([](int, const std::string&) {});
+        ASSERT_TRUE(mix.start());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(heldMs);
+        uint16_t sequence = 0;
+        do {
+            const std::string packet = opus_from(7, sequence++);
+            mix.push(7, reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        } while (std::chrono::steady_clock::now() < until);
+        mix.remove(7);
+    }
+    EXPECT_EQ(criticals.count(), 0);
+}
+
 // A key frame's first packet declares the picture's size, which the engine reads before any
 // decoder makes room for it; every other packet declares none.
 TEST(MediaEngine, TheSizeOfAKeyFrameIsReadFromItsFirstPacketOnly) {

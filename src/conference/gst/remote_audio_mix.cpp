@@ -172,7 +172,10 @@ void remote_audio_mix::remove(uint32_t uid) {
 }
 
 void remote_audio_mix::release(const std::shared_ptr<speaker>& gone) {
-    // Its threads end first, outside the lock its level messages take.
+    // Its threads end first, outside the lock its level messages take. Locked, it stays stopped:
+    // the output's own state change, which a released pad may complete on a thread of its own,
+    // would start it again, and the last reference, that change's, would drop it playing.
+    gst_element_set_locked_state(gone->bin, TRUE);
     gst_element_set_state(gone->bin, GST_STATE_NULL);
     if (gone->mixerPad) {
         GstPad* output = gst_element_get_static_pad(gone->bin, "src");

@@ -1,6 +1,5 @@
 #include "app/panel_fixture.h"
 
-#include "io/velorin_business_interface.h"
 #include "model/room.h"
 #include "service/mediaboardsvc.h"
 #include "session/message_codec.h"
@@ -116,7 +115,9 @@ TEST_F(ChatPanelTest, ReturnSendsOnlyAText) {
 
 // A message that cannot leave (the session is gone) stays in the list with a notice under it.
 TEST_F(ChatPanelTest, AMessageThatCannotBeSentSaysSo) {
-    VLIO::VelorinBusinessInterface::logout();
+    // The user's own logout: the session's end alone would be renewed by a relogin, which under
+    // load could register again before the message is sent.
+    mediaboardsvc::instance()->logout();
     m_panel.show_panel(true);
     input()->setPlainText("lost");
     QTest::keyClick(input(), Qt::Key_Return);

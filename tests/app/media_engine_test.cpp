@@ -333,7 +333,8 @@ TEST(MediaEngine, ANoticeFloodCostsNoThreadAndDecodersStayCapped) {
     for (uint32_t uid = 100; uid < 10100; ++uid)
         notices.push_back(R"({"notice":"joined","uid":)" + std::to_string(uid) + "}");
     send_paced(at, notices);
-    EXPECT_EQ(settled_threads(), idle) << "threads for participants that send nothing";
+    // Fewer is no fault: pooled threads of earlier work may end meanwhile.
+    EXPECT_LE(settled_threads(), idle) << "threads for participants that send nothing";
     const auto events = at.recorder.events();
     EXPECT_EQ(
         std::count_if(events.begin(), events.end(),

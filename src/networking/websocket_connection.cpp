@@ -70,7 +70,12 @@ struct client_state {
     enum loop_state_value { kCreated = 0, kOpen = 1, kClosing = 2, kEnded = 3, kTornDown = 4 };
 
     client_state(std::shared_ptr<websocket_connection> owner, websocket_limits limits)
-        : self(std::move(owner)), limits(limits), connectTimer(io), pingTimer(io), idleTimer(io), closeTimer(io) {}
+        : self(std::move(owner)),
+          limits(limits),
+          connectTimer(io),
+          pingTimer(io),
+          idleTimer(io),
+          closeTimer(io) {}
     virtual ~client_state() = default;
 
     // Safe from any thread: the one call that reaches the connection's loop from outside.

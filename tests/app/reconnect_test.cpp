@@ -81,8 +81,7 @@ TEST_F(ReconnectTest, AFailedReloginIsLoggedAndNotAnnounced) {
     ASSERT_TRUE(VLTest::wait_until([&] { return registers() >= 2; }, 20000));
     AppWorld::get().stand_in().close(4000, "refused");
     ASSERT_TRUE(VLTest::wait_until(
-        [&] { return VLTest::log_text().count("reconnection failed") > failures_before; },
-        30000));
+        [&] { return VLTest::log_text().count("reconnection failed") > failures_before; }, 30000));
     EXPECT_GE(aborted.count(), 1);
     EXPECT_EQ(reconnected.count(), 0);
 }

@@ -96,8 +96,8 @@ TEST_F(WebsocketConnection, AnUnansweredCloseEndsWithinTheConnectLimitAndTakesIt
     server.freeze(true);
     probe.connection->close();
     ASSERT_TRUE(probe.waitFor("close:1000:", 1, std::chrono::seconds(10)));
-    EXPECT_TRUE(VLTest::eventually(
-        [&] { return VLTest::entriesOf("/proc/self/task") <= threadsBefore; }));
+    EXPECT_TRUE(
+        VLTest::eventually([&] { return VLTest::entriesOf("/proc/self/task") <= threadsBefore; }));
     server.freeze(false);
 }
 

@@ -21,7 +21,7 @@ class FailureRecap : public testing::EmptyTestEventListener {
     void OnTestPartResult(const testing::TestPartResult& result) override {
         if (!result.failed()) return;
         std::string line = m_test + " at " + (result.file_name() ? result.file_name() : "?") + ":" +
-                std::to_string(result.line_number()) + ": ";
+                           std::to_string(result.line_number()) + ": ";
         const std::string message = result.message();
         line += message.substr(0, kMessageLength);
         if (message.size() > kMessageLength) line += " [...]";
@@ -31,7 +31,8 @@ class FailureRecap : public testing::EmptyTestEventListener {
     void OnTestProgramEnd(const testing::UnitTest&) override {
         if (m_failures.empty()) return;
         std::printf("[ recap    ] the failed checks once more:\n");
-        for (const std::string& failure : m_failures) std::printf("[ recap    ] %s\n", failure.c_str());
+        for (const std::string& failure : m_failures)
+            std::printf("[ recap    ] %s\n", failure.c_str());
         std::fflush(stdout);
     }
 

@@ -22,7 +22,9 @@ bool isAffineIdentity(const VLCore::Matrix4& m) {
 
 UIElement::UIElement(std::shared_ptr<Context> context) : m_context(std::move(context)) {}
 
-UIElement::~UIElement() = default;
+UIElement::~UIElement() {
+    delete m_localPlacement.load();
+}
 
 void UIElement::setVisible(bool visible) {
     if (visible == m_visible) return;
@@ -35,14 +37,29 @@ void UIElement::setTransform(const VLCore::Matrix4& matrix) {
     invalidate(true);
 }
 
+UIElement::LocalPlacement& UIElement::localPlacement() {
+    LocalPlacement* placement = m_localPlacement.load(std::memory_order_acquire);
+    if (placement) return *placement;
+    auto made = std::make_unique<LocalPlacement>();
+    // Another thread may place the element at the same time: the first placement made stays.
+    if (m_localPlacement.compare_exchange_strong(placement, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *placement;
+}
+
 void UIElement::setLocalMatrix(const VLCore::Matrix4& matrix) {
-    std::lock_guard<std::mutex> guard(m_localTransformMutex);
-    m_localTransform.setMatrix(matrix);
+    static const VLCore::Matrix4 kIdentity;
+    if (!m_localPlacement.load(std::memory_order_acquire) && matrix == kIdentity) return;
+    LocalPlacement& local = localPlacement();
+    std::lock_guard<std::mutex> guard(local.mutex);
+    local.transform.setMatrix(matrix);
 }
 
 Transform UIElement::getLocalTransform() const {
-    std::lock_guard<std::mutex> guard(m_localTransformMutex);
-    return m_localTransform;
+    LocalPlacement* local = m_localPlacement.load(std::memory_order_acquire);
+    if (!local) return Transform();
+    std::lock_guard<std::mutex> guard(local->mutex);
+    return local->transform;
 }
 
 const Transform& UIElement::getAnimationTransform() const {

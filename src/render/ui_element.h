@@ -81,8 +81,9 @@ protected:
     // Changes the local matrix in place, as one step no other thread can see half done.
     template <typename Change>
     void changeLocalMatrix(Change change) {
-        std::lock_guard<std::mutex> guard(m_localTransformMutex);
-        change(m_localTransform.getMatrix());
+        LocalPlacement& local = localPlacement();
+        std::lock_guard<std::mutex> guard(local.mutex);
+        change(local.transform.getMatrix());
     }
 
     Transform m_worldTransform;
@@ -106,8 +107,16 @@ private:
 
     // The executor thread replays other participants' moves into the local transform while the
     // GUI thread draws the element and lays out its handles.
-    mutable std::mutex m_localTransformMutex;
-    Transform m_localTransform;
+    struct LocalPlacement {
+        std::mutex mutex;
+        Transform transform;
+    };
+
+    // Made at the first placement other than the identity and kept until the element goes:
+    // strokes, most of a board's elements, are never placed.
+    LocalPlacement& localPlacement();
+
+    std::atomic<LocalPlacement*> m_localPlacement{nullptr};
     std::unique_ptr<AnimationState> m_animationState;
 };
 

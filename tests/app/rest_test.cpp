@@ -154,7 +154,9 @@ TEST_F(RestTest, ABodyBeyondTheLimitFailsItsRequest) {
         std::cout << "[ figures  ] REST reply " << c.path << ": " << cost.time.count()
                   << " ms, heap peak " << cost.heap / 1024 << " KB\n";
         EXPECT_EQ(reply, c.reply) << c.path;
-        EXPECT_LT(cost.heap, 16u << 20) << c.path;
+        // The whole process's heap: it peaked at 21 MB once on an overloaded machine (a run with
+        // this thread starved stayed under 7 MB), against the 200 MB an unbounded reader holds.
+        EXPECT_LT(cost.heap, 32u << 20) << c.path;
     }
     EXPECT_EQ(mardusk::velorin::util::server_settings::read("{}").max_reply_bytes, 16 << 20);
     EXPECT_EQ(

@@ -213,12 +213,19 @@ struct engine_at_fake_relay {
     std::shared_ptr<gst_media_engine> engine;
 };
 
+// An RTP header of the payload type from the sender (version 2, nothing optional).
+std::string rtp_header(int payloadType, uint16_t sequence, uint32_t timestamp, uint32_t ssrc) {
+    std::string header = {char(0x80), char(payloadType), char(sequence >> 8),
+                          char(sequence & 0xff)};
+    for (const uint32_t word : {timestamp, ssrc})
+        for (int shift = 24; shift >= 0; shift -= 8) header += char((word >> shift) & 0xff);
+    return header;
+}
+
 // A packet of VP8's payload type from the sender, carrying no picture a decoder could take.
 std::string rtp_from(uint32_t ssrc) {
-    std::string packet = {
-        char(0x80), char(velorin::conference::gst::kVideoPayloadType), 0, 1, 0, 0, 0, 1};
-    for (int shift = 24; shift >= 0; shift -= 8) packet += char((ssrc >> shift) & 0xff);
-    return packet + std::string(40, char(0x5a));
+    return rtp_header(velorin::conference::gst::kVideoPayloadType, 1, 1, ssrc) +
+           std::string(40, char(0x5a));
 }
 
 TEST(MediaEngine, RelayMessagesThatMakeNoSenseAreDroppedAndOnlyAnnouncedSendersAreHeard) {
@@ -492,11 +499,8 @@ TEST(MediaEngine, TheOthersAreMixedThroughAnEchoProbeTheCancellerFinds) {
 // An Opus packet of the sender whose one frame is empty, which a decoder takes as a lost one.
 std::string opus_from(uint32_t ssrc, uint16_t sequence) {
     const uint32_t timestamp = sequence * 960u;
-    std::string packet = {char(0x80), char(velorin::conference::gst::kAudioPayloadType),
-                          char(sequence >> 8), char(sequence & 0xff)};
-    for (const uint32_t word : {timestamp, ssrc})
-        for (int shift = 24; shift >= 0; shift -= 8) packet += char((word >> shift) & 0xff);
-    return packet + char(0xf8);
+    return rtp_header(velorin::conference::gst::kAudioPayloadType, sequence, timestamp, ssrc) +
+           char(0xf8);
 }
 
 // GStreamer's criticals while it lives, still logged.

@@ -1,5 +1,6 @@
 #include "model/treemodel.h"
 
+#include "model/minutes_outline.h"
 #include "service/meeting_minutes_service.h"
 
 #include <algorithm>

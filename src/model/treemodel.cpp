@@ -33,15 +33,11 @@ treemodel::treemodel(std::shared_ptr<service::meeting_minutes_service> service, 
             &treemodel::on_node_deleted_remotely, Qt::QueuedConnection);
     connect(source, &meeting_minutes_service::node_moved_received, this,
             &treemodel::on_node_moved_remotely, Qt::QueuedConnection);
-    connect(source, &meeting_minutes_service::node_create_command_failed, this,
-            &treemodel::on_node_create_command_failed, Qt::QueuedConnection);
-    connect(source, &meeting_minutes_service::node_update_command_failed, this,
-            &treemodel::on_node_update_command_failed, Qt::QueuedConnection);
-    connect(source, &meeting_minutes_service::node_delete_command_failed, this,
-            &treemodel::on_node_delete_command_failed, Qt::QueuedConnection);
-    connect(source, &meeting_minutes_service::node_move_command_failed, this,
-            &treemodel::on_node_move_command_failed, Qt::QueuedConnection);
-    // Which own commands a list holds is known when its request leaves, not when it is answered.
+    // Another's refused edit changed nothing anywhere; an own one is answered to this outline.
+    connect(source, &meeting_minutes_service::own_command_answered, this,
+            &treemodel::on_own_command_answered, Qt::QueuedConnection);
+    // A list may be older than the notices heard after its request left: they are applied again
+    // on it.
     connect(
         source, &meeting_minutes_service::minutes_list_requested, this,
         [this] { m_list_marks.push_back(m_next_seq); }, Qt::DirectConnection);
@@ -193,9 +189,12 @@ void treemodel::load(const QJsonObject& root) {
     const minutes_outline outline(root, kMaxDepth);
     const int mark = m_list_marks.empty() ? m_next_seq : m_list_marks.front();
     if (!m_list_marks.empty()) m_list_marks.pop_front();
-    // The list holds every command sent before its request; the later ones are replayed on it.
-    while (!m_sent.empty() && m_sent.front().seq < mark) m_sent.pop_front();
-    const std::vector<sent_command> replayed(m_sent.begin(), m_sent.end());
+    // The server applies the own commands not answered yet after every notice heard so far.
+    std::vector<sent_command> replayed;
+    for (const sent_command& notice : m_heard)
+        if (notice.seq >= mark) replayed.push_back(notice);
+    replayed.insert(replayed.end(), m_sent.begin(), m_sent.end());
+    forget_heard();
     if (m_root->child_count() == 0 && replayed.empty())
         reset_to(outline);
     else
@@ -205,6 +204,12 @@ void treemodel::load(const QJsonObject& root) {
 
 void treemodel::on_list_request_ended() {
     if (!m_list_marks.empty()) m_list_marks.pop_front();
+    forget_heard();
+}
+
+void treemodel::forget_heard() {
+    const int oldest = m_list_marks.empty() ? m_next_seq : m_list_marks.front();
+    while (!m_heard.empty() && m_heard.front().seq < oldest) m_heard.pop_front();
 }
 
 QModelIndex treemodel::index(int row, int column, const QModelIndex& parent) const {

@@ -142,6 +142,17 @@ treemodel::outcome treemodel::apply_move(const QString& id, const QString& paren
     return outcome::applied;
 }
 
+bool treemodel::already_applied(const sent_command& command) const {
+    if (command.what != sent_command::move) return false;
+    const treeitem* node = known(command.id);
+    const treeitem* destination = known(command.parent);
+    if (!node || !destination || node->parent() != destination) return false;
+    int siblings = 0;
+    for (int row = 0; row < destination->child_count(); ++row)
+        siblings += destination->child(row)->created();
+    return order_of(node) == std::clamp(command.order, 0, siblings - 1);
+}
+
 treemodel::outcome treemodel::apply(const sent_command& command) {
     switch (command.what) {
         case sent_command::create:
@@ -175,37 +186,56 @@ void treemodel::settle(outcome result, bool structural, const QString& renamed) 
     if (conflicts) request_reload();
 }
 
+void treemodel::hear(const sent_command& notice) {
+    if (!m_list_marks.empty()) {
+        m_heard.push_back(notice);
+        m_heard.back().seq = m_next_seq++;
+    }
+}
+
 void treemodel::on_node_created_remotely(const QString& id, const QString& content,
                                          const QString& parentid, int row) {
+    hear({0, sent_command::create, id, content, parentid, row});
     settle(apply_create(id, content, parentid, row), true);
 }
 
 void treemodel::on_node_updated_remotely(const QString& id, const QString& content) {
+    hear({0, sent_command::rename, id, content, {}, 0});
     settle(apply_rename(id, content), false, id);
 }
 
 void treemodel::on_node_deleted_remotely(const QString& id) {
+    hear({0, sent_command::remove, id, {}, {}, 0});
     settle(apply_delete(id), true);
 }
 
 void treemodel::on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow) {
+    hear({0, sent_command::move, id, {}, dstparentid, dstrow});
     settle(apply_move(id, dstparentid, dstrow), true);
 }
 
-void treemodel::on_node_create_command_failed(const QString&) {
+void treemodel::on_own_command_answered(const QString& id, bool applied) {
+    const auto answered = std::find_if(m_sent.begin(), m_sent.end(),
+                                       [&](const sent_command& command) { return command.id == id; });
+    if (answered == m_sent.end()) return;
+    const sent_command command = *answered;
+    m_sent.erase(answered);
+    if (applied) return;
+    if (command.what == sent_command::create && command.parent != QString())
+        return create_again(id);
+    // The server kept its outline: only its list tells what this one should be.
     emit sync_error();
 }
 
-void treemodel::on_node_update_command_failed(const QString&) {
-    emit sync_error();
-}
-
-void treemodel::on_node_delete_command_failed(const QString&) {
-    emit sync_error();
-}
-
-void treemodel::on_node_move_command_failed(const QString&) {
-    emit sync_error();
+void treemodel::create_again(const QString& id) {
+    treeitem* node = find(id);
+    // Removed here meanwhile, or sent once more already.
+    if (!node) return;
+    for (const sent_command& command : m_sent)
+        if (command.what == sent_command::create && command.id == id) return;
+    // Its parent went while the creation travelled; here it took the parent's place.
+    node->set_created(false);
+    create_with_ancestors(node);
 }
 
 }  // namespace mardusk::velorin::model

@@ -59,11 +59,11 @@ QString difference(const QAbstractItemModel& model, const QModelIndex& parent, c
 
 struct MinutesMeeting::participant {
     // Commands and notices: the host link.
-    std::deque<message> outbox;
-    std::deque<message> inbox;
+    std::deque<MinutesMeeting::message> outbox;
+    std::deque<MinutesMeeting::message> inbox;
     // List requests and replies: REST.
-    std::deque<message> list_outbox;
-    std::deque<message> list_inbox;
+    std::deque<MinutesMeeting::message> list_outbox;
+    std::deque<MinutesMeeting::message> list_inbox;
     std::function<void(QJsonObject)> receive;
     std::unique_ptr<view> shown;
     // Every change the model announces is checked against what it then holds.
@@ -75,7 +75,7 @@ namespace {
 // One participant's roads: its commands and list requests wait in its outboxes for the server.
 class meeting_road : public minutes_link {
 public:
-    meeting_road(QString session, std::deque<message>& commands, std::deque<message>& lists,
+    meeting_road(QString session, std::deque<MinutesMeeting::message>& commands, std::deque<MinutesMeeting::message>& lists,
                  std::function<void(QJsonObject)>& receive)
         : m_session(std::move(session)), m_commands(commands), m_lists(lists), m_receive(receive) {}
 
@@ -97,8 +97,8 @@ public:
 
 private:
     QString m_session;
-    std::deque<message>& m_commands;
-    std::deque<message>& m_lists;
+    std::deque<MinutesMeeting::message>& m_commands;
+    std::deque<MinutesMeeting::message>& m_lists;
     std::function<void(QJsonObject)>& m_receive;
 };
 

@@ -33,6 +33,13 @@ namespace VLTest {
 class MinutesMeeting {
 public:
     using view = mardusk::velorin::view::meeting_minutes_view;
+    // To the server: a command, or a list request with the reply's receiver. To a
+    // participant: a notice, or a list reply with its receiver.
+    struct message {
+        nlohmann::json command;
+        std::function<void(QJsonObject)> reply;
+        QJsonObject body;
+    };
 
     // The participants' views show the minutes once `settle` has run.
     MinutesMeeting(int participants, const nlohmann::json& minutes);
@@ -82,13 +89,6 @@ public:
 
 private:
     struct participant;
-    // To the server: a command, or a list request with the reply's receiver. To a
-    // participant: a notice, or a list reply with its receiver.
-    struct message {
-        nlohmann::json command;
-        std::function<void(QJsonObject)> reply;
-        QJsonObject body;
-    };
     // A command as the server took it, in the order taken.
     struct served {
         int from;

@@ -97,6 +97,12 @@ TEST_F(MinutesModelTest, NamingANewTopicCreatesItOnceAndRenamesAfterwards) {
         EXPECT_TRUE(no_command());
         m_model->setData(at({c.row}), "Plan");
         EXPECT_EQ(next_command().value("params").toArray(), (QJsonArray{"S", id, "Plan"}));
+        // The server answers both, so that the next list replaces the outline.
+        notice({{"fromSessionId", "S"},
+                {"topicType", 6},
+                {"action", 3},
+                {"actionValue", QJsonObject{{"nodeId", id}}}});
+        notice({{"fromSessionId", "S"}, {"topicType", 6}, {"action", 5}, {"topicId", id}});
     }
 }
 

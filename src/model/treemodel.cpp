@@ -347,7 +347,8 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
         while (!left.empty()) {
             treeitem* at = left.back();
             left.pop_back();
-            if (at->created()) send({0, sent_command::remove, at->id(), {}, {}, 0});
+            if (at->created())
+                send({0, sent_command::remove, at->id(), {}, {}, 0, at->parent()->id()});
             for (int child = at->child_count() - 1; child >= 0; --child)
                 left.push_back(at->child(child));
         }
@@ -408,6 +409,7 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
     for (treeitem* node : moving) {
         // Each lands right behind the one before; a known one is moved as the server will move
         // it, and only a known one sends a command.
+        const QString from = node->parent()->id();
         if (node->created() && prepare_move(node, destination) != outcome::applied) continue;
         int row = 0;
         if (anchor && anchor->parent() == destination)
@@ -416,7 +418,8 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
             row = destination->child_count() - (node->parent() == destination ? 1 : 0);
         relocate(node, destination, row);
         if (node->created())
-            this->send({0, sent_command::move, node->id(), {}, destination->id(), order_of(node)});
+            this->send({0, sent_command::move, node->id(), {}, destination->id(), order_of(node),
+                        from});
         anchor = node;
         moved = true;
     }

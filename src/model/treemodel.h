@@ -90,6 +90,8 @@ private:
         QString name;
         QString parent;
         int order;
+        // For a removal or a move: the parent the node left.
+        QString from = {};
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
@@ -146,9 +148,14 @@ private:
     bool already_applied(const sent_command& command) const;
     // A notice of another's edit: applied, and a reload asked for when the server may have
     // applied it in another order with own commands, or when it names what is not known here.
-    void settle(outcome result, bool structural, const QString& renamed = {});
+    // The notice was applied; `touched` are the topics whose sub-topics it changed.
+    void settle(outcome result, const QSet<QString>& touched, const QString& renamed = {});
+    // The topics whose sub-topics the command changes, the moved or removed one included.
+    static QSet<QString> touched_by(const sent_command& command);
     void request_reload();
-    // Keeps another's notice for the lists on their way.
+    // The parent of the node with that id; empty when it is not here.
+    QString parent_id(const QString& id) const;
+    // Keeps what the server applied, in its order, for the lists on their way.
     void hear(const sent_command& notice);
     // A topic left out for its depth; the node above it, if known, keeps the mark.
     void clip_id(const QString& id, treeitem* above);

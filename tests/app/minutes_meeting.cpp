@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <map>
+#include <set>
 
 namespace VLTest {
 
@@ -254,11 +255,15 @@ QString MinutesMeeting::lost_text() const {
         names[at.value("nodeId", "")] = at.value("name", "");
         for (const json& sub : at["subs"]) left.push_back(&sub);
     }
+    // A topic someone removed takes its texts with it, whenever they came.
+    std::set<std::string> removed;
+    for (const served& sent : m_served)
+        if (sent.command == "deleteSummary" && sent.applied) removed.insert(sent.id);
     // Per participant and topic, the last text it sent; it stands unless a later edit by
-    // anyone replaced or removed it, or the server refused it.
+    // anyone replaced it, or the server refused it.
     for (size_t last = 0; last < m_served.size(); ++last) {
         const served& sent = m_served[last];
-        if (sent.name.empty()) continue;
+        if (sent.name.empty() || removed.count(sent.id)) continue;
         if (!sent.applied) {
             // A refused topic is sent again by its participant (or removed by it meanwhile);
             // any other refusal makes it reload, which it sees.
@@ -274,15 +279,16 @@ QString MinutesMeeting::lost_text() const {
         bool replaced = false;
         for (size_t later = last + 1; later < m_served.size() && !replaced; ++later) {
             const served& next = m_served[later];
-            replaced = next.id == sent.id && next.applied &&
-                       (next.command == "deleteSummary" || !next.name.empty());
+            replaced = next.id == sent.id && next.applied && !next.name.empty();
         }
         if (replaced) continue;
         const auto found = names.find(sent.id);
         if (found == names.end() || found->second != sent.name)
-            return QString("participant %1's \"%2\" (%3)")
+            return QString("participant %1's \"%2\" (%3); the server has %4")
                 .arg(sent.from)
-                .arg(QString::fromStdString(sent.name), QString::fromStdString(sent.id));
+                .arg(QString::fromStdString(sent.name), QString::fromStdString(sent.id),
+                     found == names.end() ? QString("no such topic")
+                                          : "\"" + QString::fromStdString(found->second) + "\"");
     }
     return {};
 }

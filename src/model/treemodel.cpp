@@ -195,6 +195,20 @@ void treemodel::load(const QJsonObject& root) {
         if (notice.seq >= mark) replayed.push_back(notice);
     replayed.insert(replayed.end(), m_sent.begin(), m_sent.end());
     forget_heard();
+    // The list holds a prefix of these, in the server's order: everything up to the last
+    // creation it shows, or the last removal it no longer shows. Only what follows is applied
+    // again: a move applied twice would make the node adopt its siblings twice.
+    QSet<QString> listed;
+    for (const auto& node : outline.nodes()) listed.insert(node.id);
+    for (size_t held = replayed.size(); held > 0; --held) {
+        const sent_command& command = replayed[held - 1];
+        const bool shown =
+            (command.what == sent_command::create && listed.contains(command.id)) ||
+            (command.what == sent_command::remove && !listed.contains(command.id));
+        if (!shown) continue;
+        replayed.erase(replayed.begin(), replayed.begin() + static_cast<long>(held));
+        break;
+    }
     if (m_root->child_count() == 0 && replayed.empty())
         reset_to(outline);
     else

@@ -267,6 +267,16 @@ public:
             else
                 m_meeting.fail_next(kCommands[pick(4)]);
             if (!m_lost_typing.isEmpty()) return m_lost_typing;
+            if (std::getenv("TRACE"))
+                for (int p = 0; p < kParticipants; ++p)
+                    if (m_meeting.idle(p) && named(model(p), {}) != m_meeting.server_outline())
+                        std::printf("DIVERGED %d p %d %s | server %s\n", step, p,
+                                    qPrintable(named(model(p), {})),
+                                    qPrintable(m_meeting.server_outline()));
+            if (std::getenv("TRACE"))
+                std::printf("TRACE %d who %d what %d | %s | %s | %s | server %s\n", step, who, what,
+                            qPrintable(m_meeting.outline(0)), qPrintable(m_meeting.outline(1)),
+                            qPrintable(m_meeting.outline(2)), qPrintable(m_meeting.server_outline()));
         }
         for (int who = 0; who < kParticipants; ++who) finish(who);
         m_meeting.settle();
@@ -299,6 +309,16 @@ private:
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
 
     QAbstractItemModel& model(int who) { return *m_meeting.of(who).tree_model(); }
+    static QString named(QAbstractItemModel& m, const QModelIndex& parent) {
+        QStringList parts;
+        for (int row = 0; row < m.rowCount(parent); ++row) {
+            const QModelIndex at = m.index(row, 0, parent);
+            const QString below = named(m, at);
+            if (at.data().toString().isEmpty() && below.isEmpty()) continue;
+            parts << at.data().toString() + (below.isEmpty() ? QString() : "(" + below + ")");
+        }
+        return parts.join(",");
+    }
     // Every topic's path of rows, in the order the outline shows them.
     std::vector<std::vector<int>> paths(int who) {
         std::vector<std::vector<int>> all;

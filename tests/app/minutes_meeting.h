@@ -60,6 +60,8 @@ public:
     // The server's notice reaches the participant after everything sent to it before.
     void hear(int participant, const QJsonObject& notice);
     bool idle() const;
+    // Nothing of the participant's travels, to or from the server.
+    bool idle(int participant) const;
     // Until nothing travels, the server and the participants take turns.
     void settle();
     // The server refuses the next command of that name.

@@ -193,6 +193,7 @@ void treemodel::load(const QJsonObject& root) {
     std::vector<sent_command> replayed;
     for (const sent_command& notice : m_heard)
         if (notice.seq >= mark) replayed.push_back(notice);
+    const size_t heard = replayed.size();
     replayed.insert(replayed.end(), m_sent.begin(), m_sent.end());
     forget_heard();
     // The list holds a prefix of these, in the server's order: everything up to the last
@@ -206,7 +207,16 @@ void treemodel::load(const QJsonObject& root) {
             (command.what == sent_command::create && listed.contains(command.id)) ||
             (command.what == sent_command::remove && !listed.contains(command.id));
         if (!shown) continue;
-        replayed.erase(replayed.begin(), replayed.begin() + static_cast<long>(held));
+        // An own creation still unanswered that the list lacks was refused, or will be: its
+        // topic stays here until then.
+        const auto unplaced = [&](const sent_command& before) {
+            return &before >= &replayed[heard] && before.what == sent_command::create &&
+                   !listed.contains(before.id) && find(before.id);
+        };
+        replayed.erase(std::remove_if(replayed.begin(),
+                                      replayed.begin() + static_cast<long>(held),
+                                      [&](const sent_command& before) { return !unplaced(before); }),
+                       replayed.begin() + static_cast<long>(held));
         break;
     }
     if (m_root->child_count() == 0 && replayed.empty())

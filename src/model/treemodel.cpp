@@ -196,34 +196,39 @@ void treemodel::load(const QJsonObject& root) {
     const size_t heard = replayed.size();
     replayed.insert(replayed.end(), m_sent.begin(), m_sent.end());
     forget_heard();
-    // The list holds a prefix of these, in the server's order: everything up to the last
-    // creation it shows, or the last removal it no longer shows. Only what follows is applied
-    // again: a move applied twice would make the node adopt its siblings twice.
-    QSet<QString> listed;
-    for (const auto& node : outline.nodes()) listed.insert(node.id);
-    for (size_t held = replayed.size(); held > 0; --held) {
-        const sent_command& command = replayed[held - 1];
-        const bool shown =
-            (command.what == sent_command::create && listed.contains(command.id)) ||
-            (command.what == sent_command::remove && !listed.contains(command.id));
-        if (!shown) continue;
-        // An own creation still unanswered that the list lacks was refused, or will be: its
-        // topic stays here until then.
-        const auto unplaced = [&](const sent_command& before) {
-            return &before >= &replayed[heard] && before.what == sent_command::create &&
-                   !listed.contains(before.id) && find(before.id);
-        };
-        replayed.erase(std::remove_if(replayed.begin(),
-                                      replayed.begin() + static_cast<long>(held),
-                                      [&](const sent_command& before) { return !unplaced(before); }),
-                       replayed.begin() + static_cast<long>(held));
-        break;
-    }
+    drop_what_the_list_shows(replayed, heard, outline);
     if (m_root->child_count() == 0 && replayed.empty())
         reset_to(outline);
     else
         morph_to(outline, replayed);
     emit clipped_topics_changed();
+}
+
+void treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
+                                         const minutes_outline& outline) const {
+    // The list holds a prefix of these, in the server's order: everything up to the last
+    // creation it shows, or the last removal it no longer shows. Only what follows is applied
+    // again: a move applied twice would make the node adopt its siblings twice.
+    QSet<QString> listed;
+    for (const auto& node : outline.nodes()) listed.insert(node.id);
+    size_t held = replayed.size();
+    for (; held > 0; --held) {
+        const sent_command& command = replayed[held - 1];
+        if ((command.what == sent_command::create && listed.contains(command.id)) ||
+            (command.what == sent_command::remove && !listed.contains(command.id)))
+            break;
+    }
+    // An own creation still unanswered that the list lacks was refused, or will be: its topic
+    // stays here until then.
+    std::vector<sent_command> kept;
+    for (size_t at = 0; at < held; ++at) {
+        const sent_command& command = replayed[at];
+        if (at >= heard && command.what == sent_command::create && !listed.contains(command.id) &&
+            find(command.id))
+            kept.push_back(command);
+    }
+    replayed.erase(replayed.begin(), replayed.begin() + static_cast<long>(held));
+    replayed.insert(replayed.begin(), kept.begin(), kept.end());
 }
 
 void treemodel::on_list_request_ended() {

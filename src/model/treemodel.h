@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace mardusk::velorin::service {
 class meeting_minutes_service;
@@ -149,7 +150,7 @@ private:
     // A notice of another's edit: applied, and a reload asked for when the server may have
     // applied it in another order with own commands, or when it names what is not known here.
     // The notice was applied; `touched` are the topics whose sub-topics it changed.
-    void settle(outcome result, const QSet<QString>& touched, const QString& renamed = {});
+    void settle(outcome result, const QSet<QString>& touched);
     // The topics whose sub-topics the command changes, the moved or removed one included.
     static QSet<QString> touched_by(const sent_command& command);
     void request_reload();
@@ -164,6 +165,10 @@ private:
     void reset_to(const minutes_outline& outline);
     void morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed);
     void on_list_request_ended();
+    // Of the notices heard since a list's request and the own commands not answered yet, drops
+    // those the list holds already.
+    void drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
+                                  const minutes_outline& outline) const;
     // Drops the notices every list on its way was requested after.
     void forget_heard();
     // A topic whose creation the server refused goes again where it shows now.

@@ -180,14 +180,13 @@ QSet<QString> treemodel::touched_by(const sent_command& command) {
     return touched;
 }
 
-void treemodel::settle(outcome result, const QSet<QString>& touched, const QString& renamed) {
+void treemodel::settle(outcome result, const QSet<QString>& touched) {
     if (result == outcome::unknown) return request_reload();
     // Own commands not answered yet reach the server after this edit, yet were applied here
-    // before it. Where they change the same topics' sub-topics, or name the same topic, the
-    // order matters and only the server's list knows the outline.
+    // before it. Where they change the same topics' sub-topics the order matters, and only the
+    // server's list knows the outline.
     const bool conflicts =
         std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
-            if (command.what == sent_command::rename) return command.id == renamed;
             return touched_by(command).intersects(touched);
         });
     if (conflicts) request_reload();
@@ -214,7 +213,13 @@ void treemodel::on_node_created_remotely(const QString& id, const QString& conte
 
 void treemodel::on_node_updated_remotely(const QString& id, const QString& content) {
     hear({0, sent_command::rename, id, content, {}, 0});
-    settle(apply_rename(id, content), {}, id);
+    const outcome result = apply_rename(id, content);
+    // An own rename not answered yet reaches the server after this one: the last of them stays.
+    const auto own = std::find_if(m_sent.rbegin(), m_sent.rend(), [&](const sent_command& command) {
+        return command.what == sent_command::rename && command.id == id;
+    });
+    if (own != m_sent.rend()) apply_rename(id, own->name);
+    settle(result, {});
 }
 
 void treemodel::on_node_deleted_remotely(const QString& id) {

@@ -267,16 +267,6 @@ public:
             else
                 m_meeting.fail_next(kCommands[pick(4)]);
             if (!m_lost_typing.isEmpty()) return m_lost_typing;
-            if (std::getenv("TRACE"))
-                for (int p = 0; p < kParticipants; ++p)
-                    if (m_meeting.idle(p) && named(model(p), {}) != m_meeting.server_outline())
-                        std::printf("DIVERGED %d p %d %s | server %s\n", step, p,
-                                    qPrintable(named(model(p), {})),
-                                    qPrintable(m_meeting.server_outline()));
-            if (std::getenv("TRACE"))
-                std::printf("TRACE %d who %d what %d | %s | %s | %s | server %s\n", step, who, what,
-                            qPrintable(m_meeting.outline(0)), qPrintable(m_meeting.outline(1)),
-                            qPrintable(m_meeting.outline(2)), qPrintable(m_meeting.server_outline()));
         }
         for (int who = 0; who < kParticipants; ++who) finish(who);
         m_meeting.settle();
@@ -288,6 +278,7 @@ public:
                     m_meeting.server_outline().toUtf8().constData());
         s_commands += m_meeting.commands_served();
         s_reloads += reloads;
+        s_refusals += m_meeting.refusals_to_reload();
         const QString lost = m_meeting.lost_text();
         if (!lost.isEmpty()) return "lost " + lost;
         for (int who = 0; who < kParticipants; ++who) {
@@ -309,16 +300,6 @@ private:
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
 
     QAbstractItemModel& model(int who) { return *m_meeting.of(who).tree_model(); }
-    static QString named(QAbstractItemModel& m, const QModelIndex& parent) {
-        QStringList parts;
-        for (int row = 0; row < m.rowCount(parent); ++row) {
-            const QModelIndex at = m.index(row, 0, parent);
-            const QString below = named(m, at);
-            if (at.data().toString().isEmpty() && below.isEmpty()) continue;
-            parts << at.data().toString() + (below.isEmpty() ? QString() : "(" + below + ")");
-        }
-        return parts.join(",");
-    }
     // Every topic's path of rows, in the order the outline shows them.
     std::vector<std::vector<int>> paths(int who) {
         std::vector<std::vector<int>> all;
@@ -478,9 +459,11 @@ private:
     QString m_lost_typing;
 
 public:
-    // Over the seeds run: the commands the server took and the lists asked for again.
+    // Over the seeds run: the commands the server took, the lists asked for again, and the
+    // refusals among their causes.
     static inline int s_commands = 0;
     static inline int s_reloads = 0;
+    static inline int s_refusals = 0;
 };
 
 // The seeds in VELORIN_MINUTES_SEEDS ("7" or "1-200"), else 1 to 3.
@@ -503,8 +486,9 @@ TEST(MinutesConvergence, ThreeParticipantsEndWithTheServersOutlineForEverySeed) 
             << "seed " << seed << " (again: VELORIN_MINUTES_SEEDS=" << seed
             << "): " << difference.toStdString();
     }
-    std::printf("minutes schedules %u-%u: %d commands, %d reloads\n", first, last,
-                minutes_schedule::s_commands, minutes_schedule::s_reloads);
+    std::printf("minutes schedules %u-%u: %d commands, %d reloads, %d refusals that reload\n",
+                first, last, minutes_schedule::s_commands, minutes_schedule::s_reloads,
+                minutes_schedule::s_refusals);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -219,12 +220,6 @@ void MinutesMeeting::hear(int participant, const QJsonObject& notice) {
     m_participants[static_cast<size_t>(participant)]->inbox.push_back({nullptr, {}, notice});
 }
 
-bool MinutesMeeting::idle(int participant) const {
-    const auto& one = *m_participants[static_cast<size_t>(participant)];
-    return one.outbox.empty() && one.inbox.empty() && one.list_outbox.empty() &&
-           one.list_inbox.empty();
-}
-
 bool MinutesMeeting::idle() const {
     for (const auto& one : m_participants)
         if (!one->outbox.empty() || !one->inbox.empty() || !one->list_outbox.empty() ||
@@ -233,28 +228,9 @@ bool MinutesMeeting::idle() const {
     return true;
 }
 
-static QString trace_named(const QAbstractItemModel& m, const QModelIndex& parent) {
-    QStringList parts;
-    for (int row = 0; row < m.rowCount(parent); ++row) {
-        const QModelIndex at = m.index(row, 0, parent);
-        const QString below = trace_named(m, at);
-        if (at.data().toString().isEmpty() && below.isEmpty()) continue;
-        parts << at.data().toString() + (below.isEmpty() ? QString() : "(" + below + ")");
-    }
-    return parts.join(",");
-}
-
 void MinutesMeeting::settle() {
     while (!idle())
         for (int i = 0; i < size(); ++i) {
-            if (getenv("TRACE")) {
-                const auto& one = *m_participants[static_cast<size_t>(i)];
-                std::printf("SETTLE p %d out %zu in %zu lo %zu li %zu | %s | server %s\n", i,
-                            one.outbox.size(), one.inbox.size(), one.list_outbox.size(),
-                            one.list_inbox.size(),
-                            qPrintable(trace_named(*of(i).tree_model(), {})),
-                            qPrintable(server_outline()));
-            }
             while (serve(i) || serve_list(i)) {
             }
             while (deliver(i) || deliver_list(i)) {
@@ -268,6 +244,12 @@ void MinutesMeeting::fail_next(const std::string& command) {
 
 json MinutesMeeting::server_minutes() const {
     return m_book->list(kMeetingNode);
+}
+
+int MinutesMeeting::refusals_to_reload() const {
+    return static_cast<int>(std::count_if(m_served.begin(), m_served.end(), [](const served& one) {
+        return !one.applied && one.command != "createSummary";
+    }));
 }
 
 QString MinutesMeeting::lost_text() const {

@@ -60,8 +60,6 @@ public:
     // The server's notice reaches the participant after everything sent to it before.
     void hear(int participant, const QJsonObject& notice);
     bool idle() const;
-    // Nothing of the participant's travels, to or from the server.
-    bool idle(int participant) const;
     // Until nothing travels, the server and the participants take turns.
     void settle();
     // The server refuses the next command of that name.
@@ -69,6 +67,9 @@ public:
     // What the server took so far: commands, and list requests.
     int commands_served() const { return m_commands; }
     int lists_served() const { return m_lists; }
+    // Commands the server refused that its sender can only repair with a list: all but
+    // creations, which are sent again.
+    int refusals_to_reload() const;
     // A text a participant sent (a topic's creation or its new name) that is neither on the
     // server nor replaced there by a later edit, while that participant was not told the
     // server refused it; empty when there is none.

@@ -363,7 +363,8 @@ void focus_subject(const QString& display, int left, const QString& folder) {
 
 // A types the subject and three topics and indents one with Tab; B outdents a sub-topic with
 // Backspace, then deletes that topic, whose sub-topic takes its place; then both add a topic at
-// once. After each step both outlines are the meeting service's.
+// once; then A types over a topic that B renames meanwhile. After each step both outlines are the
+// meeting service's.
 TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     init_meeting_window_art();
     start("writer-a", "writer-b");
@@ -421,6 +422,39 @@ TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     const bool converged = follows("Plan,Risks,Costs,Beta,Alpha");
     screen.save(screenshot("two_programs_minutes_at_once.png"));
     ASSERT_TRUE(converged) << outline_of(server).toStdString();
+
+    // B renames the first topic and the third while A types over the first: A's typing stays
+    // through B's renames, and A's confirm is what the service keeps.
+    service.command({{"cmd", "minutesHold"}, {"hold", true}});
+    focus_subject(screen_name, kSecondWindowLeft, folder);
+    keys(screen_name, {"Down", "ctrl+a", "\"Agenda\"", "Return", "Escape"});
+    focus_subject(screen_name, kSecondWindowLeft, folder);
+    keys(screen_name,
+         {"Down", "Down", "Down", "ctrl+a", "\"Expenditures\"", "Return", "Escape", "End"});
+    focus_subject(screen_name, 0, folder);
+    keys(screen_name, {"Down", "ctrl+a", "\"Topics\""});
+    service.command({{"cmd", "minutesHold"}, {"hold", false}});
+    // A has the renames once its third topic is as wide as B's.
+    QString seen;
+    const bool heard = VLTest::wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            const auto ours = topic_lines(screen, firstColumn);
+            const auto theirs = topic_lines(screen, secondColumn);
+            seen = QString("A shows %1 topics, B %2").arg(ours.size()).arg(theirs.size());
+            if (ours.size() != 5 || theirs.size() != 5) return false;
+            const int ourWidth = ours[2].right - ours[2].left;
+            const int theirWidth = theirs[2].right - theirs[2].left;
+            seen += QString(", the third %1 and %2 pixels wide").arg(ourWidth).arg(theirWidth);
+            return std::abs(ourWidth - theirWidth) <= 6 && theirWidth > 60;
+        },
+        40000);
+    screen.save(screenshot("two_programs_minutes_typing_while_renamed.png"));
+    ASSERT_TRUE(heard) << seen.toStdString();
+    keys(screen_name, {"Return", "Escape", "End"});
+    const bool typingKept = follows("Topics,Risks,Expenditures,Beta,Alpha");
+    screen.save(screenshot("two_programs_minutes_typed_through_a_rename.png"));
+    ASSERT_TRUE(typingKept) << outline_of(server).toStdString();
 }
 
 // Pixels of a pure red, as the dropped picture is painted.

@@ -196,16 +196,19 @@ void treemodel::load(const QJsonObject& root) {
     const size_t heard = replayed.size();
     replayed.insert(replayed.end(), m_sent.begin(), m_sent.end());
     forget_heard();
-    drop_what_the_list_shows(replayed, heard, outline);
+    const size_t unsure = drop_what_the_list_shows(replayed, heard, outline);
     if (m_root->child_count() == 0 && replayed.empty())
         reset_to(outline);
     else
         morph_to(outline, replayed);
     emit clipped_topics_changed();
+    // Moves and renames heard since the request that the list may or may not hold were applied
+    // again on it; a list asked for now holds them all.
+    if (unsure > 0) request_reload();
 }
 
-void treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
-                                         const minutes_outline& outline) const {
+size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
+                                           const minutes_outline& outline) const {
     // The list holds a prefix of these, in the server's order: everything up to the last
     // creation it shows, or the last removal it no longer shows. Only what follows is applied
     // again: a move applied twice would make the node adopt its siblings twice.
@@ -227,8 +230,12 @@ void treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, si
             find(command.id))
             kept.push_back(command);
     }
+    // Heard moves the list may hold or not.
+    size_t unsure = 0;
+    for (size_t at = held; at < heard; ++at) unsure += replayed[at].what == sent_command::move;
     replayed.erase(replayed.begin(), replayed.begin() + static_cast<long>(held));
     replayed.insert(replayed.begin(), kept.begin(), kept.end());
+    return unsure;
 }
 
 void treemodel::on_list_request_ended() {

@@ -166,8 +166,8 @@ private:
     void morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed);
     void on_list_request_ended();
     // Of the notices heard since a list's request and the own commands not answered yet, drops
-    // those the list holds already.
-    void drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
+    // those the list holds already; the number of heard moves it cannot tell about.
+    size_t drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
                                   const minutes_outline& outline) const;
     // Drops the notices every list on its way was requested after.
     void forget_heard();

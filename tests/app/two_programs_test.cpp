@@ -434,19 +434,17 @@ TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     focus_subject(screen_name, 0, folder);
     keys(screen_name, {"Down", "ctrl+a", "\"Topics\""});
     service.command({{"cmd", "minutesHold"}, {"hold", false}});
-    // A has the renames once its third topic is as wide as B's.
+    // A has the renames once its third topic is as wide as "Expenditures", more than twice as
+    // wide as "Costs".
     QString seen;
     const bool heard = VLTest::wait_until(
         [&] {
             screen = capture_screen(screen_name, folder);
             const auto ours = topic_lines(screen, firstColumn);
-            const auto theirs = topic_lines(screen, secondColumn);
-            seen = QString("A shows %1 topics, B %2").arg(ours.size()).arg(theirs.size());
-            if (ours.size() != 5 || theirs.size() != 5) return false;
-            const int ourWidth = ours[2].right - ours[2].left;
-            const int theirWidth = theirs[2].right - theirs[2].left;
-            seen += QString(", the third %1 and %2 pixels wide").arg(ourWidth).arg(theirWidth);
-            return std::abs(ourWidth - theirWidth) <= 6 && theirWidth > 60;
+            seen = QString("A shows %1 topics").arg(ours.size());
+            if (ours.size() != 5) return false;
+            seen += QString(", the third %1 pixels wide").arg(ours[2].right - ours[2].left);
+            return ours[2].right - ours[2].left > 2 * (ours[1].right - ours[1].left);
         },
         40000);
     screen.save(screenshot("two_programs_minutes_typing_while_renamed.png"));

@@ -432,7 +432,7 @@ TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     keys(screen_name,
          {"Down", "Down", "Down", "ctrl+a", "\"Expenditures\"", "Return", "Escape", "End"});
     focus_subject(screen_name, 0, folder);
-    keys(screen_name, {"Down", "ctrl+a", "\"Topics\""});
+    keys(screen_name, {"Down", "ctrl+a", "\"Considerations\""});
     service.command({{"cmd", "minutesHold"}, {"hold", false}});
     // A has the renames once its third topic is as wide as "Expenditures", more than twice as
     // wide as "Costs".
@@ -450,7 +450,22 @@ TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     screen.save(screenshot("two_programs_minutes_typing_while_renamed.png"));
     ASSERT_TRUE(heard) << seen.toStdString();
     keys(screen_name, {"Return", "Escape", "End"});
-    const bool typingKept = follows("Topics,Risks,Expenditures,Beta,Alpha");
+    // The service keeps A's text, and both columns show it: far wider than "Agenda".
+    const bool typingKept = VLTest::wait_until(
+        [&] {
+            server = service.command({{"cmd", "minutesOf"}, {"node", "node-shared-ink"}})["root"];
+            if (outline_of(server) != "Considerations,Risks,Expenditures,Beta,Alpha") return false;
+            screen = capture_screen(screen_name, folder);
+            const auto ours = topic_lines(screen, firstColumn);
+            if (ours.size() != 5) return false;
+            const int typed = ours[0].right - ours[0].left;
+            if (typed < 2 * (ours[1].right - ours[1].left)) return false;
+            const auto theirs = topic_lines(screen, secondColumn);
+            return std::any_of(theirs.begin(), theirs.end(), [&](const TopicLine& line) {
+                return std::abs((line.right - line.left) - typed) <= 6;
+            });
+        },
+        40000);
     screen.save(screenshot("two_programs_minutes_typed_through_a_rename.png"));
     ASSERT_TRUE(typingKept) << outline_of(server).toStdString();
 }

@@ -361,8 +361,11 @@ void treemodel::create_with_ancestors(treeitem* node) {
         treeitem* topic = *at;
         topic->set_created(true);
         topic->set_changed(false);
+        QStringList above;
+        for (treeitem* at = topic->parent()->parent(); at && at != m_root.get(); at = at->parent())
+            above.append(at->id());
         send({0, sent_command::create, topic->id(), topic->name(), topic->parent()->id(),
-              order_of(topic)});
+              order_of(topic), {}, above});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringList>
 
 #include <deque>
 #include <memory>
@@ -97,6 +98,8 @@ private:
         int order;
         // For a removal or a move: the parent the node left.
         QString from = {};
+        // For a creation: the topics above its parent when it was sent, nearest first.
+        QStringList above = {};
         // Another's notice, or an own command the server answered.
         bool heard = false;
     };
@@ -188,8 +191,9 @@ private:
                                   const minutes_outline& outline) const;
     // Drops the notices every list on its way was requested after.
     void forget_heard();
-    // A topic whose creation the server refused goes again where it shows now.
-    void create_again(const QString& id);
+    // A topic whose creation the server refused goes again where it shows now; one no longer
+    // shown, yet not removed by the user, goes below the nearest topic above it that is left.
+    void create_again(const sent_command& refused);
 
     std::shared_ptr<service::meeting_minutes_service> m_service;
     // The server's outline as last listed, with what it applied since: null until a list comes,

@@ -269,17 +269,29 @@ void treemodel::on_own_command_answered(const QString& id, bool applied) {
     // A list on its way may have been made before the server applied it.
     if (applied) return hear(command);
     if (command.what == sent_command::create && command.parent != QString())
-        return create_again(id);
+        return create_again(command);
     // The server kept its outline: only its list tells what this one should be.
     emit sync_error();
 }
 
-void treemodel::create_again(const QString& id) {
-    treeitem* node = find(id);
-    // Removed here meanwhile, or sent once more already.
-    if (!node) return;
-    for (const sent_command& command : m_sent)
-        if (command.what == sent_command::create && command.id == id) return;
+void treemodel::create_again(const sent_command& refused) {
+    for (const sent_command& command : m_sent) {
+        // Sent once more already, or removed by the user meanwhile.
+        if (command.id != refused.id) continue;
+        if (command.what == sent_command::create || command.what == sent_command::remove) return;
+    }
+    treeitem* node = find(refused.id);
+    if (!node) {
+        // A list or a rebuild took it away: the server never had it. Its text goes again below
+        // the nearest topic above it that is left.
+        treeitem* parent = known(refused.parent);
+        for (const QString& id : refused.above)
+            if (!parent) parent = known(id);
+        if (!parent) parent = m_root.get();
+        attach(parent, parent->child_count(),
+               std::make_unique<treeitem>(refused.id, refused.name, nullptr));
+        node = find(refused.id);
+    }
     // Its parent went while the creation travelled; here it took the parent's place.
     node->set_created(false);
     create_with_ancestors(node);

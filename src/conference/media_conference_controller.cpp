@@ -145,7 +145,7 @@ int media_conference_controller::join_channel(std::string channel) {
     bool needToken;
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
-        needToken = m_token.empty();
+        needToken = !has_token();
         m_joinState = needToken ? kStateWaitingToken : kStateLoginSent;
     }
     if (needToken)
@@ -157,7 +157,7 @@ int media_conference_controller::join_channel(std::string channel) {
 
 void media_conference_controller::post_request(
     const std::string& path, const std::vector<std::pair<std::string, std::string>>& query,
-    void (media_conference_controller::*completion)(mission_status, base_mission*)) {
+    completion done) {
     auto& service = VLIO::VelorinService::instance();
     const auto hub = service.getDataHub();
     if (!hub) return;
@@ -170,18 +170,25 @@ void media_conference_controller::post_request(
     for (const auto& [key, value] : query) request->request().add_query_param(key, value);
     std::weak_ptr<media_conference_controller> self = weak_from_this();
     request->set_status_callback(
-        [self, completion](VLCore::Guid&, mission_status status, base_mission* done) {
-            if (const auto alive = self.lock()) (alive.get()->*completion)(status, done);
+        [self, done](VLCore::Guid&, mission_status status, base_mission* mission) {
+            if (const auto alive = self.lock()) done(alive.get(), status, mission);
         });
     hub->getMissionPool()->post(request);
 }
 
 void media_conference_controller::request_token() {
-    post_request("/MeetingServer/user/getAgoraToken", {{"sessionId", get_local_account()}},
-                 &media_conference_controller::on_token);
+    const std::string account = get_local_account();
+    post_request("/MeetingServer/user/getAgoraToken", {{"sessionId", account}},
+                 [account](media_conference_controller* self, mission_status status,
+                           base_mission* done) { self->on_token(account, status, done); });
 }
 
-void media_conference_controller::on_token(mission_status status, base_mission* done) {
+bool media_conference_controller::has_token() const {
+    return !m_token.empty() && m_tokenAccount == m_localAccount;
+}
+
+void media_conference_controller::on_token(const std::string& account, mission_status status,
+                                           base_mission* done) {
     if (status != kMissionSucceeded) return;
     const auto* request = dynamic_cast<http_request_mission*>(done);
     if (!request) return;
@@ -195,7 +202,10 @@ void media_conference_controller::on_token(mission_status status, base_mission* 
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
         m_token = reply.message;
-        if (m_joinState == kStateWaitingToken) {
+        m_tokenAccount = account;
+        // A token for a session left since is kept but starts nothing: the join of the new
+        // session asked for its own.
+        if (m_joinState == kStateWaitingToken && has_token()) {
             m_joinState = kStateLoginSent;
             login = true;
         }
@@ -443,7 +453,7 @@ void media_conference_controller::retry() {
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
         if (m_joinState != kStateLoginSent) return;
-        needToken = m_token.empty();
+        needToken = !has_token();
         if (needToken) m_joinState = kStateWaitingToken;
     }
     if (needToken)

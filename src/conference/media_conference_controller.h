@@ -123,15 +123,21 @@ private:
     void login_signalling();
     void request_channel_key();
     void join_rtc_channel();
-    void on_token(velorin::mission::mission_status status, velorin::mission::base_mission* done);
+    void on_token(const std::string& account, velorin::mission::mission_status status,
+                  velorin::mission::base_mission* done);
+    // The token is the session's: a join under another session (a new login) asks again. Under
+    // the join lock.
+    bool has_token() const;
     void on_channel_key(velorin::mission::mission_status status,
                         velorin::mission::base_mission* done);
+    using completion = std::function<void(media_conference_controller*,
+                                          velorin::mission::mission_status,
+                                          velorin::mission::base_mission*)>;
     // A GET of the meeting server on the mission pool, completed on this controller while it
     // lives.
     void post_request(const std::string& path,
                       const std::vector<std::pair<std::string, std::string>>& query,
-                      void (media_conference_controller::*completion)(
-                          velorin::mission::mission_status, velorin::mission::base_mission*));
+                      completion done);
 
     int enable_local_video(bool on);
     // Starts the join again from the login, after the delay its failures in a row have grown to.
@@ -162,6 +168,8 @@ private:
     std::mutex m_signallingLock;
     int m_joinState = 0;
     std::string m_token;
+    // The local account (session) the token was given for.
+    std::string m_tokenAccount;
     std::string m_channelKey;
     uint32_t m_uid = 0;
     std::string m_channel;

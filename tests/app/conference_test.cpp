@@ -174,6 +174,37 @@ TEST_F(Conference, RefusedTokenIsNoTokenAndTheNextJoinAsksAgain) {
     EXPECT_EQ(requests_to(kTokenPath).size(), 2u);
 }
 
+// The token is the session's: after a leave and a new login the conference logs the new session
+// in with a token of its own, also when a refused login is tried again.
+TEST_F(Conference, ANewSessionLogsInToTheSignallingWithItsOwnToken) {
+    const std::string renewed = "0a1b2c3d-0000-4000-8000-00000000beef";
+    const auto login_of = [](const std::string& account) {
+        return "login " + std::string(kAppId) + " " + account + " token-" + account + " 0 null";
+    };
+    join_to_engine("chan", 7);
+    m_controller->leave_channel();
+
+    // Late enough to see the join wait for the new session's token.
+    stand_in().overrideHttp(kTokenPath, std::nullopt, 300);
+    VLIO::VelorinService::instance().setSessionId(renewed.c_str());
+    mark("new session");
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    EXPECT_EQ(m_controller->join_state(), 1) << "the old session's token was used";
+    ASSERT_TRUE(called_since("new session", "login "));
+    EXPECT_EQ(since("new session"), (Lines{login_of(renewed)}));
+    ASSERT_EQ(requests_to(kTokenPath).size(), 2u);
+    EXPECT_EQ(requests_to(kTokenPath)[1].request_line,
+              QString::fromStdString(request_line(kTokenPath + ("?sessionId=" + renewed))));
+
+    // A refused login retries with the same session's token, never the old one.
+    mark("refused");
+    signalling().onLoginFailed(1);
+    ASSERT_TRUE(called_since("refused", "login ", 20000));
+    EXPECT_EQ(since("refused"), (Lines{login_of(renewed)}));
+    signalling().onLoginSuccess(9, 3);
+    ASSERT_TRUE(called("joinChannel key-chan-9 chan null 9"));
+}
+
 TEST_F(Conference, TokenArrivingAfterALeaveStartsNothing) {
     stand_in().overrideHttp(kTokenPath, std::nullopt, 300);
     ASSERT_EQ(m_controller->join_channel("chan"), 0);

@@ -22,7 +22,7 @@ bool board_gone(const QString& display, const ProgramRun& run) {
     return VLTest::wait_until(
         [&] {
             return run_tool(display, "xdotool",
-                            {"search", "--onlyvisible", "--pid", QString::number(run.pid()),
+                            {"search", "--all", "--onlyvisible", "--pid", QString::number(run.pid()),
                              "--name", "\\["})
                 .isEmpty();
         },

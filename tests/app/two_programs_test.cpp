@@ -1007,34 +1007,43 @@ TEST(TwoProgramsAndALateOne, ReEnteredAndLateParticipantsSeeTheSharedScreenAndAl
         return VLTest::wait_until(
             [&] {
                 return run_tool(screen_name, "xdotool",
-                                {"search", "--onlyvisible", "--pid",
+                                {"search", "--all", "--onlyvisible", "--pid",
                                  QString::number(runs[i]->pid()), "--name", "\\["})
                     .isEmpty();
             },
             30000);
     };
-    const auto board_back_and_sees_a = [&](int i, const char* how) {
+    // B presses the button that brings the board back: it shows, the front-end is told of the
+    // entry, and B's conference receives A's screen again.
+    const auto enter_again_and_see_a = [&](int i, const QString& button) {
         const int seen = logged_count(*runs[i], firstPicture.arg(uidOfA));
+        const auto entries = [&] {
+            return QString::fromStdString(runs[i]->out()).count("front-end: in the board");
+        };
+        const int entered = entries();
+        press(i, button);
         EXPECT_FALSE(place_board_window(screen_name, *runs[i], i * kSecondWindowLeft).isNull())
-            << how << "\n"
+            << button.toStdString() << "\n"
+            << runs[i]->out();
+        EXPECT_TRUE(VLTest::wait_until([&] { return entries() > entered; }, 30000))
+            << button.toStdString() << "\n"
             << runs[i]->out();
         EXPECT_TRUE(VLTest::wait_until(
             [&] { return logged_count(*runs[i], firstPicture.arg(uidOfA)) > seen; }, 30000))
-            << accounts[i].toStdString() << " does not see A's screen " << how;
+            << accounts[i].toStdString() << " does not see A's screen after "
+            << button.toStdString();
     };
     press(1, "leave");
     ASSERT_TRUE(board_gone(1)) << "B's board stays after leave";
     EXPECT_TRUE(VLTest::wait_until(
         [&] { return VLTest::front_end_told(*runs[1], "left the board"); }))
         << runs[1]->out();
-    press(1, "enter board");
-    board_back_and_sees_a(1, "after entering again");
+    enter_again_and_see_a(1, "enter board");
 
     // B leaves and logs in anew: a new session, which the conference follows.
     press(1, "leave");
-    ASSERT_TRUE(board_gone(1));
-    press(1, "login");
-    board_back_and_sees_a(1, "after a new login");
+    ASSERT_TRUE(board_gone(1)) << runs[1]->out();
+    enter_again_and_see_a(1, "login");
     const QStringList renewed = sessions_besides(service, sessions);
     ASSERT_EQ(renewed.size(), 1) << "B's new session";
     EXPECT_NE(signalling_uid(renewed[0]), 0u) << "B's new session is not in the signalling";

@@ -97,6 +97,8 @@ void front_window::enter_board() {
                               if (!ok)
                                   return tell("no board from the meeting service: " +
                                               board.value("why").toString());
+                              // A leave from now on follows the entry.
+                              m_boardOpen = true;
                               m_link.send({{"method", "enter_mediaboard"}, {"params", board}});
                           });
 }
@@ -132,6 +134,7 @@ void front_window::on_event(const QJsonObject& frame) {
         m_boardOpen = true;
         tell("in the board " + data.toString());
     } else if (event == "on_enter_mediaboard_failed") {
+        m_boardOpen = false;
         // The program names only the topic: the reason is what this side knows.
         tell("entering the board " + data.toString() + " failed: " +
              (m_session.isEmpty() ? QString("not logged in")

@@ -40,18 +40,19 @@ TEST(FrontEndWindow, LeaveKeepsTheLoginEnterBoardEntersAgainAndFailuresSayWhy) {
     auto service = std::make_unique<VLTest::StandIn>();
     ProgramSetup setup;
     setup.frontEndWindow = true;
+    VLTest::keep_gl_driver_loaded(setup);
     const std::unique_ptr<ProgramRun> run =
         VLTest::start_program(*service, screen, "walker", "corridor", setup);
     ASSERT_FALSE(VLTest::place_board_window(screen, *run, 0).isNull()) << run->out() << run->err();
+    const auto told = [&](const QString& text) {
+        return VLTest::wait_until([&] { return front_end_told(*run, text); }, 30000);
+    };
     const QPoint frontEndAt(kSecondWindowLeft - 400, 460);
     const QString frontEnd = VLTest::place_front_end(screen, "walker", frontEndAt);
     ASSERT_FALSE(frontEnd.isEmpty()) << run->out();
     const auto press = [&](const QString& button) {
         ASSERT_TRUE(VLTest::press_front_end(screen, *run, frontEnd, frontEndAt, button))
             << run->out();
-    };
-    const auto told = [&](const QString& text) {
-        return VLTest::wait_until([&] { return front_end_told(*run, text); }, 30000);
     };
     ASSERT_TRUE(told("in the board corridor")) << run->out();
 
@@ -65,8 +66,9 @@ TEST(FrontEndWindow, LeaveKeepsTheLoginEnterBoardEntersAgainAndFailuresSayWhy) {
     // Entering needs the login that was kept.
     press("enter board");
     EXPECT_FALSE(VLTest::place_board_window(screen, *run, 0).isNull()) << run->out();
-    EXPECT_EQ(QString::fromStdString(run->out()).count("front-end: in the board corridor"), 2)
-        << run->out();
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return QString::fromStdString(run->out()).count("front-end: in the board corridor") == 2;
+    })) << run->out();
 
     // The meeting service goes away: each command that needs it says so, with the reason.
     press("leave");

@@ -19,8 +19,10 @@ constexpr auto kPatience = 20s;
 // destructor cancels before its own members go.
 struct RetryOwner {
     ~RetryOwner() { retry.cancel(); }
-    delayed_task retry;
+    // First: the allocator writes into the first bytes of freed memory, which would turn a lock
+    // taken there afterwards into a silent hang instead of a report.
     std::atomic<int> runs{0};
+    delayed_task retry;
 };
 
 }  // namespace
@@ -54,9 +56,11 @@ TEST(DelayedTaskConcurrency, RunsTheLastScheduleOnceAndNothingAfterACancel) {
 // own thread, which then must touch nothing of them (AddressSanitizer reports any such read).
 TEST(DelayedTaskConcurrency, TheLastOwnerLettingGoInsideItsTaskEndsCleanly) {
     for (const bool rescheduleFirst : {false, true}) {
-        auto owner = std::make_shared<RetryOwner>();
+        // Not make_shared: the owner's memory goes with its last owner, not with its last weak
+        // reference, so that a touch afterwards is seen.
+        std::shared_ptr<RetryOwner> owner(new RetryOwner);
         std::weak_ptr<RetryOwner> weak = owner;
-        std::promise<void> holding, released, destroyed;
+        std::promise<void> holding, released;
         std::shared_future<void> releasedFuture = released.get_future();
         std::atomic<bool> gone{false};
         owner->retry.schedule(1ms, [weak, &holding, releasedFuture, &gone, rescheduleFirst] {
@@ -91,7 +95,7 @@ TEST(DelayedTaskConcurrency, OwnersDroppedWhileTheirTasksRescheduleEndCleanly) {
     std::vector<std::thread> droppers;
     for (int i = 0; i < kOwners; ++i) {
         droppers.emplace_back([i, &total] {
-            auto owner = std::make_shared<RetryOwner>();
+            std::shared_ptr<RetryOwner> owner(new RetryOwner);
             std::weak_ptr<RetryOwner> weak = owner;
             std::function<void()> step;
             step = [weak, &total] {

@@ -105,8 +105,7 @@ inline void delayed_task::run(const std::shared_ptr<pending>& state) {
             continue;
         }
         if (state->wake.wait_until(hold, *state->due) != std::cv_status::timeout) continue;
-        if (state->stop || !state->due || std::chrono::steady_clock::now() < *state->due)
-            continue;
+        if (state->stop || !state->due || std::chrono::steady_clock::now() < *state->due) continue;
         state->due.reset();
         std::function<void()> task = std::move(state->task);
         state->task = nullptr;

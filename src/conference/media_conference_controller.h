@@ -130,9 +130,9 @@ private:
     bool has_token() const;
     void on_channel_key(velorin::mission::mission_status status,
                         velorin::mission::base_mission* done);
-    using completion = std::function<void(media_conference_controller*,
-                                          velorin::mission::mission_status,
-                                          velorin::mission::base_mission*)>;
+    using completion =
+        std::function<void(media_conference_controller*, velorin::mission::mission_status,
+                           velorin::mission::base_mission*)>;
     // A GET of the meeting server on the mission pool, completed on this controller while it
     // lives.
     void post_request(const std::string& path,

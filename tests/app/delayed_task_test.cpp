@@ -77,14 +77,13 @@ TEST(DelayedTaskConcurrency, TheLastOwnerLettingGoInsideItsTaskEndsCleanly) {
         ASSERT_EQ(holding.get_future().wait_for(kPatience), std::future_status::ready);
         owner.reset();
         released.set_value();
-        EXPECT_TRUE(
-            [&] {
-                const auto until = std::chrono::steady_clock::now() + kPatience;
-                while (!gone && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(1ms);
-                return gone.load();
-            }())
-            << "rescheduled first: " << rescheduleFirst;
+        EXPECT_TRUE([&] {
+            const auto until = std::chrono::steady_clock::now() + kPatience;
+            while (!gone && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(1ms);
+            return gone.load();
+        }()) << "rescheduled first: "
+             << rescheduleFirst;
     }
 }
 

@@ -22,8 +22,8 @@ bool board_gone(const QString& display, const ProgramRun& run) {
     return VLTest::wait_until(
         [&] {
             return run_tool(display, "xdotool",
-                            {"search", "--all", "--onlyvisible", "--pid", QString::number(run.pid()),
-                             "--name", "\\["})
+                            {"search", "--all", "--onlyvisible", "--pid",
+                             QString::number(run.pid()), "--name", "\\["})
                 .isEmpty();
         },
         30000);

@@ -971,8 +971,8 @@ TEST(TwoProgramsAndALateOne, ReEnteredAndLateParticipantsSeeTheSharedScreenAndAl
         sessions << sessions_besides(service, sessions);
     };
     const auto press = [&](int i, const QString& button) {
-        ASSERT_TRUE(VLTest::press_front_end(screen_name, *runs[i], frontEnds[i], frontEndAt(i),
-                                            button))
+        ASSERT_TRUE(
+            VLTest::press_front_end(screen_name, *runs[i], frontEnds[i], frontEndAt(i), button))
             << runs[i]->out();
     };
     const auto signalling_uid = [&](const QString& session) {
@@ -999,8 +999,8 @@ TEST(TwoProgramsAndALateOne, ReEnteredAndLateParticipantsSeeTheSharedScreenAndAl
 
     // A shares its whole screen: B's conference receives it.
     ASSERT_TRUE(choose_camera(screen_name, *runs[0], places.video.center(), screenChoice));
-    EXPECT_TRUE(VLTest::wait_until(
-        [&] { return logged(*runs[1], firstPicture.arg(uidOfA)); }, 30000))
+    EXPECT_TRUE(
+        VLTest::wait_until([&] { return logged(*runs[1], firstPicture.arg(uidOfA)); }, 30000))
         << "B does not see A's screen";
 
     // B leaves through its front-end: the board window goes, the login stays.
@@ -1036,9 +1036,9 @@ TEST(TwoProgramsAndALateOne, ReEnteredAndLateParticipantsSeeTheSharedScreenAndAl
     };
     press(1, "leave");
     ASSERT_TRUE(board_gone(1)) << "B's board stays after leave";
-    EXPECT_TRUE(VLTest::wait_until(
-        [&] { return VLTest::front_end_told(*runs[1], "left the board"); }))
-        << runs[1]->out();
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        return VLTest::front_end_told(*runs[1], "left the board");
+    })) << runs[1]->out();
     enter_again_and_see_a(1, "enter board");
 
     // B leaves and logs in anew: a new session, which the conference follows.
@@ -1053,8 +1053,8 @@ TEST(TwoProgramsAndALateOne, ReEnteredAndLateParticipantsSeeTheSharedScreenAndAl
     // C joins late and sees A's screen as well.
     start(2);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(VLTest::wait_until(
-        [&] { return logged(*runs[2], firstPicture.arg(uidOfA)); }, 30000))
+    EXPECT_TRUE(
+        VLTest::wait_until([&] { return logged(*runs[2], firstPicture.arg(uidOfA)); }, 30000))
         << "C does not see A's screen";
     capture_screen(screen_name, runs[0]->work_dir())
         .save(screenshot("two_programs_shared_screen.png"));

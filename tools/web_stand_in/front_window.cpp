@@ -30,7 +30,10 @@ front_window::front_window()
         {"login", [this] { login(); }},
         {"enter board", [this] { enter_board(); }},
         {"leave", [this] { leave(); }},
-        {"quit", [this] { m_link.send({{"method", "quit"}}); }},
+        {"quit",
+         [this] {
+             m_link.send({{"method", "quit"}});
+         }},
     };
     for (const auto& command : commands) {
         auto* button = new QPushButton(command.text);
@@ -62,8 +65,10 @@ void front_window::showEvent(QShowEvent* event) {
 void front_window::print_button_places() {
     for (const QPushButton* button : findChildren<QPushButton*>()) {
         const QPoint centre = button->mapTo(this, button->rect().center());
-        print_line(QString("front-end button %1 at %2,%3").arg(button->text()).arg(centre.x()).arg(
-            centre.y()));
+        print_line(QString("front-end button %1 at %2,%3")
+                       .arg(button->text())
+                       .arg(centre.x())
+                       .arg(centre.y()));
     }
 }
 
@@ -92,15 +97,15 @@ void front_window::login() {
 void front_window::enter_board() {
     if (m_session.isEmpty())
         return tell("cannot enter the board: not logged in (press login first)");
-    m_service.fetch_board(m_address->text(), m_topic->text(), m_account->text(),
-                          [this](bool ok, const QJsonObject& board) {
-                              if (!ok)
-                                  return tell("no board from the meeting service: " +
-                                              board.value("why").toString());
-                              // A leave from now on follows the entry.
-                              m_boardOpen = true;
-                              m_link.send({{"method", "enter_mediaboard"}, {"params", board}});
-                          });
+    m_service.fetch_board(
+        m_address->text(), m_topic->text(), m_account->text(),
+        [this](bool ok, const QJsonObject& board) {
+            if (!ok)
+                return tell("no board from the meeting service: " + board.value("why").toString());
+            // A leave from now on follows the entry.
+            m_boardOpen = true;
+            m_link.send({{"method", "enter_mediaboard"}, {"params", board}});
+        });
 }
 
 // The program has no command that only leaves the board: it logs out, and is logged in again at

@@ -139,10 +139,10 @@ void MeetWindow::restyle_single_pen_button() {
 void MeetWindow::show_page_counter() {
     // The engine reports the page shown before the topic's page list has come: a board has at
     // least the page it shows, so a smaller total is one not known yet and is left out.
-    const QString text = m_currentPage <= 0         ? QString()
-                         : m_pageCount < m_currentPage ? QString::asprintf("%d  ", m_currentPage)
-                                                       : QString::asprintf("%d/%d  ", m_currentPage,
-                                                                           m_pageCount);
+    const QString text = m_currentPage <= 0 ? QString()
+                         : m_pageCount < m_currentPage
+                             ? QString::asprintf("%d  ", m_currentPage)
+                             : QString::asprintf("%d/%d  ", m_currentPage, m_pageCount);
     m_navigationBar->commandBar()->find_label(LabelType::page_counter)->setText(text);
 }
 

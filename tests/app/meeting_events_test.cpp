@@ -150,8 +150,8 @@ TEST_F(MeetingEventsTest, AMeetingOpensOnceForEveryoneWhoComes) {
     EXPECT_GE(first, before);
     EXPECT_LE(first, QDateTime::currentMSecsSinceEpoch());
     // Later, by the clock the stand-in reads too.
-    ASSERT_TRUE(VLTest::wait_until(
-        [&] { return QDateTime::currentMSecsSinceEpoch() > first + 50; }));
+    ASSERT_TRUE(
+        VLTest::wait_until([&] { return QDateTime::currentMSecsSinceEpoch() > first + 50; }));
     EXPECT_EQ(opened(board("open", "open-member")), first);
     EXPECT_EQ(opened(board("open", "open-host")), first);
     // Another meeting opens when its first participant comes.

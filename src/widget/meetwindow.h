@@ -290,6 +290,8 @@ private:
     BrushMenu* m_brushMenu = nullptr;
     PageNavigationMenu* m_pageMenu = nullptr;
     QPointer<MeetNavigationwidget> m_navigatorOverlay;
+    // The page bar was shown when the navigator opened: it shows again when the navigator closes.
+    bool m_pageBarUnderNavigator = false;
     MeetLeftBoard* m_leftBoard = nullptr;
     MeetToolBar* m_mainToolBar = nullptr;
     MeetToolBar* m_singleViewToolBar = nullptr;

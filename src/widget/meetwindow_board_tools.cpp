@@ -172,6 +172,12 @@ void MeetWindow::open_navigator() {
     m_navigatorOverlay = new MeetNavigationwidget(m_pageCount, nullptr, m_board);
     m_overlayGrid->addWidget(m_navigatorOverlay, 0, 0);
     m_navigatorOverlay->show();
+    // The navigator turns the pages while it is open: the page bar under its arrows would only
+    // lie in their way.
+    if (m_navigationBar->isVisible()) {
+        m_pageBarUnderNavigator = true;
+        m_navigationBar->hide();
+    }
     connect(m_navigatorOverlay, &MeetNavigationwidget::close_delete_naviwind, this,
             &MeetWindow::on_close_navipage, Qt::QueuedConnection);
 }
@@ -180,6 +186,8 @@ void MeetWindow::on_close_navipage() {
     if (m_navigatorOverlay) m_navigatorOverlay->deleteLater();
     m_navigatorOverlay = nullptr;
     m_mainToolBar->show();
+    if (m_pageBarUnderNavigator) m_navigationBar->show();
+    m_pageBarUnderNavigator = false;
 }
 
 void MeetWindow::open_text_input() {

@@ -256,7 +256,9 @@ TEST_P(MeetWindowLookTest, NavigatorOverTheBoard) {
     EXPECT_EQ(cell(8).top() - cell(4).top(), 125);
     EXPECT_EQ(pixel(shot, cell(5).topLeft() + QPoint(2, 50)), QColor(200, 200, 200));
     EXPECT_EQ(pixel(shot, cell(5).topLeft() + QPoint(12, 12)), QColor(90, 90, 90));
-    // Its arrows keep clear of the page bar, whose counter still reads.
+    // The navigator turns the pages while it is open: the page bar gives way, nothing of it under
+    // the navigator's arrows.
+    EXPECT_FALSE(window->navigation_bar()->isVisible());
     for (const auto kind : {ButtonType::navi_left, ButtonType::navi_right})
         for (QWidget* mark : window->navigation_bar()->findChildren<QWidget*>())
             if (mark->isVisible() && mark != window->navigation_bar()->commandBar())
@@ -267,6 +269,11 @@ TEST_P(MeetWindowLookTest, NavigatorOverTheBoard) {
     for (const auto kind : {ButtonType::navi_close, ButtonType::navi_left, ButtonType::navi_right})
         EXPECT_GT(contrasting_pixels(shot, navigator->button(kind), overlay, 3.0), 20)
             << static_cast<int>(kind);
+    // Closed, it leaves the page bar as it was.
+    navigator->button(ButtonType::navi_close)->click();
+    window->setStyleSheet(QString());
+    expect_counter_between_arrows(shoot("navigator_closed"));
+    EXPECT_EQ(window->navigator_overlay(), nullptr);
 }
 
 TEST_P(MeetWindowLookTest, TextEditorOverTheWholeWindow) {
@@ -390,6 +397,11 @@ TEST_P(MeetWindowLookTest, ThePageNumberStaysBetweenTheArrowsBesideTheMinutes) {
                   .trimmed(),
               "12/25");
     // The bar stays clear of the panel.
+    EXPECT_FALSE(
+        in_window(window->navigation_bar()).intersects(in_window(window->minutes_panel())));
+    // Narrower still, the board's room shrinks to the page bar's and no further.
+    window->resize(560, window->height());
+    expect_counter_between_arrows(shoot("page_bar_beside_minutes_narrow"));
     EXPECT_FALSE(
         in_window(window->navigation_bar()).intersects(in_window(window->minutes_panel())));
 }

@@ -215,9 +215,10 @@ TEST_F(MeetWindowToolsTest, TheHighlighterRestylesBothPenButtons) {
 }
 
 TEST_F(MeetWindowToolsTest, ThePageBarFollowsTheBoardAndTurnsItsPages) {
-    // Set when the room is joined.
-    EXPECT_EQ(page_counter(),
-              QString::asprintf("%d/%d  ", board.current_page(), board.page_count()));
+    // Set when the room is joined, before the page list: the page shown, no total yet.
+    ASSERT_EQ(board.current_page(), 1);
+    ASSERT_EQ(board.page_count(), 0);
+    EXPECT_EQ(page_counter(), "1  ");
     board.update_page_number(2, 5);
     settle();
     EXPECT_EQ(page_counter(), "2/5  ");

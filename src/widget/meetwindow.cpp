@@ -235,7 +235,7 @@ void MeetWindow::windowStatusChanged(windowStatus status) {
             button(mainLeft, T::permission)->hide();
             button(mainLeft, T::add_member)->hide();
             m_mainToolBar->show();
-            m_navigationBar->show();
+            show_page_bar(true);
             m_leftBoard->hide();
             m_singleViewToolBar->hide();
             m_fileTitle->hide();
@@ -250,7 +250,7 @@ void MeetWindow::windowStatusChanged(windowStatus status) {
             m_fileTitle->hide();
             m_pageMenu->hide();
             m_mainToolBar->show();
-            m_navigationBar->show();
+            show_page_bar(true);
             button(mainLeft, T::start_meeting)->hide();
             set_top_most(false);
             if (m_savedStatus) emit send_wind_status_changed(*m_savedStatus);
@@ -292,7 +292,7 @@ void MeetWindow::apply_role_status(windowStatus status) {
             m_mainToolBar->show();
             m_authoriBar->hide();
             m_presenterInfo->hide();
-            m_navigationBar->show();
+            show_page_bar(true);
             m_leftBoard->show();
             show_media_buttons();
             button(mainLeft, T::speaking)->hide();
@@ -317,7 +317,7 @@ void MeetWindow::apply_role_status(windowStatus status) {
             button(mainLeft, T::speaking)->show();
             show_media_buttons();
             m_leftBoard->show();
-            m_navigationBar->show();
+            show_page_bar(true);
             break;
         case status_listener:
             if (m_inSingleView) {
@@ -329,7 +329,7 @@ void MeetWindow::apply_role_status(windowStatus status) {
             button(leftCommands, T::video)->hide();
             button(leftCommands, T::mic)->hide();
             m_mainToolBar->hide();
-            m_navigationBar->hide();
+            show_page_bar(false);
             m_presenterInfo->hide();
             m_authoriBar->show();
             m_leftBoard->show();
@@ -338,7 +338,7 @@ void MeetWindow::apply_role_status(windowStatus status) {
             m_authoriBar->hide();
             m_presenterInfo->hide();
             m_mainToolBar->show();
-            m_navigationBar->show();
+            show_page_bar(true);
             m_leftBoard->show();
             button(mainLeft, T::speaking)->hide();
             button(mainLeft, T::start_meeting)->hide();

@@ -223,6 +223,8 @@ private:
     void show_single_view_pager();
     void hide_single_view_pager();
     void open_navigator();
+    // Shows or hides the page bar as the window's status asks.
+    void show_page_bar(bool shown);
 
     // Layout statuses.
     void apply_role_status(windowStatus status);
@@ -290,7 +292,7 @@ private:
     BrushMenu* m_brushMenu = nullptr;
     PageNavigationMenu* m_pageMenu = nullptr;
     QPointer<MeetNavigationwidget> m_navigatorOverlay;
-    // The page bar was shown when the navigator opened: it shows again when the navigator closes.
+    // Whether the page bar shows again once the open navigator closes.
     bool m_pageBarUnderNavigator = false;
     MeetLeftBoard* m_leftBoard = nullptr;
     MeetToolBar* m_mainToolBar = nullptr;

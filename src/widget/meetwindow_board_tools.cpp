@@ -150,7 +150,7 @@ void MeetWindow::show_single_view_pager() {
     m_pageMenu->setPageLabel(m_singleViewPage, m_singleViewPageCount);
     m_overlayGrid->addWidget(m_pageMenu, 0, 0, Qt::AlignHCenter | Qt::AlignBottom);
     on_close_popup_menus();
-    m_navigationBar->hide();
+    show_page_bar(false);
     m_pageMenu->setVisible(m_singleViewType != service::single_view_image &&
                            m_singleViewType != service::single_view_live_video);
     // Made before the canvas came into the window: without this the canvas covers it.
@@ -174,10 +174,8 @@ void MeetWindow::open_navigator() {
     m_navigatorOverlay->show();
     // The navigator turns the pages while it is open: the page bar under its arrows would only
     // lie in their way.
-    if (m_navigationBar->isVisible()) {
-        m_pageBarUnderNavigator = true;
-        m_navigationBar->hide();
-    }
+    m_pageBarUnderNavigator = m_pageBarUnderNavigator || !m_navigationBar->isHidden();
+    m_navigationBar->hide();
     connect(m_navigatorOverlay, &MeetNavigationwidget::close_delete_naviwind, this,
             &MeetWindow::on_close_navipage, Qt::QueuedConnection);
 }
@@ -186,8 +184,16 @@ void MeetWindow::on_close_navipage() {
     if (m_navigatorOverlay) m_navigatorOverlay->deleteLater();
     m_navigatorOverlay = nullptr;
     m_mainToolBar->show();
-    if (m_pageBarUnderNavigator) m_navigationBar->show();
+    m_navigationBar->setVisible(m_pageBarUnderNavigator);
     m_pageBarUnderNavigator = false;
+}
+
+void MeetWindow::show_page_bar(bool shown) {
+    // Under the open navigator the bar waits to show until it closes.
+    if (m_navigatorOverlay)
+        m_pageBarUnderNavigator = shown;
+    else
+        m_navigationBar->setVisible(shown);
 }
 
 void MeetWindow::open_text_input() {

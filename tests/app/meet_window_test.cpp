@@ -280,6 +280,41 @@ TEST_F(MeetWindowToolsTest, TheNavigatorCoversTheBoardAreaAndGoesToACell) {
     EXPECT_TRUE(window->main_tool_bar()->isVisible());
 }
 
+// The page bar waits under the open navigator; a status that changes meanwhile decides whether
+// it is back once the navigator closes.
+TEST_F(MeetWindowToolsTest, ThePageBarWaitsUnderTheNavigatorForTheStatusOfItsClosing) {
+    const struct {
+        std::vector<windowStatus> meanwhile;
+        bool barAfter;
+    } cases[] = {
+        {{}, true},
+        {{status_listener}, false},
+        {{status_listener, status_member}, true},
+    };
+    for (const auto& c : cases) {
+        main_button(ButtonType::page_navigator)->click();
+        settle();
+        MeetNavigationwidget* navigator = window->navigator_overlay();
+        ASSERT_NE(navigator, nullptr);
+        EXPECT_TRUE(window->navigation_bar()->isHidden());
+        for (windowStatus status : c.meanwhile) {
+            mediaboardsvc::instance()->self_user()->set_role(status == status_listener ? 1 : 0);
+            emit window->send_wind_status_changed(status);
+            settle();
+            EXPECT_TRUE(window->navigation_bar()->isHidden()) << status;
+        }
+        navigator->button(ButtonType::navi_close)->click();
+        settle();
+        EXPECT_EQ(window->navigator_overlay(), nullptr);
+        EXPECT_EQ(window->navigation_bar()->isVisible(), c.barAfter) << c.meanwhile.size();
+        // Back to the host's bars for the next case.
+        mediaboardsvc::instance()->self_user()->set_role(8);
+        emit window->send_wind_status_changed(status_host);
+        settle();
+        ASSERT_TRUE(window->navigation_bar()->isVisible());
+    }
+}
+
 TEST_F(MeetWindowToolsTest, TextInputOpensANewBlockOverTheWholeWindow) {
     QRect dialogArea;
     OnModal<textinput_dialog> typing([&](textinput_dialog* dialog) {

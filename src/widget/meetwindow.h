@@ -223,8 +223,8 @@ private:
     void show_single_view_pager();
     void hide_single_view_pager();
     void open_navigator();
-    // Shows or hides the page bar as the window's status asks.
-    void show_page_bar(bool shown);
+    // Shows or hides the tool bar or the page bar as the window's status asks.
+    void show_bar(QWidget* bar, bool shown);
 
     // Layout statuses.
     void apply_role_status(windowStatus status);
@@ -292,8 +292,8 @@ private:
     BrushMenu* m_brushMenu = nullptr;
     PageNavigationMenu* m_pageMenu = nullptr;
     QPointer<MeetNavigationwidget> m_navigatorOverlay;
-    // Whether the page bar shows again once the open navigator closes.
-    bool m_pageBarUnderNavigator = false;
+    // The bars the open navigator hides, each with whether it shows once the navigator closes.
+    std::map<QWidget*, bool> m_barsAfterNavigator;
     MeetLeftBoard* m_leftBoard = nullptr;
     MeetToolBar* m_mainToolBar = nullptr;
     MeetToolBar* m_singleViewToolBar = nullptr;

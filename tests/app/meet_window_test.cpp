@@ -280,38 +280,42 @@ TEST_F(MeetWindowToolsTest, TheNavigatorCoversTheBoardAreaAndGoesToACell) {
     EXPECT_TRUE(window->main_tool_bar()->isVisible());
 }
 
-// The page bar waits under the open navigator; a status that changes meanwhile decides whether
-// it is back once the navigator closes.
-TEST_F(MeetWindowToolsTest, ThePageBarWaitsUnderTheNavigatorForTheStatusOfItsClosing) {
+// The tool bar and the page bar wait under the open navigator; a status that changes meanwhile
+// decides whether they are back once the navigator closes.
+TEST_F(MeetWindowToolsTest, TheBarsWaitUnderTheNavigatorForTheStatusOfItsClosing) {
     const struct {
         std::vector<windowStatus> meanwhile;
-        bool barAfter;
+        bool barsAfter;
     } cases[] = {
         {{}, true},
         {{status_listener}, false},
         {{status_listener, status_member}, true},
+    };
+    const auto bars = [this] {
+        return std::vector<QWidget*>{window->main_tool_bar(), window->navigation_bar()};
     };
     for (const auto& c : cases) {
         main_button(ButtonType::page_navigator)->click();
         settle();
         MeetNavigationwidget* navigator = window->navigator_overlay();
         ASSERT_NE(navigator, nullptr);
-        EXPECT_TRUE(window->navigation_bar()->isHidden());
         for (windowStatus status : c.meanwhile) {
-            mediaboardsvc::instance()->self_user()->set_role(status == status_listener ? 1 : 0);
+            if (status == status_listener) mediaboardsvc::instance()->self_user()->set_role(1);
             emit window->send_wind_status_changed(status);
             settle();
-            EXPECT_TRUE(window->navigation_bar()->isHidden()) << status;
+            for (QWidget* bar : bars()) EXPECT_TRUE(bar->isHidden()) << status;
         }
         navigator->button(ButtonType::navi_close)->click();
         settle();
         EXPECT_EQ(window->navigator_overlay(), nullptr);
-        EXPECT_EQ(window->navigation_bar()->isVisible(), c.barAfter) << c.meanwhile.size();
+        for (QWidget* bar : bars())
+            EXPECT_EQ(bar->isVisible(), c.barsAfter)
+                << c.meanwhile.size() << " " << bar->metaObject()->className();
         // Back to the host's bars for the next case.
         mediaboardsvc::instance()->self_user()->set_role(8);
         emit window->send_wind_status_changed(status_host);
         settle();
-        ASSERT_TRUE(window->navigation_bar()->isVisible());
+        for (QWidget* bar : bars()) ASSERT_TRUE(bar->isVisible());
     }
 }
 

@@ -204,6 +204,27 @@ TEST_F(ChatPanelTest, HistoryGoesOnTopInReverseOnEveryJoin) {
     AppWorld::get().stand_in().overrideHttp("/Velorin/chat/getChatList", std::nullopt);
 }
 
+// The board server keeps the room's messages: whoever enters again finds them above the rows it
+// had, oldest first.
+TEST_F(ChatPanelTest, MessagesSentBeforeLeavingAreTheHistoryOfTheNextEntry) {
+    m_panel.show_panel(true);
+    for (const char* text : {"first", "第二"}) {
+        input()->setPlainText(QString::fromUtf8(text));
+        QTest::keyClick(input(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(VLTest::wait_until([] { return sent_messages().size() == 2; }));
+    mediaboardsvc::instance()->close();
+    ASSERT_TRUE(enter(room_params()));
+    ASSERT_TRUE(VLTest::wait_until([&] { return rows()->rowCount() == 4; }));
+    QStringList order;
+    for (int row = 0; row < rows()->rowCount(); ++row)
+        order << rows()->index(row, 0).data().toString();
+    EXPECT_EQ(order, QStringList({"first", "第二", "first", "第二"}));
+    EXPECT_EQ(rows()->index(0, 0).data(view::chat_nickname_role), "Ann");
+    EXPECT_EQ(rows()->index(0, 0).data(view::chat_message_id_role),
+              rows()->index(2, 0).data(view::chat_message_id_role));
+}
+
 // 20,000 messages once held the GUI thread 95 s (the list laid itself out anew for each): each
 // message now costs the same whatever came before, and the list keeps the newest ones only.
 TEST_F(ChatPanelTest, AFloodOfMessagesCostsTimeLinearInItsLength) {

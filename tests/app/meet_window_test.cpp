@@ -215,9 +215,10 @@ TEST_F(MeetWindowToolsTest, TheHighlighterRestylesBothPenButtons) {
 }
 
 TEST_F(MeetWindowToolsTest, ThePageBarFollowsTheBoardAndTurnsItsPages) {
-    // Set when the room is joined.
-    EXPECT_EQ(page_counter(),
-              QString::asprintf("%d/%d  ", board.current_page(), board.page_count()));
+    // Set when the room is joined, before the page list: the page shown, no total yet.
+    ASSERT_EQ(board.current_page(), 1);
+    ASSERT_EQ(board.page_count(), 0);
+    EXPECT_EQ(page_counter(), "1  ");
     board.update_page_number(2, 5);
     settle();
     EXPECT_EQ(page_counter(), "2/5  ");
@@ -277,6 +278,45 @@ TEST_F(MeetWindowToolsTest, TheNavigatorCoversTheBoardAreaAndGoesToACell) {
     EXPECT_EQ(engine.calls.last(), "sendUICommand(8, 7)");
     EXPECT_EQ(window->navigator_overlay(), nullptr);
     EXPECT_TRUE(window->main_tool_bar()->isVisible());
+}
+
+// The tool bar and the page bar wait under the open navigator; a status that changes meanwhile
+// decides whether they are back once the navigator closes.
+TEST_F(MeetWindowToolsTest, TheBarsWaitUnderTheNavigatorForTheStatusOfItsClosing) {
+    const struct {
+        std::vector<windowStatus> meanwhile;
+        bool barsAfter;
+    } cases[] = {
+        {{}, true},
+        {{status_listener}, false},
+        {{status_listener, status_member}, true},
+    };
+    const auto bars = [this] {
+        return std::vector<QWidget*>{window->main_tool_bar(), window->navigation_bar()};
+    };
+    for (const auto& c : cases) {
+        main_button(ButtonType::page_navigator)->click();
+        settle();
+        MeetNavigationwidget* navigator = window->navigator_overlay();
+        ASSERT_NE(navigator, nullptr);
+        for (windowStatus status : c.meanwhile) {
+            if (status == status_listener) mediaboardsvc::instance()->self_user()->set_role(1);
+            emit window->send_wind_status_changed(status);
+            settle();
+            for (QWidget* bar : bars()) EXPECT_TRUE(bar->isHidden()) << status;
+        }
+        navigator->button(ButtonType::navi_close)->click();
+        settle();
+        EXPECT_EQ(window->navigator_overlay(), nullptr);
+        for (QWidget* bar : bars())
+            EXPECT_EQ(bar->isVisible(), c.barsAfter)
+                << c.meanwhile.size() << " " << bar->metaObject()->className();
+        // Back to the host's bars for the next case.
+        mediaboardsvc::instance()->self_user()->set_role(8);
+        emit window->send_wind_status_changed(status_host);
+        settle();
+        for (QWidget* bar : bars()) ASSERT_TRUE(bar->isVisible());
+    }
 }
 
 TEST_F(MeetWindowToolsTest, TextInputOpensANewBlockOverTheWholeWindow) {

@@ -114,6 +114,7 @@ void native_layer::logout() {
 }
 
 void native_layer::log_params(const char* handler, const QJsonObject& params) {
+    if (!m_logger->debug_enabled()) return;
     m_logger->debug(QString("calling %1 with data: ").arg(handler) +
                     util::loggable_json(QString::fromUtf8(QJsonDocument(params).toJson())));
 }

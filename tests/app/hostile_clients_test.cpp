@@ -205,10 +205,10 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
     };
     for (const auto& row : rows) {
         VLTest::ProgramSetup setup;
-        // A smaller quarantine than the sanitizer's 256 MB lets the resident memory show what
-        // the program holds.
+        // A small quarantine in place of the sanitizer's 256 MB lets the resident memory show
+        // what the program holds: a program in a meeting frees far more as it runs.
         setup.environment["ASAN_OPTIONS"] =
-            std::string(options ? options : "") + ":quarantine_size_mb=16";
+            std::string(options ? options : "") + ":quarantine_size_mb=4";
         setup.afterEntering = QString(R"({"say": "entered"})") + "\n" + row.script + "\n" +
                               probes(10) + "\n" + R"({"say": "row done"})" + "\n" +
                               R"({"sleep": 600000})";

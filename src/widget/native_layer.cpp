@@ -149,9 +149,10 @@ void native_layer::handle_req_for_presenter(const QJsonObject& params) {
         const QString account = id.toString();
         if (asked.contains(account)) continue;
         if (asked.size() == view::notification_panel::kMaxRequests) {
-            m_logger->warn(QString("requests to speak past %1 accounts of a frame of %2 ids left out")
-                               .arg(asked.size())
-                               .arg(ids.size()));
+            m_logger->warn(
+                QString("requests to speak past %1 accounts of a frame of %2 ids left out")
+                    .arg(asked.size())
+                    .arg(ids.size()));
             break;
         }
         asked.insert(account);

@@ -367,7 +367,8 @@ TEST_F(BoardWindowHostTest, FloodsAndGiantTextsShowWhatAPersonCanRead) {
          [&] {
              for (int i = 0; i < kRequests; ++i)
                  send("handle_req_for_presenter",
-                      {{"actionValue", i}, {"counterIds", QJsonArray{QString("u%1").arg(1 + i % 4)}}});
+                      {{"actionValue", i},
+                       {"counterIds", QJsonArray{QString("u%1").arg(1 + i % 4)}}});
          },
          [&] {
              ASSERT_EQ(requests->rowCount(), 4);
@@ -382,13 +383,16 @@ TEST_F(BoardWindowHostTest, FloodsAndGiantTextsShowWhatAPersonCanRead) {
          },
          [&] { EXPECT_EQ(requests->rowCount(), notification_panel::kMaxRequests); }},
         {"an invitation of 1,000,000 characters",
-         [&] { send("invite", {{"actionValue", giant}, {"topicId", "T2"}}); },
+         [&] {
+             send("invite", {{"actionValue", giant}, {"topicId", "T2"}});
+         },
          [&] {
              const QString shown = open_box_text();
              EXPECT_TRUE(giant.startsWith(shown.chopped(1)));
              EXPECT_LE(shown.size(), mardusk::velorin::util::kMaxReadableChars);
-             EXPECT_TRUE(VLTest::wait_until(
-                 [] { return VLTest::log_text().contains("invitation text of 1000000 characters"); }));
+             EXPECT_TRUE(VLTest::wait_until([] {
+                 return VLTest::log_text().contains("invitation text of 1000000 characters");
+             }));
          }},
     };
     for (const auto& c : cases) {
@@ -397,8 +401,7 @@ TEST_F(BoardWindowHostTest, FloodsAndGiantTextsShowWhatAPersonCanRead) {
         c.send();
         send("load_session_data");
         EXPECT_EQ(m_client->next_event(60000).value("event"), "on_session_data_loaded") << c.name;
-        std::cout << "[ figures  ] " << c.name << ": answered after " << clock.elapsed()
-                  << " ms\n";
+        std::cout << "[ figures  ] " << c.name << ": answered after " << clock.elapsed() << " ms\n";
         c.check();
     }
     MessageBoxAnswer no(QMessageBox::No);

@@ -65,10 +65,10 @@ QString send_step(const QJsonObject& frame) {
 QString requests_flood() {
     QStringList steps;
     for (int i = 0; i < 16000; ++i) {
-        steps << send_step({{"method", "handle_req_for_presenter"},
-                            {"params", QJsonObject{{"actionValue", i},
-                                                   {"counterIds",
-                                                    QJsonArray{QString("asker-%1").arg(i % 5)}}}}});
+        steps << send_step(
+            {{"method", "handle_req_for_presenter"},
+             {"params", QJsonObject{{"actionValue", i},
+                                    {"counterIds", QJsonArray{QString("asker-%1").arg(i % 5)}}}}});
         // The host link is probed throughout (a probe's wait also returns the runner to its
         // event loop: its steps follow one another on its stack).
         if (i % 1000 == 999) steps << probes(1);
@@ -217,15 +217,15 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
         const auto said = [&run](const char* line) {
             return run->out().find(line) != std::string::npos;
         };
-        ASSERT_TRUE(VLTest::wait_until([&] { return said("entered") || said("script failed"); },
-                                       90000))
+        ASSERT_TRUE(
+            VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
             << row.name << run->out() << run->err();
         const long entered = peak_mb(run->pid());
         const auto began = std::chrono::steady_clock::now();
         row.meeting();
         EXPECT_FALSE(said("row done")) << row.name << ": the probes ended before the flood";
-        EXPECT_TRUE(VLTest::wait_until([&] { return said("row done") || said("script failed"); },
-                                       180000))
+        EXPECT_TRUE(
+            VLTest::wait_until([&] { return said("row done") || said("script failed"); }, 180000))
             << row.name;
         const long peak = peak_mb(run->pid());
         std::cout << "[ figures  ] program in a meeting, " << row.name << ": "

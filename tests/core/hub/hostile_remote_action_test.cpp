@@ -86,8 +86,10 @@ TEST_F(HostileRemoteActions, FloodsOfOneParticipantLeaveABoundedBacklog) {
         {"one page re-sent while switching among three",
          [&](int i) { return page(100 + i % 3, 1 + i % 3); }, VLCore::Guid().str(), 2,
          VLTest::idText(100 + (kFlood - 1) % 3)},
-        {"strokes", [&](int i) { return VLTest::drawingJson(VLTest::idText(50000 + i), flooder,
-                                                            false).dump(); },
+        {"strokes",
+         [&](int i) {
+             return VLTest::drawingJson(VLTest::idText(50000 + i), flooder, false).dump();
+         },
          VLCore::Guid(flooder).str(), VLCore::ActionPipe::kMaxWaiting, ""},
     };
     const auto hub = VLCore::DataHub::instance()->getActionHub();

@@ -133,18 +133,28 @@ void ipc_service::process_message(QString message) {
         return;
     }
     const QByteArray bytes = message.toUtf8();
+    // The nesting is checked in one cheap pass; the frame is then parsed once, however many
+    // values it holds.
     try {
-        if (!VLCore::parseJson(
-                 std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
-                 .is_object()) {
-            m_logger->warn("dropped a host frame that is not a JSON object");
-            return;
-        }
+        VLCore::requireJsonDepth(
+            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     } catch (const std::exception& error) {
         m_logger->warn(QString("dropped a malformed host frame: %1").arg(error.what()));
         return;
     }
-    const QJsonObject frame = QJsonDocument::fromJson(bytes).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        m_logger->warn(QString("dropped a malformed host frame: %1 at %2")
+                           .arg(error.errorString())
+                           .arg(error.offset));
+        return;
+    }
+    if (!document.isObject()) {
+        m_logger->warn("dropped a host frame that is not a JSON object");
+        return;
+    }
+    const QJsonObject frame = document.object();
     dispatch(frame.value("method").toString().toLower(), frame.value("params"));
 }
 

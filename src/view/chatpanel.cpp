@@ -5,6 +5,7 @@
 #include "service/chatsvc.h"
 #include "service/mediaboardsvc.h"
 #include "util/logger.h"
+#include "util/readable_text.h"
 #include "view/chat_item_delegate.h"
 #include "widget/elided_label.h"
 #include "widget/panel_style.h"
@@ -194,7 +195,7 @@ void chatpanel::chatmsg_received(QString msg) {
         m_logger->warn("a chat message that is no JSON object was dropped");
         return;
     }
-    m_sender->setText(message->nickName + ": ");
+    m_sender->setText(util::readable_text(message->nickName, "chat sender name") + ": ");
     m_preview->set_text(message->message);
     add_row(make_row(*message));
     if (!isVisible()) {

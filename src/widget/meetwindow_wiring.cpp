@@ -8,6 +8,7 @@
 #include "service/meetingsvc.h"
 #include "util/file_writes.h"
 #include "util/logger.h"
+#include "util/readable_text.h"
 #include "widget/commandbar.h"
 #include "widget/meetleftboard.h"
 #include "widget/meetpresenterinfo.h"
@@ -30,7 +31,7 @@ namespace {
 void tell(const QString& text) {
     QMessageBox box;
     box.setWindowTitle(QString(app::kAppTitle));
-    box.setText(text);
+    box.setText(util::readable_text(text, "notice text"));
     box.exec();
 }
 

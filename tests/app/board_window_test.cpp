@@ -9,7 +9,10 @@
 #include "service/whiteboardsvc.h"
 #include "util/checksums.h"
 #include "util/clock.h"
+#include "util/readable_text.h"
 #include "view/invitation_view.h"
+#include "view/notification_listview.h"
+#include "view/notification_panel.h"
 #include "view/user_profile_view.h"
 #include "widget/commandbar.h"
 #include "widget/glcanvaswrapper.h"
@@ -26,6 +29,7 @@
 #include "widget/vlmeettipswnd.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -41,11 +45,15 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
+#include <iostream>
 
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::meetingsvc;
 using mardusk::velorin::service::whiteboardsvc;
 using mardusk::velorin::view::invitation_view;
+using mardusk::velorin::view::notification_listview;
+using mardusk::velorin::view::notification_panel;
 using mardusk::velorin::view::user_profile_view;
 using mardusk::velorin::widget::mediaboardwidget;
 using mardusk::velorin::widget::MeetWindow;
@@ -325,6 +333,79 @@ TEST_F(BoardWindowHostTest, AFloodOfInvitationsAsksOneQuestionAtATime) {
               event_frame("on_switch_mediaboard", QJsonObject{{"hostId", ""}, {"superId", "T2"}}));
     EXPECT_EQ(invited.count(), 1);
     EXPECT_EQ(yes.texts.size(), 1);
+}
+
+// Floods and giant texts from the front-end end in what a person can take in: one row per
+// asking account in a panel of bounded size, an invitation cut to a readable length (the log
+// keeps its size), and the host link answers the next frame promptly after each.
+TEST_F(BoardWindowHostTest, FloodsAndGiantTextsShowWhatAPersonCanRead) {
+    enter_with_window();
+    auto* meeting = window()->findChild<MeetWindow*>();
+    ASSERT_NE(meeting, nullptr);
+    auto* panel = meeting->requests_panel();
+    ASSERT_NE(panel, nullptr);
+    auto* requests = panel->findChild<notification_listview*>()->model();
+    // The request a row's answer goes to.
+    const auto request_of = [requests](int row) {
+        return requests->index(row, 0).data(Qt::UserRole + 1).toInt();
+    };
+    const auto open_box_text = [] {
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(shown); box && box->isVisible())
+                return box->text();
+        return QString();
+    };
+    constexpr int kRequests = 16000;
+    constexpr int kCounterIds = 100000;
+    const QString giant(1000000, QChar(0x6765));
+    const struct {
+        const char* name;
+        std::function<void()> send;
+        std::function<void()> check;
+    } cases[] = {
+        {"16,000 requests to speak from four accounts",
+         [&] {
+             for (int i = 0; i < kRequests; ++i)
+                 send("handle_req_for_presenter",
+                      {{"actionValue", i},
+                       {"counterIds", QJsonArray{QString("u%1").arg(1 + i % 4)}}});
+         },
+         [&] {
+             ASSERT_EQ(requests->rowCount(), 4);
+             for (int row = 0; row < 4; ++row)
+                 EXPECT_EQ(request_of(row), kRequests - 4 + row) << "the newest request answers";
+         }},
+        {"one frame of requests with 100,000 counter ids",
+         [&] {
+             QJsonArray ids;
+             for (int i = 0; i < kCounterIds; ++i) ids.append(QString("asker %1").arg(i));
+             send("handle_req_for_presenter", {{"actionValue", 9}, {"counterIds", ids}});
+         },
+         [&] { EXPECT_EQ(requests->rowCount(), notification_panel::kMaxRequests); }},
+        {"an invitation of 1,000,000 characters",
+         [&] {
+             send("invite", {{"actionValue", giant}, {"topicId", "T2"}});
+         },
+         [&] {
+             const QString shown = open_box_text();
+             EXPECT_TRUE(giant.startsWith(shown.chopped(1)));
+             EXPECT_LE(shown.size(), mardusk::velorin::util::kMaxReadableChars);
+             EXPECT_TRUE(VLTest::wait_until([] {
+                 return VLTest::log_text().contains("invitation text of 1000000 characters");
+             }));
+         }},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        c.send();
+        send("load_session_data");
+        EXPECT_EQ(m_client->next_event(60000).value("event"), "on_session_data_loaded") << c.name;
+        std::cout << "[ figures  ] " << c.name << ": answered after " << clock.elapsed() << " ms\n";
+        c.check();
+    }
+    MessageBoxAnswer no(QMessageBox::No);
+    EXPECT_TRUE(VLTest::wait_until([&] { return !no.texts.isEmpty(); }));
 }
 
 // The notice of an ended meeting that is closed after the board changed leaves nothing: log out,

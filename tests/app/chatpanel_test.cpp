@@ -4,6 +4,7 @@
 #include "service/mediaboardsvc.h"
 #include "session/message_codec.h"
 #include "support/run_cost.h"
+#include "util/readable_text.h"
 #include "view/chat_item_delegate.h"
 #include "view/chatpanel.h"
 #include "widget/elided_label.h"
@@ -165,6 +166,25 @@ TEST_F(ChatPanelTest, AMessageOfSeveralLinesPreviewsOnOneLine) {
     const auto* preview = m_panel.findChild<mardusk::velorin::widget::elided_label*>();
     EXPECT_EQ(preview->text(), "first\nsecond\r\nthird");
     EXPECT_EQ(preview->visible_lines(), QStringList({"first second third"}));
+}
+
+// A name and a message of a million characters preview cut to a readable length; the log keeps
+// their sizes.
+TEST_F(ChatPanelTest, AGiantNameAndMessagePreviewCutToAReadableLength) {
+    const QString giant(1000000, QChar(0x540d));
+    m_panel.chatmsg_received(incoming(giant, giant));
+    const QString sender = m_panel.findChild<QLabel*>()->text();
+    const QString preview = m_panel.findChild<mardusk::velorin::widget::elided_label*>()->text();
+    for (const QString& shown : {sender.chopped(2), preview}) {
+        EXPECT_LE(shown.size(), mardusk::velorin::util::kMaxReadableChars);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+        EXPECT_TRUE(giant.startsWith(shown.chopped(1)));
+    }
+    EXPECT_TRUE(VLTest::wait_until([] {
+        const QString log = VLTest::log_text();
+        return log.contains("chat sender name of 1000000 characters") &&
+               log.contains("label text of 1000000 characters");
+    }));
 }
 
 TEST_F(ChatPanelTest, ExpandingReadsAndAnExpandedPanelStaysQuiet) {

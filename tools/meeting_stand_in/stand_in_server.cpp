@@ -693,7 +693,11 @@ json stand_in_server::control(const json& command) {
     } else if (name == "push" || name == "send" || name == "drop" || name == "close") {
         const auto clients = targets(command.value("to", "*"));
         for (const auto& client : clients) {
-            if (name == "push")
+            if (name == "push" && command.value("data", json()).is_array())
+                for (const auto& data : command["data"])
+                    client->send(message(command.value("type", 0), command.value("subType", 0),
+                                         data.get<std::string>()));
+            else if (name == "push")
                 client->send(message(command.value("type", 0), command.value("subType", 0),
                                      command.value("data", "")));
             else if (name == "send")

@@ -3,6 +3,7 @@
 #include "app/app_identity.h"
 #include "core/hub/participant_registry.h"
 #include "model/room.h"
+#include "platform/speaker.h"
 #include "service/ipc_service.h"
 #include "service/mediaboardsvc.h"
 #include "util/logger.h"
@@ -76,6 +77,8 @@ void nativelayer_window::closeEvent(QCloseEvent* event) {
         service->close();
         service::ipc_service::instance()->raise_leave_mediaboard(topic);
     }
+    // Muted for this board only: the desktop's sound comes back with the leave.
+    util::give_speaker_back();
     rootwidget::instance()->clear(this);
     event->accept();
 }

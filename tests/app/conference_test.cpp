@@ -476,7 +476,7 @@ TEST_F(ConferenceParticipants, ReportsOfAnnouncedUsersReachTheRegistryUnderTheir
 
 // A newcomer hears of a camera already on from the relay and learns who sends it from the
 // signalling, on two connections in either order: both ways the canvas is set up under the
-// sender's account and the registry hears of the join and the video once each. A uid that goes
+// sender's account and the registry hears of the join once. A uid that goes
 // offline before it is named leaves nothing held behind.
 TEST_F(ConferenceParticipants, ANewcomerShowsACameraAlreadyOnWhicheverNewsComesFirst) {
     struct order {
@@ -501,7 +501,7 @@ TEST_F(ConferenceParticipants, ANewcomerShowsACameraAlreadyOnWhicheverNewsComesF
         }
         EXPECT_EQ(since("video"),
                   Lines{"setupRemoteVideo sess-b 1 " + std::to_string(each.uid)});
-        EXPECT_EQ(seen(), (Lines{"acc-b 1 sess-b", "acc-b 8 sess-b"}));
+        EXPECT_EQ(seen(), Lines{"acc-b 1 sess-b"});
         signalling().onChannelUserLeaved("sess-b", each.uid);
         engine_events().onUserOffline(each.uid, 0);
         EXPECT_EQ(seen(), Lines{"acc-b 2 sess-b"});

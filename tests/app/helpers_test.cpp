@@ -128,6 +128,26 @@ TEST_F(AppTest, MutingTheSpeakerGivesItsVolumeBack) {
     EXPECT_THROW(util::is_speaker_muted(), util::speaker_unavailable);
 }
 
+TEST_F(AppTest, IdentityUpdaterAndQuitting) {
+    app::set_identity();
+    EXPECT_EQ(QApplication::applicationName(), "维洛");
+    EXPECT_EQ(QApplication::applicationVersion(), "3.0.19016");
+    EXPECT_EQ(QApplication::font().family(), "微软雅黑");
+    EXPECT_EQ(QApplication::font().pointSize(), 10);
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+
+    app::init_updater();
+    EXPECT_EQ(util::updater::instance().calls().mid(0, 4),
+              QStringList({"set_appcast_url", "set_app_details(mardusk,维洛,3.0.19016)",
+                           "set_dsa_pub_pem", "init"}));
+    EXPECT_TRUE(util::updater::instance().dsa_pub_pem().startsWith("-----BEGIN PUBLIC KEY-----"));
+    VLTest::writeFile("status", "{}");
+    app::on_about_to_quit();
+    EXPECT_EQ(util::updater::instance().calls().last(), "cleanup");
+    EXPECT_FALSE(QFile::exists("status"));
+}
+
+// After the identity test, which counts the updater's calls from the start of the process.
 // Muted in one run, the speaker is audible again once the program quits. A run that ended
 // without quitting (killed) leaves the sink muted: the next run shows it muted, and its unmute
 // gives the sound back, though that run never muted anything itself.
@@ -153,25 +173,6 @@ TEST_F(AppTest, TheSpeakerIsAudibleAgainAfterAQuitAndAfterARestart) {
     EXPECT_FALSE(SoundServer::muted());
     EXPECT_EQ(SoundServer::volume(), before);
     EXPECT_FALSE(util::is_speaker_muted());
-}
-
-TEST_F(AppTest, IdentityUpdaterAndQuitting) {
-    app::set_identity();
-    EXPECT_EQ(QApplication::applicationName(), "维洛");
-    EXPECT_EQ(QApplication::applicationVersion(), "3.0.19016");
-    EXPECT_EQ(QApplication::font().family(), "微软雅黑");
-    EXPECT_EQ(QApplication::font().pointSize(), 10);
-    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
-
-    app::init_updater();
-    EXPECT_EQ(util::updater::instance().calls().mid(0, 4),
-              QStringList({"set_appcast_url", "set_app_details(mardusk,维洛,3.0.19016)",
-                           "set_dsa_pub_pem", "init"}));
-    EXPECT_TRUE(util::updater::instance().dsa_pub_pem().startsWith("-----BEGIN PUBLIC KEY-----"));
-    VLTest::writeFile("status", "{}");
-    app::on_about_to_quit();
-    EXPECT_EQ(util::updater::instance().calls().last(), "cleanup");
-    EXPECT_FALSE(QFile::exists("status"));
 }
 
 TEST_F(AppTest, ClosingTheHiddenMainWindowQuits) {

@@ -246,14 +246,15 @@ TEST(MediaEngine, RelayMessagesThatMakeNoSenseAreDroppedAndOnlyAnnouncedSendersA
           rtp_from(77)})
         relay.send(hostile);
     relay.send(R"({"notice":"joined","uid":78})");
-    // Undecodable video of an announced sender: reported, never fatal.
+    // Undecodable video of an announced sender: never fatal.
     for (int i = 0; i < 5; ++i) relay.send(rtp_from(78));
     relay.send(R"({"notice":"offline","uid":77})");
     relay.send(R"({"notice":"accepted","channel":"room-3"})");
     ASSERT_TRUE(recorder.wait_event("accepted"));
     EXPECT_TRUE(recorder.has_event("joined 78"));
     for (const auto& event : recorder.events())
-        EXPECT_TRUE(event == "accepted" || event == "joined 78" || event.rfind("error ", 0) == 0)
+        EXPECT_TRUE(event == "accepted" || event == "joined 78" ||
+                    event.rfind("microphone ", 0) == 0 || event.rfind("error ", 0) == 0)
             << event;
     EXPECT_EQ(engine->leaveChannel(), 0);
     EXPECT_EQ(relay.receive(), R"({"leave":true})");

@@ -244,7 +244,11 @@ void mediaboardsvc::reset_room() {
 }
 
 void mediaboardsvc::join_conference() {
+    // The start-up's phases are read from the log's time stamps: the board's first frame must not
+    // wait for this step.
+    m_logger->debug("conference set-up starts");
     m_conference.join_channel(topic_id().toStdString());
+    m_logger->debug("conference set-up handed to its threads");
 }
 
 void mediaboardsvc::leave_conference() {

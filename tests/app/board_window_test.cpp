@@ -1,9 +1,11 @@
 #include "app/board_fixture.h"
 #include "app/host_link_fixture.h"
+#include "app/sound_server.h"
 
 #include "core/hub/participant_registry.h"
 #include "menu/BrushMenu.h"
 #include "model/room.h"
+#include "platform/speaker.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
@@ -387,6 +389,35 @@ TEST_F(BoardWindowHostTest, LogoutLeavesTheBoardBeforeTheSessionEnds) {
     }
     EXPECT_TRUE(left);
     EXPECT_EQ(window(), nullptr);
+}
+
+// The loudspeaker muted in a board is audible again once the board is left, whether the title bar
+// closes the window or the front-end logs out; a speaker muted by someone else stays so.
+TEST_F(BoardWindowHostTest, LeavingTheBoardGivesTheSpeakerBack) {
+    namespace util = mardusk::velorin::util;
+    VLTest::SoundServer server;
+    ASSERT_TRUE(server.started());
+    const auto leave = [&](const std::function<void()>& how) {
+        how();
+        EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+        EXPECT_EQ(window(), nullptr);
+    };
+    enter_with_window();
+    ASSERT_EQ(util::set_speaker_muted(true), 0);
+    ASSERT_TRUE(VLTest::SoundServer::muted());
+    leave([] { window()->close(); });
+    EXPECT_FALSE(VLTest::SoundServer::muted());
+
+    enter_with_window();
+    VLTest::SoundServer::pactl({"set-sink-mute", VLTest::SoundServer::kSink, "1"});
+    leave([] { window()->close(); });
+    EXPECT_TRUE(VLTest::SoundServer::muted());
+
+    enter_with_window();
+    ASSERT_EQ(util::set_speaker_muted(false), 0);
+    ASSERT_EQ(util::set_speaker_muted(true), 0);
+    leave([this] { send("logout"); });
+    EXPECT_FALSE(VLTest::SoundServer::muted());
 }
 
 TEST_F(BoardWindowHostTest, ANewBoardStartsWithTheInvitationOverItsWindow) {

@@ -275,6 +275,7 @@ velorin::conference::gst::keyframe_request keyframe_request_for(fake_relay& rela
 // not told to leave (no error reaches the handler), the engine asks the sender for a keyframe,
 // and the next pictures go to a new decoder, which gives up and asks again.
 TEST(MediaEngine, AnUndecodableStreamAsksForAKeyframeAndLeavesTheViewerInTheConference) {
+    const VLTest::QtMessageRecorder log;
     engine_at_fake_relay at;
     fake_relay& relay = at.relay;
     ASSERT_EQ(at.engine->joinChannel("key", "room-4", nullptr, 5), 0);
@@ -310,6 +311,13 @@ TEST(MediaEngine, AnUndecodableStreamAsksForAKeyframeAndLeavesTheViewerInTheConf
     }
     for (const auto& event : at.recorder.events())
         EXPECT_EQ(event.rfind("error", 0), std::string::npos) << event;
+    const auto messages = log.messages();
+    EXPECT_GE(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& message) {
+                                return message.find("remote video error") != std::string::npos;
+                            }),
+              2)
+        << "each round's decoder gives up, and is logged";
     EXPECT_EQ(at.engine->leaveChannel(), 0);
 }
 

@@ -20,7 +20,8 @@ const std::string kVideoDecodePipeline =
     "caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=VP8,payload=96 ! "
     "rtpjitterbuffer do-lost=true latency=" +
     std::to_string(remote_video::kJitterMs) +
-    " ! rtpvp8depay name=depay wait-for-keyframe=true request-keyframe=true ! vp8dec ! "
+    " ! rtpvp8depay name=depay wait-for-keyframe=true request-keyframe=true ! vp8dec max-errors=" +
+    std::to_string(remote_video::kMaxDecodeErrors) + " ! "
     "videoconvert ! video/x-raw,format=I420 ! appsink name=frames sync=false max-buffers=2 "
     "drop=true";
 

@@ -19,6 +19,9 @@ class remote_video {
 public:
     // Reordering and late packets up to this delay are put right.
     static constexpr int kJitterMs = 100;
+    // Pictures the decoder may fail on before it gives the stream up (else it would drop every
+    // picture of a broken stream without a word).
+    static constexpr int kMaxDecodeErrors = 10;
 
     // The first picture goes to `frames` like every other, and is announced before it.
     remote_video(frame_callback frames, std::function<void(int width, int height)> firstPicture,

@@ -7,12 +7,14 @@
 #include "service/ipc_service.h"
 #include "service/mediaboardsvc.h"
 #include "util/logger.h"
+#include "widget/glcanvaswrapper.h"
 #include "widget/mediaboardwidget.h"
 #include "widget/rootwidget.h"
 #include "widget/styled_widget.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QOpenGLWidget>
 
 namespace mardusk::velorin::widget {
 
@@ -43,6 +45,8 @@ nativelayer_window::nativelayer_window(service::whiteboardsvc* board, util::ms_c
             &nativelayer_window::on_join_room);
     connect(service, &service::mediaboardsvc::on_meeting_mode_ready, this,
             &nativelayer_window::start_clock);
+    connect(m_boardWidget->canvas_wrapper()->canvas(), &QOpenGLWidget::frameSwapped, service,
+            &service::mediaboardsvc::board_presented);
     m_clockTimer.setInterval(kClockIntervalMs);
     connect(&m_clockTimer, &QTimer::timeout, this, &nativelayer_window::update_title);
     setAcceptDrops(true);

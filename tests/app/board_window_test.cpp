@@ -21,6 +21,7 @@
 #include "widget/meetnavigationbar.h"
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
+#include "widget/native_layer.h"
 #include "widget/nativelayer_window.h"
 #include "widget/participantbar.h"
 #include "widget/rootwidget.h"
@@ -42,6 +43,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 using mardusk::velorin::service::mediaboardsvc;
@@ -51,6 +53,7 @@ using mardusk::velorin::view::invitation_view;
 using mardusk::velorin::view::user_profile_view;
 using mardusk::velorin::widget::mediaboardwidget;
 using mardusk::velorin::widget::MeetWindow;
+using mardusk::velorin::widget::native_layer;
 using mardusk::velorin::widget::nativelayer_window;
 using mardusk::velorin::widget::rootwidget;
 using mardusk::velorin::widget::VLMeetTipsWnd;
@@ -163,6 +166,64 @@ TEST_F(BoardWindowTest, OpeningTwiceOpensOneWindowOfTheBoardsSize) {
     for (QWidget* widget : QApplication::topLevelWidgets())
         boardWindows += qobject_cast<nativelayer_window*>(widget) != nullptr;
     EXPECT_EQ(boardWindows, 1);
+}
+
+// Counts the starts of the conference's set-up while it lives.
+class ConferenceJoins : public QObject {
+public:
+    ConferenceJoins() {
+        connect(mediaboardsvc::instance(), &mediaboardsvc::on_joining_conference, this,
+                [this] { ++count; });
+    }
+    int count = 0;
+};
+
+// The conference's set-up holds the GUI thread for a while: a board entered shows its first frame
+// on the screen first. A board whose window is never shown still joins.
+TEST_F(BoardWindowTest, TheBoardsFirstFrameReachesTheScreenBeforeTheConferenceIsSetUp) {
+    ConferenceJoins joins;
+    native_layer::instance()->enter_mediaboard(board_params());
+    QWidget* window = rootwidget::instance()->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(joins.count, 0);
+    int joinsAtFirstFrame = -1;
+    QOpenGLWidget* canvas = window->findChild<mediaboardwidget*>()->canvas_wrapper()->canvas();
+    QObject::connect(canvas, &QOpenGLWidget::frameSwapped, &joins, [&] {
+        if (joinsAtFirstFrame < 0) joinsAtFirstFrame = joins.count;
+    });
+    ASSERT_TRUE(VLTest::wait_until([&] { return joins.count == 1; }, 30000));
+    EXPECT_EQ(joinsAtFirstFrame, 0);
+
+    rootwidget::instance()->close_window(true);
+    joins.count = 0;
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(joins.count, 0);
+    EXPECT_TRUE(VLTest::wait_until([&] { return joins.count == 1; }, 30000));
+}
+
+// The front-end's leave or the title bar before the board's first frame: the conference waiting
+// for that frame is never joined, and the board entered again joins once.
+TEST_F(BoardWindowTest, ABoardLeftBeforeItsFirstFrameNeverJoinsItsConference) {
+    ConferenceJoins joins;
+    const std::function<void()> leaves[] = {
+        [] { native_layer::instance()->leave_mediaboard(); },
+        [] { rootwidget::instance()->window()->close(); },
+    };
+    for (const auto& leave : leaves) {
+        native_layer::instance()->enter_mediaboard(board_params());
+        ASSERT_NE(rootwidget::instance()->window(), nullptr);
+        leave();
+        EXPECT_EQ(rootwidget::instance()->window(), nullptr);
+    }
+    // Twice the longest wait for a first frame, with the event loop turning.
+    const auto longestWait = std::chrono::milliseconds(mediaboardsvc::kLongestWaitForFirstFrame);
+    VLTest::wait_until([] { return false; }, static_cast<int>(2 * longestWait.count()));
+    EXPECT_EQ(joins.count, 0);
+
+    native_layer::instance()->enter_mediaboard(board_params());
+    EXPECT_TRUE(VLTest::wait_until([&] { return joins.count == 1; }, 30000));
+    VLTest::wait_until([] { return false; }, static_cast<int>(longestWait.count()));
+    EXPECT_EQ(joins.count, 1);
 }
 
 // The front-end drives the board window over the host link.

@@ -260,7 +260,10 @@ void mediaboardsvc::leave_conference() {
 }
 
 void mediaboardsvc::board_presented() {
-    if (m_conferenceWait.isActive()) m_conferenceWait.start(0);
+    // Later frames would only put the set-up off again.
+    if (!m_conferenceWait.isActive() || m_conferenceWait.interval() == 0) return;
+    m_logger->debug("board's first frame on the screen");
+    m_conferenceWait.start(0);
 }
 
 bool mediaboardsvc::has_other_online_user() const {

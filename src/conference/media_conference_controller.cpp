@@ -323,6 +323,11 @@ int media_conference_controller::leave_channel() {
         m_failures = 0;
         channel = m_channel;
     }
+    {
+        // Reports held for this channel's members mean nothing in the next one.
+        std::lock_guard<std::mutex> hold(m_userLock);
+        m_unnamed.clear();
+    }
     if (m_engine) m_engine->leaveChannel();
     if (m_signalling) {
         m_signalling->channelLeave(channel);
@@ -503,16 +508,48 @@ std::string media_conference_controller::get_user_name(unsigned uid) {
 }
 
 void media_conference_controller::add_user(unsigned uid, const std::string& account) {
-    std::lock_guard<std::mutex> hold(m_userLock);
-    m_users.emplace(uid, account);
+    std::vector<named_report> held;
+    {
+        std::lock_guard<std::mutex> hold(m_userLock);
+        m_users.emplace(uid, account);
+        const auto found = m_unnamed.find(uid);
+        if (found == m_unnamed.end()) return;
+        held.swap(found->second);
+        m_unnamed.erase(found);
+    }
+    for (const auto& report : held) report(account);
+}
+
+void media_conference_controller::with_account(unsigned uid, named_report report) {
+    std::string account;
+    {
+        std::lock_guard<std::mutex> hold(m_userLock);
+        const auto found = m_users.find(uid);
+        if (found == m_users.end()) {
+            // The relay's notices and the signalling's member list come on different
+            // connections: a newcomer may hear of a participant before it learns the account.
+            auto& held = m_unnamed[uid];
+            if (held.size() >= kMaxHeldReports) held.erase(held.begin());
+            held.push_back(std::move(report));
+            return;
+        }
+        account = found->second;
+    }
+    report(account);
 }
 
 void media_conference_controller::remove_user(unsigned uid) {
     std::lock_guard<std::mutex> hold(m_userLock);
+    m_unnamed.erase(uid);
     const auto found = m_users.find(uid);
     if (found == m_users.end()) return;
     m_departed[uid] = found->second;
     m_users.erase(found);
+}
+
+void media_conference_controller::forget_unnamed(unsigned uid) {
+    std::lock_guard<std::mutex> hold(m_userLock);
+    m_unnamed.erase(uid);
 }
 
 std::string media_conference_controller::take_departed(unsigned uid) {
@@ -542,12 +579,14 @@ void media_conference_controller::onChannelUserList(
 
 void media_conference_controller::onUserJoined(unsigned uid, int) {
     m_logger->info("onUserJoined:%d", static_cast<int>(uid));
-    const std::string account = get_user_name(uid);
-    if (!account.empty()) raise(conference_event::joined, account);
+    with_account(uid, [this](const std::string& account) {
+        raise(conference_event::joined, account);
+    });
 }
 
 void media_conference_controller::onUserOffline(unsigned uid, int) {
     m_logger->info("onUserOffline:%d", static_cast<int>(uid));
+    forget_unnamed(uid);
     std::string account = get_user_name(uid);
     if (account.empty()) account = take_departed(uid);
     if (!account.empty()) raise(conference_event::offline, account);
@@ -555,16 +594,16 @@ void media_conference_controller::onUserOffline(unsigned uid, int) {
 
 void media_conference_controller::onUserMuteAudio(unsigned uid, bool muted) {
     m_logger->info("onUserMuteAudio:%d %d", static_cast<int>(uid), muted ? 1 : 0);
-    const std::string account = get_user_name(uid);
-    if (account.empty()) return;
-    if (muted) {
-        qDebug() << "Micoff";
-        m_logger->info("onUserMuteAudio MIC_CLOSE  %d", static_cast<int>(uid));
-        raise(conference_event::mic_off, account);
-    } else {
-        qDebug() << "Micon";
-        raise(conference_event::mic_on, account);
-    }
+    with_account(uid, [this, uid, muted](const std::string& account) {
+        if (muted) {
+            qDebug() << "Micoff";
+            m_logger->info("onUserMuteAudio MIC_CLOSE  %d", static_cast<int>(uid));
+            raise(conference_event::mic_off, account);
+        } else {
+            qDebug() << "Micon";
+            raise(conference_event::mic_on, account);
+        }
+    });
 }
 
 void media_conference_controller::onUserMuteVideo(unsigned uid, bool muted) {
@@ -576,10 +615,10 @@ void media_conference_controller::onUserMuteVideo(unsigned uid, bool muted) {
 
 void media_conference_controller::onUserEnableVideo(unsigned uid, bool enabled) {
     m_logger->warning("onUserEnableVideo:%d %d", static_cast<int>(uid), enabled ? 1 : 0);
-    const std::string account = get_user_name(uid);
-    if (account.empty()) return;
-    if (m_engine) m_engine->setupRemoteVideo({canvas_view(account), 1, uid});
-    raise(enabled ? conference_event::video_on : conference_event::video_off, account);
+    with_account(uid, [this, uid, enabled](const std::string& account) {
+        if (m_engine) m_engine->setupRemoteVideo({canvas_view(account), 1, uid});
+        raise(enabled ? conference_event::video_on : conference_event::video_off, account);
+    });
 }
 
 void media_conference_controller::onFirstRemoteVideoFrame(unsigned uid, int width, int height,

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace VLCore::Log {
 class Logger;
@@ -147,7 +148,12 @@ private:
     const std::string* canvas_view(const std::string& account);
 
     std::string get_user_name(unsigned uid);
+    // Names the uid and makes the reports held for it.
     void add_user(unsigned uid, const std::string& account);
+    using named_report = std::function<void(const std::string& account)>;
+    // Makes the report with the uid's account now, or once the signalling names the uid.
+    void with_account(unsigned uid, named_report report);
+    void forget_unnamed(unsigned uid);
     void remove_user(unsigned uid);
     // The account of a uid that left the signalling channel and that the engine has not yet
     // reported offline, once; empty otherwise.
@@ -193,6 +199,9 @@ private:
     // The signalling's leave and the engine's offline report come on different connections in
     // either order: the account of a uid that left is kept for its offline report.
     std::map<unsigned, std::string> m_departed;
+    // The engine's reports about uids the signalling has not named yet, oldest first.
+    static constexpr size_t kMaxHeldReports = 8;
+    std::map<unsigned, std::vector<named_report>> m_unnamed;
 };
 
 }  // namespace velorin::conference

@@ -1,9 +1,11 @@
 #include "app/board_fixture.h"
 #include "app/host_link_fixture.h"
+#include "app/sound_server.h"
 
 #include "core/hub/participant_registry.h"
 #include "menu/BrushMenu.h"
 #include "model/room.h"
+#include "platform/speaker.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
@@ -22,6 +24,7 @@
 #include "widget/meetnavigationbar.h"
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
+#include "widget/native_layer.h"
 #include "widget/nativelayer_window.h"
 #include "widget/participantbar.h"
 #include "widget/rootwidget.h"
@@ -44,6 +47,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <iostream>
@@ -57,6 +61,7 @@ using mardusk::velorin::view::notification_panel;
 using mardusk::velorin::view::user_profile_view;
 using mardusk::velorin::widget::mediaboardwidget;
 using mardusk::velorin::widget::MeetWindow;
+using mardusk::velorin::widget::native_layer;
 using mardusk::velorin::widget::nativelayer_window;
 using mardusk::velorin::widget::rootwidget;
 using mardusk::velorin::widget::VLMeetTipsWnd;
@@ -169,6 +174,64 @@ TEST_F(BoardWindowTest, OpeningTwiceOpensOneWindowOfTheBoardsSize) {
     for (QWidget* widget : QApplication::topLevelWidgets())
         boardWindows += qobject_cast<nativelayer_window*>(widget) != nullptr;
     EXPECT_EQ(boardWindows, 1);
+}
+
+// Counts the starts of the conference's set-up while it lives.
+class ConferenceJoins : public QObject {
+public:
+    ConferenceJoins() {
+        connect(mediaboardsvc::instance(), &mediaboardsvc::on_joining_conference, this,
+                [this] { ++count; });
+    }
+    int count = 0;
+};
+
+// The conference's set-up holds the GUI thread for a while: a board entered shows its first frame
+// on the screen first. A board whose window is never shown still joins.
+TEST_F(BoardWindowTest, TheBoardsFirstFrameReachesTheScreenBeforeTheConferenceIsSetUp) {
+    ConferenceJoins joins;
+    native_layer::instance()->enter_mediaboard(board_params());
+    QWidget* window = rootwidget::instance()->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(joins.count, 0);
+    int joinsAtFirstFrame = -1;
+    QOpenGLWidget* canvas = window->findChild<mediaboardwidget*>()->canvas_wrapper()->canvas();
+    QObject::connect(canvas, &QOpenGLWidget::frameSwapped, &joins, [&] {
+        if (joinsAtFirstFrame < 0) joinsAtFirstFrame = joins.count;
+    });
+    ASSERT_TRUE(VLTest::wait_until([&] { return joins.count == 1; }, 30000));
+    EXPECT_EQ(joinsAtFirstFrame, 0);
+
+    rootwidget::instance()->close_window(true);
+    joins.count = 0;
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(joins.count, 0);
+    EXPECT_TRUE(VLTest::wait_until([&] { return joins.count == 1; }, 30000));
+}
+
+// The front-end's leave or the title bar before the board's first frame: the conference waiting
+// for that frame is never joined, and the board entered again joins once.
+TEST_F(BoardWindowTest, ABoardLeftBeforeItsFirstFrameNeverJoinsItsConference) {
+    ConferenceJoins joins;
+    const std::function<void()> leaves[] = {
+        [] { native_layer::instance()->leave_mediaboard(); },
+        [] { rootwidget::instance()->window()->close(); },
+    };
+    for (const auto& leave : leaves) {
+        native_layer::instance()->enter_mediaboard(board_params());
+        ASSERT_NE(rootwidget::instance()->window(), nullptr);
+        leave();
+        EXPECT_EQ(rootwidget::instance()->window(), nullptr);
+    }
+    // Twice the longest wait for a first frame, with the event loop turning.
+    const auto longestWait = std::chrono::milliseconds(mediaboardsvc::kLongestWaitForFirstFrame);
+    VLTest::wait_until([] { return false; }, static_cast<int>(2 * longestWait.count()));
+    EXPECT_EQ(joins.count, 0);
+
+    native_layer::instance()->enter_mediaboard(board_params());
+    EXPECT_TRUE(VLTest::wait_until([&] { return joins.count == 1; }, 30000));
+    VLTest::wait_until([] { return false; }, static_cast<int>(longestWait.count()));
+    EXPECT_EQ(joins.count, 1);
 }
 
 // The front-end drives the board window over the host link.
@@ -468,6 +531,35 @@ TEST_F(BoardWindowHostTest, LogoutLeavesTheBoardBeforeTheSessionEnds) {
     }
     EXPECT_TRUE(left);
     EXPECT_EQ(window(), nullptr);
+}
+
+// The loudspeaker muted in a board is audible again once the board is left, whether the title bar
+// closes the window or the front-end logs out; a speaker muted by someone else stays so.
+TEST_F(BoardWindowHostTest, LeavingTheBoardGivesTheSpeakerBack) {
+    namespace util = mardusk::velorin::util;
+    VLTest::SoundServer server;
+    ASSERT_TRUE(server.started());
+    const auto leave = [&](const std::function<void()>& how) {
+        how();
+        EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+        EXPECT_EQ(window(), nullptr);
+    };
+    enter_with_window();
+    ASSERT_EQ(util::set_speaker_muted(true), 0);
+    ASSERT_TRUE(VLTest::SoundServer::muted());
+    leave([] { window()->close(); });
+    EXPECT_FALSE(VLTest::SoundServer::muted());
+
+    enter_with_window();
+    VLTest::SoundServer::pactl({"set-sink-mute", VLTest::SoundServer::kSink, "1"});
+    leave([] { window()->close(); });
+    EXPECT_TRUE(VLTest::SoundServer::muted());
+
+    enter_with_window();
+    ASSERT_EQ(util::set_speaker_muted(false), 0);
+    ASSERT_EQ(util::set_speaker_muted(true), 0);
+    leave([this] { send("logout"); });
+    EXPECT_FALSE(VLTest::SoundServer::muted());
 }
 
 TEST_F(BoardWindowHostTest, ANewBoardStartsWithTheInvitationOverItsWindow) {

@@ -484,10 +484,10 @@ protected:
 
 TEST_F(ConferenceParticipants, ReportsOfAnnouncedUsersReachTheRegistryUnderTheirAccount) {
     engine_events().onUserJoined(5, 0);
-    EXPECT_TRUE(seen().empty()) << "uid 5 not announced yet";
+    EXPECT_TRUE(seen().empty()) << "uid 5 not named yet";
+    // Named, the uid's held report is made.
     signalling().onChannelUserJoined("sess-b", 5);
     signalling().onChannelUserJoined("sess-other", 5);  // a known uid keeps its first account
-    engine_events().onUserJoined(5, 0);
     engine_events().onUserMuteAudio(5, true);
     engine_events().onUserMuteAudio(5, false);
     engine_events().onAudioVolumeIndication({{5, 10}}, 50);
@@ -503,6 +503,46 @@ TEST_F(ConferenceParticipants, ReportsOfAnnouncedUsersReachTheRegistryUnderTheir
     signalling().onChannelUserList({{"sess-c", 5}, {"sess-b", 6}});
     engine_events().onUserJoined(6, 0);
     EXPECT_EQ(seen(), (Lines{"acc-b 1 sess-b"}));
+}
+
+// A newcomer hears of a camera already on from the relay and learns who sends it from the
+// signalling, on two connections in either order: both ways the canvas is set up under the
+// sender's account and the registry hears of the join once. A uid that goes
+// offline before it is named leaves nothing held behind.
+TEST_F(ConferenceParticipants, ANewcomerShowsACameraAlreadyOnWhicheverNewsComesFirst) {
+    struct order {
+        const char* name;
+        bool noticesFirst;
+        unsigned uid;
+    };
+    for (const order& each : {order{"notices first", true, 5}, order{"member list first", false, 7}}) {
+        SCOPED_TRACE(each.name);
+        mark("video");
+        const auto notices = [&] {
+            engine_events().onUserJoined(each.uid, 0);
+            engine_events().onUserEnableVideo(each.uid, true);
+        };
+        if (each.noticesFirst) {
+            notices();
+            EXPECT_TRUE(since("video").empty());
+            signalling().onChannelUserList({{"sess-b", each.uid}});
+        } else {
+            signalling().onChannelUserList({{"sess-b", each.uid}});
+            notices();
+        }
+        EXPECT_EQ(since("video"),
+                  Lines{"setupRemoteVideo sess-b 1 " + std::to_string(each.uid)});
+        EXPECT_EQ(seen(), Lines{"acc-b 1 sess-b"});
+        signalling().onChannelUserLeaved("sess-b", each.uid);
+        engine_events().onUserOffline(each.uid, 0);
+        EXPECT_EQ(seen(), Lines{"acc-b 2 sess-b"});
+    }
+    mark("video");
+    engine_events().onUserEnableVideo(9, true);
+    engine_events().onUserOffline(9, 0);
+    signalling().onChannelUserJoined("sess-b", 9);
+    EXPECT_TRUE(since("video").empty());
+    EXPECT_TRUE(seen().empty());
 }
 
 // The signalling's leave may overtake the engine's offline report: the user still goes offline,
@@ -521,7 +561,7 @@ TEST_F(ConferenceParticipants, RemoteVideoGetsOneCanvasViewPerAccount) {
     mark("video");
     engine_events().onUserEnableVideo(5, true);
     engine_events().onUserEnableVideo(5, false);
-    engine_events().onUserEnableVideo(9, true);  // never announced
+    engine_events().onUserEnableVideo(9, true);  // never named
     EXPECT_EQ(since("video"),
               (Lines{"setupRemoteVideo sess-b 1 5", "setupRemoteVideo sess-b 1 5"}));
     const auto canvases = m_stack->canvases();

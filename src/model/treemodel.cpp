@@ -33,15 +33,11 @@ treemodel::treemodel(std::shared_ptr<service::meeting_minutes_service> service, 
             &treemodel::on_node_deleted_remotely, Qt::QueuedConnection);
     connect(source, &meeting_minutes_service::node_moved_received, this,
             &treemodel::on_node_moved_remotely, Qt::QueuedConnection);
-    connect(source, &meeting_minutes_service::node_create_command_failed, this,
-            &treemodel::on_node_create_command_failed, Qt::QueuedConnection);
-    connect(source, &meeting_minutes_service::node_update_command_failed, this,
-            &treemodel::on_node_update_command_failed, Qt::QueuedConnection);
-    connect(source, &meeting_minutes_service::node_delete_command_failed, this,
-            &treemodel::on_node_delete_command_failed, Qt::QueuedConnection);
-    connect(source, &meeting_minutes_service::node_move_command_failed, this,
-            &treemodel::on_node_move_command_failed, Qt::QueuedConnection);
-    // Which own commands a list holds is known when its request leaves, not when it is answered.
+    // Another's refused edit changed nothing anywhere; an own one is answered to this outline.
+    connect(source, &meeting_minutes_service::own_command_answered, this,
+            &treemodel::on_own_command_answered, Qt::QueuedConnection);
+    // A list may be older than the notices heard after its request left: they are applied again
+    // on it.
     connect(
         source, &meeting_minutes_service::minutes_list_requested, this,
         [this] { m_list_marks.push_back(m_next_seq); }, Qt::DirectConnection);
@@ -193,18 +189,63 @@ void treemodel::load(const QJsonObject& root) {
     const minutes_outline outline(root, kMaxDepth);
     const int mark = m_list_marks.empty() ? m_next_seq : m_list_marks.front();
     if (!m_list_marks.empty()) m_list_marks.pop_front();
-    // The list holds every command sent before its request; the later ones are replayed on it.
-    while (!m_sent.empty() && m_sent.front().seq < mark) m_sent.pop_front();
-    const std::vector<sent_command> replayed(m_sent.begin(), m_sent.end());
+    // The server applies the own commands not answered yet after every notice heard so far.
+    std::vector<sent_command> replayed;
+    for (const sent_command& notice : m_heard)
+        if (notice.seq >= mark) replayed.push_back(notice);
+    const size_t heard = replayed.size();
+    replayed.insert(replayed.end(), m_sent.begin(), m_sent.end());
+    forget_heard();
+    const size_t unsure = drop_what_the_list_shows(replayed, heard, outline);
     if (m_root->child_count() == 0 && replayed.empty())
         reset_to(outline);
     else
         morph_to(outline, replayed);
     emit clipped_topics_changed();
+    // Moves and renames heard since the request that the list may or may not hold were applied
+    // again on it; a list asked for now holds them all.
+    if (unsure > 0) request_reload();
+}
+
+size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
+                                           const minutes_outline& outline) const {
+    // The list holds a prefix of these, in the server's order: everything up to the last
+    // creation it shows, or the last removal it no longer shows. Only what follows is applied
+    // again: a move applied twice would make the node adopt its siblings twice.
+    QSet<QString> listed;
+    for (const auto& node : outline.nodes()) listed.insert(node.id);
+    size_t held = replayed.size();
+    for (; held > 0; --held) {
+        const sent_command& command = replayed[held - 1];
+        if ((command.what == sent_command::create && listed.contains(command.id)) ||
+            (command.what == sent_command::remove && !listed.contains(command.id)))
+            break;
+    }
+    // An own creation still unanswered that the list lacks was refused, or will be: its topic
+    // stays here until then.
+    std::vector<sent_command> kept;
+    for (size_t at = 0; at < held; ++at) {
+        const sent_command& command = replayed[at];
+        if (at >= heard && command.what == sent_command::create && !listed.contains(command.id) &&
+            find(command.id))
+            kept.push_back(command);
+    }
+    // Heard moves the list may hold or not.
+    size_t unsure = 0;
+    for (size_t at = held; at < heard; ++at) unsure += replayed[at].what == sent_command::move;
+    replayed.erase(replayed.begin(), replayed.begin() + static_cast<long>(held));
+    replayed.insert(replayed.begin(), kept.begin(), kept.end());
+    return unsure;
 }
 
 void treemodel::on_list_request_ended() {
     if (!m_list_marks.empty()) m_list_marks.pop_front();
+    forget_heard();
+}
+
+void treemodel::forget_heard() {
+    const int oldest = m_list_marks.empty() ? m_next_seq : m_list_marks.front();
+    while (!m_heard.empty() && m_heard.front().seq < oldest) m_heard.pop_front();
 }
 
 QModelIndex treemodel::index(int row, int column, const QModelIndex& parent) const {
@@ -342,7 +383,8 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
         while (!left.empty()) {
             treeitem* at = left.back();
             left.pop_back();
-            if (at->created()) send({0, sent_command::remove, at->id(), {}, {}, 0});
+            if (at->created())
+                send({0, sent_command::remove, at->id(), {}, {}, 0, at->parent()->id()});
             for (int child = at->child_count() - 1; child >= 0; --child)
                 left.push_back(at->child(child));
         }
@@ -403,6 +445,7 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
     for (treeitem* node : moving) {
         // Each lands right behind the one before; a known one is moved as the server will move
         // it, and only a known one sends a command.
+        const QString from = node->parent()->id();
         if (node->created() && prepare_move(node, destination) != outcome::applied) continue;
         int row = 0;
         if (anchor && anchor->parent() == destination)
@@ -411,7 +454,8 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
             row = destination->child_count() - (node->parent() == destination ? 1 : 0);
         relocate(node, destination, row);
         if (node->created())
-            this->send({0, sent_command::move, node->id(), {}, destination->id(), order_of(node)});
+            this->send({0, sent_command::move, node->id(), {}, destination->id(), order_of(node),
+                        from});
         anchor = node;
         moved = true;
     }

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace mardusk::velorin::service {
 class meeting_minutes_service;
@@ -24,12 +25,12 @@ class minutes_outline;
 // following siblings adopted) move without commands, and every receiver replays the same
 // restructuring, as the server does.
 //
-// The server applies commands in the order they reach it and relays each to the others, not
-// back to its sender. Notices are applied by ids: a server row counts only the topics the server
-// knows, never the new topics not yet named here. While own commands are on their way, a notice
-// of another's edit may have been applied before or after them; where the order matters the
-// outline is reloaded, and the own commands sent after the list request are replayed on the
-// server's list.
+// The server applies commands in the order they reach it and answers each to every participant,
+// its sender too. Notices are applied by ids: a server row counts only the topics the server
+// knows, never the new topics not yet named here. An own command is kept until its answer: a
+// notice of another's edit heard before that answer was applied first by the server; where that
+// order matters the outline is reloaded. A list comes on another road and may be older than what
+// was heard since its request, or not yet hold own commands: those are applied again on it.
 class treemodel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -76,13 +77,12 @@ private slots:
     void on_node_updated_remotely(const QString& id, const QString& content);
     void on_node_deleted_remotely(const QString& id);
     void on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow);
-    void on_node_create_command_failed(const QString& id);
-    void on_node_update_command_failed(const QString& id);
-    void on_node_delete_command_failed(const QString& id);
-    void on_node_move_command_failed(const QString& id);
+    // The server applied or refused the oldest own command about that node.
+    void on_own_command_answered(const QString& id, bool applied);
 
 private:
-    // A command this outline sent, kept until a list taken after it has arrived.
+    // A command this outline sent, kept until the server answers it; or another's notice heard
+    // while a list is on its way.
     struct sent_command {
         enum kind { create, rename, remove, move };
         int seq;
@@ -91,6 +91,8 @@ private:
         QString name;
         QString parent;
         int order;
+        // For a removal or a move: the parent the node left.
+        QString from = {};
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
@@ -143,10 +145,19 @@ private:
     outcome apply_delete(const QString& id);
     outcome apply_move(const QString& id, const QString& parentId, int order);
     outcome apply(const sent_command& command);
+    // A move a list already shows: applied again, it would make the node adopt its siblings.
+    bool already_applied(const sent_command& command) const;
     // A notice of another's edit: applied, and a reload asked for when the server may have
     // applied it in another order with own commands, or when it names what is not known here.
-    void settle(outcome result, bool structural, const QString& renamed = {});
+    // The notice was applied; `touched` are the topics whose sub-topics it changed.
+    void settle(outcome result, const QSet<QString>& touched);
+    // The topics whose sub-topics the command changes, the moved or removed one included.
+    static QSet<QString> touched_by(const sent_command& command);
     void request_reload();
+    // The parent of the node with that id; empty when it is not here.
+    QString parent_id(const QString& id) const;
+    // Keeps what the server applied, in its order, for the lists on their way.
+    void hear(const sent_command& notice);
     // A topic left out for its depth; the node above it, if known, keeps the mark.
     void clip_id(const QString& id, treeitem* above);
 
@@ -154,15 +165,26 @@ private:
     void reset_to(const minutes_outline& outline);
     void morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed);
     void on_list_request_ended();
+    // Of the notices heard since a list's request and the own commands not answered yet, drops
+    // those the list holds already; the number of heard moves it cannot tell about.
+    size_t drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
+                                  const minutes_outline& outline) const;
+    // Drops the notices every list on its way was requested after.
+    void forget_heard();
+    // A topic whose creation the server refused goes again where it shows now.
+    void create_again(const QString& id);
 
     std::shared_ptr<service::meeting_minutes_service> m_service;
     std::unique_ptr<treeitem> m_root;
     QHash<QString, treeitem*> m_index;
     // Ids of the server's topics left out below the deepest level kept.
     QSet<QString> m_clipped;
+    // Own commands not answered yet, in the order sent.
     std::deque<sent_command> m_sent;
+    // Others' notices heard since the oldest list request on its way left.
+    std::deque<sent_command> m_heard;
     int m_next_seq = 0;
-    // Per list request on its way, the first command sent after it.
+    // Per list request on its way, the sequence number of what comes after it.
     std::deque<int> m_list_marks;
 };
 

@@ -148,10 +148,11 @@ void treemodel::morph_to(const minutes_outline& outline,
     m_root->set_clipped(places[0].clipped_below);
     m_clipped = outline.clipped();
     for (const sent_command& command : replayed) {
-        if (apply(command) == outcome::applied || command.what != sent_command::create) continue;
-        // The server cannot place it either (its parent is gone): it goes here too.
-        treeitem* lost = find(command.id);
-        if (lost && !lost->created()) dissolve(lost);
+        if (already_applied(command) || apply(command) == outcome::applied ||
+            command.what != sent_command::create)
+            continue;
+        // Its parent is gone: it stays where it shows until the server answers its creation.
+        if (treeitem* orphan = find(command.id)) orphan->set_created(true);
     }
 }
 

@@ -142,6 +142,15 @@ treemodel::outcome treemodel::apply_move(const QString& id, const QString& paren
     return outcome::applied;
 }
 
+bool treemodel::already_applied(const sent_command& command) const {
+    if (command.what != sent_command::move) return false;
+    // Topics move only to another parent: under that one, the list made after the move, and
+    // later edits may have changed its row.
+    const treeitem* node = known(command.id);
+    const treeitem* destination = known(command.parent);
+    return node && destination && node->parent() == destination;
+}
+
 treemodel::outcome treemodel::apply(const sent_command& command) {
     switch (command.what) {
         case sent_command::create:
@@ -157,55 +166,97 @@ treemodel::outcome treemodel::apply(const sent_command& command) {
 }
 
 void treemodel::request_reload() {
-    // The list on its way holds every notice that comes before it.
+    // The list on its way gets every notice heard since its request applied again.
     if (!m_list_marks.empty()) return;
     // Quietly: the view takes the list as it takes every list, and the user keeps editing.
     m_service->get_list_by_node();
 }
 
-void treemodel::settle(outcome result, bool structural, const QString& renamed) {
+QSet<QString> treemodel::touched_by(const sent_command& command) {
+    QSet<QString> touched;
+    if (command.what == sent_command::rename) return touched;
+    for (const QString& id : {command.id, command.parent, command.from})
+        if (!id.isEmpty()) touched.insert(id);
+    return touched;
+}
+
+void treemodel::settle(outcome result, const QSet<QString>& touched) {
     if (result == outcome::unknown) return request_reload();
-    // Own commands sent before this notice came may have reached the server before or after
-    // the edit it tells of; where the order matters, only the server's list knows the outline.
+    // Own commands not answered yet reach the server after this edit, yet were applied here
+    // before it. Where they change the same topics' sub-topics the order matters, and only the
+    // server's list knows the outline.
     const bool conflicts =
         std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
-            if (structural) return command.what != sent_command::rename;
-            return command.what == sent_command::rename && command.id == renamed;
+            return touched_by(command).intersects(touched);
         });
     if (conflicts) request_reload();
 }
 
+QString treemodel::parent_id(const QString& id) const {
+    const treeitem* node = find(id);
+    return node && node->parent() ? node->parent()->id() : QString();
+}
+
+void treemodel::hear(const sent_command& notice) {
+    if (!m_list_marks.empty()) {
+        m_heard.push_back(notice);
+        m_heard.back().seq = m_next_seq++;
+    }
+}
+
 void treemodel::on_node_created_remotely(const QString& id, const QString& content,
                                          const QString& parentid, int row) {
-    settle(apply_create(id, content, parentid, row), true);
+    const sent_command notice{0, sent_command::create, id, content, parentid, row};
+    hear(notice);
+    settle(apply_create(id, content, parentid, row), touched_by(notice));
 }
 
 void treemodel::on_node_updated_remotely(const QString& id, const QString& content) {
-    settle(apply_rename(id, content), false, id);
+    hear({0, sent_command::rename, id, content, {}, 0});
+    const outcome result = apply_rename(id, content);
+    // An own rename not answered yet reaches the server after this one: the last of them stays.
+    const auto own = std::find_if(m_sent.rbegin(), m_sent.rend(), [&](const sent_command& command) {
+        return command.what == sent_command::rename && command.id == id;
+    });
+    if (own != m_sent.rend()) apply_rename(id, own->name);
+    settle(result, {});
 }
 
 void treemodel::on_node_deleted_remotely(const QString& id) {
-    settle(apply_delete(id), true);
+    const sent_command notice{0, sent_command::remove, id, {}, {}, 0, parent_id(id)};
+    hear(notice);
+    settle(apply_delete(id), touched_by(notice));
 }
 
 void treemodel::on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow) {
-    settle(apply_move(id, dstparentid, dstrow), true);
+    const sent_command notice{0, sent_command::move, id, {}, dstparentid, dstrow, parent_id(id)};
+    hear(notice);
+    settle(apply_move(id, dstparentid, dstrow), touched_by(notice));
 }
 
-void treemodel::on_node_create_command_failed(const QString&) {
+void treemodel::on_own_command_answered(const QString& id, bool applied) {
+    const auto answered = std::find_if(m_sent.begin(), m_sent.end(),
+                                       [&](const sent_command& command) { return command.id == id; });
+    if (answered == m_sent.end()) return;
+    const sent_command command = *answered;
+    m_sent.erase(answered);
+    // A list on its way may have been made before the server applied it.
+    if (applied) return hear(command);
+    if (command.what == sent_command::create && command.parent != QString())
+        return create_again(id);
+    // The server kept its outline: only its list tells what this one should be.
     emit sync_error();
 }
 
-void treemodel::on_node_update_command_failed(const QString&) {
-    emit sync_error();
-}
-
-void treemodel::on_node_delete_command_failed(const QString&) {
-    emit sync_error();
-}
-
-void treemodel::on_node_move_command_failed(const QString&) {
-    emit sync_error();
+void treemodel::create_again(const QString& id) {
+    treeitem* node = find(id);
+    // Removed here meanwhile, or sent once more already.
+    if (!node) return;
+    for (const sent_command& command : m_sent)
+        if (command.what == sent_command::create && command.id == id) return;
+    // Its parent went while the creation travelled; here it took the parent's place.
+    node->set_created(false);
+    create_with_ancestors(node);
 }
 
 }  // namespace mardusk::velorin::model

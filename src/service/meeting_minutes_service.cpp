@@ -83,13 +83,18 @@ void meeting_minutes_service::get_list_by_node() {
 
 void meeting_minutes_service::handle_received_minutes_msg(QJsonObject msg) {
     const int action = msg.value("action").toInt();
-    // An own edit that went through is applied here already; one the server refused is not
-    // applied there, and only a reload repairs this outline.
-    if (msg.value("fromSessionId").toString() == m_link->session_id() && !is_failure(action))
-        return;
     if (msg.value("topicType").toInt() != kMinutesTopicType) return;
     const QString topic = msg.value("topicId").toString();
     const QJsonObject value = msg.value("actionValue").toObject();
+    // An own edit is applied here already: its notice only tells where the server put it among
+    // the others' edits, and whether it went through.
+    if (msg.value("fromSessionId").toString() == m_link->session_id()) {
+        if (action < node_deleted || action > move_failed) return;
+        const bool placed = action == node_created || action == node_moved;
+        emit own_command_answered(placed ? value.value("nodeId").toString(topic) : topic,
+                                  !is_failure(action));
+        if (!is_failure(action)) return;
+    }
     auto log = [&](const char* what) { m_logger->debug(what + loggable(msg)); };
     switch (action) {
         case node_deleted:

@@ -52,6 +52,8 @@ signals:
     void node_updated_received(QString id, QString content);
     void node_deleted_received(QString id);
     void node_moved_received(QString id, QString dstparentid, int dstrow);
+    // The server's answer to an own command about that node: applied, or refused.
+    void own_command_answered(QString id, bool applied);
 
 private slots:
     void handle_received_minutes_msg(QJsonObject msg);

@@ -44,6 +44,12 @@ QSize meeting_minutes_delegate::sizeHint(const QStyleOptionViewItem& option,
     return QStyledItemDelegate::sizeHint(option, index);
 }
 
+void meeting_minutes_delegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && line->isModified()) return;
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
 bool meeting_minutes_delegate::eventFilter(QObject* object, QEvent* event) {
     auto* editor = qobject_cast<QLineEdit*>(object);
     if (!editor) return QStyledItemDelegate::eventFilter(object, event);

@@ -24,6 +24,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // An editor the user has typed into keeps its text: another's rename or a reload of the
+    // topic must not throw the typing away, and the user's confirm sends it as usual.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
 
 signals:
     void close_editor_and_insert_before(QWidget* editor);

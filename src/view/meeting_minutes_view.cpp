@@ -129,7 +129,9 @@ void meeting_minutes_view::load() {
 
 void meeting_minutes_view::on_minutes_list_retrieved(const QJsonObject& data) {
     m_model->load(data);
-    m_subject->setText(m_model->headerData(0, Qt::Horizontal).toString());
+    // A subject being typed stays until the user confirms it.
+    if (!m_subject->isModified())
+        m_subject->setText(m_model->headerData(0, Qt::Horizontal).toString());
     m_tree->expandAll();
     emit loaded();
 }
@@ -143,8 +145,9 @@ void meeting_minutes_view::on_sync_error() {
 }
 
 void meeting_minutes_view::commit_subject() {
-    if (!m_subject->text().isEmpty())
-        m_model->setHeaderData(0, Qt::Horizontal, m_subject->text(), Qt::EditRole);
+    if (m_subject->text().isEmpty()) return;
+    m_model->setHeaderData(0, Qt::Horizontal, m_subject->text(), Qt::EditRole);
+    m_subject->setModified(false);
 }
 
 void meeting_minutes_view::edit_first_topic() {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,90 @@ TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
     }
 }
 
+// Rename T2 in the participant's outline: its editor, the text replaced and not confirmed yet.
+QLineEdit* type_over(MinutesMeeting& meeting, int who, std::vector<int> rows, const char* text) {
+    QLineEdit* editor = meeting.edit(who, std::move(rows));
+    if (!editor) return nullptr;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor;
+}
+
+// What a participant typed or confirmed survives every order of lists, notices and edits.
+TEST(MinutesConvergence, TypedAndConfirmedTextSurvivesListsNoticesAndOthersEdits) {
+    const json flat = minutes({topic("T1"), topic("T2"), topic("T3")});
+    const struct {
+        const char* name;
+        json start;
+        std::function<void(MinutesMeeting&)> edits;
+        const char* server;
+        const char* subject;
+    } cases[] = {
+        {"A's list is made before A's rename reaches the server", flat,
+         [](MinutesMeeting& meeting) {
+             key(type_over(meeting, kA, {1}, "Alpha"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+             meeting.of(kA).load();
+             ASSERT_TRUE(meeting.serve_list(kA));
+             ASSERT_TRUE(meeting.deliver_list(kA));
+             EXPECT_EQ(meeting.outline(kA), "T1,Alpha,T3");
+         },
+         "T1,Alpha,T3", "Weekly"},
+        {"A types over T2 while B's rename of it arrives", flat,
+         [](MinutesMeeting& meeting) {
+             QLineEdit* typing = type_over(meeting, kA, {1}, "Alpha");
+             key(type_over(meeting, kB, {1}, "Beta"), Qt::Key_Return);
+             key(meeting.editor(kB), Qt::Key_Escape);
+             meeting.serve(kB);
+             while (meeting.deliver(kA)) {
+             }
+             ASSERT_EQ(meeting.editor(kA), typing);
+             EXPECT_EQ(typing->text(), "Alpha");
+             key(typing, Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+         },
+         "T1,Alpha,T3", "Weekly"},
+        {"A types a subject when a reload comes", flat,
+         [](MinutesMeeting& meeting) {
+             QLineEdit* subject = meeting.of(kA).subject();
+             subject->selectAll();
+             QTest::keyClicks(subject, "Monthly");
+             meeting.of(kA).load();
+             meeting.settle();
+             EXPECT_EQ(subject->text(), "Monthly");
+             key(subject, Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+         },
+         "T1,T2,T3", "Monthly"},
+        {"B types a sub-topic of T1 while A deletes T1, A first", flat,
+         [](MinutesMeeting& meeting) {
+             key(meeting.edit(kB, {0}), Qt::Key_Return);
+             key(meeting.editor(kB), Qt::Key_Tab);
+             QTest::keyClicks(meeting.editor(kB), "kid");
+             key(meeting.editor(kB), Qt::Key_Return);
+             key(meeting.editor(kB), Qt::Key_Escape);
+             meeting.delete_by_menu(kA, {0});
+             meeting.serve(kA);
+             meeting.serve(kB);
+         },
+         "kid,T2,T3", "Weekly"},
+    };
+    for (const auto& c : cases) {
+        MinutesMeeting meeting(2, c.start);
+        meeting.settle();
+        c.edits(meeting);
+        meeting.settle();
+        EXPECT_EQ(meeting.server_outline(), c.server) << c.name;
+        EXPECT_EQ(QString::fromStdString(meeting.server_minutes().value("name", "")), c.subject)
+            << c.name;
+        EXPECT_EQ(meeting.lost_text(), "") << c.name;
+        for (int who : {kA, kB})
+            EXPECT_EQ(meeting.outline(who), meeting.server_outline())
+                << c.name << ", participant " << who << ": "
+                << meeting.first_difference(who).toStdString();
+    }
+}
+
 // A seeded schedule of edits by three participants, the server's turns and the deliveries
 // interleaved at random.
 class minutes_schedule {
@@ -163,23 +248,39 @@ public:
         m_meeting.settle();
         for (int step = 0; step < kSteps; ++step) {
             const int who = pick(kParticipants);
-            const int what = pick(40);
+            const int what = pick(44);
+            // The two roads of a participant move at their own pace.
             if (what < 18)
                 edit(who);
-            else if (what < 26)
+            else if (what < 24)
                 m_meeting.serve(who);
-            else if (what < 37)
+            else if (what < 27)
+                m_meeting.serve_list(who);
+            else if (what < 35)
                 m_meeting.deliver(who);
-            else if (what < 39)
+            else if (what < 38)
+                m_meeting.deliver_list(who);
+            else if (what < 40)
+                type_subject(who);
+            else if (what < 43)
                 move(who);
             else
                 m_meeting.fail_next(kCommands[pick(4)]);
+            if (!m_lost_typing.isEmpty()) return m_lost_typing;
         }
         for (int who = 0; who < kParticipants; ++who) finish(who);
         m_meeting.settle();
-        std::printf("minutes schedule: %d commands, %d lists, server outline %s\n",
-                    m_meeting.commands_served(), m_meeting.lists_served(),
+        if (!m_lost_typing.isEmpty()) return m_lost_typing;
+        // The first list of each participant is no reload.
+        const int reloads = m_meeting.lists_served() - kParticipants;
+        std::printf("minutes schedule: %d commands, %d reloads, server outline %s\n",
+                    m_meeting.commands_served(), reloads,
                     m_meeting.server_outline().toUtf8().constData());
+        s_commands += m_meeting.commands_served();
+        s_reloads += reloads;
+        s_refusals += m_meeting.refusals_to_reload();
+        const QString lost = m_meeting.lost_text();
+        if (!lost.isEmpty()) return "lost " + lost;
         for (int who = 0; who < kParticipants; ++who) {
             const QString difference = m_meeting.first_difference(who);
             if (!difference.isEmpty())
@@ -224,6 +325,44 @@ private:
     }
 
     void edit(int who) {
+        check_typing(who);
+        edit_once(who);
+        remember_typing(who);
+    }
+
+    // What the participant has typed and not confirmed, in its open editor and the subject.
+    void remember_typing(int who) {
+        QLineEdit* editor = m_meeting.editor(who);
+        m_typing[who] = {editor, editor && editor->isModified() ? editor->text() : QString()};
+        QLineEdit* subject = m_meeting.of(who).subject();
+        m_subject_typing[who] = subject->isModified() ? subject->text() : QString();
+    }
+    // Nothing but the participant's own keys changes what it typed.
+    void check_typing(int who) {
+        const auto& [editor, text] = m_typing[who];
+        if (editor && editor == m_meeting.editor(who) && !text.isNull() && editor->text() != text)
+            m_lost_typing = QString("participant %1 typed \"%2\", its editor shows \"%3\"")
+                                .arg(who)
+                                .arg(text, editor->text());
+        const QString shown = m_meeting.of(who).subject()->text();
+        if (!m_subject_typing[who].isNull() && shown != m_subject_typing[who])
+            m_lost_typing = QString("participant %1 typed the subject \"%2\", it shows \"%3\"")
+                                .arg(who)
+                                .arg(m_subject_typing[who], shown);
+    }
+
+    // A new subject typed, confirmed with Return now and then.
+    void type_subject(int who) {
+        check_typing(who);
+        QLineEdit* subject = m_meeting.of(who).subject();
+        subject->selectAll();
+        QTest::keyClicks(subject, kWords[pick(8)]);
+        if (pick(2) == 0) QTest::keyClick(subject, Qt::Key_Return);
+        QApplication::processEvents();
+        remember_typing(who);
+    }
+
+    void edit_once(int who) {
         QLineEdit* editor = m_meeting.editor(who);
         if (!editor) {
             const auto all = paths(who);
@@ -288,6 +427,10 @@ private:
 
     // The participant stops editing: a name being typed is kept, a topic left unnamed goes.
     void finish(int who) {
+        check_typing(who);
+        m_typing[who] = {};
+        QLineEdit* subject = m_meeting.of(who).subject();
+        if (subject->isModified()) QTest::keyClick(subject, Qt::Key_Return);
         auto* tree = m_meeting.of(who).outline();
         for (int guard = 0; guard < 100; ++guard) {
             if (QLineEdit* editor = m_meeting.editor(who)) {
@@ -311,6 +454,16 @@ private:
 
     std::mt19937 m_random;
     MinutesMeeting m_meeting;
+    std::pair<QPointer<QLineEdit>, QString> m_typing[kParticipants];
+    QString m_subject_typing[kParticipants];
+    QString m_lost_typing;
+
+public:
+    // Over the seeds run: the commands the server took, the lists asked for again, and the
+    // refusals among their causes.
+    static inline int s_commands = 0;
+    static inline int s_reloads = 0;
+    static inline int s_refusals = 0;
 };
 
 // The seeds in VELORIN_MINUTES_SEEDS ("7" or "1-200"), else 1 to 3.
@@ -333,6 +486,9 @@ TEST(MinutesConvergence, ThreeParticipantsEndWithTheServersOutlineForEverySeed) 
             << "seed " << seed << " (again: VELORIN_MINUTES_SEEDS=" << seed
             << "): " << difference.toStdString();
     }
+    std::printf("minutes schedules %u-%u: %d commands, %d reloads, %d refusals that reload\n",
+                first, last, minutes_schedule::s_commands, minutes_schedule::s_reloads,
+                minutes_schedule::s_refusals);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 namespace VLTest {
 
 using mardusk::velorin::service::meeting_minutes_service;
@@ -56,8 +60,12 @@ QString difference(const QAbstractItemModel& model, const QModelIndex& parent, c
 }  // namespace
 
 struct MinutesMeeting::participant {
-    std::deque<message> outbox;
-    std::deque<message> inbox;
+    // Commands and notices: the host link.
+    std::deque<MinutesMeeting::message> outbox;
+    std::deque<MinutesMeeting::message> inbox;
+    // List requests and replies: REST.
+    std::deque<MinutesMeeting::message> list_outbox;
+    std::deque<MinutesMeeting::message> list_inbox;
     std::function<void(QJsonObject)> receive;
     std::unique_ptr<view> shown;
     // Every change the model announces is checked against what it then holds.
@@ -66,20 +74,22 @@ struct MinutesMeeting::participant {
 
 namespace {
 
-// One participant's road: its commands and list requests wait in its outbox for the server.
+// One participant's roads: its commands and list requests wait in its outboxes for the server.
 class meeting_road : public minutes_link {
 public:
-    using queue = std::function<void(json command, std::function<void(QJsonObject)> reply)>;
-    meeting_road(QString session, queue send, std::function<void(QJsonObject)>& receive)
-        : m_session(std::move(session)), m_send(std::move(send)), m_receive(receive) {}
+    meeting_road(QString session, std::deque<MinutesMeeting::message>& commands, std::deque<MinutesMeeting::message>& lists,
+                 std::function<void(QJsonObject)>& receive)
+        : m_session(std::move(session)), m_commands(commands), m_lists(lists), m_receive(receive) {}
 
     QString session_id() const override { return m_session; }
     QString node_id() const override { return kMeetingNode; }
     bool send_command(const QString& frame) override {
-        m_send(json::parse(frame.toStdString())["data"], nullptr);
+        m_commands.push_back({json::parse(frame.toStdString())["data"], nullptr, {}});
         return true;
     }
-    void request_list(const QString&, reply done) override { m_send(nullptr, std::move(done)); }
+    void request_list(const QString&, reply done) override {
+        m_lists.push_back({nullptr, std::move(done), {}});
+    }
     void listen(QObject* context, std::function<void(QJsonObject)> receive) override {
         QPointer<QObject> alive(context);
         m_receive = [alive, receive](const QJsonObject& notice) {
@@ -89,7 +99,8 @@ public:
 
 private:
     QString m_session;
-    queue m_send;
+    std::deque<MinutesMeeting::message>& m_commands;
+    std::deque<MinutesMeeting::message>& m_lists;
     std::function<void(QJsonObject)>& m_receive;
 };
 
@@ -101,12 +112,8 @@ MinutesMeeting::MinutesMeeting(int participants, const json& minutes)
     for (int i = 0; i < participants; ++i) {
         auto one = std::make_unique<participant>();
         participant* self = one.get();
-        auto road = std::make_unique<meeting_road>(
-            QString("S%1").arg(i),
-            [self](json command, std::function<void(QJsonObject)> reply) {
-                self->outbox.push_back({std::move(command), std::move(reply), {}});
-            },
-            self->receive);
+        auto road = std::make_unique<meeting_road>(QString("S%1").arg(i), self->outbox,
+                                                   self->list_outbox, self->receive);
         auto service = std::make_shared<meeting_minutes_service>(std::move(road));
         one->shown = std::make_unique<view>(service, nullptr);
         view* shown = one->shown.get();
@@ -132,28 +139,56 @@ MinutesMeeting::view& MinutesMeeting::of(int participant) const {
     return *m_participants[static_cast<size_t>(participant)]->shown;
 }
 
-void MinutesMeeting::relay(int from, const json& notice) {
-    const bool refused = notice.value("action", 0) % 2 == 0;
-    for (int i = 0; i < size(); ++i)
-        if (i != from || refused)
-            m_participants[static_cast<size_t>(i)]->inbox.push_back({nullptr, {}, to_qt(notice)});
+void MinutesMeeting::relay(int, const json& notice) {
+    for (const auto& one : m_participants) one->inbox.push_back({nullptr, {}, to_qt(notice)});
 }
 
 bool MinutesMeeting::serve(int from) {
     auto& outbox = m_participants[static_cast<size_t>(from)]->outbox;
     if (outbox.empty()) return false;
-    message next = std::move(outbox.front());
+    const json command = std::move(outbox.front().command);
     outbox.pop_front();
-    auto& inbox = m_participants[static_cast<size_t>(from)]->inbox;
-    if (next.command.is_null()) {
-        ++m_lists;
-        json reply{{"state", true}, {"result", m_book->list(kMeetingNode)}};
-        inbox.push_back({nullptr, std::move(next.reply), to_qt(reply)});
-        return true;
-    }
     ++m_commands;
-    const json notice = m_book->apply(next.command);
-    if (!notice.is_null()) relay(from, notice);
+    const json notice = m_book->apply(command);
+    if (notice.is_null()) return true;
+    const std::string what = command.value("command", "");
+    const json& params = command["params"];
+    served taken{from, what, notice.value("topicId", ""), "", notice.value("action", 0) % 2 == 1,
+                 false};
+    if (what == "createSummary") {
+        taken.name = params[1].value("name", "");
+        taken.minutes = params[1].value("parentNodeId", "").empty();
+    }
+    if (what == "updateSummaryName" && params.size() > 2) taken.name = params[2];
+    m_served.push_back(taken);
+    relay(from, notice);
+    return true;
+}
+
+bool MinutesMeeting::serve_list(int from) {
+    participant& one = *m_participants[static_cast<size_t>(from)];
+    if (one.list_outbox.empty()) return false;
+    message next = std::move(one.list_outbox.front());
+    one.list_outbox.pop_front();
+    ++m_lists;
+    json reply{{"state", true}, {"result", m_book->list(kMeetingNode)}};
+    one.list_inbox.push_back({nullptr, std::move(next.reply), to_qt(reply)});
+    return true;
+}
+
+bool MinutesMeeting::deliver_list(int to) {
+    if (!hand_over_list(to)) return false;
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return true;
+}
+
+bool MinutesMeeting::hand_over_list(int to) {
+    participant& one = *m_participants[static_cast<size_t>(to)];
+    if (one.list_inbox.empty()) return false;
+    message next = std::move(one.list_inbox.front());
+    one.list_inbox.pop_front();
+    next.reply(next.body);
     return true;
 }
 
@@ -170,10 +205,7 @@ bool MinutesMeeting::hand_over(int to) {
     if (one.inbox.empty()) return false;
     message next = std::move(one.inbox.front());
     one.inbox.pop_front();
-    if (next.reply)
-        next.reply(next.body);
-    else if (one.receive)
-        one.receive(next.body);
+    if (one.receive) one.receive(next.body);
     return true;
 }
 
@@ -190,16 +222,18 @@ void MinutesMeeting::hear(int participant, const QJsonObject& notice) {
 
 bool MinutesMeeting::idle() const {
     for (const auto& one : m_participants)
-        if (!one->outbox.empty() || !one->inbox.empty()) return false;
+        if (!one->outbox.empty() || !one->inbox.empty() || !one->list_outbox.empty() ||
+            !one->list_inbox.empty())
+            return false;
     return true;
 }
 
 void MinutesMeeting::settle() {
     while (!idle())
         for (int i = 0; i < size(); ++i) {
-            while (serve(i)) {
+            while (serve(i) || serve_list(i)) {
             }
-            while (deliver(i)) {
+            while (deliver(i) || deliver_list(i)) {
             }
         }
 }
@@ -210,6 +244,60 @@ void MinutesMeeting::fail_next(const std::string& command) {
 
 json MinutesMeeting::server_minutes() const {
     return m_book->list(kMeetingNode);
+}
+
+int MinutesMeeting::refusals_to_reload() const {
+    return static_cast<int>(std::count_if(m_served.begin(), m_served.end(), [](const served& one) {
+        return !one.applied && one.command != "createSummary";
+    }));
+}
+
+QString MinutesMeeting::lost_text() const {
+    const json minutes = server_minutes();
+    std::map<std::string, std::string> names;
+    std::vector<const json*> left{&minutes};
+    while (!left.empty()) {
+        const json& at = *left.back();
+        left.pop_back();
+        names[at.value("nodeId", "")] = at.value("name", "");
+        for (const json& sub : at["subs"]) left.push_back(&sub);
+    }
+    // A topic someone removed takes its texts with it, whenever they came.
+    std::set<std::string> removed;
+    for (const served& sent : m_served)
+        if (sent.command == "deleteSummary" && sent.applied) removed.insert(sent.id);
+    // Per participant and topic, the last text it sent; it stands unless a later edit by
+    // anyone replaced it, or the server refused it.
+    for (size_t last = 0; last < m_served.size(); ++last) {
+        const served& sent = m_served[last];
+        if (sent.name.empty() || removed.count(sent.id)) continue;
+        if (!sent.applied) {
+            // A refused topic is sent again by its participant (or removed by it meanwhile);
+            // any other refusal makes it reload, which it sees.
+            if (sent.command != "createSummary" || sent.minutes) continue;
+            const bool again = std::any_of(
+                m_served.begin() + static_cast<long>(last) + 1, m_served.end(),
+                [&](const served& next) { return next.from == sent.from && next.id == sent.id; });
+            if (again) continue;
+            return QString("participant %1's \"%2\" (%3), refused and never sent again")
+                .arg(sent.from)
+                .arg(QString::fromStdString(sent.name), QString::fromStdString(sent.id));
+        }
+        bool replaced = false;
+        for (size_t later = last + 1; later < m_served.size() && !replaced; ++later) {
+            const served& next = m_served[later];
+            replaced = next.id == sent.id && next.applied && !next.name.empty();
+        }
+        if (replaced) continue;
+        const auto found = names.find(sent.id);
+        if (found == names.end() || found->second != sent.name)
+            return QString("participant %1's \"%2\" (%3); the server has %4")
+                .arg(sent.from)
+                .arg(QString::fromStdString(sent.name), QString::fromStdString(sent.id),
+                     found == names.end() ? QString("no such topic")
+                                          : "\"" + QString::fromStdString(found->second) + "\"");
+    }
+    return {};
 }
 
 QString MinutesMeeting::server_outline() const {

@@ -23,15 +23,23 @@ class minutes_book;
 namespace VLTest {
 
 // Participants of one meeting's minutes in this process, each with a view, model and service of
-// its own, on a road to the stand-in's minutes book as the server. Nothing travels by itself:
-// the test says when the server takes the next message a participant sent (a command or a list
-// request), and when a participant hears the next one the server sent it (a notice or a list
-// reply). So it chooses the order in which the server applies the commands and when each
-// participant learns of them; each road keeps its messages in order, as a connection does. The
-// server relays an edit to the others and a refusal to everyone, as the stand-in does.
+// its own, on two roads to the stand-in's minutes book as the server: commands and notices on
+// one (the host link), list requests and replies on the other (REST). Nothing travels by itself:
+// the test says when the server takes the next message a participant sent on a road, and when a
+// participant hears the next one the server sent it there. So it chooses the order in which the
+// server applies the commands, when it makes each list, and when each participant learns of
+// them; each road keeps its messages in order, as a connection does, and one road may overtake
+// the other. The server answers every command to every participant, as the stand-in does.
 class MinutesMeeting {
 public:
     using view = mardusk::velorin::view::meeting_minutes_view;
+    // To the server: a command, or a list request with the reply's receiver. To a
+    // participant: a notice, or a list reply with its receiver.
+    struct message {
+        nlohmann::json command;
+        std::function<void(QJsonObject)> reply;
+        QJsonObject body;
+    };
 
     // The participants' views show the minutes once `settle` has run.
     MinutesMeeting(int participants, const nlohmann::json& minutes);
@@ -39,10 +47,14 @@ public:
 
     int size() const { return static_cast<int>(m_participants.size()); }
     view& of(int participant) const;
-    // The server takes the participant's next message; false when none waits.
+    // The server takes the participant's next command; false when none waits.
     bool serve(int participant);
-    // The participant hears the next message the server sent it; false when none waits.
+    // The participant hears the next notice the server sent it; false when none waits.
     bool deliver(int participant);
+    // The server makes the list the participant asked for next; false when none waits.
+    bool serve_list(int participant);
+    // The participant gets the next list made for it; false when none waits.
+    bool deliver_list(int participant);
     // Everything waiting for the participant arrives at once, as frames read together do.
     void deliver_burst(int participant);
     // The server's notice reaches the participant after everything sent to it before.
@@ -55,6 +67,13 @@ public:
     // What the server took so far: commands, and list requests.
     int commands_served() const { return m_commands; }
     int lists_served() const { return m_lists; }
+    // Commands the server refused that its sender can only repair with a list: all but
+    // creations, which are sent again.
+    int refusals_to_reload() const;
+    // A text a participant sent (a topic's creation or its new name) that is neither on the
+    // server nor replaced there by a later edit, while that participant was not told the
+    // server refused it; empty when there is none.
+    QString lost_text() const;
 
     nlohmann::json server_minutes() const;
     // "name(child,child),name" texts.
@@ -73,22 +92,27 @@ public:
 
 private:
     struct participant;
-    // To the server: a command, or a list request with the reply's receiver. To a
-    // participant: a notice, or a list reply with its receiver.
-    struct message {
-        nlohmann::json command;
-        std::function<void(QJsonObject)> reply;
-        QJsonObject body;
+    // A command as the server took it, in the order taken.
+    struct served {
+        int from;
+        std::string command;
+        std::string id;
+        std::string name;
+        bool applied;
+        // The creation of the minutes themselves.
+        bool minutes;
     };
 
     void relay(int from, const nlohmann::json& notice);
     // Hands the participant's next message over, its effects left to the event loop.
     bool hand_over(int participant);
+    bool hand_over_list(int participant);
 
     std::unique_ptr<velorin_tools::minutes_book> m_book;
     std::vector<std::unique_ptr<participant>> m_participants;
     int m_commands = 0;
     int m_lists = 0;
+    std::vector<served> m_served;
 };
 
 }  // namespace VLTest

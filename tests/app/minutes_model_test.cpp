@@ -97,6 +97,12 @@ TEST_F(MinutesModelTest, NamingANewTopicCreatesItOnceAndRenamesAfterwards) {
         EXPECT_TRUE(no_command());
         m_model->setData(at({c.row}), "Plan");
         EXPECT_EQ(next_command().value("params").toArray(), (QJsonArray{"S", id, "Plan"}));
+        // The server answers both, so that the next list replaces the outline.
+        notice({{"fromSessionId", "S"},
+                {"topicType", 6},
+                {"action", 3},
+                {"actionValue", QJsonObject{{"nodeId", id}}}});
+        notice({{"fromSessionId", "S"}, {"topicType", 6}, {"action", 5}, {"topicId", id}});
     }
 }
 
@@ -206,14 +212,33 @@ TEST_F(MinutesModelTest, ARemoteRenameOfTheRootChangesTheHeaderSilently) {
     EXPECT_EQ(data.count(), 0);
 }
 
-TEST_F(MinutesModelTest, EveryFailureNoticeRaisesSyncErrorAndChangesNothing) {
+// Another's refused edit changed nothing anywhere; an own refused rename leaves only the server's
+// list to tell the outline, and an own refused topic (its parent went meanwhile) is sent again
+// where it now shows.
+TEST_F(MinutesModelTest, RefusalsReloadOnlyForOwnEditsAndARefusedTopicIsSentAgain) {
     m_model->load(VLTest::weekly_minutes());
     QSignalSpy errors(m_model.get(), &treemodel::sync_error);
     for (int action : {2, 4, 6, 8})
         notice(
             {{"fromSessionId", "other"}, {"topicType", 6}, {"action", action}, {"topicId", "a"}});
-    EXPECT_EQ(errors.count(), 4);
+    EXPECT_EQ(errors.count(), 0);
     EXPECT_EQ(outline(), "A(B)");
+
+    m_model->setData(m_model->index(0, 0), "A2");
+    EXPECT_EQ(next_command().value("command").toString(), "updateSummaryName");
+    notice({{"fromSessionId", "S"}, {"topicType", 6}, {"action", 6}, {"topicId", "a"}});
+    EXPECT_EQ(errors.count(), 1);
+
+    ASSERT_TRUE(m_model->insertRow(1));
+    m_model->setData(m_model->index(1, 0), "New");
+    const QJsonObject created = next_command().value("params").toArray()[1].toObject();
+    const QString id = created.value("nodeId").toString();
+    notice({{"fromSessionId", "S"}, {"topicType", 6}, {"action", 4}, {"topicId", id}});
+    const QJsonObject again = next_command().value("params").toArray()[1].toObject();
+    EXPECT_EQ(again.value("nodeId").toString(), id);
+    EXPECT_EQ(again.value("name").toString(), "New");
+    EXPECT_EQ(again.value("equalOrder").toInt(), 1);
+    EXPECT_EQ(errors.count(), 1);
 }
 
 TEST_F(MinutesModelTest, ANewSubjectCreatesTheRootOnceThenRenamesIt) {

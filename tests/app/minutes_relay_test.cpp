@@ -147,7 +147,8 @@ TEST_F(MinutesRelayTest, BothParticipantsOutlinesFollowTheServersAfterEachEdit) 
     EXPECT_EQ(outline_of(server_minutes()), ours());
 }
 
-TEST_F(MinutesRelayTest, AFailedEditOfTheOtherMakesUsReloadTheMinutes) {
+// The other's refused edit is on no outline: ours needs no reload.
+TEST_F(MinutesRelayTest, AFailedEditOfTheOtherLeavesOurMinutesAsTheServers) {
     QSignalSpy staled(m_view.get(), &meeting_minutes_view::data_staled);
     stand_in().command({{"cmd", "minutesFault"}, {"command", "createSummary"}});
     other_edits("createSummary", {QJsonObject{{"nodeId", "x"},
@@ -156,7 +157,14 @@ TEST_F(MinutesRelayTest, AFailedEditOfTheOtherMakesUsReloadTheMinutes) {
                                               {"parentNodeId", "r"},
                                               {"beforeNodeId", ""},
                                               {"equalOrder", 0}}});
-    ASSERT_TRUE(VLTest::wait_until([&] { return staled.count() == 1; }));
+    ASSERT_TRUE(VLTest::wait_until([this] { return m_notices.size() == 1; }));
+    EXPECT_EQ(m_notices[0].value("action").toInt(), 4);
+    // Ours heard it too, on the same road, before a rename we make now.
+    auto* model = m_view->tree_model();
+    model->setData(model->index(2, 0), "C");
+    ASSERT_TRUE(VLTest::wait_until([this] { return m_notices.size() == 2; }));
+    EXPECT_EQ(staled.count(), 0);
+    EXPECT_EQ(ours(), "a(a1,a2),b,C");
     EXPECT_EQ(outline_of(server_minutes()), ours());
 }
 

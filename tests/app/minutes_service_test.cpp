@@ -159,10 +159,21 @@ TEST_F(MinutesServiceTest, NoticesRaiseTheirSignalFromOthersAndOwnFailuresAboutT
     // An own edit the server refused is no echo of what is applied here: this outline alone
     // is wrong and has to hear of it.
     auto& createFailed = *spies[4];
+    QSignalSpy answered(m_service.get(), &meeting_minutes_service::own_command_answered);
     emit ipc_service::instance()->meeting_minutes_msg_received(
         {{"fromSessionId", "S"}, {"topicType", 6}, {"action", 4}, {"topicId", "own"}});
     ASSERT_EQ(createFailed.count(), 1);
     EXPECT_EQ(createFailed.at(0).at(0).toString(), "own");
+    // Every own notice answers a command: the node it is about, and whether it went through.
+    emit ipc_service::instance()->meeting_minutes_msg_received(
+        {{"fromSessionId", "S"},
+         {"topicType", 6},
+         {"action", 3},
+         {"actionValue",
+          QJsonObject{{"equalOrder", 0}, {"higherId", "r"}, {"name", "N"}, {"nodeId", "Y"}}}});
+    ASSERT_EQ(answered.count(), 2);
+    EXPECT_EQ(answered.at(0), (QList<QVariant>{"own", false}));
+    EXPECT_EQ(answered.at(1), (QList<QVariant>{"Y", true}));
 }
 
 TEST_F(MinutesServiceTest, LogsMaskSessionIdsAndACommandWithoutFrontEndIsLoggedAsLost) {

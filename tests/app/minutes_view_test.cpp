@@ -347,16 +347,20 @@ TEST_F(MinutesPanelTest, AFailedListOffersReloadAndASyncErrorReloads) {
     EXPECT_FALSE(panel.loading());
 
     AppWorld::get().stand_in().httpFault("/MeetingServer/summary/getListByNode", "");
+    VLTest::serve_meeting_minutes();
     panel.reload_button()->click();
     EXPECT_TRUE(panel.loading());
     ASSERT_TRUE(VLTest::wait_until([&] { return panel.minutes_view()->isVisible(); }));
 
+    // The server refuses our rename: only its list tells what the topic is called.
+    auto* model = panel.minutes_view()->tree_model();
+    ASSERT_TRUE(model->setData(model->index(0, 0), "新议程"));
     const size_t before = VLTest::requests_to("/MeetingServer/summary/getListByNode").size();
     m_front->send(
         {{"method", "handle_meetingminutes_msg"},
          {"params",
           QJsonObject{
-              {"fromSessionId", "other"}, {"topicType", 6}, {"action", 4}, {"topicId", "a"}}}});
+              {"fromSessionId", "S"}, {"topicType", 6}, {"action", 6}, {"topicId", "a"}}}});
     EXPECT_TRUE(VLTest::wait_until([&] {
         return VLTest::requests_to("/MeetingServer/summary/getListByNode").size() == before + 1;
     }));

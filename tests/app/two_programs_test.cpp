@@ -363,7 +363,8 @@ void focus_subject(const QString& display, int left, const QString& folder) {
 
 // A types the subject and three topics and indents one with Tab; B outdents a sub-topic with
 // Backspace, then deletes that topic, whose sub-topic takes its place; then both add a topic at
-// once. After each step both outlines are the meeting service's.
+// once; then A types over a topic that B renames meanwhile. After each step both outlines are the
+// meeting service's.
 TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     init_meeting_window_art();
     start("writer-a", "writer-b");
@@ -421,6 +422,52 @@ TEST_F(TwoPrograms, MinutesEditedInOneProgramFollowInTheOther) {
     const bool converged = follows("Plan,Risks,Costs,Beta,Alpha");
     screen.save(screenshot("two_programs_minutes_at_once.png"));
     ASSERT_TRUE(converged) << outline_of(server).toStdString();
+
+    // B renames the first topic and the third while A types over the first: A's typing stays
+    // through B's renames, and A's confirm is what the service keeps.
+    service.command({{"cmd", "minutesHold"}, {"hold", true}});
+    focus_subject(screen_name, kSecondWindowLeft, folder);
+    keys(screen_name, {"Down", "ctrl+a", "\"Agenda\"", "Return", "Escape"});
+    focus_subject(screen_name, kSecondWindowLeft, folder);
+    keys(screen_name,
+         {"Down", "Down", "Down", "ctrl+a", "\"Expenditures\"", "Return", "Escape", "End"});
+    focus_subject(screen_name, 0, folder);
+    keys(screen_name, {"Down", "ctrl+a", "\"Considerations\""});
+    service.command({{"cmd", "minutesHold"}, {"hold", false}});
+    // A has the renames once its third topic is as wide as "Expenditures", more than twice as
+    // wide as "Costs".
+    QString seen;
+    const bool heard = VLTest::wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            const auto ours = topic_lines(screen, firstColumn);
+            seen = QString("A shows %1 topics").arg(ours.size());
+            if (ours.size() != 5) return false;
+            seen += QString(", the third %1 pixels wide").arg(ours[2].right - ours[2].left);
+            return ours[2].right - ours[2].left > 2 * (ours[1].right - ours[1].left);
+        },
+        40000);
+    screen.save(screenshot("two_programs_minutes_typing_while_renamed.png"));
+    ASSERT_TRUE(heard) << seen.toStdString();
+    keys(screen_name, {"Return", "Escape", "End"});
+    // The service keeps A's text, and both columns show it: far wider than "Agenda".
+    const bool typingKept = VLTest::wait_until(
+        [&] {
+            server = service.command({{"cmd", "minutesOf"}, {"node", "node-shared-ink"}})["root"];
+            if (outline_of(server) != "Considerations,Risks,Expenditures,Beta,Alpha") return false;
+            screen = capture_screen(screen_name, folder);
+            const auto ours = topic_lines(screen, firstColumn);
+            if (ours.size() != 5) return false;
+            const int typed = ours[0].right - ours[0].left;
+            if (typed < 2 * (ours[1].right - ours[1].left)) return false;
+            const auto theirs = topic_lines(screen, secondColumn);
+            return std::any_of(theirs.begin(), theirs.end(), [&](const TopicLine& line) {
+                return std::abs((line.right - line.left) - typed) <= 6;
+            });
+        },
+        40000);
+    screen.save(screenshot("two_programs_minutes_typed_through_a_rename.png"));
+    ASSERT_TRUE(typingKept) << outline_of(server).toStdString();
 }
 
 // Pixels of a pure red, as the dropped picture is painted.

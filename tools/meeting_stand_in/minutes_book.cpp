@@ -120,8 +120,11 @@ json minutes_book::apply(const json& data) {
     const std::string topic =
         command == "createSummary" || command == "moveSummary" ? text(object, "nodeId") : param(1);
     notice["topicId"] = topic;
-    if (m_failNext[command] > 0) {
-        m_failNext[command] -= 1;
+    // A topic has nowhere to go once its parent is gone: refused, so its sender can place it.
+    const bool orphan = command == "createSummary" && !text(object, "parentNodeId").empty() &&
+                        !find(text(object, "parentNodeId"));
+    if (m_failNext[command] > 0 || orphan) {
+        if (!orphan) m_failNext[command] -= 1;
         notice["action"] = action->done + 1;
         return notice;
     }
@@ -134,7 +137,8 @@ json minutes_book::apply(const json& data) {
             node& minutes = root(text(object, "mountMeetingNodeId"));
             minutes.id = topic;
             minutes.name = text(object, "name");
-        } else if (node* parent = find(parentId)) {
+        } else {
+            node* parent = find(parentId);
             auto created = std::make_unique<node>();
             created->id = topic;
             created->name = text(object, "name");

@@ -521,15 +521,14 @@ void stand_in_server::on_register(const std::shared_ptr<peer>& client, const jso
     after(m_acceptor.get_executor(), m_registerDelayMs, [client, reply] { client->send(reply); });
 }
 
-void stand_in_server::on_minutes_command(const std::shared_ptr<peer>& from, const json& data) {
+void stand_in_server::on_minutes_command(const std::shared_ptr<peer>&, const json& data) {
     const json notice = m_meeting.minutes().apply(data);
     record({{"kind", "minutes"}, {"command", data}, {"notice", notice}});
     if (notice.is_null()) return;
-    // An edit goes to the others; a refusal to its sender too, whose outline alone is wrong.
-    const bool refused = notice.value("action", 0) % 2 == 0;
+    // Every front-end hears every answer, its sender too: that is how the sender learns where
+    // the server placed its edit among the others', or that it was refused.
     const std::string text = json{{"minutesNotice", notice}}.dump();
     for (const auto& front : m_frontEnds) {
-        if (front == from && !refused) continue;
         if (m_holdMinutes)
             m_heldMinutes.emplace_back(front, text);
         else

@@ -89,6 +89,7 @@ void board_memory::append(const std::string& topic, const std::string& from,
 void board_memory::resource_ready(const std::string& topic, const std::string& resourceId) {
     topic_board& into = board(topic);
     if (resourceId.empty() || !into.readyResources.insert(resourceId).second) return;
+    into.lastDocument.reset();
     for (entry& action : into.log)
         if (action.resourceId == resourceId) action.data = asReady(action.data);
 }
@@ -108,6 +109,8 @@ void board_memory::turnPage(const std::string& topic, topic_board& board, int pa
 
 std::string board_memory::pageDocument(const std::string& topic, const topic_board& board,
                                        size_t page, size_t end) const {
+    if (board.lastDocument && board.lastDocument->page == page && board.lastDocument->end == end)
+        return board.lastDocument->packed;
     json document = m_page ? *m_page : first_page(topic);
     document["meetingId"] = topic;
     document["pageId"] = board.pageIds[page];
@@ -119,7 +122,9 @@ std::string board_memory::pageDocument(const std::string& topic, const topic_boa
         document["strokes"] = json::array();
     }
     board.folds.fill(document, page, end, board.readyResources);
-    return mardusk::whiteboard::service::compress_message(document.dump());
+    board.lastDocument = {page, end,
+                          mardusk::whiteboard::service::compress_message(document.dump())};
+    return board.lastDocument->packed;
 }
 
 void board_memory::joined(const std::string& session, const std::string& topic) {

@@ -33,6 +33,7 @@ public:
     void set_page(nlohmann::json page) {
         m_page = std::move(page);
         m_enabled = true;
+        for (auto& [topic, board] : m_boards) board.lastDocument.reset();
     }
     bool enabled() const { return m_enabled; }
 
@@ -74,6 +75,14 @@ private:
         std::vector<entry> log;
         std::set<std::string> readyResources;
         page_folds folds;
+        // The packed document last made, for the page and end it was made for: every session
+        // in the topic is sent the same one on a turn.
+        struct made_document {
+            size_t page = 0;
+            size_t end = 0;
+            std::string packed;
+        };
+        mutable std::optional<made_document> lastDocument;
     };
     struct member {
         std::string topic;

@@ -196,7 +196,8 @@ TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
     memory.replay("a");
     const std::vector<std::pair<int, int>> whole{{0, 1}, {1, 5}, {2, 9}};
     memory.append("t", "a", strokeMessage("gone", "p1", false, false, whole));
-    memory.append("t", "a", strokeMessage("kept", "p1", false, true, {{0, 1}, {1, 5}}));
+    // A sample closer than 2 to the last point kept is left out, as every board leaves it out.
+    memory.append("t", "a", strokeMessage("kept", "p1", false, true, {{0, 1}, {1, 5}, {1, 6}}));
     memory.append("t", "a", widgetMessage("picture", "r1"));
     memory.append("t", "a", strokeMessage("open", "p1", false, true, {{0, 3}}));
     memory.append("t", "a", strokeMessage("kept", "p1", true, false, {{1, 7}, {2, 9}}));

@@ -1,5 +1,8 @@
 #include "page_folds.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace velorin_tools {
 
 namespace {
@@ -10,12 +13,16 @@ constexpr int kDrawingPacket = 1;
 constexpr int kWidgetPacket = 5;
 constexpr int kEraserPacket = 15;
 // Sample types of a stroke's samples.
+constexpr int kSampleBegin = 0;
 constexpr int kSampleEnd = 2;
 constexpr int kSampleCancel = 3;
 // A drawing gesture stamps its stroke with its start in milliseconds since 1970 plus this, cut
 // to 32 bits: the folded stroke carries the stamp its drawer's own stroke has.
 constexpr long long kOrderOffset = 1197390080;
 constexpr const char* kResourceReady = "Success";
+// A board leaves out a sample closer than this to the last point it kept: a folded stroke
+// keeps the points that a board replaying it, and its drawer's own board, hold.
+constexpr float kMinPointDistance = 2.0f;
 
 std::string stringAt(const json& value, const char* key) {
     const auto found = value.find(key);
@@ -52,6 +59,17 @@ std::vector<json> samplesOf(const json& action) {
             samples.push_back(std::move(sample));
     }
     return samples;
+}
+
+// The x and y of a sample's "x,y,pressure" text; none when it does not start with two numbers.
+std::optional<std::pair<float, float>> pointOf(const std::string& text) {
+    char* end = nullptr;
+    const float x = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || *end != ',') return std::nullopt;
+    const char* next = end + 1;
+    const float y = std::strtof(next, &end);
+    if (end == next) return std::nullopt;
+    return std::make_pair(x, y);
 }
 
 json* widgetIn(json& widgets, const std::string& id) {
@@ -146,15 +164,25 @@ void page_folds::takeStroke(size_t place, size_t page, const std::string& key, c
             m_foldedAt[key] = place;
             return;
         }
+        // A board passes over samples of no known type.
+        if (type < kSampleBegin || type > kSampleEnd) continue;
         const std::string point = stringAt(sample, "data");
-        if (point.empty()) continue;
+        const auto at = pointOf(point);
+        if (!at) continue;
+        std::optional<std::pair<float, float>>& last = stroke->second.lastPoint;
+        const float dx = last ? at->first - last->first : 0;
+        const float dy = last ? at->second - last->second : 0;
+        const bool kept = !last || std::sqrt(dx * dx + dy * dy) >= kMinPointDistance;
         if (points.empty()) {
             const long long occurred = sample.value("occurTime", json(0)).is_number_integer()
                                            ? sample["occurTime"].get<long long>()
                                            : 0;
             ink["order"] = static_cast<uint32_t>(occurred + kOrderOffset);
         }
-        points += point + "|";
+        if (kept) {
+            points += point + "|";
+            last = at;
+        }
         if (type == kSampleEnd) {
             under_way done = std::move(stroke->second);
             m_underWay.erase(stroke);

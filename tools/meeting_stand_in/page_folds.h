@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ private:
         size_t page = 0;
         std::string target;
         nlohmann::json stroke;
+        // The last point kept in the stroke: a board keeps a sample only this far from it.
+        std::optional<std::pair<float, float>> lastPoint;
         nlohmann::json erased = nlohmann::json::array();
     };
 

@@ -228,8 +228,9 @@ TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
     EXPECT_EQ(page["widgets"][0]["resourceInfo"]["resourceStatus"], "Success");
     EXPECT_EQ(strokeIds(page["widgets"][0]), (std::vector<std::string>{"on picture"}));
     EXPECT_EQ(readable(Texts(sent->begin() + 1, sent->end())),
-              (Texts{"open", "passing", "headless"}))
-        << "under way, and a fragment whose head never came";
+              (Texts{"open", "withdrawn", "withdrawn", "passing", "headless"}))
+        << "under way, withdrawn (kept in a board's model, shown nowhere), and a fragment whose "
+           "head never came";
 }
 
 // A page turn brings the page as it stood at the turn: a stroke finished after it reaches a

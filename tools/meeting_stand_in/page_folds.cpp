@@ -159,9 +159,9 @@ void page_folds::takeStroke(size_t place, size_t page, const std::string& key, c
     for (const json& sample : samplesOf(action)) {
         const int type = sample["type"].get<int>();
         if (type == kSampleCancel) {
-            // Withdrawn by its drawer: nothing stays, on any board.
+            // Withdrawn by its drawer: a board keeps such a stroke in its page's model but shows
+            // it nowhere, which no document can say. Its messages go out as they are.
             m_underWay.erase(stroke);
-            m_foldedAt[key] = place;
             return;
         }
         // A board passes over samples of no known type.

@@ -12,9 +12,10 @@ namespace velorin_tools {
 
 // What the board server makes of a topic's finished actions: a stroke whose last sample came
 // is ink on its page (or on the widget it was drawn on), an eraser pass whose last message came
-// takes its strokes away, a placed widget lies on its page. A page is then handed over as one
-// document that a board reads at once, instead of a replay that redraws every stroke at the pace
-// it was drawn. An action still under way is not folded: its messages go out as they are.
+// takes its strokes away, a placed widget lies on its page. A withdrawn stroke is not folded. A
+// page is then handed over as one document that a board reads at once, instead of a replay that
+// redraws every stroke at the pace it was drawn. An action still under way is not folded: its
+// messages go out as they are.
 //
 // Every message is taken with its place in the topic's relay order, so that the document of a
 // page can be made as it stood at any place: what was folded before it is in the document, and

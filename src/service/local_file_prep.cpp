@@ -1,5 +1,7 @@
 #include "service/local_file_prep.h"
 
+#include "render/media/pdf_probe.h"
+#include "util/app_paths.h"
 #include "util/checksums.h"
 #include "util/file_kind.h"
 #include "util/file_names.h"
@@ -41,10 +43,14 @@ bool usable_copy(const QString& cached, bool picture, qint64 source_size) {
     return picture ? !util::read_bounded_picture(cached).isNull() : copy.size() == source_size;
 }
 
-// Whether the file starts as a PDF document does.
+// A document the board can show: its first page opens. A file that only starts as a PDF does
+// (or a PDF cut short) would be uploaded and filed for everyone, and show nothing.
 bool is_pdf(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+    if (!file.open(QIODevice::ReadOnly) || file.read(5) != "%PDF-") return false;
+    const VLRender::Media::PictureSize page =
+        VLRender::Media::PdfProbe::instance().probePdfPageSize(util::local_path(path));
+    return page.first > 0 && page.second > 0;
 }
 
 }  // namespace

@@ -37,10 +37,11 @@ bool is_regular_file(const QString& path, qint64& size) {
 
 // A copy left by an earlier insert is the same file when it can still be used: a picture that
 // decodes (it may have been shrunk), any other file of the source's size.
-bool usable_copy(const QString& cached, bool picture, qint64 source_size) {
+bool usable_copy(const QString& cached, bool picture, qint64 source_size, int max_edge) {
     const QFileInfo copy(cached);
     if (!copy.isFile() || copy.isSymLink()) return false;
-    return picture ? !util::read_bounded_picture(cached).isNull() : copy.size() == source_size;
+    return picture ? !util::read_bounded_picture(cached, max_edge).isNull()
+                   : copy.size() == source_size;
 }
 
 // A document the board can show: its first page opens. A file that only starts as a PDF does
@@ -101,7 +102,7 @@ prepared_file prepare_local_file(const QString& path, const QString& name, bool 
     result.cached = QDir::toNativeSeparators(cached + (suffix.isEmpty() ? "" : "." + suffix));
     const bool named_picture = picture_only || kind == util::file_image;
     if (util::is_symbolic_link(result.cached) ||
-        (!usable_copy(result.cached, named_picture, size) &&
+        (!usable_copy(result.cached, named_picture, size, max_edge) &&
          !util::copy_file_atomically(path, result.cached)))
         return refused(insert_refusal::not_cached);
 

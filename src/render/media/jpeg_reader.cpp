@@ -97,6 +97,21 @@ size_t JpegReader::leastDataBytes() const {
     return blocks * 2 / 8;
 }
 
+bool JpegReader::scaleToFit(int maxSide) {
+    if (setjmp(m_error.jump)) return false;
+    const auto fits = [&] {
+        return m_info.output_width <= static_cast<JDIMENSION>(maxSide) &&
+               m_info.output_height <= static_cast<JDIMENSION>(maxSide);
+    };
+    m_info.scale_num = 1;
+    for (unsigned denom = 1; denom <= 8; denom *= 2) {
+        m_info.scale_denom = denom;
+        jpeg_calc_output_dimensions(&m_info);
+        if (fits()) break;
+    }
+    return true;
+}
+
 bool JpegReader::start() {
     if (setjmp(m_error.jump)) return false;
     jpeg_start_decompress(&m_info);

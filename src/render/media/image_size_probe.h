@@ -23,8 +23,9 @@ bool isAcceptablePictureSize(long long width, long long height);
 bool isJpegExtension(std::string ext);
 bool isPngExtension(const std::string& ext);
 
-// Sizes from the file headers, (0, 0) for a size that is not acceptable. A file whose extension lies still gets its size: the decoder of
-// the other format is tried when the first one fails. Any other extension gives (0, 0).
+// Sizes from the file headers, (0, 0) for a size that is not acceptable. A file whose extension
+// lies still gets its size: the decoder of the other format is tried when the first one fails. Any
+// other extension gives (0, 0).
 PictureSize probeImageSize(std::string path);
 PictureSize readJpegSize(const std::string& path);
 PictureSize readPngSize(const std::string& path);

@@ -87,7 +87,8 @@ bool JpegReader::readHeader() {
 }
 
 size_t JpegReader::leastDataBytes() const {
-    if (m_info.progressive_mode || m_info.arith_code || m_info.comps_in_scan != m_info.num_components)
+    if (m_info.progressive_mode || m_info.arith_code ||
+        m_info.comps_in_scan != m_info.num_components)
         return 0;
     size_t blocks = 0;
     for (int c = 0; c < m_info.num_components; ++c) {

@@ -53,7 +53,7 @@ TEST(SizeProbe, SizesPastTheBoundOfPixelsAreRefused) {
     for (const auto& c : cases) {
         const std::string path =
             dir.file(std::to_string(c.width) + "x" + std::to_string(c.height) + ".png");
-        VLTest::writePngStart(path, c.width, c.height, 1);
+        VLTest::writePngDeclaring(path, c.width, c.height);
         EXPECT_EQ(probeImageSize(path),
                   c.taken ? PictureSize(c.width, c.height) : PictureSize(0, 0))
             << c.width << " x " << c.height;

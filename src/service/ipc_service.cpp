@@ -215,7 +215,9 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
          [](ipc_service* self, const QJsonValue& p) {
              self->m_logger->debug("calling save_session_data with data: " +
                                    loggable_json(p.toString()));
-             util::save_session_data(p.toString());
+             QString error;
+             if (!util::save_session_data(p.toString(), &error))
+                 self->raise_save_failed("save_session_data", error);
          }},
         {"quit", false,
          [](ipc_service* self, const QJsonValue&) {
@@ -230,7 +232,9 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
          [](ipc_service* self, const QJsonValue& p) {
              self->m_logger->debug("calling save_global_settings with data: " +
                                    loggable_json(p.toString()));
-             util::save_global_settings(p.toString());
+             QString error;
+             if (!util::save_global_settings(p.toString(), &error))
+                 self->raise_save_failed("save_global_settings", error);
          }},
         {"load_global_settings", false,
          [](ipc_service* self, const QJsonValue&) {
@@ -240,7 +244,9 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
          [](ipc_service* self, const QJsonValue& p) {
              self->m_logger->debug("calling save_user_settings with data: " +
                                    loggable_json(p.toString()));
-             util::save_user_settings(p.toString());
+             QString error;
+             if (!util::save_user_settings(p.toString(), &error))
+                 self->raise_save_failed("save_user_settings", error);
          }},
         {"load_user_settings", false,
          [](ipc_service* self, const QJsonValue&) {
@@ -304,6 +310,11 @@ void ipc_service::raise_enter_mediaboard_failed(const QString& topicId) {
 void ipc_service::raise_leave_mediaboard(const QString& topicId) {
     m_logger->debug("raise leave_mediaboard with data: " + topicId);
     send_event("on_leave_mediaboard", topicId);
+}
+
+void ipc_service::raise_save_failed(const QString& method, const QString& reason) {
+    m_logger->warn(QString("%1 could not write its file: %2").arg(method, reason));
+    send_event("on_save_failed", QJsonObject{{"method", method}, {"reason", reason}});
 }
 
 void ipc_service::raise_switch_mediaboard(const QString& superId, const QString& hostId) {

@@ -183,8 +183,9 @@ void SharingView::on_exported(const QJsonObject& reply) {
 
 QString SharingView::default_file_name() const {
     return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
-           QDir::separator() + util::safe_file_name(mediaboardsvc::instance()->subject()) + " - " +
-           QString::number(m_board->current_page()) + ".jpg";
+           QDir::separator() +
+           util::bounded_file_name(util::safe_file_name(mediaboardsvc::instance()->subject()),
+                                   " - " + QString::number(m_board->current_page()) + ".jpg");
 }
 
 void SharingView::save_canvas_snapshot() {

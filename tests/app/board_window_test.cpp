@@ -9,6 +9,7 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
+#include "support/pdf_writer.h"
 #include "util/checksums.h"
 #include "util/clock.h"
 #include "util/readable_text.h"
@@ -719,7 +720,7 @@ TEST_F(BoardWindowHostTest, ADroppedLocalFileIsUploadedToTheFileServer) {
     QOpenGLWidget* canvas = enter_on_first_page();
 
     const std::string file = m_workDir.file("A.PDF");
-    VLTest::writeFile(file, "%PDF-1.4 a document that is only a name");
+    VLTest::writePdf(file);
     const std::string md5 =
         mardusk::velorin::util::file_md5_hex(QString::fromStdString(file)).toStdString();
     EXPECT_TRUE(drop_on(canvas, file));

@@ -6,6 +6,7 @@
 #include "platform/speaker.h"
 #include "platform/updater.h"
 #include "util/checksums.h"
+#include "util/file_names.h"
 #include "util/image_helpers.h"
 
 #include <QApplication>
@@ -47,6 +48,32 @@ TEST_F(AppTest, DownscaleShrinksOnlyPicturesLargerThanTheEdge) {
     const auto modified = QFileInfo(fitting).lastModified();
     EXPECT_TRUE(util::downscale_image_file(fitting, 1920));
     EXPECT_EQ(QFileInfo(fitting).lastModified(), modified);
+}
+
+// File systems take names of at most 255 bytes: a longer stem is cut at a character boundary,
+// the tail (the page and the suffix) kept whole.
+TEST(FileNames, LongNamesAreCutWithinTheBytesAFileSystemTakes) {
+    const QString accented = QString("e") + QChar(0x0301);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct {
+        QString stem;
+        QString kept;
+    } cases[] = {
+        {"季度 review", "季度 review"},
+        {QString(247, 'a'), QString(247, 'a')},
+        {QString(248, 'a'), QString(247, 'a')},
+        {QString(90, QChar(0x5b63)), QString(82, QChar(0x5b63))},
+        // 4 bytes each: 61 of them are 244 bytes, and the 62nd is not split.
+        {emoji.repeated(70), emoji.repeated(61)},
+        // 3 bytes each (a letter and its accent): 82 of them are 246 bytes, the 83rd is whole
+        // or not there.
+        {accented.repeated(90), accented.repeated(82)},
+    };
+    for (const auto& c : cases) {
+        const QString name = util::bounded_file_name(c.stem, " - 3.jpg");
+        EXPECT_EQ(name, c.kept + " - 3.jpg") << c.stem.size();
+        EXPECT_LE(name.toUtf8().size(), util::kMaxFileNameBytes);
+    }
 }
 
 TEST_F(AppTest, Md5Checksums) {

@@ -16,6 +16,7 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
+#include "support/source_path.h"
 #include "util/app_paths.h"
 #include "widget/MeetNavigationwidget.h"
 #include "widget/commandbar.h"
@@ -996,7 +997,7 @@ TEST_F(MeetWindowTest, TheSingleViewsDocumentPagerIsAboveTheCanvas) {
 }
 
 // The document button puts PDFs on the board as documents; a file the board cannot show is
-// refused with the reason in a tip, from either button.
+// refused with the reason in a tip, from either button, before anything goes up.
 TEST_F(MeetWindowTest, PickedFilesAreInsertedOrRefusedWithTheReasonInATip) {
     open(8, false);
     join();
@@ -1008,6 +1009,11 @@ TEST_F(MeetWindowTest, PickedFilesAreInsertedOrRefusedWithTheReasonInATip) {
     }
     VLTest::writeFile((folder + "notes.docx").toStdString(), "PK");
     VLTest::writeFile((folder + "fake.pdf").toStdString(), "not a document");
+    // Only the first bytes of a PDF, or a PDF cut short: no page opens.
+    VLTest::writeFile((folder + "header-only.pdf").toStdString(),
+                      "%PDF-1.7\n" + std::string(512, 'z'));
+    QFile::copy(QString::fromStdString(VLTest::sourcePath("tests/data/probe/truncated.pdf")),
+                folder + "cut.pdf");
     VLTest::writeFile((folder + "fake.png").toStdString(), "not a picture");
     QImage(20, 10, QImage::Format_RGB32).save(folder + "old.bmp", "BMP");
     const struct {
@@ -1022,6 +1028,8 @@ TEST_F(MeetWindowTest, PickedFilesAreInsertedOrRefusedWithTheReasonInATip) {
         {ButtonType::document, "notes.docx", nullptr,
          "无法插入：暂不支持Office文档，请另存为PDF后再插入"},
         {ButtonType::document, "fake.pdf", nullptr, "无法插入：文件不是可以显示的PDF文档"},
+        {ButtonType::document, "header-only.pdf", nullptr, "无法插入：文件不是可以显示的PDF文档"},
+        {ButtonType::document, "cut.pdf", nullptr, "无法插入：文件不是可以显示的PDF文档"},
         {ButtonType::image, "fake.png", nullptr, "无法插入：文件不是可以显示的图片"},
         {ButtonType::image, "three.pdf", nullptr, "无法插入：文件不是可以显示的图片"},
         {ButtonType::image, "missing.png", nullptr, "无法插入：文件无法读取"},

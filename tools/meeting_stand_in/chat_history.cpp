@@ -23,8 +23,9 @@ std::string chat_history::list(const std::string& room, const std::string& befor
             if (!older && id != message->end() && *id == beforeMessageId) older = true;
         }
     }
-    return json{{"state", true}, {"result", result}}.dump(-1, ' ', false,
-                                                          json::error_handler_t::replace);
+    // "state" first, as the service writes its envelopes.
+    return "{\"state\":true,\"result\":" +
+           result.dump(-1, ' ', false, json::error_handler_t::replace) + "}";
 }
 
 }  // namespace velorin_tools

@@ -10,6 +10,7 @@
 #include "core/json_parse.h"
 #include "core/number_text.h"
 #include "session/message_codec.h"
+#include "session/paced_stroke.h"
 #include "session/session.h"
 #include "support/action_json.h"
 #include "support/board_json.h"
@@ -32,19 +33,6 @@ namespace service = mardusk::whiteboard::service;
 
 const char* const kTopic = "topic-1";
 constexpr int kStrokes = 1000;
-constexpr int kStrokeSamples = 10;
-constexpr int kSamplePaceMs = 16;
-
-std::string stroke(int number) {
-    json message = VLTest::drawingJson(VLTest::idText(number), VLTest::idText(999), false);
-    for (int i = 0; i < kStrokeSamples; ++i) {
-        const int type = i == 0 ? 0 : i == kStrokeSamples - 1 ? 2 : 1;
-        const std::string point = VLCore::formatFloat(100.25f + 3.5f * i) + "," +
-                                  VLCore::formatFloat(200.75f + 1.25f * number) + ",0.500000";
-        message["data"].push_back(VLTest::sampleText(type, point, 1000 + kSamplePaceMs * i));
-    }
-    return message.dump();
-}
 
 std::string pageRequest(int pageNo) {
     return json{{"packetType", 11},    {"_id", VLTest::idText(5000 + pageNo)},
@@ -120,7 +108,7 @@ void BM_PageTurnToThousandStrokes(benchmark::State& state) {
     other.join_room(kTopic);
     if (!drawer.registered() || !other.registered())
         return state.SkipWithError("sessions did not register");
-    for (int i = 1; i <= kStrokes; ++i) drawer.send_action(stroke(i));
+    for (int i = 1; i <= kStrokes; ++i) drawer.send_action(pacedStroke(i));
 
     double arrival = 0;
     for (auto _ : state) {
@@ -137,7 +125,7 @@ void BM_PageTurnToThousandStrokes(benchmark::State& state) {
     // Until the document reached the other session; the rest is reading it.
     state.counters["arrival_ms"] =
         benchmark::Counter(arrival * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["drawn_s"] = kStrokes * (kStrokeSamples - 1) * kSamplePaceMs / 1000.0;
+    state.counters["drawn_s"] = kStrokes * kStrokeReplaySeconds;
 }
 BENCHMARK(BM_PageTurnToThousandStrokes)
     ->UseManualTime()

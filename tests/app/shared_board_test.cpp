@@ -213,6 +213,32 @@ protected:
         return canvas;
     }
 
+    struct HostAndGuest {
+        QRect firstCanvas, secondCanvas;
+        std::string firstSession, secondSession;
+    };
+
+    // A enters as the host and B beside it, B's front-end entering again whenever B has left;
+    // both show the first page.
+    void enter_host_and_returning_guest(std::unique_ptr<ProgramRun>& first,
+                                        std::unique_ptr<ProgramRun>& second,
+                                        HostAndGuest& entered) {
+        entered.firstCanvas = enter(first, "host-a", 0);
+        const QString firstSession = sessions_besides(*service, {}).value(0);
+        entered.firstSession = firstSession.toStdString();
+        entered.secondCanvas = enter(second, "guest-b", kSecondWindowLeft,
+                                     QString(R"(
+{"expect": "on_leave_mediaboard", "within": 600000}
+{"enter": {"topicId": "%1", "accountId": "guest-b"}}
+{"expect": "on_enter_mediaboard_succeeded", "within": 40000}
+{"sleep": 600000})")
+                                         .arg(kTopic));
+        ASSERT_FALSE(HasFatalFailure());
+        entered.secondSession = sessions_besides(*service, {firstSession}).value(0).toStdString();
+        ASSERT_TRUE(shows_first_page(first->home()));
+        ASSERT_TRUE(shows_first_page(second->home()));
+    }
+
     // The stand-in's file requests on that path, by resource, with the sessions that made them.
     std::map<std::string, std::multiset<std::string>> file_requests(const std::string& path) {
         std::map<std::string, std::multiset<std::string>> found;
@@ -239,22 +265,11 @@ protected:
 // the others.
 TEST_F(TwoProgramsOnOneBoard, InsertedFilesInkAndPagesReachEveryoneWhoEnters) {
     std::unique_ptr<ProgramRun> first, second, third;
-    const QRect firstCanvas = enter(first, "host-a", 0);
-    const QString firstSessionText = sessions_besides(*service, {}).value(0);
-    const std::string firstSession = firstSessionText.toStdString();
-    // B enters again once it has left.
-    const QRect secondCanvas = enter(second, "guest-b", kSecondWindowLeft,
-                                     QString(R"(
-{"expect": "on_leave_mediaboard", "within": 600000}
-{"enter": {"topicId": "%1", "accountId": "guest-b"}}
-{"expect": "on_enter_mediaboard_succeeded", "within": 40000}
-{"sleep": 600000})")
-                                         .arg(kTopic));
+    HostAndGuest entered;
+    enter_host_and_returning_guest(first, second, entered);
     ASSERT_FALSE(HasFatalFailure());
-    const std::string secondSession =
-        sessions_besides(*service, {firstSessionText}).value(0).toStdString();
-    ASSERT_TRUE(shows_first_page(first->home()));
-    ASSERT_TRUE(shows_first_page(second->home()));
+    const QRect firstCanvas = entered.firstCanvas, secondCanvas = entered.secondCanvas;
+    const std::string firstSession = entered.firstSession, secondSession = entered.secondSession;
 
     ASSERT_TRUE(fill_board(screen_name, folder, write_picture(folder + "picture.png"),
                            write_document(folder + "three pages.pdf")));
@@ -492,21 +507,11 @@ qint64 whole_after(const QString& display, const QString& folder,
 // their connections dropped, however long the strokes took to draw.
 TEST_F(TwoProgramsOnOneBoard, APageOfManyStrokesShowsWholeAtOnceOnATurnAnEntryOrAReconnect) {
     std::unique_ptr<ProgramRun> first, second, third;
-    const QRect firstCanvas = enter(first, "host-a", 0);
-    const QString firstSessionText = sessions_besides(*service, {}).value(0);
-    // B enters again once it has left.
-    const QRect secondCanvas = enter(second, "guest-b", kSecondWindowLeft,
-                                     QString(R"(
-{"expect": "on_leave_mediaboard", "within": 600000}
-{"enter": {"topicId": "%1", "accountId": "guest-b"}}
-{"expect": "on_enter_mediaboard_succeeded", "within": 40000}
-{"sleep": 600000})")
-                                         .arg(kTopic));
+    HostAndGuest entered;
+    enter_host_and_returning_guest(first, second, entered);
     ASSERT_FALSE(HasFatalFailure());
-    const std::string secondSession =
-        sessions_besides(*service, {firstSessionText}).value(0).toStdString();
-    ASSERT_TRUE(shows_first_page(first->home()));
-    ASSERT_TRUE(shows_first_page(second->home()));
+    const QRect firstCanvas = entered.firstCanvas, secondCanvas = entered.secondCanvas;
+    const std::string firstSession = entered.firstSession, secondSession = entered.secondSession;
 
     QElapsedTimer drawing;
     drawing.start();
@@ -571,8 +576,7 @@ TEST_F(TwoProgramsOnOneBoard, APageOfManyStrokesShowsWholeAtOnceOnATurnAnEntryOr
     EXPECT_TRUE(lateEntry >= 0 && lateEntry < kWholeWithinMs) << lateEntry;
 
     // A's and B's connections dropped: each logs in again and is handed the page once more.
-    for (const std::string& session : {firstSessionText.toStdString(), secondSession})
-        service->drop(session);
+    for (const std::string& session : {firstSession, secondSession}) service->drop(session);
     for (const ProgramRun* run : {first.get(), second.get()})
         EXPECT_TRUE(wait_until(
             [&] { return logged(*run, "enter topic succeeded after reconnected"); }, 30000));

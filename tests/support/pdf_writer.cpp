@@ -3,18 +3,10 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
-#include <vector>
 
 namespace VLTest {
 
-void writePdf(const std::string& path, size_t padding) {
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
-        "<< /Length " + std::to_string(padding) + " >>\nstream\n" + std::string(padding, ' ') +
-            "\nendstream",
-    };
+std::string pdfDocument(const std::vector<std::string>& objects) {
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -30,6 +22,17 @@ void writePdf(const std::string& path, size_t padding) {
     }
     pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
            " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+void writePdf(const std::string& path, size_t padding) {
+    const std::string pdf = pdfDocument({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Length " + std::to_string(padding) + " >>\nstream\n" + std::string(padding, ' ') +
+            "\nendstream",
+    });
     std::ofstream file(path, std::ios::binary);
     if (!file.write(pdf.data(), static_cast<std::streamsize>(pdf.size())))
         throw std::runtime_error("cannot write " + path);

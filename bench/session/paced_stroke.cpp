@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "support/action_json.h"
+#include "support/board_json.h"
 
 std::string pacedStroke(int number) {
     nlohmann::json message =

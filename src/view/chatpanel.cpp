@@ -255,11 +255,12 @@ void chatpanel::trim_and_scroll() {
 }
 
 QStandardItem* chatpanel::make_row(const model::chat_message& message) const {
-    auto* item = new QStandardItem(message.message);
+    // A row is laid out and drawn on every scroll and resize: it holds only what a person reads.
+    auto* item = new QStandardItem(util::readable_text(message.message, "chat message"));
     item->setEditable(false);
     item->setSelectable(false);
     item->setData(message.accountId, chat_account_id_role);
-    item->setData(message.nickName, chat_nickname_role);
+    item->setData(util::readable_text(message.nickName, "chat sender name"), chat_nickname_role);
     item->setData(message.messageId, chat_message_id_role);
     item->setData(message.superType, chat_super_type_role);
     return item;

@@ -7,6 +7,7 @@
 #include "service/ipc_service.h"
 #include "service/mediaboardsvc.h"
 #include "util/logger.h"
+#include "util/readable_text.h"
 #include "widget/glcanvaswrapper.h"
 #include "widget/mediaboardwidget.h"
 #include "widget/rootwidget.h"
@@ -56,10 +57,14 @@ nativelayer_window::~nativelayer_window() = default;
 
 void nativelayer_window::on_join_room() {
     auto* service = service::mediaboardsvc::instance();
-    m_titleText += " - " + service->subject();
+    // The title is set again on every tick of the clock: the subject is cut once, as it arrives.
+    m_titleText += " - " + util::readable_text(service->subject(), "meeting subject");
     connect(
         service, &service::mediaboardsvc::subject_changed, this,
-        [this](const QString& subject) { m_titleText = subject; }, Qt::QueuedConnection);
+        [this](const QString& subject) {
+            m_titleText = util::readable_text(subject, "meeting subject");
+        },
+        Qt::QueuedConnection);
 }
 
 void nativelayer_window::start_clock() {

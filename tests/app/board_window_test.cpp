@@ -4,8 +4,10 @@
 
 #include "core/hub/participant_registry.h"
 #include "menu/BrushMenu.h"
+#include "model/contacts_item_model.h"
 #include "model/room.h"
 #include "platform/speaker.h"
+#include "service/chatsvc.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
@@ -13,7 +15,11 @@
 #include "util/checksums.h"
 #include "util/clock.h"
 #include "util/readable_text.h"
+#include "view/SharingView.h"
+#include "view/chat_item_delegate.h"
+#include "view/chatpanel.h"
 #include "view/invitation_view.h"
+#include "view/invitation_view_search.h"
 #include "view/notification_listview.h"
 #include "view/notification_panel.h"
 #include "view/user_profile_view.h"
@@ -36,7 +42,9 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMimeData>
@@ -52,6 +60,7 @@
 #include <atomic>
 #include <functional>
 #include <iostream>
+#include <memory>
 
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::meetingsvc;
@@ -403,7 +412,13 @@ TEST_F(BoardWindowHostTest, AFloodOfInvitationsAsksOneQuestionAtATime) {
 // asking account in a panel of bounded size, an invitation cut to a readable length (the log
 // keeps its size), and the host link answers the next frame promptly after each.
 TEST_F(BoardWindowHostTest, FloodsAndGiantTextsShowWhatAPersonCanRead) {
-    enter_with_window();
+    const QString giant(1000000, QChar(0x6765));
+    // The subject and the author's name arrive with the board.
+    QJsonObject board = board_with("subject", giant);
+    board["authorId"] = "u9";
+    board["userList"] = QJsonArray{QJsonObject{{"accountId", "u1"}},
+                                   QJsonObject{{"accountId", "u9"}, {"nickName", giant}}};
+    enter_with_window(board);
     auto* meeting = window()->findChild<MeetWindow*>();
     ASSERT_NE(meeting, nullptr);
     auto* panel = meeting->requests_panel();
@@ -421,7 +436,19 @@ TEST_F(BoardWindowHostTest, FloodsAndGiantTextsShowWhatAPersonCanRead) {
     };
     constexpr int kRequests = 16000;
     constexpr int kCounterIds = 100000;
-    const QString giant(1000000, QChar(0x6765));
+    const auto readable = [&giant](const QString& shown) {
+        return !shown.isEmpty() && shown.size() <= mardusk::velorin::util::kMaxReadableChars &&
+               giant.startsWith(shown.chopped(1)) && shown.endsWith(QChar(0x2026));
+    };
+    const auto logged = [](const QString& what) {
+        return VLTest::wait_until(
+            [&] { return VLTest::log_text().contains(what + " of 1000000 characters"); });
+    };
+    QListView* chat = meeting->chat_panel()->findChild<QListView*>();
+    ASSERT_NE(chat, nullptr);
+    mardusk::velorin::model::contacts_item_model selected;
+    std::unique_ptr<mardusk::velorin::view::invitation_view_search> search;
+    std::unique_ptr<mardusk::velorin::view::SharingView> sharing;
     const struct {
         const char* name;
         std::function<void()> send;
@@ -454,9 +481,65 @@ TEST_F(BoardWindowHostTest, FloodsAndGiantTextsShowWhatAPersonCanRead) {
              const QString shown = open_box_text();
              EXPECT_TRUE(giant.startsWith(shown.chopped(1)));
              EXPECT_LE(shown.size(), mardusk::velorin::util::kMaxReadableChars);
-             EXPECT_TRUE(VLTest::wait_until([] {
-                 return VLTest::log_text().contains("invitation text of 1000000 characters");
-             }));
+             EXPECT_TRUE(logged("invitation text"));
+         }},
+        {"a subject of 1,000,000 characters, shown with a clock that ticks every second",
+         [&] {
+             // The title is set again on every tick: the link is asked once two ticks went by.
+             const QString first = window()->windowTitle();
+             ASSERT_TRUE(VLTest::wait_until([&] { return window()->windowTitle() != first; }));
+             const QString second = window()->windowTitle();
+             ASSERT_TRUE(VLTest::wait_until([&] { return window()->windowTitle() != second; }));
+         },
+         [&] {
+             const QString title = window()->windowTitle();
+             EXPECT_TRUE(readable(title.mid(5).section(" [", 0, 0)))
+                 << title.left(20).toStdString();
+             EXPECT_TRUE(logged("meeting subject"));
+         }},
+        {"a chat message of 1,000,000 characters from a sender of a 1,000,000-character name",
+         [&] {
+             const QByteArray message = QJsonDocument(QJsonObject{{"messageId", "m"},
+                                                                  {"message", giant},
+                                                                  {"superType", 1},
+                                                                  {"accountId", "u9"},
+                                                                  {"nickName", giant}})
+                                            .toJson();
+             mardusk::velorin::service::chatsvc::on_engine_chat_message(message.constData());
+             meeting->chat_panel()->show_panel(true);
+         },
+         [&] {
+             ASSERT_TRUE(VLTest::wait_until([&] { return chat->model()->rowCount() > 0; }));
+             const QModelIndex row = chat->model()->index(chat->model()->rowCount() - 1, 0);
+             EXPECT_TRUE(readable(row.data(Qt::DisplayRole).toString()));
+             EXPECT_TRUE(readable(row.data(mardusk::velorin::view::chat_nickname_role).toString()));
+             EXPECT_TRUE(logged("chat message"));
+         }},
+        {"a found user and the board's author with names of 1,000,000 characters, the sharing view",
+         [&] {
+             search = std::make_unique<mardusk::velorin::view::invitation_view_search>(&selected);
+             search->on_user_found({{"accountId", "u9"}, {"nickName", giant}});
+             search->add_found_user();
+             search->show();
+             sharing = std::make_unique<mardusk::velorin::view::SharingView>(QPixmap(), nullptr);
+             sharing->show();
+         },
+         [&] {
+             for (QWidget* view :
+                  {static_cast<QWidget*>(search.get()), static_cast<QWidget*>(sharing.get())}) {
+                 int names = 0;
+                 // A label holds at most a readable text and its own few words around it.
+                 for (QLabel* label : view->findChildren<QLabel*>()) {
+                     EXPECT_LE(label->text().size(),
+                               mardusk::velorin::util::kMaxReadableChars + 100);
+                     names += readable(label->text());
+                 }
+                 EXPECT_EQ(names, 1);
+             }
+             ASSERT_EQ(selected.rowCount(), 1);
+             EXPECT_TRUE(readable(selected.item(0)->text()));
+             EXPECT_TRUE(logged("found user's name"));
+             EXPECT_TRUE(logged("author's name"));
          }},
     };
     for (const auto& c : cases) {

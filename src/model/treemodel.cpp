@@ -45,6 +45,8 @@ treemodel::treemodel(std::shared_ptr<service::meeting_minutes_service> service, 
             &treemodel::on_list_request_ended, Qt::DirectConnection);
 }
 
+treemodel::treemodel() : m_root(new treeitem) {}
+
 treemodel::~treemodel() = default;
 
 treeitem* treemodel::item(const QModelIndex& index) const {
@@ -197,14 +199,21 @@ void treemodel::load(const QJsonObject& root) {
     replayed.insert(replayed.end(), m_sent.begin(), m_sent.end());
     forget_heard();
     const size_t unsure = drop_what_the_list_shows(replayed, heard, outline);
+    if (!m_server) m_server.reset(new treemodel);
+    m_server->reset_to(outline);
+    for (const sent_command& command : replayed)
+        if (command.heard) follow(command, true);
     if (m_root->child_count() == 0 && replayed.empty())
         reset_to(outline);
     else
-        morph_to(outline, replayed);
+        morph_to(outline, replayed, true);
     emit clipped_topics_changed();
     // Moves and renames heard since the request that the list may or may not hold were applied
     // again on it; a list asked for now holds them all.
-    if (unsure > 0) request_reload();
+    if (unsure > 0) {
+        m_server.reset();
+        request_reload();
+    }
 }
 
 size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,

@@ -29,7 +29,8 @@ class minutes_outline;
 // its sender too. Notices are applied by ids: a server row counts only the topics the server
 // knows, never the new topics not yet named here. An own command is kept until its answer: a
 // notice of another's edit heard before that answer was applied first by the server; where that
-// order matters the outline is reloaded. A list comes on another road and may be older than what
+// order matters the outline is rebuilt from a copy of the server's (the last list with what the
+// server applied since), the own commands not answered yet applied again on it. A list comes on another road and may be older than what
 // was heard since its request, or not yet hold own commands: those are applied again on it.
 class treemodel : public QAbstractItemModel {
     Q_OBJECT
@@ -81,6 +82,9 @@ private slots:
     void on_own_command_answered(const QString& id, bool applied);
 
 private:
+    // A bare outline with no server: the copy of the server's.
+    treemodel();
+
     // A command this outline sent, kept until the server answers it; or another's notice heard
     // while a list is on its way.
     struct sent_command {
@@ -93,6 +97,8 @@ private:
         int order;
         // For a removal or a move: the parent the node left.
         QString from = {};
+        // Another's notice, or an own command the server answered.
+        bool heard = false;
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
@@ -154,6 +160,14 @@ private:
     // The topics whose sub-topics the command changes, the moved or removed one included.
     static QSet<QString> touched_by(const sent_command& command);
     void request_reload();
+    // The copy of the server's outline follows what the server applied; it is given up when it
+    // cannot, until the next list.
+    // A list may hold a heard move already (`listed`).
+    void follow(const sent_command& applied, bool listed = false);
+    // Shows the copy of the server's outline with the own commands not answered yet applied
+    // again after what it holds, as the server will apply them; a reload where there is no copy.
+    void rebase();
+    QJsonObject to_json(const treeitem* node) const;
     // The parent of the node with that id; empty when it is not here.
     QString parent_id(const QString& id) const;
     // Keeps what the server applied, in its order, for the lists on their way.
@@ -163,7 +177,10 @@ private:
 
     // Loading: a whole new tree, or the current one changed into the server's.
     void reset_to(const minutes_outline& outline);
-    void morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed);
+    // `listed`: the outline may hold moves replayed already. False when a replayed command
+    // named what is not known here.
+    bool morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed,
+                  bool listed);
     void on_list_request_ended();
     // Of the notices heard since a list's request and the own commands not answered yet, drops
     // those the list holds already; the number of heard moves it cannot tell about.
@@ -175,6 +192,9 @@ private:
     void create_again(const QString& id);
 
     std::shared_ptr<service::meeting_minutes_service> m_service;
+    // The server's outline as last listed, with what it applied since: null until a list comes,
+    // and while it cannot be followed.
+    std::unique_ptr<treemodel> m_server;
     std::unique_ptr<treeitem> m_root;
     QHash<QString, treeitem*> m_index;
     // Ids of the server's topics left out below the deepest level kept.

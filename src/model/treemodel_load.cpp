@@ -48,8 +48,8 @@ void treemodel::reset_to(const minutes_outline& outline) {
     endResetModel();
 }
 
-void treemodel::morph_to(const minutes_outline& outline,
-                         const std::vector<sent_command>& replayed) {
+bool treemodel::morph_to(const minutes_outline& outline,
+                         const std::vector<sent_command>& replayed, bool listed) {
     std::vector<place> places;
     QHash<const treeitem*, int> place_index;
     for (const auto& listed : outline.nodes()) {
@@ -147,13 +147,19 @@ void treemodel::morph_to(const minutes_outline& outline,
     }
     m_root->set_clipped(places[0].clipped_below);
     m_clipped = outline.clipped();
+    bool followed = true;
     for (const sent_command& command : replayed) {
-        if (already_applied(command) || apply(command) == outcome::applied ||
-            command.what != sent_command::create)
+        if (listed && already_applied(command)) continue;
+        const outcome result = apply(command);
+        if (result == outcome::applied) continue;
+        if (command.what != sent_command::create) {
+            followed = followed && result != outcome::unknown;
             continue;
+        }
         // Its parent is gone: it stays where it shows until the server answers its creation.
         if (treeitem* orphan = find(command.id)) orphan->set_created(true);
     }
+    return followed;
 }
 
 }  // namespace mardusk::velorin::model

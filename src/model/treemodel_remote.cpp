@@ -2,7 +2,10 @@
 // ids, as the server applies the command.
 #include "model/treemodel.h"
 
+#include "model/minutes_outline.h"
 #include "service/meeting_minutes_service.h"
+
+#include <QJsonArray>
 
 #include <algorithm>
 
@@ -180,6 +183,27 @@ QSet<QString> treemodel::touched_by(const sent_command& command) {
     return touched;
 }
 
+void treemodel::follow(const sent_command& applied, bool listed) {
+    if (!m_server || (listed && m_server->already_applied(applied))) return;
+    if (m_server->apply(applied) == outcome::unknown) m_server.reset();
+}
+
+QJsonObject treemodel::to_json(const treeitem* node) const {
+    QJsonArray subs;
+    for (int row = 0; row < node->child_count(); ++row) subs.append(to_json(node->child(row)));
+    return {{"nodeId", node->id()}, {"name", node->name()}, {"subs", subs}};
+}
+
+void treemodel::rebase() {
+    // A list on its way shows it all; topics left out for their depth are not in the copy.
+    bool listed = !m_server || !m_server->m_clipped.isEmpty() || !m_list_marks.empty();
+    if (m_server) height(m_server->m_root.get(), &listed);
+    if (listed) return request_reload();
+    if (!morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth),
+                  {m_sent.begin(), m_sent.end()}, false))
+        request_reload();
+}
+
 void treemodel::settle(outcome result, const QSet<QString>& touched) {
     if (result == outcome::unknown) return request_reload();
     // Own commands not answered yet reach the server after this edit, yet were applied here
@@ -189,7 +213,7 @@ void treemodel::settle(outcome result, const QSet<QString>& touched) {
         std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
             return touched_by(command).intersects(touched);
         });
-    if (conflicts) request_reload();
+    if (conflicts) rebase();
 }
 
 QString treemodel::parent_id(const QString& id) const {
@@ -198,9 +222,11 @@ QString treemodel::parent_id(const QString& id) const {
 }
 
 void treemodel::hear(const sent_command& notice) {
+    follow(notice);
     if (!m_list_marks.empty()) {
         m_heard.push_back(notice);
         m_heard.back().seq = m_next_seq++;
+        m_heard.back().heard = true;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,18 @@ TEST(MinutesConvergence, TypedAndConfirmedTextSurvivesListsNoticesAndOthersEdits
              meeting.serve(kB);
          },
          "kid,T2,T3", "Weekly"},
+        {"B renames T2 while A deletes it, A first: B is told", flat,
+         [](MinutesMeeting& meeting) {
+             QSignalSpy told(&meeting.of(kB), &MinutesMeeting::view::data_staled);
+             key(type_over(meeting, kB, {1}, "Beta"), Qt::Key_Return);
+             key(meeting.editor(kB), Qt::Key_Escape);
+             meeting.delete_by_menu(kA, {1});
+             meeting.serve(kA);
+             meeting.serve(kB);
+             meeting.settle();
+             EXPECT_EQ(told.count(), 1);
+         },
+         "T1,T3", "Weekly"},
     };
     for (const auto& c : cases) {
         MinutesMeeting meeting(2, c.start);

@@ -262,15 +262,17 @@ QString MinutesMeeting::lost_text() const {
         names[at.value("nodeId", "")] = at.value("name", "");
         for (const json& sub : at["subs"]) left.push_back(&sub);
     }
-    // A topic someone removed takes its texts with it, whenever they came.
-    std::set<std::string> removed;
-    for (const served& sent : m_served)
-        if (sent.command == "deleteSummary" && sent.applied) removed.insert(sent.id);
     // Per participant and topic, the last text it sent; it stands unless a later edit by
-    // anyone replaced it, or the server refused it.
+    // anyone replaced it or removed its topic, or the server refused it. A text that comes
+    // after its topic's removal must be refused.
     for (size_t last = 0; last < m_served.size(); ++last) {
         const served& sent = m_served[last];
-        if (sent.name.empty() || removed.count(sent.id)) continue;
+        const bool removed = std::any_of(
+            m_served.begin() + static_cast<long>(last) + 1, m_served.end(),
+            [&](const served& next) {
+                return next.command == "deleteSummary" && next.applied && next.id == sent.id;
+            });
+        if (sent.name.empty() || removed) continue;
         if (!sent.applied) {
             // A refused topic is sent again by its participant (or removed by it meanwhile);
             // any other refusal makes it reload, which it sees.

@@ -121,8 +121,11 @@ json minutes_book::apply(const json& data) {
         command == "createSummary" || command == "moveSummary" ? text(object, "nodeId") : param(1);
     notice["topicId"] = topic;
     // A topic has nowhere to go once its parent is gone: refused, so its sender can place it.
-    const bool orphan = command == "createSummary" && !text(object, "parentNodeId").empty() &&
-                        !find(text(object, "parentNodeId"));
+    // A new name for a topic someone removed meanwhile is refused too: its sender is told
+    // rather than seeing the text vanish.
+    const bool orphan = (command == "createSummary" && !text(object, "parentNodeId").empty() &&
+                         !find(text(object, "parentNodeId"))) ||
+                        (command == "updateSummaryName" && !find(topic));
     if (m_failNext[command] > 0 || orphan) {
         if (!orphan) m_failNext[command] -= 1;
         notice["action"] = action->done + 1;
@@ -149,7 +152,7 @@ json minutes_book::apply(const json& data) {
                                  {"name", text(object, "name")},
                                  {"nodeId", topic}};
     } else if (command == "updateSummaryName") {
-        if (node* renamed = find(topic)) renamed->name = param(2);
+        find(topic)->name = param(2);
         notice["actionValue"] = param(2);
     } else if (command == "deleteSummary") {
         node* removed = find(topic);

@@ -265,11 +265,12 @@ protected:
 // the others.
 TEST_F(TwoProgramsOnOneBoard, InsertedFilesInkAndPagesReachEveryoneWhoEnters) {
     std::unique_ptr<ProgramRun> first, second, third;
-    HostAndGuest entered;
-    enter_host_and_returning_guest(first, second, entered);
+    HostAndGuest twoEntered;
+    enter_host_and_returning_guest(first, second, twoEntered);
     ASSERT_FALSE(HasFatalFailure());
-    const QRect firstCanvas = entered.firstCanvas, secondCanvas = entered.secondCanvas;
-    const std::string firstSession = entered.firstSession, secondSession = entered.secondSession;
+    const QRect firstCanvas = twoEntered.firstCanvas, secondCanvas = twoEntered.secondCanvas;
+    const std::string firstSession = twoEntered.firstSession,
+                      secondSession = twoEntered.secondSession;
 
     ASSERT_TRUE(fill_board(screen_name, folder, write_picture(folder + "picture.png"),
                            write_document(folder + "three pages.pdf")));
@@ -507,11 +508,12 @@ qint64 whole_after(const QString& display, const QString& folder,
 // their connections dropped, however long the strokes took to draw.
 TEST_F(TwoProgramsOnOneBoard, APageOfManyStrokesShowsWholeAtOnceOnATurnAnEntryOrAReconnect) {
     std::unique_ptr<ProgramRun> first, second, third;
-    HostAndGuest entered;
-    enter_host_and_returning_guest(first, second, entered);
+    HostAndGuest twoEntered;
+    enter_host_and_returning_guest(first, second, twoEntered);
     ASSERT_FALSE(HasFatalFailure());
-    const QRect firstCanvas = entered.firstCanvas, secondCanvas = entered.secondCanvas;
-    const std::string firstSession = entered.firstSession, secondSession = entered.secondSession;
+    const QRect firstCanvas = twoEntered.firstCanvas, secondCanvas = twoEntered.secondCanvas;
+    const std::string firstSession = twoEntered.firstSession,
+                      secondSession = twoEntered.secondSession;
 
     QElapsedTimer drawing;
     drawing.start();

@@ -254,7 +254,6 @@ PICTURES = {
     # Favourite (single view) and the cloud list: keep the widget on the cloud disk.
     "save.png": glyph("actions/document-save", 24, INK),
     "save_hover.png": glyph("actions/document-save", 24, BLUE),
-    "single_mode_quit.png": pill("退出", 32, 14, WHITE, face="#888888", font=9, radius=7),
     # The page bar floats over the board: its marks sit on light discs that read on every
     # colour scheme.
     "prev_black.png": on_disc("actions/go-previous", 18, INK, WHITE, rim="#d0d0d0", box=16),

@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "networking/transfer_client.h"
 #include "session/message_codec.h"
+#include "session/paced_stroke.h"
 #include "session/session.h"
 #include "session/wire_escape.h"
 #include "support/action_json.h"
@@ -227,21 +228,6 @@ BENCHMARK(BM_BareDrawingMessagesPerSecond)->Arg(1000)->Unit(benchmark::kMillisec
 // Received ink over loopback: a participant's strokes through the stand-in into this engine's
 // session connection, the remote chain and the executor pool's worker onto a page. The protocol
 // paces a stroke's samples by their times: what the road adds is the time beyond that.
-constexpr int kStrokeSamples = 10;
-constexpr int kSamplePaceMs = 16;
-constexpr double kStrokeReplaySeconds = (kStrokeSamples - 1) * kSamplePaceMs / 1000.0;
-
-std::string pacedStroke(int number) {
-    nlohmann::json message =
-        VLTest::drawingJson(VLTest::idText(number), VLTest::idText(999), false);
-    for (int i = 0; i < kStrokeSamples; ++i) {
-        const int type = i == 0 ? 0 : i == kStrokeSamples - 1 ? 2 : 1;
-        const std::string point = VLCore::formatFloat(100.25f + 3.5f * i) + "," +
-                                  VLCore::formatFloat(200.75f + 1.25f * number) + ",0.500000";
-        message["data"].push_back(VLTest::sampleText(type, point, 1000 + kSamplePaceMs * i));
-    }
-    return message.dump();
-}
 
 // The receiving engine's board behind a meeting whose receiver hands the payload of each board
 // message to the board's remote chain, as its dispatch does.

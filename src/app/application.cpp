@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/status_file.h"
 #include "platform/process.h"
+#include "platform/speaker.h"
 #include "platform/updater.h"
 #include "service/ipc_service.h"
 #include "util/proxy_settings.h"
@@ -85,6 +86,7 @@ bool start_host_process() {
 }
 
 void on_about_to_quit() {
+    util::give_speaker_back();
     util::updater::instance().cleanup();
     QFile::remove(kStatusFileName);
 }

@@ -18,7 +18,7 @@ signals:
     void engine_initialized(int state);
     // The local camera or screen capture started.
     void local_video_ready();
-    // A participant's video could not be decoded.
+    // This program's own video could not be decoded.
     void video_decode_failed();
     // The media engine gave the connection up.
     void connection_lost();

@@ -145,7 +145,7 @@ int media_conference_controller::join_channel(std::string channel) {
     bool needToken;
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
-        needToken = m_token.empty();
+        needToken = !has_token();
         m_joinState = needToken ? kStateWaitingToken : kStateLoginSent;
     }
     if (needToken)
@@ -157,7 +157,7 @@ int media_conference_controller::join_channel(std::string channel) {
 
 void media_conference_controller::post_request(
     const std::string& path, const std::vector<std::pair<std::string, std::string>>& query,
-    void (media_conference_controller::*completion)(mission_status, base_mission*)) {
+    completion done) {
     auto& service = VLIO::VelorinService::instance();
     const auto hub = service.getDataHub();
     if (!hub) return;
@@ -170,18 +170,25 @@ void media_conference_controller::post_request(
     for (const auto& [key, value] : query) request->request().add_query_param(key, value);
     std::weak_ptr<media_conference_controller> self = weak_from_this();
     request->set_status_callback(
-        [self, completion](VLCore::Guid&, mission_status status, base_mission* done) {
-            if (const auto alive = self.lock()) (alive.get()->*completion)(status, done);
+        [self, done](VLCore::Guid&, mission_status status, base_mission* mission) {
+            if (const auto alive = self.lock()) done(alive.get(), status, mission);
         });
     hub->getMissionPool()->post(request);
 }
 
 void media_conference_controller::request_token() {
-    post_request("/MeetingServer/user/getAgoraToken", {{"sessionId", get_local_account()}},
-                 &media_conference_controller::on_token);
+    const std::string account = get_local_account();
+    post_request("/MeetingServer/user/getAgoraToken", {{"sessionId", account}},
+                 [account](media_conference_controller* self, mission_status status,
+                           base_mission* done) { self->on_token(account, status, done); });
 }
 
-void media_conference_controller::on_token(mission_status status, base_mission* done) {
+bool media_conference_controller::has_token() const {
+    return !m_token.empty() && m_tokenAccount == m_localAccount;
+}
+
+void media_conference_controller::on_token(const std::string& account, mission_status status,
+                                           base_mission* done) {
     if (status != kMissionSucceeded) return;
     const auto* request = dynamic_cast<http_request_mission*>(done);
     if (!request) return;
@@ -195,7 +202,10 @@ void media_conference_controller::on_token(mission_status status, base_mission* 
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
         m_token = reply.message;
-        if (m_joinState == kStateWaitingToken) {
+        m_tokenAccount = account;
+        // A token for a session left since is kept but starts nothing: the join of the new
+        // session asked for its own.
+        if (m_joinState == kStateWaitingToken && has_token()) {
             m_joinState = kStateLoginSent;
             login = true;
         }
@@ -312,6 +322,11 @@ int media_conference_controller::leave_channel() {
         m_joinState = 0;
         m_failures = 0;
         channel = m_channel;
+    }
+    {
+        // Reports held for this channel's members mean nothing in the next one.
+        std::lock_guard<std::mutex> hold(m_userLock);
+        m_unnamed.clear();
     }
     if (m_engine) m_engine->leaveChannel();
     if (m_signalling) {
@@ -443,7 +458,7 @@ void media_conference_controller::retry() {
     {
         std::lock_guard<std::mutex> hold(m_joinLock);
         if (m_joinState != kStateLoginSent) return;
-        needToken = m_token.empty();
+        needToken = !has_token();
         if (needToken) m_joinState = kStateWaitingToken;
     }
     if (needToken)
@@ -493,16 +508,48 @@ std::string media_conference_controller::get_user_name(unsigned uid) {
 }
 
 void media_conference_controller::add_user(unsigned uid, const std::string& account) {
-    std::lock_guard<std::mutex> hold(m_userLock);
-    m_users.emplace(uid, account);
+    std::vector<named_report> held;
+    {
+        std::lock_guard<std::mutex> hold(m_userLock);
+        m_users.emplace(uid, account);
+        const auto found = m_unnamed.find(uid);
+        if (found == m_unnamed.end()) return;
+        held.swap(found->second);
+        m_unnamed.erase(found);
+    }
+    for (const auto& report : held) report(account);
+}
+
+void media_conference_controller::with_account(unsigned uid, named_report report) {
+    std::string account;
+    {
+        std::lock_guard<std::mutex> hold(m_userLock);
+        const auto found = m_users.find(uid);
+        if (found == m_users.end()) {
+            // The relay's notices and the signalling's member list come on different
+            // connections: a newcomer may hear of a participant before it learns the account.
+            auto& held = m_unnamed[uid];
+            if (held.size() >= kMaxHeldReports) held.erase(held.begin());
+            held.push_back(std::move(report));
+            return;
+        }
+        account = found->second;
+    }
+    report(account);
 }
 
 void media_conference_controller::remove_user(unsigned uid) {
     std::lock_guard<std::mutex> hold(m_userLock);
+    m_unnamed.erase(uid);
     const auto found = m_users.find(uid);
     if (found == m_users.end()) return;
     m_departed[uid] = found->second;
     m_users.erase(found);
+}
+
+void media_conference_controller::forget_unnamed(unsigned uid) {
+    std::lock_guard<std::mutex> hold(m_userLock);
+    m_unnamed.erase(uid);
 }
 
 std::string media_conference_controller::take_departed(unsigned uid) {
@@ -532,12 +579,14 @@ void media_conference_controller::onChannelUserList(
 
 void media_conference_controller::onUserJoined(unsigned uid, int) {
     m_logger->info("onUserJoined:%d", static_cast<int>(uid));
-    const std::string account = get_user_name(uid);
-    if (!account.empty()) raise(conference_event::joined, account);
+    with_account(uid, [this](const std::string& account) {
+        raise(conference_event::joined, account);
+    });
 }
 
 void media_conference_controller::onUserOffline(unsigned uid, int) {
     m_logger->info("onUserOffline:%d", static_cast<int>(uid));
+    forget_unnamed(uid);
     std::string account = get_user_name(uid);
     if (account.empty()) account = take_departed(uid);
     if (!account.empty()) raise(conference_event::offline, account);
@@ -545,16 +594,16 @@ void media_conference_controller::onUserOffline(unsigned uid, int) {
 
 void media_conference_controller::onUserMuteAudio(unsigned uid, bool muted) {
     m_logger->info("onUserMuteAudio:%d %d", static_cast<int>(uid), muted ? 1 : 0);
-    const std::string account = get_user_name(uid);
-    if (account.empty()) return;
-    if (muted) {
-        qDebug() << "Micoff";
-        m_logger->info("onUserMuteAudio MIC_CLOSE  %d", static_cast<int>(uid));
-        raise(conference_event::mic_off, account);
-    } else {
-        qDebug() << "Micon";
-        raise(conference_event::mic_on, account);
-    }
+    with_account(uid, [this, uid, muted](const std::string& account) {
+        if (muted) {
+            qDebug() << "Micoff";
+            m_logger->info("onUserMuteAudio MIC_CLOSE  %d", static_cast<int>(uid));
+            raise(conference_event::mic_off, account);
+        } else {
+            qDebug() << "Micon";
+            raise(conference_event::mic_on, account);
+        }
+    });
 }
 
 void media_conference_controller::onUserMuteVideo(unsigned uid, bool muted) {
@@ -566,10 +615,10 @@ void media_conference_controller::onUserMuteVideo(unsigned uid, bool muted) {
 
 void media_conference_controller::onUserEnableVideo(unsigned uid, bool enabled) {
     m_logger->warning("onUserEnableVideo:%d %d", static_cast<int>(uid), enabled ? 1 : 0);
-    const std::string account = get_user_name(uid);
-    if (account.empty()) return;
-    if (m_engine) m_engine->setupRemoteVideo({canvas_view(account), 1, uid});
-    raise(enabled ? conference_event::video_on : conference_event::video_off, account);
+    with_account(uid, [this, uid, enabled](const std::string& account) {
+        if (m_engine) m_engine->setupRemoteVideo({canvas_view(account), 1, uid});
+        raise(enabled ? conference_event::video_on : conference_event::video_off, account);
+    });
 }
 
 void media_conference_controller::onFirstRemoteVideoFrame(unsigned uid, int width, int height,

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace VLCore::Log {
 class Logger;
@@ -123,15 +124,21 @@ private:
     void login_signalling();
     void request_channel_key();
     void join_rtc_channel();
-    void on_token(velorin::mission::mission_status status, velorin::mission::base_mission* done);
+    void on_token(const std::string& account, velorin::mission::mission_status status,
+                  velorin::mission::base_mission* done);
+    // The token is the session's: a join under another session (a new login) asks again. Under
+    // the join lock.
+    bool has_token() const;
     void on_channel_key(velorin::mission::mission_status status,
                         velorin::mission::base_mission* done);
+    using completion =
+        std::function<void(media_conference_controller*, velorin::mission::mission_status,
+                           velorin::mission::base_mission*)>;
     // A GET of the meeting server on the mission pool, completed on this controller while it
     // lives.
     void post_request(const std::string& path,
                       const std::vector<std::pair<std::string, std::string>>& query,
-                      void (media_conference_controller::*completion)(
-                          velorin::mission::mission_status, velorin::mission::base_mission*));
+                      completion done);
 
     int enable_local_video(bool on);
     // Starts the join again from the login, after the delay its failures in a row have grown to.
@@ -141,7 +148,12 @@ private:
     const std::string* canvas_view(const std::string& account);
 
     std::string get_user_name(unsigned uid);
+    // Names the uid and makes the reports held for it.
     void add_user(unsigned uid, const std::string& account);
+    using named_report = std::function<void(const std::string& account)>;
+    // Makes the report with the uid's account now, or once the signalling names the uid.
+    void with_account(unsigned uid, named_report report);
+    void forget_unnamed(unsigned uid);
     void remove_user(unsigned uid);
     // The account of a uid that left the signalling channel and that the engine has not yet
     // reported offline, once; empty otherwise.
@@ -162,6 +174,8 @@ private:
     std::mutex m_signallingLock;
     int m_joinState = 0;
     std::string m_token;
+    // The local account (session) the token was given for.
+    std::string m_tokenAccount;
     std::string m_channelKey;
     uint32_t m_uid = 0;
     std::string m_channel;
@@ -185,6 +199,9 @@ private:
     // The signalling's leave and the engine's offline report come on different connections in
     // either order: the account of a uid that left is kept for its offline report.
     std::map<unsigned, std::string> m_departed;
+    // The engine's reports about uids the signalling has not named yet, oldest first.
+    static constexpr size_t kMaxHeldReports = 8;
+    std::map<unsigned, std::vector<named_report>> m_unnamed;
 };
 
 }  // namespace velorin::conference

@@ -31,6 +31,16 @@ VelorinService::VelorinService() {
 
 VelorinService::~VelorinService() {
     if (m_dataHub) m_dataHub->stop();
+    // While every other member still lives: the board's views reach back for the service.
+    replaceChannelBoard(nullptr);
+}
+
+void VelorinService::replaceChannelBoard(std::shared_ptr<VLCore::ChannelBoard> board) {
+    // The old board is out of the service before it goes: whatever its destruction reaches for
+    // finds the new one (or none), never the board being destroyed, which would be handed out
+    // again and destroyed twice.
+    std::shared_ptr<VLCore::ChannelBoard> old = std::exchange(m_channelBoard, std::move(board));
+    old.reset();
 }
 
 bool VelorinService::init() {
@@ -48,7 +58,7 @@ bool VelorinService::init() {
     }
     if (m_logger) m_logger->info("DataHub init Success");
 
-    m_channelBoard = std::make_shared<VLCore::ChannelBoard>();
+    replaceChannelBoard(std::make_shared<VLCore::ChannelBoard>());
     if (!m_channelBoard->init()) return false;
     VLCache::LocalResourceCache::instance()->init();
 
@@ -61,7 +71,7 @@ bool VelorinService::init() {
 }
 
 bool VelorinService::createChannelBoard() {
-    m_channelBoard = std::make_shared<VLCore::ChannelBoard>();
+    replaceChannelBoard(std::make_shared<VLCore::ChannelBoard>());
     if (m_channelBoard->init()) return true;
     if (m_logger) m_logger->error("can't init channelboard");
     return false;

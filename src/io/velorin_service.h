@@ -102,6 +102,7 @@ public:
 
 private:
     VelorinService();
+    void replaceChannelBoard(std::shared_ptr<VLCore::ChannelBoard> board);
 
     std::shared_ptr<VLCore::Log::Logger> m_logger;
     std::string m_userString;

@@ -13,16 +13,16 @@ constexpr qint64 kReadBuffer = 256 * 1024;
 
 }  // namespace
 
-reply_body* reply_body::watch(QNetworkReply* reply, qint64 max_bytes) {
-    return new reply_body(reply, max_bytes);
+reply_body* reply_body::watch(QNetworkReply* reply, qint64 max_bytes, QIODevice* sink) {
+    return new reply_body(reply, max_bytes, sink);
 }
 
 reply_body* reply_body::of(QNetworkReply* reply) {
     return reply->findChild<reply_body*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-reply_body::reply_body(QNetworkReply* reply, qint64 max_bytes)
-    : QObject(reply), m_reply(reply), m_maxBytes(max_bytes) {
+reply_body::reply_body(QNetworkReply* reply, qint64 max_bytes, QIODevice* sink)
+    : QObject(reply), m_reply(reply), m_maxBytes(max_bytes), m_sink(sink) {
     reply->setReadBufferSize(std::min(kReadBuffer, max_bytes + 1));
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         bool known = false;
@@ -40,10 +40,17 @@ void reply_body::refuse_if_declared_larger(qint64 declared) {
 }
 
 void reply_body::read_available() {
-    if (m_tooLarge) return;
+    if (m_tooLarge || m_sinkFailed) return;
     const qint64 available = m_reply->bytesAvailable();
-    if (m_body.size() + available > m_maxBytes) return refuse();
-    m_body += m_reply->read(available);
+    if (m_received + available > m_maxBytes) return refuse();
+    const QByteArray chunk = m_reply->read(available);
+    m_received += chunk.size();
+    if (!m_sink) {
+        m_body += chunk;
+    } else if (m_sink->write(chunk) != chunk.size()) {
+        m_sinkFailed = true;
+        m_reply->abort();
+    }
 }
 
 void reply_body::refuse() {

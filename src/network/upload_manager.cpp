@@ -1,5 +1,6 @@
 #include "network/upload_manager.h"
 
+#include "network/reply_body.h"
 #include "service/mediaboardsvc.h"
 #include "util/server_settings.h"
 
@@ -24,8 +25,10 @@ QHttpPart text_part(const QString& name, const QString& value) {
 }  // namespace
 
 UploadManager::UploadManager(std::chrono::milliseconds stall_timeout)
-    : m_manager(new QNetworkAccessManager(this)),
-      m_address(util::load_server_settings().file + "/FileServer/resource/upload") {
+    : m_manager(new QNetworkAccessManager(this)) {
+    const util::server_settings servers = util::load_server_settings();
+    m_address = servers.file + "/FileServer/resource/upload";
+    m_maxReplyBytes = servers.max_reply_bytes;
     m_manager->setTransferTimeout(static_cast<int>(stall_timeout.count()));
     connect(m_manager, &QNetworkAccessManager::finished, this, &UploadManager::uploadFinished);
 }
@@ -62,6 +65,7 @@ void UploadManager::upload(std::shared_ptr<UploadJobInfo> job) {
 
     QNetworkReply* reply = m_manager->post(QNetworkRequest(QUrl(m_address)), body);
     body->setParent(reply);
+    reply_body::watch(reply, m_maxReplyBytes);
     m_pending.append(reply);
     m_jobs.insert(reply, job);
     connect(reply, &QNetworkReply::uploadProgress, job.get(), &UploadJobInfo::uploadProgress);
@@ -72,14 +76,16 @@ void UploadManager::uploadFinished(QNetworkReply* reply) {
     m_pending.removeOne(reply);
     reply->deleteLater();
     if (!job) return;
+    reply_body* answer = reply_body::of(reply);
     if (reply->error() != QNetworkReply::NoError) {
         const QString reason =
             QString("Upload of %1 failed: %2")
-                .arg(reply->url().toString(QUrl::FullyEncoded), reply->errorString());
+                .arg(reply->url().toString(QUrl::FullyEncoded),
+                     answer->too_large() ? QString("reply too large") : reply->errorString());
         qDebug() << reason;
         job->failed(reason);
     } else {
-        job->finished(QString::fromUtf8(reply->readAll()));
+        job->finished(QString::fromUtf8(answer->take()));
     }
     if (m_pending.isEmpty()) qInfo() << "all uploads finished.";
 }

@@ -15,8 +15,9 @@ class QNetworkReply;
 
 namespace mardusk::velorin::network {
 
-// Posts files to the file server's resource upload as multipart forms; each job hears its
-// progress and exactly one outcome.
+// Posts files to the file server's resource upload as multipart forms, read from the file as
+// they go; each job hears its progress and exactly one outcome. The server's answer is read
+// under the REST replies' limit (server_settings::max_reply_bytes).
 class UploadManager : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ private:
     QVector<QNetworkReply*> m_pending;
     QHash<QNetworkReply*, std::shared_ptr<UploadJobInfo>> m_jobs;
     QString m_address;
+    qint64 m_maxReplyBytes;
 };
 
 }  // namespace mardusk::velorin::network

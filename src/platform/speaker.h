@@ -9,15 +9,18 @@ public:
     speaker_unavailable() : std::runtime_error("speaker volume is not available") {}
 };
 
-// The master volume of the default playback device, which the loudspeaker button mutes.
+// The default playback device, which the loudspeaker button mutes and unmutes, its volume left
+// as the user set it.
 class speaker_volume {
 public:
     virtual ~speaker_volume() = default;
-    // 0 on success, else the audio interface's error code. Unmuting restores the volume that
-    // muting took away.
+    // 0 on success, else the audio interface's error code. Unmuting gives the sound back whoever
+    // muted it.
     virtual long set_muted(bool mute) = 0;
-    // Throws speaker_unavailable when the volume cannot be read.
+    // Throws speaker_unavailable when the device cannot be read.
     virtual bool is_muted() = 0;
+    // Unmutes the device if this process muted it last: the user leaves the board or quits.
+    virtual void give_back() {}
 };
 
 // The default playback device of the desktop's sound server (PulseAudio, or PipeWire's
@@ -26,5 +29,6 @@ speaker_volume& platform_speaker();
 
 long set_speaker_muted(bool mute);
 bool is_speaker_muted();
+void give_speaker_back();
 
 }  // namespace mardusk::velorin::util

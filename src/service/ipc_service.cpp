@@ -133,18 +133,28 @@ void ipc_service::process_message(QString message) {
         return;
     }
     const QByteArray bytes = message.toUtf8();
+    // The nesting is checked in one cheap pass; the frame is then parsed once, however many
+    // values it holds.
     try {
-        if (!VLCore::parseJson(
-                 std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
-                 .is_object()) {
-            m_logger->warn("dropped a host frame that is not a JSON object");
-            return;
-        }
+        VLCore::requireJsonDepth(
+            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     } catch (const std::exception& error) {
         m_logger->warn(QString("dropped a malformed host frame: %1").arg(error.what()));
         return;
     }
-    const QJsonObject frame = QJsonDocument::fromJson(bytes).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        m_logger->warn(QString("dropped a malformed host frame: %1 at %2")
+                           .arg(error.errorString())
+                           .arg(error.offset));
+        return;
+    }
+    if (!document.isObject()) {
+        m_logger->warn("dropped a host frame that is not a JSON object");
+        return;
+    }
+    const QJsonObject frame = document.object();
     dispatch(frame.value("method").toString().toLower(), frame.value("params"));
 }
 
@@ -205,7 +215,9 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
          [](ipc_service* self, const QJsonValue& p) {
              self->m_logger->debug("calling save_session_data with data: " +
                                    loggable_json(p.toString()));
-             util::save_session_data(p.toString());
+             QString error;
+             if (!util::save_session_data(p.toString(), &error))
+                 self->raise_save_failed("save_session_data", error);
          }},
         {"quit", false,
          [](ipc_service* self, const QJsonValue&) {
@@ -220,7 +232,9 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
          [](ipc_service* self, const QJsonValue& p) {
              self->m_logger->debug("calling save_global_settings with data: " +
                                    loggable_json(p.toString()));
-             util::save_global_settings(p.toString());
+             QString error;
+             if (!util::save_global_settings(p.toString(), &error))
+                 self->raise_save_failed("save_global_settings", error);
          }},
         {"load_global_settings", false,
          [](ipc_service* self, const QJsonValue&) {
@@ -230,7 +244,9 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
          [](ipc_service* self, const QJsonValue& p) {
              self->m_logger->debug("calling save_user_settings with data: " +
                                    loggable_json(p.toString()));
-             util::save_user_settings(p.toString());
+             QString error;
+             if (!util::save_user_settings(p.toString(), &error))
+                 self->raise_save_failed("save_user_settings", error);
          }},
         {"load_user_settings", false,
          [](ipc_service* self, const QJsonValue&) {
@@ -294,6 +310,11 @@ void ipc_service::raise_enter_mediaboard_failed(const QString& topicId) {
 void ipc_service::raise_leave_mediaboard(const QString& topicId) {
     m_logger->debug("raise leave_mediaboard with data: " + topicId);
     send_event("on_leave_mediaboard", topicId);
+}
+
+void ipc_service::raise_save_failed(const QString& method, const QString& reason) {
+    m_logger->warn(QString("%1 could not write its file: %2").arg(method, reason));
+    send_event("on_save_failed", QJsonObject{{"method", method}, {"reason", reason}});
 }
 
 void ipc_service::raise_switch_mediaboard(const QString& superId, const QString& hostId) {

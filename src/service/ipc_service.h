@@ -65,6 +65,8 @@ private:
     void send_event(const QString& event, const QJsonValue& data);
     // Sends the file text as the event's data and logs the frame.
     void send_loaded(const QString& event, const QString& text);
+    // A save method's file was not written (the front-end would otherwise take it as saved).
+    void raise_save_failed(const QString& method, const QString& reason);
     void check_origin(QWebSocketCorsAuthenticator* authenticator);
     bool is_own_user(QWebSocket* socket) const;
     void dispatch(const QString& method, const QJsonValue& params);

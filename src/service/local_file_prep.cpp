@@ -1,5 +1,7 @@
 #include "service/local_file_prep.h"
 
+#include "render/media/pdf_probe.h"
+#include "util/app_paths.h"
 #include "util/checksums.h"
 #include "util/file_kind.h"
 #include "util/file_names.h"
@@ -35,16 +37,21 @@ bool is_regular_file(const QString& path, qint64& size) {
 
 // A copy left by an earlier insert is the same file when it can still be used: a picture that
 // decodes (it may have been shrunk), any other file of the source's size.
-bool usable_copy(const QString& cached, bool picture, qint64 source_size) {
+bool usable_copy(const QString& cached, bool picture, qint64 source_size, int max_edge) {
     const QFileInfo copy(cached);
     if (!copy.isFile() || copy.isSymLink()) return false;
-    return picture ? !util::read_bounded_picture(cached).isNull() : copy.size() == source_size;
+    return picture ? !util::read_bounded_picture(cached, max_edge).isNull()
+                   : copy.size() == source_size;
 }
 
-// Whether the file starts as a PDF document does.
+// A document the board can show: its first page opens. A file that only starts as a PDF does
+// (or a PDF cut short) would be uploaded and filed for everyone, and show nothing.
 bool is_pdf(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+    if (!file.open(QIODevice::ReadOnly) || file.read(5) != "%PDF-") return false;
+    const VLRender::Media::PictureSize page =
+        VLRender::Media::PdfProbe::instance().probePdfPageSize(util::local_path(path));
+    return page.first > 0 && page.second > 0;
 }
 
 }  // namespace
@@ -95,7 +102,7 @@ prepared_file prepare_local_file(const QString& path, const QString& name, bool 
     result.cached = QDir::toNativeSeparators(cached + (suffix.isEmpty() ? "" : "." + suffix));
     const bool named_picture = picture_only || kind == util::file_image;
     if (util::is_symbolic_link(result.cached) ||
-        (!usable_copy(result.cached, named_picture, size) &&
+        (!usable_copy(result.cached, named_picture, size, max_edge) &&
          !util::copy_file_atomically(path, result.cached)))
         return refused(insert_refusal::not_cached);
 

@@ -68,6 +68,8 @@ mediaboardsvc::mediaboardsvc()
     // The service lives as long as its conference, whose engine threads report through it.
     m_conference.set_microphone_listener(
         [this](bool available) { emit microphone_changed(available); });
+    m_conferenceWait.setSingleShot(true);
+    connect(&m_conferenceWait, &QTimer::timeout, this, &mediaboardsvc::join_conference);
 }
 
 mediaboardsvc::~mediaboardsvc() = default;
@@ -157,7 +159,7 @@ bool mediaboardsvc::enter_mediaboard(const QJsonObject& params) {
     set_joined(topicId, roomId);
     emit on_join_room();
     emit on_meeting_mode_ready();
-    join_conference();
+    m_conferenceWait.start(kLongestWaitForFirstFrame);
     connect(m_room.get(), &model::room::subject_changed, this, &mediaboardsvc::subject_changed);
     return true;
 }
@@ -244,11 +246,24 @@ void mediaboardsvc::reset_room() {
 }
 
 void mediaboardsvc::join_conference() {
+    m_conferenceWait.stop();
+    // The start-up's phases are read from the log's time stamps.
+    m_logger->debug("conference set-up starts");
+    emit on_joining_conference();
     m_conference.join_channel(topic_id().toStdString());
+    m_logger->debug("conference set-up handed to its threads");
 }
 
 void mediaboardsvc::leave_conference() {
+    m_conferenceWait.stop();
     m_conference.leave_channel();
+}
+
+void mediaboardsvc::board_presented() {
+    // Later frames would only put the set-up off again.
+    if (!m_conferenceWait.isActive() || m_conferenceWait.interval() == 0) return;
+    m_logger->debug("board's first frame on the screen");
+    m_conferenceWait.start(0);
 }
 
 bool mediaboardsvc::has_other_online_user() const {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -43,6 +44,9 @@ public:
     // longest, which then repeats until the service answers.
     static constexpr std::chrono::seconds kFirstRetryDelay{1};
     static constexpr std::chrono::seconds kLongestRetryDelay{30};
+    // A board entered waits this long at most for its first frame before its conference starts:
+    // a window never shown still joins.
+    static constexpr std::chrono::milliseconds kLongestWaitForFirstFrame{1500};
 
     // The first call configures and initialises the engine.
     static mediaboardsvc* instance();
@@ -54,6 +58,7 @@ public:
     void logout();
     // Builds the room from the host's "enter_mediaboard" params and joins the topic and chat
     // room; false (and an empty room) when the topic could not be joined, or without a login.
+    // The conference starts once the board is on the screen (see board_presented).
     bool enter_mediaboard(const QJsonObject& params);
     // Leaves the topic and the chat room and resets the board facade; the room stays.
     void close();
@@ -70,7 +75,11 @@ public:
     bool has_other_online_user() const;
     // The current board's conference, joined with the topic as its channel.
     void join_conference();
+    // Also cancels a join still waiting for the board's first frame.
     void leave_conference();
+    // A frame of the board reached the screen: a conference waiting for it starts on the event
+    // loop's next turn, so that its set-up on this thread holds back no frame already drawn.
+    void board_presented();
     ::velorin::conference::conference_service& conference() { return m_conference; }
 
     // The engine's session-error callback, on the thread that reported it.
@@ -99,6 +108,8 @@ signals:
     void on_enter_meeting_mode_passively();
     void on_session_aborted();
     void on_session_reconnected();
+    // The conference's set-up starts, on this thread.
+    void on_joining_conference();
     void subject_changed(QString subject);
     // Whether the conference has a microphone to send from; emitted on the engine's thread.
     void microphone_changed(bool available);
@@ -127,6 +138,8 @@ private:
     std::atomic<bool> m_reconnecting{false};
     std::shared_ptr<util::logger> m_logger;
     ::velorin::conference::conference_service m_conference;
+    // Runs while an entered board's conference waits for its first frame.
+    QTimer m_conferenceWait;
     // Last: its thread, which reconnects through this service, ends before anything else goes.
     retry_schedule m_retries{kFirstRetryDelay, kLongestRetryDelay};
 };

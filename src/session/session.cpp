@@ -13,6 +13,7 @@
 #include <boost/format.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -70,6 +71,44 @@ int messageCode(const nlohmann::json& value) {
 // transfer client's own failure text has the number 0) would make the facade enter or leave a
 // topic the server does not know about.
 enum class rest_state { accepted, refused, unreadable };
+
+// What a board action's header says of the frames of its action; nothing for a text that is not
+// an action.
+struct action_header {
+    std::string id;
+    bool fragment = false;
+    bool more = false;
+};
+
+action_header header_of(const std::string& action) {
+    const nlohmann::json value = nlohmann::json::parse(action, nullptr, false);
+    action_header header;
+    if (!value.is_object()) return header;
+    const auto flag = [&](const char* key) {
+        const auto found = value.find(key);
+        return found != value.end() && found->is_boolean() && found->get<bool>();
+    };
+    const auto id = value.find("_id");
+    if (id != value.end() && id->is_string()) header.id = id->get<std::string>();
+    header.fragment = flag("isFragment");
+    header.more = flag("hasMoreData");
+    return header;
+}
+
+// The same from a "sync_action" frame, whose third parameter is the packed action.
+action_header header_of_frame(const std::string& frame) {
+    const nlohmann::json value = nlohmann::json::parse(frame, nullptr, false);
+    if (!value.is_object()) return {};
+    const auto params = value.find("params");
+    if (params == value.end() || !params->is_array() || params->size() < 3 ||
+        !(*params)[2].is_string())
+        return {};
+    try {
+        return header_of(decompress_message((*params)[2].get<std::string>()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 rest_state readState(const std::string& reply) {
     const nlohmann::json document = VLCore::parseJson(reply);
@@ -184,6 +223,7 @@ void session::logout() {
         std::lock_guard<std::mutex> guard(m_heldLock);
         m_holding = false;
         m_heldActions.clear();
+        m_cutActions.clear();
         // Not registered from here on: a login right after must not wait for the close to be
         // reported, and an action the closing connection refuses is not kept.
         wasRegistered = m_registered.exchange(0);
@@ -222,29 +262,62 @@ int session::send_action(const std::string& action) {
     }
     std::string frame =
         sync_action_frame(json_escape(topicId), json_escape(sessionId), compress_message(action));
+    const auto held = [&] {
+        const action_header header = header_of(action);
+        return held_action{std::move(frame), header.id, header.fragment, header.more};
+    };
     {
         std::lock_guard<std::mutex> guard(m_heldLock);
-        if (m_holding) {
-            hold(std::move(frame));
-            return 0;
+        // The header is read only while frames are held or actions were cut short.
+        if (m_holding || !m_cutActions.empty()) {
+            held_action named = held();
+            if (cut_short(named)) {
+                // Its last frame: nothing more of it will come.
+                if (!named.more)
+                    m_cutActions.erase(
+                        std::find(m_cutActions.begin(), m_cutActions.end(), named.id));
+                return 0;
+            }
+            if (m_holding) {
+                hold(std::move(named));
+                return 0;
+            }
+            frame = std::move(named.frame);
         }
     }
     if (queue_frame(frame)) return 0;
     // The connection ended under it before its loss was reported: it waits with the held ones.
     std::lock_guard<std::mutex> guard(m_heldLock);
-    if (m_holding || m_registered) hold(std::move(frame));
+    if (m_holding || m_registered) hold(held());
     return 0;
 }
 
-void session::hold(std::string frame) {
-    m_heldActions.push_back(std::move(frame));
+void session::hold(held_action action) {
+    m_heldActions.push_back(std::move(action));
     trim_held();
+}
+
+bool session::cut_short(const held_action& action) const {
+    return action.fragment &&
+           std::find(m_cutActions.begin(), m_cutActions.end(), action.id) != m_cutActions.end();
 }
 
 void session::trim_held() {
     if (m_heldActions.size() <= kMaxHeldActions) return;
-    m_heldActions.erase(m_heldActions.begin(),
-                        m_heldActions.end() - static_cast<std::ptrdiff_t>(kMaxHeldActions));
+    while (m_heldActions.size() > kMaxHeldActions) {
+        const held_action& oldest = m_heldActions.front();
+        // Its later frames would be a tail without its head.
+        if (oldest.more && !oldest.id.empty() &&
+            std::find(m_cutActions.begin(), m_cutActions.end(), oldest.id) == m_cutActions.end()) {
+            m_cutActions.push_back(oldest.id);
+            if (m_cutActions.size() > kMaxCutActions) m_cutActions.pop_front();
+        }
+        m_heldActions.pop_front();
+    }
+    m_heldActions.erase(
+        std::remove_if(m_heldActions.begin(), m_heldActions.end(),
+                       [this](const held_action& action) { return cut_short(action); }),
+        m_heldActions.end());
     if (m_logger) m_logger->warning("session held too many actions: oldest dropped");
 }
 
@@ -372,7 +445,7 @@ void session::register_reply(int subType) {
             std::lock_guard<std::mutex> guard(m_heldLock);
             m_registered = 1;
             // Those the connection refuses, ending already, wait for the next reply.
-            while (!m_heldActions.empty() && queue_frame(m_heldActions.front()))
+            while (!m_heldActions.empty() && queue_frame(m_heldActions.front().frame))
                 m_heldActions.pop_front();
             m_holding = !m_heldActions.empty();
         }
@@ -391,9 +464,12 @@ void session::report_error(const std::string& text) {
         m_registered = 0;
         if (m_holding) {
             // Queued before the loss and never written: they leave first, in their order.
-            std::vector<std::string> actions;
-            for (const auto& frame : unwritten)
-                if (is_sync_action_frame(frame)) actions.push_back(frame);
+            std::vector<held_action> actions;
+            for (const auto& frame : unwritten) {
+                if (!is_sync_action_frame(frame)) continue;
+                const action_header header = header_of_frame(frame);
+                actions.push_back({frame, header.id, header.fragment, header.more});
+            }
             m_heldActions.insert(m_heldActions.begin(), actions.begin(), actions.end());
             trim_held();
         }

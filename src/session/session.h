@@ -71,7 +71,9 @@ public:
     // registered connection's loss and the next register reply the frames wait (at most
     // kMaxHeldActions, the oldest go first) and leave in order after the reply: what a user drew
     // meanwhile must reach the others. So do the frames the connection refused or never wrote
-    // before the loss was reported. Other frames that cannot leave are dropped.
+    // before the loss was reported. Other frames that cannot leave are dropped. Frames go by
+    // whole actions: once a frame of an action went for want of room, its later fragments go
+    // too, held or not, since a tail without its head is nothing a receiver can read.
     virtual int send_action(const std::string& action);
     // 1 when the "chat_message" frame was queued on an open connection, else 0: a chat message
     // is not held back like an action, and its sender has to know it went nowhere.
@@ -124,10 +126,20 @@ protected:
 private:
     void dispatch(int type, int subType, const std::string& data);
     void register_reply(int subType);
+    // A held "sync_action" frame and what its action's header says.
+    struct held_action {
+        std::string frame;
+        std::string id;
+        bool fragment = false;
+        // More frames of the action follow.
+        bool more = false;
+    };
     // Under m_heldLock: the frame waits behind the held ones; beyond kMaxHeldActions the oldest
-    // go.
-    void hold(std::string frame);
+    // go, with the rest of their actions.
+    void hold(held_action action);
     void trim_held();
+    // Under m_heldLock: whether an action lost a frame for want of room.
+    bool cut_short(const held_action& action) const;
     // Wakes a waiting login; counted so that login sees only what came after it started.
     void signal_event();
     std::string rest_base() const;
@@ -137,12 +149,17 @@ private:
 
     // A few minutes of drawing: enough for any reconnect, bounded against one that never comes.
     static constexpr size_t kMaxHeldActions = 4096;
+    // Actions cut short are remembered only while their fragments may still come: the strokes
+    // of a few minutes.
+    static constexpr size_t kMaxCutActions = 256;
 
     std::atomic<int> m_registered{0};
     // The actions held while a lost registration is renewed; `m_holding` from the loss until the
     // next register reply or logout.
     std::mutex m_heldLock;
-    std::deque<std::string> m_heldActions;
+    std::deque<held_action> m_heldActions;
+    // The ids of the actions that lost frames to trimming, oldest first.
+    std::deque<std::string> m_cutActions;
     bool m_holding = false;
     std::atomic<int> m_status{kNetworkException};
     std::mutex m_mutex;

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTextStream>
+#include <QTextCodec>
 
 namespace mardusk::velorin::util {
 
@@ -77,13 +77,13 @@ std::string local_path(const QString& path) {
 QString read_text_file(const QString& path, const QString& fallback) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return fallback;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    return stream.readAll();
+    // A stream's decoder would drop a leading byte-order mark that the writer had given.
+    QTextDecoder decoder(QTextCodec::codecForName("UTF-8"), QTextCodec::IgnoreHeader);
+    return decoder.toUnicode(file.readAll());
 }
 
-void write_private_text_file(const QString& path, const QString& text) {
-    write_file_atomically(path, text.toUtf8(), QFile::ReadOwner | QFile::WriteOwner);
+bool write_private_text_file(const QString& path, const QString& text, QString* error) {
+    return write_file_atomically(path, text.toUtf8(), QFile::ReadOwner | QFile::WriteOwner, error);
 }
 
 }  // namespace mardusk::velorin::util

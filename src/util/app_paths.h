@@ -22,12 +22,12 @@ QString download_dir();
 // A path as the engine takes it: in the local 8-bit encoding of file names.
 std::string local_path(const QString& path);
 
-// The whole UTF-8 text of the file, byte for byte (line ends included), or the fallback when it
-// cannot be opened.
+// The whole UTF-8 text of the file, byte for byte (line ends and a leading byte-order mark
+// included), or the fallback when it cannot be opened.
 QString read_text_file(const QString& path, const QString& fallback);
 // Replaces the file's content with the text as a whole, line ends as given (see
-// write_file_atomically); the file is readable by its owner only. Nothing happens when it cannot
-// be written or is a symbolic link.
-void write_private_text_file(const QString& path, const QString& text);
+// write_file_atomically); the file is readable by its owner only. False, with the reason, when it
+// cannot be written or is a symbolic link: the old content then stays.
+bool write_private_text_file(const QString& path, const QString& text, QString* error = nullptr);
 
 }  // namespace mardusk::velorin::util

@@ -17,4 +17,10 @@ bool is_plain_suffix(const QString& suffix);
 // character becomes "_", so that the name never reaches into a folder.
 QString safe_file_name(const QString& text);
 
+// The longest file name most file systems take, in bytes.
+constexpr int kMaxFileNameBytes = 255;
+// stem + tail as a name a file system takes: the stem is cut at the last character boundary
+// that leaves the whole within kMaxFileNameBytes in UTF-8; the tail (" - 3.jpg") stays whole.
+QString bounded_file_name(const QString& stem, const QString& tail);
+
 }  // namespace mardusk::velorin::util

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace mardusk::velorin::util {
 
 namespace {
@@ -87,27 +89,31 @@ QPixmap make_rounded_pixmap(const QPixmap& src, int r, bool round_top_left, bool
 
 namespace {
 
-// Decoded only when neither side passes the largest picture the board shows.
-QImage read_bounded_picture(QImageReader& reader, QString* error) {
+// The size a picture takes with neither side above max_edge, its longer side made max_edge.
+QSize fitted_size(const QSize& size, int max_edge) {
+    if (max_edge >= size.width() && max_edge >= size.height()) return size;
+    const double factor = double(max_edge) / std::max(size.width(), size.height());
+    return QSize(std::max(1, qRound(size.width() * factor)),
+                 std::max(1, qRound(size.height() * factor)));
+}
+
+// Decoded only when its size, read from the header, is one the board takes; a larger picture
+// is decoded at the size it is kept, so that a small file of huge dimensions never holds more
+// memory than that.
+QImage read_bounded_picture(QImageReader& reader, int max_edge, QString* error) {
     const QSize size = reader.size();
-    if (size.width() > VLRender::Media::kMaxPictureSide ||
-        size.height() > VLRender::Media::kMaxPictureSide) {
+    if (!VLRender::Media::isAcceptablePictureSize(size.width(), size.height())) {
         if (error) *error = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
         return QImage();
     }
-    const QImage image = reader.read();
+    const QSize kept = fitted_size(size, max_edge);
+    if (kept != size) reader.setScaledSize(kept);
+    QImage image = reader.read();
     if (image.isNull() && error) *error = reader.errorString();
+    // A handler that cannot decode smaller hands the whole picture.
+    if (!image.isNull() && image.size() != kept)
+        image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return image;
-}
-
-bool fits(const QImage& image, int max_edge) {
-    return max_edge >= image.width() && max_edge >= image.height();
-}
-
-QImage fitted(const QImage& image, int max_edge) {
-    if (fits(image, max_edge)) return image;
-    return image.height() > image.width() ? image.scaledToHeight(max_edge, Qt::FastTransformation)
-                                          : image.scaledToWidth(max_edge, Qt::FastTransformation);
 }
 
 // Written beside the target and renamed over it: a kill leaves the old picture or the new.
@@ -125,23 +131,24 @@ bool write_picture(const QImage& image, const QString& target, const QByteArray&
 
 }  // namespace
 
-QImage read_bounded_picture(const QString& path, QString* error) {
+QImage read_bounded_picture(const QString& path, int max_edge, QString* error) {
     QImageReader reader(path);
-    return read_bounded_picture(reader, error);
+    return read_bounded_picture(reader, max_edge, error);
 }
 
 bool downscale_image_file(const QString& path, int max_edge, QString* error) {
     QImageReader reader(path);
     const QByteArray format = reader.format();
-    const QImage image = read_bounded_picture(reader, error);
+    const QSize stored = reader.size();
+    const QImage image = read_bounded_picture(reader, max_edge, error);
     if (image.isNull()) return false;
-    return fits(image, max_edge) || write_picture(fitted(image, max_edge), path, format, error);
+    return image.size() == stored || write_picture(image, path, format, error);
 }
 
 bool save_picture_as_png(const QString& source, const QString& target, int max_edge,
                          QString* error) {
-    const QImage image = read_bounded_picture(source, error);
-    return !image.isNull() && write_picture(fitted(image, max_edge), target, "PNG", error);
+    const QImage image = read_bounded_picture(source, max_edge, error);
+    return !image.isNull() && write_picture(image, target, "PNG", error);
 }
 
 QPixmap render_text_block_pixmap(const QString& path, const QString& text, int pixel_size,

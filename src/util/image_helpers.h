@@ -17,6 +17,10 @@ QPixmap make_round_pixmap(const QPixmap& src);
 QPixmap make_rounded_pixmap(const QPixmap& src, int r, bool round_top_left, bool round_top_right,
                             bool round_bottom_left, bool round_bottom_right);
 
+// Pictures are refused, before decoding, when their header declares a size the board does not
+// take (VLRender::Media::isAcceptablePictureSize), and are decoded at the size they are kept:
+// the smaller one is never made from the whole picture in memory.
+
 // Shrinks the picture file, keeping its proportions, so that neither side exceeds max_edge: the
 // smaller picture replaces the file whole. A picture that fits is left untouched. False, with
 // the reason, when the picture does not decode whole or the smaller one cannot be saved.
@@ -24,9 +28,9 @@ bool downscale_image_file(const QString& path, int max_edge, QString* error = nu
 // The same picture, shrunk likewise, written whole to target as PNG; source stays.
 bool save_picture_as_png(const QString& source, const QString& target, int max_edge,
                          QString* error = nullptr);
-// The decoded picture, or a null one, with the reason, when it does not decode whole or a side
-// passes the largest picture the board shows (checked before decoding).
-QImage read_bounded_picture(const QString& path, QString* error = nullptr);
+// The decoded picture, shrunk likewise, or a null one, with the reason, when it is refused or
+// does not decode whole.
+QImage read_bounded_picture(const QString& path, int max_edge, QString* error = nullptr);
 
 // Draws the text block's lines (word-wrapped at most 823 px wide) on its background colour and
 // saves the picture as PNG to path. A null pixmap, and no file, for a block too large to draw.

@@ -51,6 +51,10 @@ void logger::debug(const QString& text) {
     m_logger->debug(text.toStdString());
 }
 
+bool logger::debug_enabled() const {
+    return m_logger->should_log(spdlog::level::debug);
+}
+
 void logger::info(const QString& text) {
     m_logger->info(text.toStdString());
 }

@@ -20,6 +20,8 @@ public:
     explicit logger(const QString& name);
 
     void debug(const QString& text);
+    // Whether debug lines are written: a caller whose line is costly to make asks first.
+    bool debug_enabled() const;
     void info(const QString& text);
     void warn(const QString& text);
 

@@ -29,9 +29,10 @@ QString load_global_settings() {
     return read_text_file(global_settings_path(), proxy_settings().to_json());
 }
 
-void save_global_settings(const QString& text) {
-    write_private_text_file(global_settings_path(), text);
+bool save_global_settings(const QString& text, QString* error) {
+    const bool written = write_private_text_file(global_settings_path(), text, error);
     service::mediaboardsvc::instance()->apply_proxy();
+    return written;
 }
 
 QString empty_session_record() {
@@ -42,8 +43,8 @@ QString load_session_data() {
     return read_text_file(session_path(), empty_session_record());
 }
 
-void save_session_data(const QString& text) {
-    write_private_text_file(session_path(), text);
+bool save_session_data(const QString& text, QString* error) {
+    return write_private_text_file(session_path(), text, error);
 }
 
 void reset_session_data() {
@@ -55,8 +56,8 @@ QString load_user_settings() {
                           QString::fromUtf8(QJsonDocument(QJsonObject()).toJson()));
 }
 
-void save_user_settings(const QString& text) {
-    write_private_text_file(user_settings_path(), text);
+bool save_user_settings(const QString& text, QString* error) {
+    return write_private_text_file(user_settings_path(), text, error);
 }
 
 }  // namespace mardusk::velorin::util

@@ -9,18 +9,21 @@ namespace mardusk::velorin::util {
 
 // "settings.json"; the default proxy settings when it cannot be read.
 QString load_global_settings();
-// Writes the text, then hands the proxy to the engine again.
-void save_global_settings(const QString& text);
+// Each save replaces its file whole; false, with the reason, when the file could not be written
+// (its old content then stays).
+
+// Writes the text, then hands the proxy to the engine again, written or not.
+bool save_global_settings(const QString& text, QString* error = nullptr);
 
 // The text of the record {"accountId":"","departmentId":"","name":"","sessionId":""}.
 QString empty_session_record();
 // "session.json"; the empty record when it cannot be read.
 QString load_session_data();
-void save_session_data(const QString& text);
+bool save_session_data(const QString& text, QString* error = nullptr);
 void reset_session_data();
 
 // The account's "preferences.json"; an empty object's indented text when it cannot be read.
 QString load_user_settings();
-void save_user_settings(const QString& text);
+bool save_user_settings(const QString& text, QString* error = nullptr);
 
 }  // namespace mardusk::velorin::util

@@ -7,6 +7,7 @@
 #include "service/whiteboardsvc.h"
 #include "util/file_names.h"
 #include "util/image_helpers.h"
+#include "util/readable_text.h"
 #include "widget/backdrop.h"
 #include "widget/copy_notice.h"
 #include "widget/panel_style.h"
@@ -94,9 +95,11 @@ void SharingView::build() {
     title->setMaximumWidth(400);
     title->setStyleSheet("border: none");
     // The subject is the users' text: it shows as typed, never as markup.
-    title->setText(tr("<font size=4>%1</font>\n <font color='#C2C2C1' size=3>\n (来源： 维洛)\n "
-                      "</font>")
-                       .arg(mediaboardsvc::instance()->subject().toHtmlEscaped()));
+    title->setText(
+        tr("<font size=4>%1</font>\n <font color='#C2C2C1' size=3>\n (来源： 维洛)\n "
+           "</font>")
+            .arg(util::readable_text(mediaboardsvc::instance()->subject(), "meeting subject")
+                     .toHtmlEscaped()));
     header->addWidget(title, 0, 0, Qt::AlignCenter);
     auto* authorRow = new QHBoxLayout;
     auto* authorPhoto = new QLabel;
@@ -110,7 +113,7 @@ void SharingView::build() {
                 QPixmap::fromImage(util::make_round_image(author->profile_photo())
                                        .scaled(kAuthorPhotoSize, kAuthorPhotoSize,
                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        authorName->setText(author->nickname());
+        authorName->setText(util::readable_text(author->nickname(), "author's name"));
     }
     authorRow->addWidget(authorPhoto);
     authorRow->addSpacing(5);
@@ -183,8 +186,9 @@ void SharingView::on_exported(const QJsonObject& reply) {
 
 QString SharingView::default_file_name() const {
     return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
-           QDir::separator() + util::safe_file_name(mediaboardsvc::instance()->subject()) + " - " +
-           QString::number(m_board->current_page()) + ".jpg";
+           QDir::separator() +
+           util::bounded_file_name(util::safe_file_name(mediaboardsvc::instance()->subject()),
+                                   " - " + QString::number(m_board->current_page()) + ".jpg");
 }
 
 void SharingView::save_canvas_snapshot() {

@@ -5,6 +5,7 @@
 #include "service/chatsvc.h"
 #include "service/mediaboardsvc.h"
 #include "util/logger.h"
+#include "util/readable_text.h"
 #include "view/chat_item_delegate.h"
 #include "widget/elided_label.h"
 #include "widget/panel_style.h"
@@ -194,7 +195,7 @@ void chatpanel::chatmsg_received(QString msg) {
         m_logger->warn("a chat message that is no JSON object was dropped");
         return;
     }
-    m_sender->setText(message->nickName + ": ");
+    m_sender->setText(util::readable_text(message->nickName, "chat sender name") + ": ");
     m_preview->set_text(message->message);
     add_row(make_row(*message));
     if (!isVisible()) {
@@ -254,11 +255,12 @@ void chatpanel::trim_and_scroll() {
 }
 
 QStandardItem* chatpanel::make_row(const model::chat_message& message) const {
-    auto* item = new QStandardItem(message.message);
+    // A row is laid out and drawn on every scroll and resize: it holds only what a person reads.
+    auto* item = new QStandardItem(util::readable_text(message.message, "chat message"));
     item->setEditable(false);
     item->setSelectable(false);
     item->setData(message.accountId, chat_account_id_role);
-    item->setData(message.nickName, chat_nickname_role);
+    item->setData(util::readable_text(message.nickName, "chat sender name"), chat_nickname_role);
     item->setData(message.messageId, chat_message_id_role);
     item->setData(message.superType, chat_super_type_role);
     return item;

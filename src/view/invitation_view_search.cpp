@@ -4,6 +4,7 @@
 #include "service/mediaboardsvc.h"
 #include "service/user_svc.h"
 #include "util/image_helpers.h"
+#include "util/readable_text.h"
 #include "view/contacts_item.h"
 
 #include <QAction>
@@ -79,7 +80,7 @@ void invitation_view_search::on_user_found(QJsonObject result) {
     });
     m_photo->clear();
     m_found->read_json(result);
-    m_name->setText(m_found->nickname());
+    m_name->setText(util::readable_text(m_found->nickname(), "found user's name"));
     m_status->hide();
     show_hit(true);
 }
@@ -97,7 +98,7 @@ void invitation_view_search::add_found_user() {
         show_status("不能添加自己");
     } else {
         auto* item = new contacts_item(m_found->account_id(), m_found->head_pic());
-        item->setText(m_found->nickname());
+        item->setText(m_name->text());
         m_selected->appendRow(item);
         show_status("用户已添加");
     }

@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kMinHeight = 40;
 constexpr int kMaxHeight = 245;
+constexpr int kRequestRole = Qt::UserRole + 1;
+constexpr int kAccountRole = Qt::UserRole + 2;
 
 }  // namespace
 
@@ -90,9 +92,17 @@ void notification_panel::on_new_perm_request_received(int request_id, QString ac
     const auto self = mediaboardsvc::instance()->self_user();
     if (!self || !self->is_host()) return;
 
+    if (QStandardItem* asked = find_request(account_id)) {
+        // The answer goes to the account's newest request.
+        asked->setData(request_id, kRequestRole);
+        return;
+    }
+    if (m_requests->rowCount() >= kMaxRequests) return;
+
     auto* item = new QStandardItem;
     item->setSizeHint(QSize(notification_item_base::kWidth, notification_item_base::kHeight));
-    item->setData(request_id, Qt::UserRole + 1);
+    item->setData(request_id, kRequestRole);
+    item->setData(account_id, kAccountRole);
     m_requests->appendRow(item);
 
     const auto asker = mediaboardsvc::instance()->current_room()->find_user(account_id);
@@ -114,6 +124,14 @@ void notification_panel::on_new_perm_request_received(int request_id, QString ac
         m_switch->show();
     }
     if (!m_expanded) show_counter();
+}
+
+QStandardItem* notification_panel::find_request(const QString& account_id) const {
+    for (int row = 0; row < m_requests->rowCount(); ++row)
+        if (QStandardItem* item = m_requests->item(row);
+            item->data(kAccountRole).toString() == account_id)
+            return item;
+    return nullptr;
 }
 
 void notification_panel::on_perm_request_handled() {

@@ -17,8 +17,10 @@ struct StateRule {
 struct ButtonLook {
     int width;
     int height;
-    // A declared transparent background, or null.
+    // A declared transparent background, or null; a text button's face.
     const char* background;
+    // Null for a text button: it shows its tooltip in white, drawn by Qt, so that it reads at any
+    // size and scale.
     const char* image;
     std::vector<StateRule> states;
     const char* tooltip;
@@ -39,6 +41,11 @@ constexpr const char* kCheckedHighlighter = ":checked[highlighter=true]";
 
 // The permission switch in the permission bar is as wide as the one in the tool bar.
 constexpr int kPermissionWidth = 125;
+// A text button of two characters: as high as the icons beside it, its text as large as the
+// bars' labels.
+constexpr int kTextButtonWidth = 48;
+constexpr int kTextButtonHeight = 24;
+constexpr int kTextButtonFontPixels = 14;
 
 const std::map<ButtonType, ButtonLook>& looks() {
     using T = ButtonType;
@@ -210,11 +217,11 @@ const std::map<ButtonType, ButtonLook>& looks() {
           "文件",
           true}},
         {T::quit_single_mode,
-         {32,
-          14,
-          kLight,
-          "single_mode_quit.png",
-          {{kHover, "single_mode_quit.png"}},
+         {kTextButtonWidth,
+          kTextButtonHeight,
+          "rgb(136,136,136)",
+          nullptr,
+          {{kHover, nullptr, "rgb(111,111,111)"}, {kPressed, nullptr, "rgb(90,90,90)"}},
           "退出",
           true}},
         {T::save, {36, 36, nullptr, "save.png", {{kHover, "save_hover.png"}}, "保存", true}},
@@ -303,7 +310,11 @@ QString style_of(const ButtonLook& look) {
                         "max-height:%2px;")
                         .arg(look.width)
                         .arg(look.height) +
-                    image_rule(look.image);
+                    (look.image ? image_rule(look.image)
+                                : QStringLiteral("color:white;border:none;border-radius:%1px;"
+                                                 "padding:0px;font-size:%2px;")
+                                      .arg(look.height / 2)
+                                      .arg(kTextButtonFontPixels));
     if (look.background)
         style += QStringLiteral("background-color:%1;").arg(QString::fromUtf8(look.background));
     style += QLatin1Char('}');
@@ -327,6 +338,7 @@ std::shared_ptr<ButtonInfo> create_button_info(ButtonType type) {
     const ButtonLook& look = found->second;
     info->m_style = style_of(look);
     info->m_tooltip = QString::fromUtf8(look.tooltip);
+    if (!look.image) info->m_text = info->m_tooltip;
     info->m_enabled = true;
     info->m_flat = type == ButtonType::speaking;
     info->m_checkable = look.checkable;

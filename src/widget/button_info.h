@@ -14,6 +14,8 @@ public:
     ButtonType type() const { return m_type; }
     const QString& style() const { return m_style; }
     const QString& tooltip() const { return m_tooltip; }
+    // What a text button shows; empty for the others, which show a picture.
+    const QString& text() const { return m_text; }
     bool enabled() const { return m_enabled; }
     bool flat() const { return m_flat; }
     bool checkable() const { return m_checkable; }
@@ -24,6 +26,7 @@ private:
     ButtonType m_type = ButtonType::unused_11;
     QString m_style;
     QString m_tooltip;
+    QString m_text;
     bool m_enabled = false;
     bool m_flat = false;
     bool m_checkable = false;

@@ -56,6 +56,7 @@ void CommandBar::add_button(std::shared_ptr<ButtonInfo> info) {
     m_buttons[info->type()] = button;
     button->set_info(info);
     button->setToolTip(info->tooltip());
+    button->setText(info->text());
     button->setStyleSheet(info->style());
     button->setEnabled(info->enabled());
     place(button, *info);

@@ -1,5 +1,7 @@
 #include "widget/elided_label.h"
 
+#include "util/readable_text.h"
+
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
@@ -16,12 +18,13 @@ QString on_one_line(const QString& text) {
 
 }  // namespace
 
-elided_label::elided_label(const QString& text, QWidget* parent) : QFrame(parent), m_text(text) {
+elided_label::elided_label(const QString& text, QWidget* parent)
+    : QFrame(parent), m_text(util::readable_text(text, "label text")) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void elided_label::set_text(const QString& text) {
-    m_text = text;
+    m_text = util::readable_text(text, "label text");
     update();
 }
 

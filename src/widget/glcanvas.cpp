@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <utility>
 
 namespace mardusk::velorin::widget {
 
@@ -130,6 +131,8 @@ void glcanvas::resizeGL(int w, int h) {
 
 void glcanvas::paintGL() {
     m_engine->render(m_viewName);
+    // The start-up's last step, which the log's time stamps measure.
+    if (!std::exchange(m_framePainted, true)) m_logger->info("first board frame");
 }
 
 void glcanvas::refresh() {

@@ -78,6 +78,7 @@ private:
     bool m_pressed = false;
     bool m_penDown = false;
     bool m_screenCreated = false;
+    bool m_framePainted = false;
     QTimer* m_refreshTimer;
     std::shared_ptr<util::logger> m_logger;
 };

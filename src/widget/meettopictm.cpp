@@ -2,6 +2,7 @@
 
 #include "model/room.h"
 #include "service/mediaboardsvc.h"
+#include "util/readable_text.h"
 #include "widget/styled_widget.h"
 
 #include <QHBoxLayout>
@@ -63,9 +64,17 @@ void MeetTopicTm::onTimeOut() {
     // Counted from the opening instant itself, so a meeting over midnight or longer than a day
     // shows its true length in any time zone.
     const QString elapsed = util::elapsed_text(media->current_room()->open_time(), m_clock());
-    const QString subject = QStringLiteral("主题：%1").arg(media->subject());
-    m_subject->setText(m_subject->fontMetrics().elidedText(subject, Qt::ElideRight, kSubjectWidth));
+    show_subject(media->subject());
     m_time->setText(elapsed);
+}
+
+void MeetTopicTm::show_subject(const QString& subject) {
+    // The subject is laid out again only when it changes, not on every tick of the clock.
+    if (subject == m_shownSubject && !m_subject->text().isEmpty()) return;
+    m_shownSubject = subject;
+    const QString text =
+        QStringLiteral("主题：%1").arg(util::readable_text(subject, "meeting subject"));
+    m_subject->setText(m_subject->fontMetrics().elidedText(text, Qt::ElideRight, kSubjectWidth));
 }
 
 void MeetTopicTm::paintEvent(QPaintEvent*) {

@@ -32,11 +32,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void show_subject(const QString& subject);
+
     util::ms_clock m_clock;
     QLabel* m_logo;
     QLabel* m_subject;
     QLabel* m_time;
     QTimer m_timer;
+    QString m_shownSubject;
 };
 
 }  // namespace mardusk::velorin::widget

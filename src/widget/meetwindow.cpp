@@ -234,8 +234,8 @@ void MeetWindow::windowStatusChanged(windowStatus status) {
             if (m_inMiniMode) return;
             button(mainLeft, T::permission)->hide();
             button(mainLeft, T::add_member)->hide();
-            m_mainToolBar->show();
-            m_navigationBar->show();
+            show_bar(m_mainToolBar, true);
+            show_bar(m_navigationBar, true);
             m_leftBoard->hide();
             m_singleViewToolBar->hide();
             m_fileTitle->hide();
@@ -249,8 +249,8 @@ void MeetWindow::windowStatusChanged(windowStatus status) {
             m_singleViewToolBar->hide();
             m_fileTitle->hide();
             m_pageMenu->hide();
-            m_mainToolBar->show();
-            m_navigationBar->show();
+            show_bar(m_mainToolBar, true);
+            show_bar(m_navigationBar, true);
             button(mainLeft, T::start_meeting)->hide();
             set_top_most(false);
             if (m_savedStatus) emit send_wind_status_changed(*m_savedStatus);
@@ -289,10 +289,10 @@ void MeetWindow::apply_role_status(windowStatus status) {
     };
     switch (status) {
         case status_host:
-            m_mainToolBar->show();
+            show_bar(m_mainToolBar, true);
             m_authoriBar->hide();
             m_presenterInfo->hide();
-            m_navigationBar->show();
+            show_bar(m_navigationBar, true);
             m_leftBoard->show();
             show_media_buttons();
             button(mainLeft, T::speaking)->hide();
@@ -308,16 +308,16 @@ void MeetWindow::apply_role_status(windowStatus status) {
             button(m_presenterInfo->switch_bar(), T::add_member)->show();
             m_presenterInfo->show();
             m_authoriBar->hide();
-            m_mainToolBar->hide();
+            show_bar(m_mainToolBar, false);
             break;
         case status_presenter:
             m_presenterInfo->hide();
             m_authoriBar->hide();
-            m_mainToolBar->show();
+            show_bar(m_mainToolBar, true);
             button(mainLeft, T::speaking)->show();
             show_media_buttons();
             m_leftBoard->show();
-            m_navigationBar->show();
+            show_bar(m_navigationBar, true);
             break;
         case status_listener:
             if (m_inSingleView) {
@@ -328,8 +328,8 @@ void MeetWindow::apply_role_status(windowStatus status) {
             button(m_authoriBar->speaking_bar(), T::speaking_state)->show();
             button(leftCommands, T::video)->hide();
             button(leftCommands, T::mic)->hide();
-            m_mainToolBar->hide();
-            m_navigationBar->hide();
+            show_bar(m_mainToolBar, false);
+            show_bar(m_navigationBar, false);
             m_presenterInfo->hide();
             m_authoriBar->show();
             m_leftBoard->show();
@@ -337,8 +337,8 @@ void MeetWindow::apply_role_status(windowStatus status) {
         case status_member:
             m_authoriBar->hide();
             m_presenterInfo->hide();
-            m_mainToolBar->show();
-            m_navigationBar->show();
+            show_bar(m_mainToolBar, true);
+            show_bar(m_navigationBar, true);
             m_leftBoard->show();
             button(mainLeft, T::speaking)->hide();
             button(mainLeft, T::start_meeting)->hide();
@@ -402,7 +402,7 @@ void MeetWindow::show_single_view() {
     name->setText(name->fontMetrics().elidedText(m_singleViewTitle, Qt::ElideMiddle, kTitleWidth));
     m_overlayGrid->addWidget(m_fileTitle, 0, 0, Qt::AlignHCenter | Qt::AlignTop);
     show_single_view_pager();
-    m_mainToolBar->hide();
+    show_bar(m_mainToolBar, false);
     m_leftBoard->hide();
     m_singleViewToolBar->show();
     CommandBar* single = m_singleViewToolBar->middle_bar();

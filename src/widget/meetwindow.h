@@ -223,6 +223,8 @@ private:
     void show_single_view_pager();
     void hide_single_view_pager();
     void open_navigator();
+    // Shows or hides the tool bar or the page bar as the window's status asks.
+    void show_bar(QWidget* bar, bool shown);
 
     // Layout statuses.
     void apply_role_status(windowStatus status);
@@ -290,6 +292,8 @@ private:
     BrushMenu* m_brushMenu = nullptr;
     PageNavigationMenu* m_pageMenu = nullptr;
     QPointer<MeetNavigationwidget> m_navigatorOverlay;
+    // The bars the open navigator hides, each with whether it shows once the navigator closes.
+    std::map<QWidget*, bool> m_barsAfterNavigator;
     MeetLeftBoard* m_leftBoard = nullptr;
     MeetToolBar* m_mainToolBar = nullptr;
     MeetToolBar* m_singleViewToolBar = nullptr;

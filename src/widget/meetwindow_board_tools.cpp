@@ -137,16 +137,20 @@ void MeetWindow::restyle_single_pen_button() {
 }
 
 void MeetWindow::show_page_counter() {
-    m_navigationBar->commandBar()
-        ->find_label(LabelType::page_counter)
-        ->setText(QString::asprintf("%d/%d  ", m_currentPage, m_pageCount));
+    // The engine reports the page shown before the topic's page list has come: a board has at
+    // least the page it shows, so a smaller total is one not known yet and is left out.
+    const QString text = m_currentPage <= 0 ? QString()
+                         : m_pageCount < m_currentPage
+                             ? QString::asprintf("%d  ", m_currentPage)
+                             : QString::asprintf("%d/%d  ", m_currentPage, m_pageCount);
+    m_navigationBar->commandBar()->find_label(LabelType::page_counter)->setText(text);
 }
 
 void MeetWindow::show_single_view_pager() {
     m_pageMenu->setPageLabel(m_singleViewPage, m_singleViewPageCount);
     m_overlayGrid->addWidget(m_pageMenu, 0, 0, Qt::AlignHCenter | Qt::AlignBottom);
     on_close_popup_menus();
-    m_navigationBar->hide();
+    show_bar(m_navigationBar, false);
     m_pageMenu->setVisible(m_singleViewType != service::single_view_image &&
                            m_singleViewType != service::single_view_live_video);
     // Made before the canvas came into the window: without this the canvas covers it.
@@ -161,13 +165,19 @@ void MeetWindow::hide_single_view_pager() {
 
 void MeetWindow::open_navigator() {
     close_popups();
-    m_mainToolBar->hide();
     m_pageCount = m_board->page_count();
     // A status that shows the tool bar again may let the user open a second one.
     if (m_navigatorOverlay) m_navigatorOverlay->deleteLater();
     m_navigatorOverlay = new MeetNavigationwidget(m_pageCount, nullptr, m_board);
     m_overlayGrid->addWidget(m_navigatorOverlay, 0, 0);
     m_navigatorOverlay->show();
+    // The navigator takes the tool bar's place and turns the pages while it is open: the page
+    // bar under its arrows would only lie in their way.
+    for (QWidget* bar :
+         {static_cast<QWidget*>(m_mainToolBar), static_cast<QWidget*>(m_navigationBar)}) {
+        m_barsAfterNavigator.emplace(bar, !bar->isHidden());
+        bar->hide();
+    }
     connect(m_navigatorOverlay, &MeetNavigationwidget::close_delete_naviwind, this,
             &MeetWindow::on_close_navipage, Qt::QueuedConnection);
 }
@@ -175,7 +185,16 @@ void MeetWindow::open_navigator() {
 void MeetWindow::on_close_navipage() {
     if (m_navigatorOverlay) m_navigatorOverlay->deleteLater();
     m_navigatorOverlay = nullptr;
-    m_mainToolBar->show();
+    for (const auto& [bar, shown] : m_barsAfterNavigator) bar->setVisible(shown);
+    m_barsAfterNavigator.clear();
+}
+
+void MeetWindow::show_bar(QWidget* bar, bool shown) {
+    // Under the open navigator the bar waits for it to close.
+    if (m_navigatorOverlay)
+        m_barsAfterNavigator[bar] = shown;
+    else
+        bar->setVisible(shown);
 }
 
 void MeetWindow::open_text_input() {

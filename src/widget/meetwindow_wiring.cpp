@@ -6,8 +6,10 @@
 #include "model/user.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
+#include "util/file_names.h"
 #include "util/file_writes.h"
 #include "util/logger.h"
+#include "util/readable_text.h"
 #include "widget/commandbar.h"
 #include "widget/meetleftboard.h"
 #include "widget/meetpresenterinfo.h"
@@ -30,7 +32,7 @@ namespace {
 void tell(const QString& text) {
     QMessageBox box;
     box.setWindowTitle(QString(app::kAppTitle));
-    box.setText(text);
+    box.setText(util::readable_text(text, "notice text"));
     box.exec();
 }
 
@@ -195,7 +197,8 @@ void MeetWindow::on_recv_filepath_save(QString filepath, QString, QString filena
     const QString suffix = QFileInfo(filepath).suffix();
     const QString proposed =
         QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
-        QDir::separator() + QFileInfo(filename).baseName() + QStringLiteral(".") + suffix;
+        QDir::separator() +
+        util::bounded_file_name(QFileInfo(filename).baseName(), QStringLiteral(".") + suffix);
     const QString answer = m_chooseSaveFile(this, QStringLiteral("保存文件"), proposed);
     if (answer.isEmpty()) return;
     const QString target =

@@ -8,14 +8,17 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "util/logger.h"
+#include "util/readable_text.h"
 #include "util/settings_files.h"
 #include "view/invitation_view.h"
+#include "view/notification_panel.h"
 #include "widget/rootwidget.h"
 
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QSet>
 
 namespace mardusk::velorin::widget {
 
@@ -111,6 +114,7 @@ void native_layer::logout() {
 }
 
 void native_layer::log_params(const char* handler, const QJsonObject& params) {
+    if (!m_logger->debug_enabled()) return;
     m_logger->debug(QString("calling %1 with data: ").arg(handler) +
                     util::loggable_json(QString::fromUtf8(QJsonDocument(params).toJson())));
 }
@@ -137,8 +141,23 @@ void native_layer::set_user_role(const QJsonObject& params) {
 void native_layer::handle_req_for_presenter(const QJsonObject& params) {
     log_params("handle_req_for_presenter", params);
     const int request = params.value("actionValue").toInt();
-    for (const QJsonValue& id : params.value("counterIds").toArray())
-        emit service::meetingsvc::instance()->on_req_for_presenter(request, id.toString());
+    const QJsonArray ids = params.value("counterIds").toArray();
+    // Each account once, no more than the panel holds: a frame of a hundred thousand ids costs
+    // a hundred signals, not a hundred thousand.
+    QSet<QString> asked;
+    for (const QJsonValue& id : ids) {
+        const QString account = id.toString();
+        if (asked.contains(account)) continue;
+        if (asked.size() == view::notification_panel::kMaxRequests) {
+            m_logger->warn(
+                QString("requests to speak past %1 accounts of a frame of %2 ids left out")
+                    .arg(asked.size())
+                    .arg(ids.size()));
+            break;
+        }
+        asked.insert(account);
+        emit service::meetingsvc::instance()->on_req_for_presenter(request, account);
+    }
 }
 
 void native_layer::invite(const QJsonObject& params) {
@@ -150,7 +169,7 @@ void native_layer::invite(const QJsonObject& params) {
                         answer_invitation(answered->text(), answered->property(kTopic).toString(),
                                           answer == QMessageBox::Yes);
                     });
-    box->setText(params.value("actionValue").toString());
+    box->setText(util::readable_text(params.value("actionValue").toString(), "invitation text"));
     box->setProperty(kTopic, params.value("topicId").toString());
 }
 

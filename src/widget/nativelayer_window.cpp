@@ -3,15 +3,19 @@
 #include "app/app_identity.h"
 #include "core/hub/participant_registry.h"
 #include "model/room.h"
+#include "platform/speaker.h"
 #include "service/ipc_service.h"
 #include "service/mediaboardsvc.h"
 #include "util/logger.h"
+#include "util/readable_text.h"
+#include "widget/glcanvaswrapper.h"
 #include "widget/mediaboardwidget.h"
 #include "widget/rootwidget.h"
 #include "widget/styled_widget.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QOpenGLWidget>
 
 namespace mardusk::velorin::widget {
 
@@ -42,6 +46,8 @@ nativelayer_window::nativelayer_window(service::whiteboardsvc* board, util::ms_c
             &nativelayer_window::on_join_room);
     connect(service, &service::mediaboardsvc::on_meeting_mode_ready, this,
             &nativelayer_window::start_clock);
+    connect(m_boardWidget->canvas_wrapper()->canvas(), &QOpenGLWidget::frameSwapped, service,
+            &service::mediaboardsvc::board_presented);
     m_clockTimer.setInterval(kClockIntervalMs);
     connect(&m_clockTimer, &QTimer::timeout, this, &nativelayer_window::update_title);
     setAcceptDrops(true);
@@ -51,10 +57,14 @@ nativelayer_window::~nativelayer_window() = default;
 
 void nativelayer_window::on_join_room() {
     auto* service = service::mediaboardsvc::instance();
-    m_titleText += " - " + service->subject();
+    // The title is set again on every tick of the clock: the subject is cut once, as it arrives.
+    m_titleText += " - " + util::readable_text(service->subject(), "meeting subject");
     connect(
         service, &service::mediaboardsvc::subject_changed, this,
-        [this](const QString& subject) { m_titleText = subject; }, Qt::QueuedConnection);
+        [this](const QString& subject) {
+            m_titleText = util::readable_text(subject, "meeting subject");
+        },
+        Qt::QueuedConnection);
 }
 
 void nativelayer_window::start_clock() {
@@ -76,6 +86,8 @@ void nativelayer_window::closeEvent(QCloseEvent* event) {
         service->close();
         service::ipc_service::instance()->raise_leave_mediaboard(topic);
     }
+    // Muted for this board only: the desktop's sound comes back with the leave.
+    util::give_speaker_back();
     rootwidget::instance()->clear(this);
     event->accept();
 }

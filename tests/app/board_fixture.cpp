@@ -24,6 +24,8 @@ std::vector<ReceivedRequest> requests_to(const QString& path) {
 void BoardTest::SetUp() {
     AppTest::SetUp();
     AppWorld::get().stand_in().command({{"cmd", "clear"}});
+    // The boards' chat room is the same in every test: each starts with no history.
+    AppWorld::get().stand_in().command({{"cmd", "forgetChats"}});
     ASSERT_EQ(mediaboardsvc::instance()->login("u1", "S"), 0);
 }
 

@@ -1,15 +1,27 @@
 #include "app/board_fixture.h"
 #include "app/host_link_fixture.h"
+#include "app/sound_server.h"
 
 #include "core/hub/participant_registry.h"
 #include "menu/BrushMenu.h"
+#include "model/contacts_item_model.h"
 #include "model/room.h"
+#include "platform/speaker.h"
+#include "service/chatsvc.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
+#include "support/pdf_writer.h"
 #include "util/checksums.h"
 #include "util/clock.h"
+#include "util/readable_text.h"
+#include "view/SharingView.h"
+#include "view/chat_item_delegate.h"
+#include "view/chatpanel.h"
 #include "view/invitation_view.h"
+#include "view/invitation_view_search.h"
+#include "view/notification_listview.h"
+#include "view/notification_panel.h"
 #include "view/user_profile_view.h"
 #include "widget/commandbar.h"
 #include "widget/glcanvaswrapper.h"
@@ -19,6 +31,7 @@
 #include "widget/meetnavigationbar.h"
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
+#include "widget/native_layer.h"
 #include "widget/nativelayer_window.h"
 #include "widget/participantbar.h"
 #include "widget/rootwidget.h"
@@ -26,9 +39,12 @@
 #include "widget/vlmeettipswnd.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QMimeData>
@@ -40,15 +56,22 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <iostream>
+#include <memory>
 
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::meetingsvc;
 using mardusk::velorin::service::whiteboardsvc;
 using mardusk::velorin::view::invitation_view;
+using mardusk::velorin::view::notification_listview;
+using mardusk::velorin::view::notification_panel;
 using mardusk::velorin::view::user_profile_view;
 using mardusk::velorin::widget::mediaboardwidget;
 using mardusk::velorin::widget::MeetWindow;
+using mardusk::velorin::widget::native_layer;
 using mardusk::velorin::widget::nativelayer_window;
 using mardusk::velorin::widget::rootwidget;
 using mardusk::velorin::widget::VLMeetTipsWnd;
@@ -161,6 +184,64 @@ TEST_F(BoardWindowTest, OpeningTwiceOpensOneWindowOfTheBoardsSize) {
     for (QWidget* widget : QApplication::topLevelWidgets())
         boardWindows += qobject_cast<nativelayer_window*>(widget) != nullptr;
     EXPECT_EQ(boardWindows, 1);
+}
+
+// Counts the starts of the conference's set-up while it lives.
+class ConferenceJoins : public QObject {
+public:
+    ConferenceJoins() {
+        connect(mediaboardsvc::instance(), &mediaboardsvc::on_joining_conference, this,
+                [this] { ++count; });
+    }
+    int count = 0;
+};
+
+// The conference's set-up holds the GUI thread for a while: a board entered shows its first frame
+// on the screen first. A board whose window is never shown still joins.
+TEST_F(BoardWindowTest, TheBoardsFirstFrameReachesTheScreenBeforeTheConferenceIsSetUp) {
+    ConferenceJoins joins;
+    native_layer::instance()->enter_mediaboard(board_params());
+    QWidget* window = rootwidget::instance()->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(joins.count, 0);
+    int joinsAtFirstFrame = -1;
+    QOpenGLWidget* canvas = window->findChild<mediaboardwidget*>()->canvas_wrapper()->canvas();
+    QObject::connect(canvas, &QOpenGLWidget::frameSwapped, &joins, [&] {
+        if (joinsAtFirstFrame < 0) joinsAtFirstFrame = joins.count;
+    });
+    ASSERT_TRUE(VLTest::wait_until([&] { return joins.count == 1; }, 30000));
+    EXPECT_EQ(joinsAtFirstFrame, 0);
+
+    rootwidget::instance()->close_window(true);
+    joins.count = 0;
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(joins.count, 0);
+    EXPECT_TRUE(VLTest::wait_until([&] { return joins.count == 1; }, 30000));
+}
+
+// The front-end's leave or the title bar before the board's first frame: the conference waiting
+// for that frame is never joined, and the board entered again joins once.
+TEST_F(BoardWindowTest, ABoardLeftBeforeItsFirstFrameNeverJoinsItsConference) {
+    ConferenceJoins joins;
+    const std::function<void()> leaves[] = {
+        [] { native_layer::instance()->leave_mediaboard(); },
+        [] { rootwidget::instance()->window()->close(); },
+    };
+    for (const auto& leave : leaves) {
+        native_layer::instance()->enter_mediaboard(board_params());
+        ASSERT_NE(rootwidget::instance()->window(), nullptr);
+        leave();
+        EXPECT_EQ(rootwidget::instance()->window(), nullptr);
+    }
+    // Twice the longest wait for a first frame, with the event loop turning.
+    const auto longestWait = std::chrono::milliseconds(mediaboardsvc::kLongestWaitForFirstFrame);
+    VLTest::wait_until([] { return false; }, static_cast<int>(2 * longestWait.count()));
+    EXPECT_EQ(joins.count, 0);
+
+    native_layer::instance()->enter_mediaboard(board_params());
+    EXPECT_TRUE(VLTest::wait_until([&] { return joins.count == 1; }, 30000));
+    VLTest::wait_until([] { return false; }, static_cast<int>(longestWait.count()));
+    EXPECT_EQ(joins.count, 1);
 }
 
 // The front-end drives the board window over the host link.
@@ -327,6 +408,153 @@ TEST_F(BoardWindowHostTest, AFloodOfInvitationsAsksOneQuestionAtATime) {
     EXPECT_EQ(yes.texts.size(), 1);
 }
 
+// Floods and giant texts from the front-end end in what a person can take in: one row per
+// asking account in a panel of bounded size, an invitation cut to a readable length (the log
+// keeps its size), and the host link answers the next frame promptly after each.
+TEST_F(BoardWindowHostTest, FloodsAndGiantTextsShowWhatAPersonCanRead) {
+    const QString giant(1000000, QChar(0x6765));
+    // The subject and the author's name arrive with the board.
+    QJsonObject board = board_with("subject", giant);
+    board["authorId"] = "u9";
+    board["userList"] = QJsonArray{QJsonObject{{"accountId", "u1"}},
+                                   QJsonObject{{"accountId", "u9"}, {"nickName", giant}}};
+    enter_with_window(board);
+    auto* meeting = window()->findChild<MeetWindow*>();
+    ASSERT_NE(meeting, nullptr);
+    auto* panel = meeting->requests_panel();
+    ASSERT_NE(panel, nullptr);
+    auto* requests = panel->findChild<notification_listview*>()->model();
+    // The request a row's answer goes to.
+    const auto request_of = [requests](int row) {
+        return requests->index(row, 0).data(Qt::UserRole + 1).toInt();
+    };
+    const auto open_box_text = [] {
+        for (QWidget* shown : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(shown); box && box->isVisible())
+                return box->text();
+        return QString();
+    };
+    constexpr int kRequests = 16000;
+    constexpr int kCounterIds = 100000;
+    const auto readable = [&giant](const QString& shown) {
+        return !shown.isEmpty() && shown.size() <= mardusk::velorin::util::kMaxReadableChars &&
+               giant.startsWith(shown.chopped(1)) && shown.endsWith(QChar(0x2026));
+    };
+    const auto logged = [](const QString& what) {
+        return VLTest::wait_until(
+            [&] { return VLTest::log_text().contains(what + " of 1000000 characters"); });
+    };
+    QListView* chat = meeting->chat_panel()->findChild<QListView*>();
+    ASSERT_NE(chat, nullptr);
+    mardusk::velorin::model::contacts_item_model selected;
+    std::unique_ptr<mardusk::velorin::view::invitation_view_search> search;
+    std::unique_ptr<mardusk::velorin::view::SharingView> sharing;
+    const struct {
+        const char* name;
+        std::function<void()> send;
+        std::function<void()> check;
+    } cases[] = {
+        {"16,000 requests to speak from four accounts",
+         [&] {
+             for (int i = 0; i < kRequests; ++i)
+                 send("handle_req_for_presenter",
+                      {{"actionValue", i},
+                       {"counterIds", QJsonArray{QString("u%1").arg(1 + i % 4)}}});
+         },
+         [&] {
+             ASSERT_EQ(requests->rowCount(), 4);
+             for (int row = 0; row < 4; ++row)
+                 EXPECT_EQ(request_of(row), kRequests - 4 + row) << "the newest request answers";
+         }},
+        {"one frame of requests with 100,000 counter ids",
+         [&] {
+             QJsonArray ids;
+             for (int i = 0; i < kCounterIds; ++i) ids.append(QString("asker %1").arg(i));
+             send("handle_req_for_presenter", {{"actionValue", 9}, {"counterIds", ids}});
+         },
+         [&] { EXPECT_EQ(requests->rowCount(), notification_panel::kMaxRequests); }},
+        {"an invitation of 1,000,000 characters",
+         [&] {
+             send("invite", {{"actionValue", giant}, {"topicId", "T2"}});
+         },
+         [&] {
+             const QString shown = open_box_text();
+             EXPECT_TRUE(giant.startsWith(shown.chopped(1)));
+             EXPECT_LE(shown.size(), mardusk::velorin::util::kMaxReadableChars);
+             EXPECT_TRUE(logged("invitation text"));
+         }},
+        {"a subject of 1,000,000 characters, shown with a clock that ticks every second",
+         [&] {
+             // The title is set again on every tick: the link is asked once two ticks went by.
+             const QString first = window()->windowTitle();
+             ASSERT_TRUE(VLTest::wait_until([&] { return window()->windowTitle() != first; }));
+             const QString second = window()->windowTitle();
+             ASSERT_TRUE(VLTest::wait_until([&] { return window()->windowTitle() != second; }));
+         },
+         [&] {
+             const QString title = window()->windowTitle();
+             EXPECT_TRUE(readable(title.mid(5).section(" [", 0, 0)))
+                 << title.left(20).toStdString();
+             EXPECT_TRUE(logged("meeting subject"));
+         }},
+        {"a chat message of 1,000,000 characters from a sender of a 1,000,000-character name",
+         [&] {
+             const QByteArray message = QJsonDocument(QJsonObject{{"messageId", "m"},
+                                                                  {"message", giant},
+                                                                  {"superType", 1},
+                                                                  {"accountId", "u9"},
+                                                                  {"nickName", giant}})
+                                            .toJson();
+             mardusk::velorin::service::chatsvc::on_engine_chat_message(message.constData());
+             meeting->chat_panel()->show_panel(true);
+         },
+         [&] {
+             ASSERT_TRUE(VLTest::wait_until([&] { return chat->model()->rowCount() > 0; }));
+             const QModelIndex row = chat->model()->index(chat->model()->rowCount() - 1, 0);
+             EXPECT_TRUE(readable(row.data(Qt::DisplayRole).toString()));
+             EXPECT_TRUE(readable(row.data(mardusk::velorin::view::chat_nickname_role).toString()));
+             EXPECT_TRUE(logged("chat message"));
+         }},
+        {"a found user and the board's author with names of 1,000,000 characters, the sharing view",
+         [&] {
+             search = std::make_unique<mardusk::velorin::view::invitation_view_search>(&selected);
+             search->on_user_found({{"accountId", "u9"}, {"nickName", giant}});
+             search->add_found_user();
+             search->show();
+             sharing = std::make_unique<mardusk::velorin::view::SharingView>(QPixmap(), nullptr);
+             sharing->show();
+         },
+         [&] {
+             for (QWidget* view :
+                  {static_cast<QWidget*>(search.get()), static_cast<QWidget*>(sharing.get())}) {
+                 int names = 0;
+                 // A label holds at most a readable text and its own few words around it.
+                 for (QLabel* label : view->findChildren<QLabel*>()) {
+                     EXPECT_LE(label->text().size(),
+                               mardusk::velorin::util::kMaxReadableChars + 100);
+                     names += readable(label->text());
+                 }
+                 EXPECT_EQ(names, 1);
+             }
+             ASSERT_EQ(selected.rowCount(), 1);
+             EXPECT_TRUE(readable(selected.item(0)->text()));
+             EXPECT_TRUE(logged("found user's name"));
+             EXPECT_TRUE(logged("author's name"));
+         }},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        c.send();
+        send("load_session_data");
+        EXPECT_EQ(m_client->next_event(60000).value("event"), "on_session_data_loaded") << c.name;
+        std::cout << "[ figures  ] " << c.name << ": answered after " << clock.elapsed() << " ms\n";
+        c.check();
+    }
+    MessageBoxAnswer no(QMessageBox::No);
+    EXPECT_TRUE(VLTest::wait_until([&] { return !no.texts.isEmpty(); }));
+}
+
 // The notice of an ended meeting that is closed after the board changed leaves nothing: log out,
 // log in, enter T2, close the old notice, and T2 stays.
 TEST_F(BoardWindowHostTest, AnEndedMeetingsNoticeClosedLaterLeavesOnlyThatMeeting) {
@@ -387,6 +615,35 @@ TEST_F(BoardWindowHostTest, LogoutLeavesTheBoardBeforeTheSessionEnds) {
     }
     EXPECT_TRUE(left);
     EXPECT_EQ(window(), nullptr);
+}
+
+// The loudspeaker muted in a board is audible again once the board is left, whether the title bar
+// closes the window or the front-end logs out; a speaker muted by someone else stays so.
+TEST_F(BoardWindowHostTest, LeavingTheBoardGivesTheSpeakerBack) {
+    namespace util = mardusk::velorin::util;
+    VLTest::SoundServer server;
+    ASSERT_TRUE(server.started());
+    const auto leave = [&](const std::function<void()>& how) {
+        how();
+        EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+        EXPECT_EQ(window(), nullptr);
+    };
+    enter_with_window();
+    ASSERT_EQ(util::set_speaker_muted(true), 0);
+    ASSERT_TRUE(VLTest::SoundServer::muted());
+    leave([] { window()->close(); });
+    EXPECT_FALSE(VLTest::SoundServer::muted());
+
+    enter_with_window();
+    VLTest::SoundServer::pactl({"set-sink-mute", VLTest::SoundServer::kSink, "1"});
+    leave([] { window()->close(); });
+    EXPECT_TRUE(VLTest::SoundServer::muted());
+
+    enter_with_window();
+    ASSERT_EQ(util::set_speaker_muted(false), 0);
+    ASSERT_EQ(util::set_speaker_muted(true), 0);
+    leave([this] { send("logout"); });
+    EXPECT_FALSE(VLTest::SoundServer::muted());
 }
 
 TEST_F(BoardWindowHostTest, ANewBoardStartsWithTheInvitationOverItsWindow) {
@@ -546,7 +803,7 @@ TEST_F(BoardWindowHostTest, ADroppedLocalFileIsUploadedToTheFileServer) {
     QOpenGLWidget* canvas = enter_on_first_page();
 
     const std::string file = m_workDir.file("A.PDF");
-    VLTest::writeFile(file, "%PDF-1.4 a document that is only a name");
+    VLTest::writePdf(file);
     const std::string md5 =
         mardusk::velorin::util::file_md5_hex(QString::fromStdString(file)).toStdString();
     EXPECT_TRUE(drop_on(canvas, file));

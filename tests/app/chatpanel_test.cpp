@@ -4,6 +4,7 @@
 #include "service/mediaboardsvc.h"
 #include "session/message_codec.h"
 #include "support/run_cost.h"
+#include "util/readable_text.h"
 #include "view/chat_item_delegate.h"
 #include "view/chatpanel.h"
 #include "widget/elided_label.h"
@@ -167,6 +168,25 @@ TEST_F(ChatPanelTest, AMessageOfSeveralLinesPreviewsOnOneLine) {
     EXPECT_EQ(preview->visible_lines(), QStringList({"first second third"}));
 }
 
+// A name and a message of a million characters preview cut to a readable length; the log keeps
+// their sizes.
+TEST_F(ChatPanelTest, AGiantNameAndMessagePreviewCutToAReadableLength) {
+    const QString giant(1000000, QChar(0x540d));
+    m_panel.chatmsg_received(incoming(giant, giant));
+    const QString sender = m_panel.findChild<QLabel*>()->text();
+    const QString preview = m_panel.findChild<mardusk::velorin::widget::elided_label*>()->text();
+    for (const QString& shown : {sender.chopped(2), preview}) {
+        EXPECT_LE(shown.size(), mardusk::velorin::util::kMaxReadableChars);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+        EXPECT_TRUE(giant.startsWith(shown.chopped(1)));
+    }
+    EXPECT_TRUE(VLTest::wait_until([] {
+        const QString log = VLTest::log_text();
+        return log.contains("chat sender name of 1000000 characters") &&
+               log.contains("label text of 1000000 characters");
+    }));
+}
+
 TEST_F(ChatPanelTest, ExpandingReadsAndAnExpandedPanelStaysQuiet) {
     QSignalSpy read(&m_panel, &chatpanel::message_read);
     QSignalSpy fresh(&m_panel, &chatpanel::new_message);
@@ -202,6 +222,27 @@ TEST_F(ChatPanelTest, HistoryGoesOnTopInReverseOnEveryJoin) {
     EXPECT_EQ(order, QStringList({"second", "first", "second", "first", "live"}));
     EXPECT_EQ(rows()->index(0, 0).data(view::chat_super_type_role), 2);
     AppWorld::get().stand_in().overrideHttp("/Velorin/chat/getChatList", std::nullopt);
+}
+
+// The board server keeps the room's messages: whoever enters again finds them above the rows it
+// had, oldest first.
+TEST_F(ChatPanelTest, MessagesSentBeforeLeavingAreTheHistoryOfTheNextEntry) {
+    m_panel.show_panel(true);
+    for (const char* text : {"first", "第二"}) {
+        input()->setPlainText(QString::fromUtf8(text));
+        QTest::keyClick(input(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(VLTest::wait_until([] { return sent_messages().size() == 2; }));
+    mediaboardsvc::instance()->close();
+    ASSERT_TRUE(enter(room_params()));
+    ASSERT_TRUE(VLTest::wait_until([&] { return rows()->rowCount() == 4; }));
+    QStringList order;
+    for (int row = 0; row < rows()->rowCount(); ++row)
+        order << rows()->index(row, 0).data().toString();
+    EXPECT_EQ(order, QStringList({"first", "第二", "first", "第二"}));
+    EXPECT_EQ(rows()->index(0, 0).data(view::chat_nickname_role), "Ann");
+    EXPECT_EQ(rows()->index(0, 0).data(view::chat_message_id_role),
+              rows()->index(2, 0).data(view::chat_message_id_role));
 }
 
 // 20,000 messages once held the GUI thread 95 s (the list laid itself out anew for each): each

@@ -75,6 +75,8 @@ TEST_F(CommandBarTest, EachKindHasItsSizeTooltipPicturesAndFlags) {
         const char* tooltip;
         bool checkable;
         std::vector<const char*> rules;
+        // A text button's text, drawn by Qt; the others show pictures only.
+        const char* text = "";
     } cases[] = {
         {ButtonType::mic,
          {30, 30},
@@ -104,6 +106,13 @@ TEST_F(CommandBarTest, EachKindHasItsSizeTooltipPicturesAndFlags) {
          "",
          true,
          {"QPushButton[isPresenter=\"true\"]{border-image:url(:/assets/speaking_off.png);}"}},
+        {ButtonType::quit_single_mode,
+         {48, 24},
+         "退出",
+         true,
+         {"color:white;", "font-size:14px;", "background-color:rgb(136,136,136);",
+          "QPushButton:hover{background-color:rgb(111,111,111);}"},
+         "退出"},
     };
     for (const auto& c : cases) {
         const auto info = create_button_info(c.kind);
@@ -121,6 +130,8 @@ TEST_F(CommandBarTest, EachKindHasItsSizeTooltipPicturesAndFlags) {
         button->show();
         bar.show();
         EXPECT_EQ(button->size(), c.size) << kind;
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.text)) << kind;
+        EXPECT_EQ(info->style().contains("border-image"), !*c.text) << kind;
     }
     EXPECT_TRUE(create_button_info(ButtonType::speaking)->flat());
     EXPECT_TRUE(

@@ -174,6 +174,37 @@ TEST_F(Conference, RefusedTokenIsNoTokenAndTheNextJoinAsksAgain) {
     EXPECT_EQ(requests_to(kTokenPath).size(), 2u);
 }
 
+// The token is the session's: after a leave and a new login the conference logs the new session
+// in with a token of its own, also when a refused login is tried again.
+TEST_F(Conference, ANewSessionLogsInToTheSignallingWithItsOwnToken) {
+    const std::string renewed = "0a1b2c3d-0000-4000-8000-00000000beef";
+    const auto login_of = [](const std::string& account) {
+        return "login " + std::string(kAppId) + " " + account + " token-" + account + " 0 null";
+    };
+    join_to_engine("chan", 7);
+    m_controller->leave_channel();
+
+    // Late enough to see the join wait for the new session's token.
+    stand_in().overrideHttp(kTokenPath, std::nullopt, 300);
+    VLIO::VelorinService::instance().setSessionId(renewed.c_str());
+    mark("new session");
+    ASSERT_EQ(m_controller->join_channel("chan"), 0);
+    EXPECT_EQ(m_controller->join_state(), 1) << "the old session's token was used";
+    ASSERT_TRUE(called_since("new session", "login "));
+    EXPECT_EQ(since("new session"), (Lines{login_of(renewed)}));
+    ASSERT_EQ(requests_to(kTokenPath).size(), 2u);
+    EXPECT_EQ(requests_to(kTokenPath)[1].request_line,
+              QString::fromStdString(request_line(kTokenPath + ("?sessionId=" + renewed))));
+
+    // A refused login retries with the same session's token, never the old one.
+    mark("refused");
+    signalling().onLoginFailed(1);
+    ASSERT_TRUE(called_since("refused", "login ", 20000));
+    EXPECT_EQ(since("refused"), (Lines{login_of(renewed)}));
+    signalling().onLoginSuccess(9, 3);
+    ASSERT_TRUE(called("joinChannel key-chan-9 chan null 9"));
+}
+
 TEST_F(Conference, TokenArrivingAfterALeaveStartsNothing) {
     stand_in().overrideHttp(kTokenPath, std::nullopt, 300);
     ASSERT_EQ(m_controller->join_channel("chan"), 0);
@@ -453,10 +484,10 @@ protected:
 
 TEST_F(ConferenceParticipants, ReportsOfAnnouncedUsersReachTheRegistryUnderTheirAccount) {
     engine_events().onUserJoined(5, 0);
-    EXPECT_TRUE(seen().empty()) << "uid 5 not announced yet";
+    EXPECT_TRUE(seen().empty()) << "uid 5 not named yet";
+    // Named, the uid's held report is made.
     signalling().onChannelUserJoined("sess-b", 5);
     signalling().onChannelUserJoined("sess-other", 5);  // a known uid keeps its first account
-    engine_events().onUserJoined(5, 0);
     engine_events().onUserMuteAudio(5, true);
     engine_events().onUserMuteAudio(5, false);
     engine_events().onAudioVolumeIndication({{5, 10}}, 50);
@@ -472,6 +503,46 @@ TEST_F(ConferenceParticipants, ReportsOfAnnouncedUsersReachTheRegistryUnderTheir
     signalling().onChannelUserList({{"sess-c", 5}, {"sess-b", 6}});
     engine_events().onUserJoined(6, 0);
     EXPECT_EQ(seen(), (Lines{"acc-b 1 sess-b"}));
+}
+
+// A newcomer hears of a camera already on from the relay and learns who sends it from the
+// signalling, on two connections in either order: both ways the canvas is set up under the
+// sender's account and the registry hears of the join once. A uid that goes
+// offline before it is named leaves nothing held behind.
+TEST_F(ConferenceParticipants, ANewcomerShowsACameraAlreadyOnWhicheverNewsComesFirst) {
+    struct order {
+        const char* name;
+        bool noticesFirst;
+        unsigned uid;
+    };
+    for (const order& each : {order{"notices first", true, 5}, order{"member list first", false, 7}}) {
+        SCOPED_TRACE(each.name);
+        mark("video");
+        const auto notices = [&] {
+            engine_events().onUserJoined(each.uid, 0);
+            engine_events().onUserEnableVideo(each.uid, true);
+        };
+        if (each.noticesFirst) {
+            notices();
+            EXPECT_TRUE(since("video").empty());
+            signalling().onChannelUserList({{"sess-b", each.uid}});
+        } else {
+            signalling().onChannelUserList({{"sess-b", each.uid}});
+            notices();
+        }
+        EXPECT_EQ(since("video"),
+                  Lines{"setupRemoteVideo sess-b 1 " + std::to_string(each.uid)});
+        EXPECT_EQ(seen(), Lines{"acc-b 1 sess-b"});
+        signalling().onChannelUserLeaved("sess-b", each.uid);
+        engine_events().onUserOffline(each.uid, 0);
+        EXPECT_EQ(seen(), Lines{"acc-b 2 sess-b"});
+    }
+    mark("video");
+    engine_events().onUserEnableVideo(9, true);
+    engine_events().onUserOffline(9, 0);
+    signalling().onChannelUserJoined("sess-b", 9);
+    EXPECT_TRUE(since("video").empty());
+    EXPECT_TRUE(seen().empty());
 }
 
 // The signalling's leave may overtake the engine's offline report: the user still goes offline,
@@ -490,7 +561,7 @@ TEST_F(ConferenceParticipants, RemoteVideoGetsOneCanvasViewPerAccount) {
     mark("video");
     engine_events().onUserEnableVideo(5, true);
     engine_events().onUserEnableVideo(5, false);
-    engine_events().onUserEnableVideo(9, true);  // never announced
+    engine_events().onUserEnableVideo(9, true);  // never named
     EXPECT_EQ(since("video"),
               (Lines{"setupRemoteVideo sess-b 1 5", "setupRemoteVideo sess-b 1 5"}));
     const auto canvases = m_stack->canvases();

@@ -6,6 +6,7 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
+#include "support/pdf_writer.h"
 #include "util/checksums.h"
 #include "widget/glcanvas.h"
 #include "widget/glcanvaswrapper.h"
@@ -313,7 +314,7 @@ TEST_F(CanvasTest, DroppedCloudItemsAreSizedToTheCanvas) {
 
 TEST_F(CanvasTest, DraggedUrlsAreJudgedByExtensionAndOnlyLocalFilesAreDropped) {
     QDir(m_workDir.path().c_str()).mkdir("folder.pdf");
-    VLTest::writeFile(m_workDir.file("A.PDF"), "%PDF-1.4 not much of a document");
+    VLTest::writePdf(m_workDir.file("A.PDF"));
     const QString local = QString::fromStdString(m_workDir.file("A.PDF"));
     const struct {
         QString url;

@@ -2,9 +2,11 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "app/sound_server.h"
 #include "platform/speaker.h"
 #include "platform/updater.h"
 #include "util/checksums.h"
+#include "util/file_names.h"
 #include "util/image_helpers.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 namespace util = mardusk::velorin::util;
 namespace app = mardusk::velorin::app;
 using VLTest::AppTest;
+using VLTest::SoundServer;
 
 namespace {
 
@@ -45,6 +48,32 @@ TEST_F(AppTest, DownscaleShrinksOnlyPicturesLargerThanTheEdge) {
     const auto modified = QFileInfo(fitting).lastModified();
     EXPECT_TRUE(util::downscale_image_file(fitting, 1920));
     EXPECT_EQ(QFileInfo(fitting).lastModified(), modified);
+}
+
+// File systems take names of at most 255 bytes: a longer stem is cut at a character boundary,
+// the tail (the page and the suffix) kept whole.
+TEST(FileNames, LongNamesAreCutWithinTheBytesAFileSystemTakes) {
+    const QString accented = QString("e") + QChar(0x0301);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct {
+        QString stem;
+        QString kept;
+    } cases[] = {
+        {"季度 review", "季度 review"},
+        {QString(247, 'a'), QString(247, 'a')},
+        {QString(248, 'a'), QString(247, 'a')},
+        {QString(90, QChar(0x5b63)), QString(82, QChar(0x5b63))},
+        // 4 bytes each: 61 of them are 244 bytes, and the 62nd is not split.
+        {emoji.repeated(70), emoji.repeated(61)},
+        // 3 bytes each (a letter and its accent): 82 of them are 246 bytes, the 83rd is whole
+        // or not there.
+        {accented.repeated(90), accented.repeated(82)},
+    };
+    for (const auto& c : cases) {
+        const QString name = util::bounded_file_name(c.stem, " - 3.jpg");
+        EXPECT_EQ(name, c.kept + " - 3.jpg") << c.stem.size();
+        EXPECT_LE(name.toUtf8().size(), util::kMaxFileNameBytes);
+    }
 }
 
 TEST_F(AppTest, Md5Checksums) {
@@ -89,66 +118,13 @@ TEST_F(AppTest, RoundedImagesKeepOnlyTheRoundedCorners) {
     EXPECT_EQ(one_round.pixel(39, 0), QColor(Qt::red).rgba());
 }
 
-// A sound server of the test's own with one null sink as its default playback device.
-class SoundServer {
-public:
-    static constexpr const char* kSink = "velorin_test";
-
-    SoundServer() {
-        const QString home = QString::fromStdString(m_dir.path());
-        VLTest::writeFile(m_dir.file("default.pa"),
-                          "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
-                              m_dir.file("native") + "\n" +
-                              "load-module module-null-sink sink_name=" + kSink + "\n" +
-                              "set-default-sink " + kSink + "\n");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home);
-        environment.insert("XDG_CONFIG_HOME", home + "config");
-        environment.insert("PULSE_RUNTIME_PATH", home + "runtime");
-        environment.insert("PULSE_STATE_PATH", home + "state");
-        m_server.setProcessEnvironment(environment);
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start("pulseaudio",
-                       {"-n", "-F", home + "default.pa", "--daemonize=no", "--exit-idle-time=-1",
-                        "--use-pid-file=false", "--log-target=stderr", "--log-level=error"});
-        qputenv("PULSE_SERVER", "unix:" + QByteArray::fromStdString(m_dir.file("native")));
-    }
-    ~SoundServer() {
-        stop();
-        qputenv("PULSE_SERVER", m_previous);
-    }
-    bool started() {
-        return m_server.waitForStarted() &&
-               VLTest::wait_until([&] { return pactl({"info"}).contains("Server String"); });
-    }
-    void stop() {
-        m_server.kill();
-        m_server.waitForFinished();
-    }
-    // What pactl answers, talking to this server, in its untranslated texts.
-    static QString pactl(const QStringList& arguments) {
-        QProcess client;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LC_ALL", "C");
-        client.setProcessEnvironment(environment);
-        client.start("pactl", arguments);
-        client.waitForFinished();
-        return QString::fromUtf8(client.readAllStandardOutput());
-    }
-    static QString volume() { return pactl({"get-sink-volume", kSink}).section('\n', 0, 0); }
-
-private:
-    VLTest::TempDir m_dir;
-    QProcess m_server;
-    QByteArray m_previous = qgetenv("PULSE_SERVER");
-};
-
 TEST_F(AppTest, WithoutASoundServerTheSpeakerReportsFailure) {
     EXPECT_NE(util::set_speaker_muted(true), 0);
     EXPECT_NE(util::set_speaker_muted(false), 0);
     EXPECT_THROW(util::is_speaker_muted(), util::speaker_unavailable);
 }
 
+// The speaker is muted by the sink's mute flag: its volume stays as the user set it.
 TEST_F(AppTest, MutingTheSpeakerGivesItsVolumeBack) {
     SoundServer server;
     ASSERT_TRUE(server.started());
@@ -159,10 +135,19 @@ TEST_F(AppTest, MutingTheSpeakerGivesItsVolumeBack) {
 
     EXPECT_EQ(util::set_speaker_muted(true), 0);
     EXPECT_TRUE(util::is_speaker_muted());
-    EXPECT_TRUE(SoundServer::volume().contains("0 /   0%")) << qPrintable(SoundServer::volume());
+    EXPECT_TRUE(SoundServer::muted());
+    EXPECT_EQ(SoundServer::volume(), before);
     EXPECT_EQ(util::set_speaker_muted(false), 0);
+    EXPECT_FALSE(SoundServer::muted());
     EXPECT_EQ(SoundServer::volume(), before);
     EXPECT_FALSE(util::is_speaker_muted());
+
+    // Muted twice, unmuted once: audible.
+    EXPECT_EQ(util::set_speaker_muted(true), 0);
+    EXPECT_EQ(util::set_speaker_muted(true), 0);
+    EXPECT_EQ(util::set_speaker_muted(false), 0);
+    EXPECT_FALSE(SoundServer::muted());
+    EXPECT_EQ(SoundServer::volume(), before);
 
     // The server goes away: the button's switch fails and says so.
     server.stop();
@@ -187,6 +172,34 @@ TEST_F(AppTest, IdentityUpdaterAndQuitting) {
     app::on_about_to_quit();
     EXPECT_EQ(util::updater::instance().calls().last(), "cleanup");
     EXPECT_FALSE(QFile::exists("status"));
+}
+
+// After the identity test, which counts the updater's calls from the start of the process.
+// Muted in one run, the speaker is audible again once the program quits. A run that ended
+// without quitting (killed) leaves the sink muted: the next run shows it muted, and its unmute
+// gives the sound back, though that run never muted anything itself.
+TEST_F(AppTest, TheSpeakerIsAudibleAgainAfterAQuitAndAfterARestart) {
+    SoundServer server;
+    ASSERT_TRUE(server.started());
+    SoundServer::pactl({"set-sink-volume", SoundServer::kSink, "26214"});
+    const QString before = SoundServer::volume();
+
+    EXPECT_EQ(util::set_speaker_muted(true), 0);
+    ASSERT_TRUE(SoundServer::muted());
+    app::on_about_to_quit();
+    EXPECT_FALSE(SoundServer::muted());
+    EXPECT_EQ(SoundServer::volume(), before);
+    // Given back once: a later quit leaves a mute of someone else's alone.
+    SoundServer::pactl({"set-sink-mute", SoundServer::kSink, "1"});
+    app::on_about_to_quit();
+    EXPECT_TRUE(SoundServer::muted());
+
+    // What a killed run left behind, as the next run finds it.
+    EXPECT_TRUE(util::is_speaker_muted());
+    EXPECT_EQ(util::set_speaker_muted(false), 0);
+    EXPECT_FALSE(SoundServer::muted());
+    EXPECT_EQ(SoundServer::volume(), before);
+    EXPECT_FALSE(util::is_speaker_muted());
 }
 
 TEST_F(AppTest, ClosingTheHiddenMainWindowQuits) {

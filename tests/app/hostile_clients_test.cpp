@@ -1,13 +1,23 @@
 // The program itself, as the front-end's stand-in would find it, against clients of its host
 // link that no front-end is: each row resets the program's peak resident memory, runs one
 // client to its end and reads the peak again; the program answers the next client afterwards.
+// Then the program in a meeting, against floods its front-end and the meeting send.
+#include "app/app_fixture.h"
 #include "app/program_run.h"
+#include "app/program_screen.h"
 #include "app/raw_host_link_client.h"
+#include "support/board_json.h"
+#include "support/stand_in.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 
@@ -18,6 +28,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,6 +42,62 @@ long peak_mb(pid_t program) {
 
 void reset_peak(pid_t program) {
     std::ofstream("/proc/" + std::to_string(program) + "/clear_refs") << "5";
+}
+
+// Host-link lines of a front-end script that ask for the session data again and again, each
+// answer due within a second.
+QString probes(int count) {
+    QStringList steps;
+    for (int i = 0; i < count; ++i)
+        steps << R"({"send": {"method": "load_session_data"}})"
+              << R"({"expect": "on_session_data_loaded", "within": 1000})"
+              << R"({"sleep": 100})";
+    return steps.join('\n');
+}
+
+QString send_step(const QJsonObject& frame) {
+    return "{\"send\": " + QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)) +
+           "}";
+}
+
+// The front-end's requests to speak: 16,000 frames from a handful of accounts, then one frame
+// naming 100,000 accounts; a probe after each thousand frames.
+QString requests_flood() {
+    QStringList steps;
+    for (int i = 0; i < 16000; ++i) {
+        steps << send_step(
+            {{"method", "handle_req_for_presenter"},
+             {"params", QJsonObject{{"actionValue", i},
+                                    {"counterIds", QJsonArray{QString("asker-%1").arg(i % 5)}}}}});
+        // The host link is probed throughout (a probe's wait also returns the runner to its
+        // event loop: its steps follow one another on its stack).
+        if (i % 1000 == 999) steps << probes(1);
+    }
+    QJsonArray ids;
+    for (int i = 0; i < 100000; ++i) ids.append(QString("counter-%1").arg(i));
+    steps << send_step({{"method", "handle_req_for_presenter"},
+                        {"params", QJsonObject{{"actionValue", 1}, {"counterIds", ids}}}});
+    return steps.join('\n');
+}
+
+// A page as the board server sends it: no sender, its whole document.
+std::string page_action(int number, int sum) {
+    const std::string none = "00000000-0000-0000-0000-000000000000";
+    return nlohmann::json{{"packetType", 4},
+                          {"_id", VLTest::idText(number)},
+                          {"meetingId", "floods"},
+                          {"senderId", none},
+                          {"sessionId", none},
+                          {"targetId", none},
+                          {"isFragment", false},
+                          {"hasMoreData", false},
+                          {"bgColor", "#ffffffff"},
+                          {"title", "page"},
+                          {"pageNo", number},
+                          {"pageSum", sum},
+                          {"pageId", VLTest::idText(number)},
+                          {"widgets", nlohmann::json::array()}}
+        .dump();
 }
 
 }  // namespace
@@ -108,4 +175,67 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInEveryRow) {
         exit_code = run.wait(300);
     }
     EXPECT_EQ(exit_code, 0) << run.err();
+}
+
+// The program in a meeting it hosts, driven by its front-end's stand-in, against floods of the
+// meeting: each row runs a program of its own, whose peak resident memory since its start stays
+// bounded while its front-end's probes of the host link are each answered within a second.
+TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
+    VLTest::PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    VLTest::StandIn service;
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const struct {
+        const char* name;
+        QString script;  // after entering, before the probes that end it
+        std::function<void()> meeting;
+    } rows[] = {
+        {"10,000 new pages, then 10,000 switches among three", probes(300),
+         [&service] {
+             const std::string session =
+                 VLTest::sessions_besides(service, {}).value(0).toStdString();
+             std::vector<std::string> pages, switches;
+             for (int i = 1; i <= 10000; ++i) pages.push_back(page_action(i, 10000));
+             for (int i = 0; i < 10000; ++i) switches.push_back(page_action(1 + i % 3, 3));
+             service.push(3, 3, pages, session);
+             service.push(3, 3, switches, session);
+         }},
+        {"16,000 requests to speak, then one frame of 100,000 counter ids",
+         requests_flood() + "\n" + probes(20), [] {}},
+    };
+    for (const auto& row : rows) {
+        VLTest::ProgramSetup setup;
+        // A small quarantine in place of the sanitizer's 256 MB lets the resident memory show
+        // what the program holds: a program in a meeting frees far more as it runs.
+        setup.environment["ASAN_OPTIONS"] =
+            std::string(options ? options : "") + ":quarantine_size_mb=4";
+        setup.afterEntering = QString(R"({"say": "entered"})") + "\n" + row.script + "\n" +
+                              probes(10) + "\n" + R"({"say": "row done"})" + "\n" +
+                              R"({"sleep": 600000})";
+        const auto run =
+            VLTest::start_program(service, display.name(), "flood-host", "floods", setup);
+        const auto said = [&run](const char* line) {
+            return run->out().find(line) != std::string::npos;
+        };
+        ASSERT_TRUE(
+            VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
+            << row.name << run->out() << run->err();
+        const long entered = peak_mb(run->pid());
+        const auto began = std::chrono::steady_clock::now();
+        row.meeting();
+        EXPECT_FALSE(said("row done")) << row.name << ": the probes ended before the flood";
+        EXPECT_TRUE(
+            VLTest::wait_until([&] { return said("row done") || said("script failed"); }, 180000))
+            << row.name;
+        const long peak = peak_mb(run->pid());
+        std::cout << "[ figures  ] program in a meeting, " << row.name << ": "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - began)
+                         .count()
+                  << " ms, peak resident memory " << peak << " MB (" << entered
+                  << " MB once entered)\n";
+        EXPECT_FALSE(said("script failed")) << row.name << "\n" << run->out();
+        EXPECT_EQ(kill(run->pid(), 0), 0) << row.name;
+        EXPECT_LT(peak, 400) << row.name;
+    }
 }

@@ -1,9 +1,11 @@
 #include "app/app_fixture.h"
 #include "app/media_peer.h"
 #include "app/remote_media_peer.h"
+#include "app/sound_server.h"
 #include "conference/gst/gst_media_engine.h"
 #include "conference/gst/gst_media_stack.h"
 #include "conference/gst/gst_pipeline.h"
+#include "conference/gst/keyframe_pacer.h"
 #include "conference/gst/relay_address.h"
 #include "conference/gst/remote_audio_mix.h"
 #include "conference/gst/remote_video.h"
@@ -244,17 +246,130 @@ TEST(MediaEngine, RelayMessagesThatMakeNoSenseAreDroppedAndOnlyAnnouncedSendersA
           rtp_from(77)})
         relay.send(hostile);
     relay.send(R"({"notice":"joined","uid":78})");
-    // Undecodable video of an announced sender: reported, never fatal.
+    // Undecodable video of an announced sender: never fatal.
     for (int i = 0; i < 5; ++i) relay.send(rtp_from(78));
     relay.send(R"({"notice":"offline","uid":77})");
     relay.send(R"({"notice":"accepted","channel":"room-3"})");
     ASSERT_TRUE(recorder.wait_event("accepted"));
     EXPECT_TRUE(recorder.has_event("joined 78"));
     for (const auto& event : recorder.events())
-        EXPECT_TRUE(event == "accepted" || event == "joined 78" || event.rfind("error ", 0) == 0)
+        EXPECT_TRUE(event == "accepted" || event == "joined 78" ||
+                    event.rfind("microphone ", 0) == 0 || event.rfind("error ", 0) == 0)
             << event;
     EXPECT_EQ(engine->leaveChannel(), 0);
     EXPECT_EQ(relay.receive(), R"({"leave":true})");
+}
+
+// The next keyframe request for the sender's video that the engine sends the relay; invalid after
+// the relay's receive limit.
+velorin::conference::gst::keyframe_request keyframe_request_for(fake_relay& relay, uint32_t sender) {
+    for (std::string message = relay.receive(); !message.empty(); message = relay.receive()) {
+        const auto request = velorin::conference::gst::read_keyframe_request(
+            reinterpret_cast<const uint8_t*>(message.data()), message.size());
+        if (request.valid && request.media == sender) return request;
+    }
+    return {};
+}
+
+// A participant's video that its decoder gives up on concerns that picture alone: the viewer is
+// not told to leave (no error reaches the handler), the engine asks the sender for a keyframe,
+// and the next pictures go to a new decoder, which gives up and asks again.
+TEST(MediaEngine, AnUndecodableStreamAsksForAKeyframeAndLeavesTheViewerInTheConference) {
+    const VLTest::QtMessageRecorder log;
+    engine_at_fake_relay at;
+    fake_relay& relay = at.relay;
+    ASSERT_EQ(at.engine->joinChannel("key", "room-4", nullptr, 5), 0);
+    ASSERT_FALSE(relay.receive().empty());
+    relay.send(R"({"notice":"accepted","channel":"room-4"})");
+    relay.send(R"({"notice":"joined","uid":78})");
+    relay.send(R"({"notice":"video","uid":78,"on":true})");
+    ASSERT_TRUE(at.recorder.wait_event("video 78 on"));
+    const std::string view = "tile-78";
+    ASSERT_EQ(at.engine->setupRemoteVideo({&view, 1, 78}), 0);
+    // Key frames of 320 x 240 whose content no decoder takes, one packet each.
+    const std::string keyFrame("\x10\x50\x2a\x00\x9d\x01\x2a\x40\x01\xf0\x00", 11);
+    uint16_t sequence = 0;
+    const auto send_broken = [&](int frames) {
+        for (int i = 0; i < frames; ++i, ++sequence) {
+            std::string packet = rtp_header(velorin::conference::gst::kVideoPayloadType,
+                                            sequence, sequence * 6000u, 78) +
+                                 keyFrame + std::string(300, char(0xa5 ^ i));
+            packet[1] = char(packet[1] | 0x80);  // the frame's last packet
+            relay.send(packet);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<bool> asked{false};
+        std::thread keyframes([&] { asked = keyframe_request_for(relay, 78).valid; });
+        send_broken(60);
+        keyframes.join();
+        EXPECT_TRUE(asked);
+        // The pause lets the request pacing of the next decoder start afresh.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    for (const auto& event : at.recorder.events())
+        EXPECT_EQ(event.rfind("error", 0), std::string::npos) << event;
+    const auto messages = log.messages();
+    EXPECT_GE(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& message) {
+                                return message.find("remote video error") != std::string::npos;
+                            }),
+              2)
+        << "each round's decoder gives up, and is logged";
+    EXPECT_EQ(at.engine->leaveChannel(), 0);
+}
+
+// A join that finds no microphone says so; a microphone that appears afterwards (the sound
+// server's default source, here its sink's monitor) is recorded from the next join on.
+TEST(MediaEngine, TheMicrophoneIsLookedForAgainAtEachJoin) {
+    const QByteArray previous = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/velorin-no-sound-server");
+    engine_at_fake_relay at;
+    ASSERT_EQ(at.engine->joinChannel("key", "room-5", nullptr, 5), 0);
+    EXPECT_TRUE(at.recorder.wait_event("microphone 3"));
+    EXPECT_FALSE(at.recorder.has_event("microphone 1"));
+    EXPECT_EQ(at.engine->leaveChannel(), 0);
+    qputenv("PULSE_SERVER", previous);
+
+    VLTest::SoundServer server;
+    ASSERT_TRUE(server.started());
+    ASSERT_EQ(at.engine->joinChannel("key", "room-5", nullptr, 5), 0);
+    EXPECT_TRUE(at.recorder.wait_event("microphone 1"));
+    EXPECT_EQ(at.engine->leaveChannel(), 0);
+}
+
+// Each requester's keyframe requests are answered at most once a second, whatever the others
+// ask; a table full of fresh requesters makes a new one wait until an entry is old.
+TEST(MediaEngine, KeyframeRequestsAreAnsweredOncePerSecondPerRequester) {
+    using velorin::conference::gst::keyframe_pacer;
+    keyframe_pacer pacer;
+    const struct {
+        uint32_t requester;
+        int64_t atMs;
+        bool answered;
+    } requests[] = {
+        {1, 10000, true},  {1, 10001, false}, {1, 10999, false}, {2, 10500, true},
+        {1, 11000, true},  {2, 11000, false}, {2, 11500, true},  {1, 11999, false},
+        {1, 13000, true},
+    };
+    for (const auto& request : requests)
+        EXPECT_EQ(pacer.answer(request.requester, request.atMs), request.answered)
+            << request.requester << " at " << request.atMs;
+
+    // A flood of 250 requests a second from one requester over five seconds: five keyframes.
+    keyframe_pacer flooded;
+    int answered = 0;
+    for (int64_t at = 0; at < 5000; at += 4) answered += flooded.answer(7, at) ? 1 : 0;
+    EXPECT_EQ(answered, 5);
+
+    keyframe_pacer full;
+    for (uint32_t requester = 0; requester < keyframe_pacer::kMaxRequesters; ++requester)
+        ASSERT_TRUE(full.answer(requester, 1000 + requester));
+    EXPECT_FALSE(full.answer(1000, 1500));
+    EXPECT_TRUE(full.answer(1000, 2000)) << "requester 0's entry is old by then";
+    EXPECT_FALSE(full.answer(1000, 2500)) << "the newcomer is paced like the others";
 }
 
 // The caller sets canvases, switches the microphone and the video and changes the volume
@@ -602,8 +717,7 @@ TEST(MediaEngine, KeyFramesLargerThanA4KPictureAreDroppedAndTheirSenderLoggedOnc
     };
     for (const auto& c : cases) {
         VLTest::QtMessageRecorder log;
-        velorin::conference::gst::remote_video video([](const auto&) {}, [](int, int) {}, [] {},
-                                                     [](int, const std::string&) {});
+        velorin::conference::gst::remote_video video([](const auto&) {}, [](int, int) {}, [] {});
         const std::string packet = key_frame_of(c.width, c.height);
         for (int i = 0; i < 3; ++i)
             video.push(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());

@@ -204,6 +204,10 @@ void media_peer::onUserOffline(unsigned uid, int) {
     add_event("offline " + std::to_string(uid));
 }
 
+void media_peer::onLocalAudioStateChanged(int state, int) {
+    add_event("microphone " + std::to_string(state));
+}
+
 void media_peer::onUserMuteAudio(unsigned uid, bool muted) {
     add_event("mic " + std::to_string(uid) + (muted ? " off" : " on"));
 }

@@ -66,6 +66,7 @@ public:
     void onLeaveChannel() override;
     void onUserJoined(unsigned uid, int elapsed) override;
     void onUserOffline(unsigned uid, int reason) override;
+    void onLocalAudioStateChanged(int state, int error) override;
     void onUserMuteAudio(unsigned uid, bool muted) override;
     void onUserEnableVideo(unsigned uid, bool enabled) override;
     void onAudioVolumeIndication(

@@ -5,9 +5,11 @@
 #include "menu/PenPanel.h"
 #include "platform/window.h"
 #include "service/meetingsvc.h"
+#include "view/meeting_minutes_panel.h"
 #include "widget/MeetNaviPages.h"
 #include "widget/MeetNavigationwidget.h"
 #include "widget/fitting_row.h"
+#include "widget/labelwidget.h"
 #include "widget/meetauthoribar.h"
 #include "widget/meetfiletitle.h"
 #include "widget/meetheadinfo.h"
@@ -100,6 +102,24 @@ protected:
     }
     int right_edge_in_window(QWidget* widget) const {
         return widget->mapTo(window.get(), QPoint(widget->width() - 1, 0)).x();
+    }
+    QRect in_window(QWidget* widget) const {
+        return QRect(widget->mapTo(window.get(), QPoint()), widget->size());
+    }
+    // The page bar's counter shows its whole text, readable on the light board, between the
+    // arrows.
+    void expect_counter_between_arrows(const QImage& shot) const {
+        CommandBar* commands = window->navigation_bar()->commandBar();
+        QLabel* counter = commands->find_label(LabelType::page_counter);
+        ASSERT_TRUE(counter->isVisible());
+        const QRect at = in_window(counter);
+        EXPECT_LT(in_window(commands->find_button(ButtonType::page_prev)).right(), at.left());
+        EXPECT_GT(in_window(commands->find_button(ButtonType::page_next)).left(), at.right());
+        EXPECT_GE(at.width(), counter->fontMetrics().horizontalAdvance(counter->text().trimmed()));
+        EXPECT_GT(
+            contrasting_pixels(shot, counter, pixel(shot, at.left() - 30, at.center().y()), 3.0),
+            10)
+            << counter->text().toStdString();
     }
     // The buttons' left edges, in the window, in the order of the kinds given.
     std::vector<int> lefts(std::initializer_list<ButtonType> kinds) const {
@@ -236,11 +256,24 @@ TEST_P(MeetWindowLookTest, NavigatorOverTheBoard) {
     EXPECT_EQ(cell(8).top() - cell(4).top(), 125);
     EXPECT_EQ(pixel(shot, cell(5).topLeft() + QPoint(2, 50)), QColor(200, 200, 200));
     EXPECT_EQ(pixel(shot, cell(5).topLeft() + QPoint(12, 12)), QColor(90, 90, 90));
+    // The navigator turns the pages while it is open: the page bar gives way, nothing of it under
+    // the navigator's arrows.
+    EXPECT_FALSE(window->navigation_bar()->isVisible());
+    for (const auto kind : {ButtonType::navi_left, ButtonType::navi_right})
+        for (QWidget* mark : window->navigation_bar()->findChildren<QWidget*>())
+            if (mark->isVisible() && mark != window->navigation_bar()->commandBar())
+                EXPECT_FALSE(in_window(navigator->button(kind)).intersects(in_window(mark)))
+                    << static_cast<int>(kind) << " " << mark->toolTip().toStdString();
     // Its close button and grid arrows stand out from the dark overlay by 3:1 at least.
     const QColor overlay = pixel(shot, window->width() - 5, window->height() / 2);
     for (const auto kind : {ButtonType::navi_close, ButtonType::navi_left, ButtonType::navi_right})
         EXPECT_GT(contrasting_pixels(shot, navigator->button(kind), overlay, 3.0), 20)
             << static_cast<int>(kind);
+    // Closed, it leaves the page bar as it was.
+    navigator->button(ButtonType::navi_close)->click();
+    window->setStyleSheet(QString());
+    expect_counter_between_arrows(shoot("navigator_closed"));
+    EXPECT_EQ(window->navigator_overlay(), nullptr);
 }
 
 TEST_P(MeetWindowLookTest, TextEditorOverTheWholeWindow) {
@@ -333,6 +366,46 @@ TEST_P(MeetWindowLookTest, PageBarAtTheBottomRightAndTheDocumentPager) {
     }
 }
 
+// The engine tells the page shown before the page list has come: the counter shows that page
+// alone until the total is known.
+TEST_P(MeetWindowLookTest, ThePageCounterShowsNoTotalBeforeThePageList) {
+    open_look(8, false);
+    join();
+    Labelwidget* counter =
+        window->navigation_bar()->commandBar()->find_label(LabelType::page_counter);
+    board.update_page_number(1, 0);
+    expect_counter_between_arrows(shoot("page_counter_before_list"));
+    EXPECT_EQ(counter->text().trimmed(), "1");
+    board.update_page_number(1, 3);
+    expect_counter_between_arrows(shoot("page_counter_with_list"));
+    EXPECT_EQ(counter->text().trimmed(), "1/3");
+}
+
+TEST_P(MeetWindowLookTest, ThePageNumberStaysBetweenTheArrowsBesideTheMinutes) {
+    open_look(8, false);
+    join();
+    board.update_page_number(12, 25);
+    main_button(ButtonType::meeting_minutes)->click();
+    const QImage shot = shoot("page_bar_beside_minutes");
+    ASSERT_NE(window->minutes_panel(), nullptr);
+    ASSERT_TRUE(window->minutes_panel()->isVisible());
+    expect_counter_between_arrows(shot);
+    EXPECT_EQ(window->navigation_bar()
+                  ->commandBar()
+                  ->find_label(LabelType::page_counter)
+                  ->text()
+                  .trimmed(),
+              "12/25");
+    // The bar stays clear of the panel.
+    EXPECT_FALSE(
+        in_window(window->navigation_bar()).intersects(in_window(window->minutes_panel())));
+    // Narrower still, the board's room shrinks to the page bar's and no further.
+    window->resize(560, window->height());
+    expect_counter_between_arrows(shoot("page_bar_beside_minutes_narrow"));
+    EXPECT_FALSE(
+        in_window(window->navigation_bar()).intersects(in_window(window->minutes_panel())));
+}
+
 TEST_P(MeetWindowLookTest, Listener) {
     open_look(1, true);
     join();
@@ -374,8 +447,32 @@ TEST_P(MeetWindowLookTest, SingleView) {
                                          mardusk::velorin::service::single_view_document, 1, 3,
                                          {5});
     settle();
-    shoot("meeting_single");
+    const QImage shot = shoot("meeting_single");
     EXPECT_TRUE(window->file_title()->isVisible());
+    // Its quit button reads: white glyphs at least 10 px high on its grey face.
+    CommandWidget* quit =
+        window->single_view_tool_bar()->right_bar()->find_button(ButtonType::quit_single_mode);
+    ASSERT_TRUE(quit->isVisible());
+    EXPECT_EQ(quit->text(), QStringLiteral("退出"));
+    const QRect at = in_window(quit);
+    EXPECT_GE(at.width(), 40);
+    EXPECT_GE(at.height(), 22);
+    const QColor face = pixel(shot, at.left() + at.height() / 2, at.top() + 2);
+    int top = at.bottom(), bottom = at.top(), left = at.right(), right = at.left();
+    for (int y = at.top(); y <= at.bottom(); ++y)
+        for (int x = at.left(); x <= at.right(); ++x)
+            if (contrast(pixel(shot, x, y), face) >= 3.0 && pixel(shot, x, y).lightness() > 200) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GE(bottom - top + 1, 10);
+    EXPECT_GE(right - left + 1, 20);
+    // Apart from its neighbours.
+    for (auto kind : {ButtonType::chat, ButtonType::meeting_minutes})
+        EXPECT_FALSE(at.intersects(
+            in_window(window->single_view_tool_bar()->right_bar()->find_button(kind))));
 }
 
 TEST_P(MeetWindowLookTest, Mini) {

@@ -16,6 +16,7 @@
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
+#include "support/source_path.h"
 #include "util/app_paths.h"
 #include "widget/MeetNavigationwidget.h"
 #include "widget/commandbar.h"
@@ -215,9 +216,10 @@ TEST_F(MeetWindowToolsTest, TheHighlighterRestylesBothPenButtons) {
 }
 
 TEST_F(MeetWindowToolsTest, ThePageBarFollowsTheBoardAndTurnsItsPages) {
-    // Set when the room is joined.
-    EXPECT_EQ(page_counter(),
-              QString::asprintf("%d/%d  ", board.current_page(), board.page_count()));
+    // Set when the room is joined, before the page list: the page shown, no total yet.
+    ASSERT_EQ(board.current_page(), 1);
+    ASSERT_EQ(board.page_count(), 0);
+    EXPECT_EQ(page_counter(), "1  ");
     board.update_page_number(2, 5);
     settle();
     EXPECT_EQ(page_counter(), "2/5  ");
@@ -277,6 +279,45 @@ TEST_F(MeetWindowToolsTest, TheNavigatorCoversTheBoardAreaAndGoesToACell) {
     EXPECT_EQ(engine.calls.last(), "sendUICommand(8, 7)");
     EXPECT_EQ(window->navigator_overlay(), nullptr);
     EXPECT_TRUE(window->main_tool_bar()->isVisible());
+}
+
+// The tool bar and the page bar wait under the open navigator; a status that changes meanwhile
+// decides whether they are back once the navigator closes.
+TEST_F(MeetWindowToolsTest, TheBarsWaitUnderTheNavigatorForTheStatusOfItsClosing) {
+    const struct {
+        std::vector<windowStatus> meanwhile;
+        bool barsAfter;
+    } cases[] = {
+        {{}, true},
+        {{status_listener}, false},
+        {{status_listener, status_member}, true},
+    };
+    const auto bars = [this] {
+        return std::vector<QWidget*>{window->main_tool_bar(), window->navigation_bar()};
+    };
+    for (const auto& c : cases) {
+        main_button(ButtonType::page_navigator)->click();
+        settle();
+        MeetNavigationwidget* navigator = window->navigator_overlay();
+        ASSERT_NE(navigator, nullptr);
+        for (windowStatus status : c.meanwhile) {
+            if (status == status_listener) mediaboardsvc::instance()->self_user()->set_role(1);
+            emit window->send_wind_status_changed(status);
+            settle();
+            for (QWidget* bar : bars()) EXPECT_TRUE(bar->isHidden()) << status;
+        }
+        navigator->button(ButtonType::navi_close)->click();
+        settle();
+        EXPECT_EQ(window->navigator_overlay(), nullptr);
+        for (QWidget* bar : bars())
+            EXPECT_EQ(bar->isVisible(), c.barsAfter)
+                << c.meanwhile.size() << " " << bar->metaObject()->className();
+        // Back to the host's bars for the next case.
+        mediaboardsvc::instance()->self_user()->set_role(8);
+        emit window->send_wind_status_changed(status_host);
+        settle();
+        for (QWidget* bar : bars()) ASSERT_TRUE(bar->isVisible());
+    }
 }
 
 TEST_F(MeetWindowToolsTest, TextInputOpensANewBlockOverTheWholeWindow) {
@@ -956,7 +997,7 @@ TEST_F(MeetWindowTest, TheSingleViewsDocumentPagerIsAboveTheCanvas) {
 }
 
 // The document button puts PDFs on the board as documents; a file the board cannot show is
-// refused with the reason in a tip, from either button.
+// refused with the reason in a tip, from either button, before anything goes up.
 TEST_F(MeetWindowTest, PickedFilesAreInsertedOrRefusedWithTheReasonInATip) {
     open(8, false);
     join();
@@ -968,6 +1009,11 @@ TEST_F(MeetWindowTest, PickedFilesAreInsertedOrRefusedWithTheReasonInATip) {
     }
     VLTest::writeFile((folder + "notes.docx").toStdString(), "PK");
     VLTest::writeFile((folder + "fake.pdf").toStdString(), "not a document");
+    // Only the first bytes of a PDF, or a PDF cut short: no page opens.
+    VLTest::writeFile((folder + "header-only.pdf").toStdString(),
+                      "%PDF-1.7\n" + std::string(512, 'z'));
+    QFile::copy(QString::fromStdString(VLTest::sourcePath("tests/data/probe/truncated.pdf")),
+                folder + "cut.pdf");
     VLTest::writeFile((folder + "fake.png").toStdString(), "not a picture");
     QImage(20, 10, QImage::Format_RGB32).save(folder + "old.bmp", "BMP");
     const struct {
@@ -982,6 +1028,8 @@ TEST_F(MeetWindowTest, PickedFilesAreInsertedOrRefusedWithTheReasonInATip) {
         {ButtonType::document, "notes.docx", nullptr,
          "无法插入：暂不支持Office文档，请另存为PDF后再插入"},
         {ButtonType::document, "fake.pdf", nullptr, "无法插入：文件不是可以显示的PDF文档"},
+        {ButtonType::document, "header-only.pdf", nullptr, "无法插入：文件不是可以显示的PDF文档"},
+        {ButtonType::document, "cut.pdf", nullptr, "无法插入：文件不是可以显示的PDF文档"},
         {ButtonType::image, "fake.png", nullptr, "无法插入：文件不是可以显示的图片"},
         {ButtonType::image, "three.pdf", nullptr, "无法插入：文件不是可以显示的图片"},
         {ButtonType::image, "missing.png", nullptr, "无法插入：文件无法读取"},

@@ -1,5 +1,6 @@
 #include "app/app_fixture.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -137,6 +138,24 @@ TEST_F(MeetingEventsTest, TheHostHearsRequestsToSpeakAndEveryoneTheNewPresenter)
     EXPECT_EQ(member.frames[1], role);
     // The member never heard of the requests.
     EXPECT_EQ(member.frames[0], permission);
+}
+
+// The title's clock counts from the meeting's opening: one time for everyone, whenever they come.
+TEST_F(MeetingEventsTest, AMeetingOpensOnceForEveryoneWhoComes) {
+    const auto opened = [](const QJsonObject& board) {
+        return board.value("meetingInfo").toObject().value("openTime").toVariant().toLongLong();
+    };
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const qint64 first = opened(board("open", "open-host"));
+    EXPECT_GE(first, before);
+    EXPECT_LE(first, QDateTime::currentMSecsSinceEpoch());
+    // Later, by the clock the stand-in reads too.
+    ASSERT_TRUE(
+        VLTest::wait_until([&] { return QDateTime::currentMSecsSinceEpoch() > first + 50; }));
+    EXPECT_EQ(opened(board("open", "open-member")), first);
+    EXPECT_EQ(opened(board("open", "open-host")), first);
+    // Another meeting opens when its first participant comes.
+    EXPECT_GT(opened(board("open-later", "open-member")), first);
 }
 
 }  // namespace

@@ -54,8 +54,10 @@ int traces_around(const QImage& shot, QWidget* shotWidget, QWidget* widget) {
 }
 
 MessageBoxAnswer::MessageBoxAnswer(QMessageBox::StandardButton button) {
-    // The box runs its own event loop; the timer finds it there.
-    auto* poll = new QTimer;
+    // The box runs its own event loop; the timer finds it there. The application owns it, so a
+    // poll the last test left running ends with the program.
+    auto* poll = new QTimer(qApp);
+    m_poll = poll;
     QObject::connect(poll, &QTimer::timeout, [this, poll, button] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
@@ -69,6 +71,11 @@ MessageBoxAnswer::MessageBoxAnswer(QMessageBox::StandardButton button) {
     poll->start(20);
     // Nobody asked: the poll ends with the test's event loop turns.
     QTimer::singleShot(5000, poll, &QObject::deleteLater);
+}
+
+MessageBoxAnswer::~MessageBoxAnswer() {
+    // The poll writes the answer here: it never outlives it.
+    delete m_poll.data();
 }
 
 void PanelTest::SetUp() {

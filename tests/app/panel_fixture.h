@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
+class QTimer;
 class QWidget;
 
 namespace VLTest {
@@ -33,10 +35,14 @@ int traces_around(const QImage& shot, QWidget* shotWidget, QWidget* widget);
 class MessageBoxAnswer {
 public:
     explicit MessageBoxAnswer(QMessageBox::StandardButton button);
+    ~MessageBoxAnswer();
+    MessageBoxAnswer(const MessageBoxAnswer&) = delete;
+    MessageBoxAnswer& operator=(const MessageBoxAnswer&) = delete;
     QString text() const { return m_text; }
 
 private:
     QString m_text;
+    QPointer<QTimer> m_poll;
 };
 
 // Board tests with the panels' pictures and a room of four: u1 ("Ann", the local user, host

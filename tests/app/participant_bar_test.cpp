@@ -310,6 +310,17 @@ TEST_F(TopicStripTest, TheClockCountsFromTheOpeningAndTheSubjectIsElided) {
     now = opened + 25 * 3600 * 1000LL;
     strip.onTimeOut();
     EXPECT_EQ(strip.time_label()->text(), "25:00:00");
+
+    // A giant subject is cut and logged once, when it arrives, not on every tick.
+    const auto cuts = [] {
+        return VLTest::log_text().count("meeting subject of 1000000 characters");
+    };
+    const int before = cuts();
+    media->set_subject(QString(1000000, QChar(0x6765)));
+    for (int tick = 0; tick < 3; ++tick) strip.onTimeOut();
+    EXPECT_TRUE(strip.subject_label()->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(VLTest::wait_until([&] { return cuts() > before; }));
+    EXPECT_EQ(cuts(), before + 1);
 }
 
 }  // namespace

@@ -45,6 +45,12 @@ QString run_tool(const QString& display, const QString& program, const QStringLi
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
+void keep_gl_driver_loaded(ProgramSetup& setup) {
+    // Under Xvfb Mesa renders with its software driver; a preloaded library is never unloaded.
+    const QString driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+    if (QFile::exists(driver)) setup.environment["LD_PRELOAD"] = driver.toStdString();
+}
+
 // One program with its own front-end stand-in, which logs in and enters the shared board; the
 // first to enter hosts it.
 std::unique_ptr<ProgramRun> start_program(const StandIn& service, const QString& display,
@@ -67,6 +73,15 @@ std::unique_ptr<ProgramRun> start_program(const StandIn& service, const QString&
     for (const char* chain : {"localInputChain.json", "remoteInputChain.json"})
         run->write_config(
             chain, QString::fromStdString(readFile(sourcePath(std::string("config/") + chain))));
+    run->use_front_end(builtProgram("web/web"));
+    run->set_env("VELORIN_WEB_SERVICE", "http://" + server.toStdString());
+    if (setup.frontEndWindow) {
+        run->set_env("VELORIN_WEB_AUTO", "1");
+        run->set_env("VELORIN_WEB_ACCOUNT", account.toStdString());
+        run->set_env("VELORIN_WEB_TOPIC", topic.toStdString());
+        run->start();
+        return run;
+    }
     const QString script = QString(R"({"login": {"accountId": "%1"}}
 {"expect": "on_login_succeeded", "within": 40000}
 {"enter": {"topicId": "%2", "accountId": "%1"}}
@@ -75,11 +90,53 @@ std::unique_ptr<ProgramRun> start_program(const StandIn& service, const QString&
 )")
                                .arg(account, topic, setup.afterEntering);
     writeFile((run->work_dir() + "script.jsonl").toStdString(), script.toStdString());
-    run->use_front_end(builtProgram("web/web"));
     run->set_env("VELORIN_WEB_SCRIPT", (run->work_dir() + "script.jsonl").toStdString());
-    run->set_env("VELORIN_WEB_SERVICE", "http://" + server.toStdString());
     run->start();
     return run;
+}
+
+QString place_front_end(const QString& display, const QString& account, const QPoint& at) {
+    QString window;
+    wait_until(
+        [&] {
+            window = run_tool(display, "xdotool",
+                              {"search", "--onlyvisible", "--name",
+                               "^web front-end stand-in: " + account + "$"})
+                         .section('\n', 0, 0);
+            return !window.isEmpty();
+        },
+        60000);
+    if (window.isEmpty()) return window;
+    run_tool(display, "xdotool",
+             {"windowmove", "--sync", window, QString::number(at.x()), QString::number(at.y())});
+    run_tool(display, "xdotool", {"windowraise", window});
+    return window;
+}
+
+bool press_front_end(const QString& display, const ProgramRun& run, const QString& window,
+                     const QPoint& at, const QString& button) {
+    // The front-end prints "front-end button <text> at x,y" (in its window) once shown.
+    const QString prefix = "front-end button " + button + " at ";
+    QPoint place;
+    wait_until(
+        [&] {
+            for (const QString& line : QString::fromStdString(run.out()).split('\n')) {
+                if (!line.startsWith(prefix)) continue;
+                const QStringList xy = line.mid(prefix.size()).split(',');
+                if (xy.size() == 2) place = QPoint(xy[0].toInt(), xy[1].toInt());
+            }
+            return !place.isNull();
+        },
+        30000);
+    if (place.isNull()) return false;
+    // A board window shown since may lie over it.
+    run_tool(display, "xdotool", {"windowraise", window});
+    click(display, at + place);
+    return true;
+}
+
+bool front_end_told(const ProgramRun& run, const QString& text) {
+    return QString::fromStdString(run.out()).contains("front-end: " + text);
 }
 
 QString board_window(const QString& display, const ProgramRun& run) {

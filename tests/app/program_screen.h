@@ -50,13 +50,31 @@ struct ProgramSetup {
     QJsonObject settings;
     std::map<std::string, std::string> environment;
     QString afterEntering = R"({"sleep": 600000})";
+    // The front-end's window instead of a script: it logs in and enters by itself, and the test
+    // presses its buttons (see press_front_end).
+    bool frontEndWindow = false;
 };
+
+// For a program whose clean exit is checked with the leak checker: Mesa's driver, loaded for the
+// board and unloaded with the last GL display at exit, stays loaded to the end. Unloaded, what it
+// still holds would be reported as leaked, from a module no suppression can name.
+void keep_gl_driver_loaded(ProgramSetup& setup);
 
 // One program with its own front-end stand-in, which logs in and enters the shared board; the
 // first to enter hosts it.
 std::unique_ptr<ProgramRun> start_program(const StandIn& service, const QString& display,
                                           const QString& account, const QString& topic,
                                           const ProgramSetup& setup);
+
+// The window of the program's front-end (started with `frontEndWindow`) for that account, moved
+// to that place on the screen and raised; empty when it does not show within a minute.
+QString place_front_end(const QString& display, const QString& account, const QPoint& at);
+// Raises the program's front-end window placed at `at` over the board windows and presses its
+// button of that text; false when the front-end did not tell where the button lies.
+bool press_front_end(const QString& display, const ProgramRun& run, const QString& window,
+                     const QPoint& at, const QString& button);
+// Whether the program's front-end told that text (its window's messages are printed).
+bool front_end_told(const ProgramRun& run, const QString& text);
 
 // The program's board window once it shows; empty when it does not within a minute.
 QString board_window(const QString& display, const ProgramRun& run);

@@ -19,10 +19,12 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 
@@ -211,6 +213,32 @@ protected:
         return canvas;
     }
 
+    struct HostAndGuest {
+        QRect firstCanvas, secondCanvas;
+        std::string firstSession, secondSession;
+    };
+
+    // A enters as the host and B beside it, B's front-end entering again whenever B has left;
+    // both show the first page.
+    void enter_host_and_returning_guest(std::unique_ptr<ProgramRun>& first,
+                                        std::unique_ptr<ProgramRun>& second,
+                                        HostAndGuest& entered) {
+        entered.firstCanvas = enter(first, "host-a", 0);
+        const QString firstSession = sessions_besides(*service, {}).value(0);
+        entered.firstSession = firstSession.toStdString();
+        entered.secondCanvas = enter(second, "guest-b", kSecondWindowLeft,
+                                     QString(R"(
+{"expect": "on_leave_mediaboard", "within": 600000}
+{"enter": {"topicId": "%1", "accountId": "guest-b"}}
+{"expect": "on_enter_mediaboard_succeeded", "within": 40000}
+{"sleep": 600000})")
+                                         .arg(kTopic));
+        ASSERT_FALSE(HasFatalFailure());
+        entered.secondSession = sessions_besides(*service, {firstSession}).value(0).toStdString();
+        ASSERT_TRUE(shows_first_page(first->home()));
+        ASSERT_TRUE(shows_first_page(second->home()));
+    }
+
     // The stand-in's file requests on that path, by resource, with the sessions that made them.
     std::map<std::string, std::multiset<std::string>> file_requests(const std::string& path) {
         std::map<std::string, std::multiset<std::string>> found;
@@ -237,22 +265,12 @@ protected:
 // the others.
 TEST_F(TwoProgramsOnOneBoard, InsertedFilesInkAndPagesReachEveryoneWhoEnters) {
     std::unique_ptr<ProgramRun> first, second, third;
-    const QRect firstCanvas = enter(first, "host-a", 0);
-    const QString firstSessionText = sessions_besides(*service, {}).value(0);
-    const std::string firstSession = firstSessionText.toStdString();
-    // B enters again once it has left.
-    const QRect secondCanvas = enter(second, "guest-b", kSecondWindowLeft,
-                                     QString(R"(
-{"expect": "on_leave_mediaboard", "within": 600000}
-{"enter": {"topicId": "%1", "accountId": "guest-b"}}
-{"expect": "on_enter_mediaboard_succeeded", "within": 40000}
-{"sleep": 600000})")
-                                         .arg(kTopic));
+    HostAndGuest twoEntered;
+    enter_host_and_returning_guest(first, second, twoEntered);
     ASSERT_FALSE(HasFatalFailure());
-    const std::string secondSession =
-        sessions_besides(*service, {firstSessionText}).value(0).toStdString();
-    ASSERT_TRUE(shows_first_page(first->home()));
-    ASSERT_TRUE(shows_first_page(second->home()));
+    const QRect firstCanvas = twoEntered.firstCanvas, secondCanvas = twoEntered.secondCanvas;
+    const std::string firstSession = twoEntered.firstSession,
+                      secondSession = twoEntered.secondSession;
 
     ASSERT_TRUE(fill_board(screen_name, folder, write_picture(folder + "picture.png"),
                            write_document(folder + "three pages.pdf")));
@@ -373,6 +391,208 @@ TEST_F(TwoProgramsOnOneBoard, BothComeBackWhenTheServiceDoes) {
               << " ms after the service came back (" << down.elapsed() << " ms after it went)"
               << std::endl;
     EXPECT_LT(reconnected, kNextRetryMs + 10000);
+}
+
+// A page of many short strokes in a grid over the canvas's lower left, clear of the chat panel
+// and of the inserted files: kGridColumns x kGridRows strokes, each pressed with XTest events
+// and drawn at a pen's pace, so that replaying them one by one would take their drawing time.
+constexpr int kGridColumns = 20;
+constexpr int kGridRows = 10;
+constexpr int kGridStrokeMoves = 3;
+constexpr int kGridStrokeStep = 6;
+// The goal is 1 s from the turn or the entry; the captures and a loaded machine take the rest.
+constexpr qint64 kWholeWithinMs = 4000;
+// A page shown whole is watched this long more: one shown anew would break up meanwhile.
+constexpr qint64 kSettleMs = 2000;
+
+QSize grid_cell(const QRect& canvas) {
+    return QSize(canvas.width() * 54 / 100 / kGridColumns, canvas.height() / 2 / kGridRows);
+}
+
+QPoint grid_stroke_start(const QRect& canvas, int column, int row) {
+    const QSize cell = grid_cell(canvas);
+    return QPoint(canvas.left() + canvas.width() * 8 / 100 + column * cell.width(),
+                  canvas.top() + canvas.height() * 40 / 100 + row * cell.height());
+}
+
+void draw_grid(const QString& display, const QRect& canvas) {
+    for (int row = 0; row < kGridRows; ++row) {
+        QStringList arguments;
+        for (int column = 0; column < kGridColumns; ++column) {
+            const QPoint start = grid_stroke_start(canvas, column, row);
+            arguments << "mousemove"
+                      << "--sync" << QString::number(start.x()) << QString::number(start.y())
+                      << "mousedown"
+                      << "1";
+            for (int step = 1; step <= kGridStrokeMoves; ++step)
+                arguments << "sleep"
+                          << "0.03"
+                          << "mousemove"
+                          << "--sync" << QString::number(start.x() + step * kGridStrokeStep)
+                          << QString::number(start.y());
+            arguments << "mouseup"
+                      << "1"
+                      << "sleep"
+                      << "0.05";
+        }
+        run_tool(display, "xdotool", arguments);
+    }
+}
+
+// Which of the grid's strokes the canvas shows, each inked at its middle against the page
+// between the rows: darker than it by more than kInk (a page shows faint traces where ink was).
+constexpr int kInk = 48;
+using GridMarks = std::vector<bool>;
+
+GridMarks grid_marks(const QImage& screen, const QRect& canvas) {
+    const QSize cell = grid_cell(canvas);
+    GridMarks marks;
+    for (int row = 0; row < kGridRows; ++row)
+        for (int column = 0; column < kGridColumns; ++column) {
+            const QPoint middle = grid_stroke_start(canvas, column, row) +
+                                  QPoint(kGridStrokeMoves * kGridStrokeStep / 2, 0);
+            const QRgb page = screen.pixel(middle.x(), middle.y() + cell.height() / 2);
+            bool inked = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                inked = inked || qGray(page) - qGray(screen.pixel(middle + QPoint(0, dy))) > kInk;
+            marks.push_back(inked);
+        }
+    return marks;
+}
+
+int strokes_in(const GridMarks& marks) {
+    return static_cast<int>(std::count(marks.begin(), marks.end(), true));
+}
+
+// Whether the canvas shows every stroke of the page.
+bool shows_page(const QImage& screen, const QRect& canvas, const GridMarks& page) {
+    const GridMarks shown = grid_marks(screen, canvas);
+    for (size_t i = 0; i < page.size(); ++i)
+        if (page[i] && !shown[i]) return false;
+    return true;
+}
+
+// How long after `since` one of the canvases last lacked a stroke of `page`, read from captures
+// until they have shown it whole for kSettleMs; -1 when that does not happen within a minute.
+qint64 whole_after(const QString& display, const QString& folder,
+                   const std::vector<QRect>& canvases, const GridMarks& page,
+                   const QElapsedTimer& since, const char* name) {
+    const auto whole = [&](const QImage& screen) {
+        if (screen.isNull()) return false;
+        for (const QRect& canvas : canvases)
+            if (!shows_page(screen, canvas, page)) return false;
+        return true;
+    };
+    qint64 lastIncomplete = 0;
+    qint64 wholeSince = -1;
+    QImage screen;
+    while (since.elapsed() < 60000) {
+        const qint64 taken = since.elapsed();
+        screen = capture_screen(display, folder);
+        if (!whole(screen)) {
+            lastIncomplete = taken;
+            wholeSince = -1;
+        } else if (wholeSince < 0) {
+            wholeSince = taken;
+        } else if (taken - wholeSince >= kSettleMs) {
+            screen.save(screenshot(name));
+            return lastIncomplete;
+        }
+    }
+    screen.save(screenshot(name));
+    return -1;
+}
+
+// A draws 200 strokes, adds a page and turns back: the other program shows the first page whole
+// at once. So do B entering again, a program entering late and both programs coming back after
+// their connections dropped, however long the strokes took to draw.
+TEST_F(TwoProgramsOnOneBoard, APageOfManyStrokesShowsWholeAtOnceOnATurnAnEntryOrAReconnect) {
+    std::unique_ptr<ProgramRun> first, second, third;
+    HostAndGuest twoEntered;
+    enter_host_and_returning_guest(first, second, twoEntered);
+    ASSERT_FALSE(HasFatalFailure());
+    const QRect firstCanvas = twoEntered.firstCanvas, secondCanvas = twoEntered.secondCanvas;
+    const std::string firstSession = twoEntered.firstSession,
+                      secondSession = twoEntered.secondSession;
+
+    QElapsedTimer drawing;
+    drawing.start();
+    draw_grid(screen_name, firstCanvas);
+    const qint64 drawn = drawing.elapsed();
+    // The page is what A's board shows once B shows it too: a press that XTest lost under load
+    // (up to a fifth of them on a busy machine) draws nothing anywhere.
+    QImage screen;
+    GridMarks page;
+    const bool drawnOnBoth = wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            page = grid_marks(screen, firstCanvas);
+            return strokes_in(page) >= kGridColumns * kGridRows / 2 &&
+                   shows_page(screen, secondCanvas, page);
+        },
+        120000);
+    screen.save(screenshot("many_strokes.png"));
+    ASSERT_TRUE(drawnOnBoth) << strokes_in(page) << " on A, "
+                             << strokes_in(grid_marks(screen, secondCanvas)) << " on B";
+
+    ASSERT_TRUE(press(screen_name, folder, 0, "tool_new_black.png"));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            screen = capture_screen(screen_name, folder);
+            return strokes_in(grid_marks(screen, firstCanvas)) == 0 &&
+                   strokes_in(grid_marks(screen, secondCanvas)) == 0;
+        },
+        30000));
+    screen.save(screenshot("many_strokes_new_page.png"));
+    EXPECT_TRUE(wait_until([&] { return logged(*second, "cur_page = 2  total_page  = 2"); }));
+    ASSERT_TRUE(press(screen_name, folder, 0, "prev_black.png"));
+    QElapsedTimer turned;
+    turned.start();
+    const qint64 turn =
+        whole_after(screen_name, folder, {secondCanvas}, page, turned, "many_strokes_b.png");
+    EXPECT_TRUE(turn >= 0 && turn < kWholeWithinMs) << turn;
+
+    // B leaves and enters again.
+    const QString left = board_window(screen_name, *second);
+    close_window(screen_name, left);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const QString window = board_window(screen_name, *second);
+            return !window.isEmpty() && window != left;
+        },
+        60000));
+    QElapsedTimer entered;
+    entered.start();
+    ASSERT_FALSE(place_board_window(screen_name, *second, kSecondWindowLeft).isNull());
+    const qint64 entry =
+        whole_after(screen_name, folder, {secondCanvas}, page, entered, "many_strokes_b_again.png");
+    EXPECT_TRUE(entry >= 0 && entry < kWholeWithinMs) << entry;
+
+    // C enters late.
+    const QRect thirdCanvas = enter(third, "late-c", 2 * kSecondWindowLeft);
+    ASSERT_FALSE(HasFatalFailure());
+    QElapsedTimer late;
+    late.start();
+    const qint64 lateEntry =
+        whole_after(screen_name, folder, {thirdCanvas}, page, late, "many_strokes_c.png");
+    EXPECT_TRUE(lateEntry >= 0 && lateEntry < kWholeWithinMs) << lateEntry;
+
+    // A's and B's connections dropped: each logs in again and is handed the page once more.
+    for (const std::string& session : {firstSession, secondSession}) service->drop(session);
+    for (const ProgramRun* run : {first.get(), second.get()})
+        EXPECT_TRUE(wait_until(
+            [&] { return logged(*run, "enter topic succeeded after reconnected"); }, 30000));
+    QElapsedTimer back;
+    back.start();
+    EXPECT_TRUE(wait_until([&] { return service->boardDelivered(); }, 20000));
+    const qint64 reconnect = whole_after(screen_name, folder, {firstCanvas, secondCanvas}, page,
+                                         back, "many_strokes_back.png");
+    EXPECT_TRUE(reconnect >= 0 && reconnect < kWholeWithinMs) << reconnect;
+
+    std::cout << "[ figures  ] " << strokes_in(page) << " strokes drawn in " << drawn
+              << " ms; the page whole " << turn << " ms after the turn, " << entry
+              << " ms after B entered again, " << lateEntry << " ms after C entered, " << reconnect
+              << " ms after A and B came back" << std::endl;
 }
 
 // `bash scripts/run [arguments]` on the tests' own build tree, in a process group of its own

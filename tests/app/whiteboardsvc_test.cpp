@@ -3,6 +3,7 @@
 
 #include "service/local_file_prep.h"
 #include "service/whiteboardsvc.h"
+#include "support/pdf_writer.h"
 #include "util/app_paths.h"
 #include "util/checksums.h"
 #include "util/image_helpers.h"
@@ -223,11 +224,12 @@ TEST_F(InsertImageTest, FilesThatAreNoWholePictureAreRefusedWithoutHoldingTheGui
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     const QString huge = QString::fromStdString(m_workDir.file("huge.png"));
     const QString large = QString::fromStdString(m_workDir.file("report.pdf"));
-    for (const auto& [path, bytes] : {std::pair{huge, 8ll << 30}, std::pair{large, 90ll << 20}}) {
-        QFile file(path);
+    {
+        QFile file(huge);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%PDF-") == 5 &&
-                    file.resize(bytes));
+                    file.resize(8ll << 30));
     }
+    VLTest::writePdf(large.toStdString(), 90 << 20);
     QDir(QString::fromStdString(m_workDir.path())).mkdir("folder.png");
     // A bitmap's header declaring 30000 x 30000 with no pixels: converting it to PNG must not
     // decode (and allocate) it first.

@@ -3,6 +3,7 @@
 #include "cache/local_resource_cache.h"
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
+#include "core/command/base_command.h"
 #include "core/config_pool.h"
 #include "core/datamodel/document_info.h"
 #include "core/hub/channel_board.h"
@@ -232,6 +233,37 @@ private:
 TEST(VelorinServiceLifetime, TheHubsWorkersStopBeforeTheTablesTheyReadGo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(exitWhileAWorkerReadsTheTables(), testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// What a board holds until it goes and that reaches for the board while it goes, as a live
+// video's view does: it must find none, never the board being destroyed, which a copy would then
+// destroy a second time.
+class BoardReachingCommand : public VLCore::Command::BaseCommand {
+public:
+    ~BoardReachingCommand() override {
+        if (VLCore::getChannelBoard()) std::_Exit(3);
+    }
+    void execute() override {}
+};
+
+[[noreturn]] void exitWithABoardReachingForItself() {
+    VLTest::TempDir dir;
+    if (!VLTest::initEngine(dir, R"({"default":{"DebugLevel":3,"OutPut":[]}})")) std::exit(2);
+    VelorinService::instance().getChannelBoard()->postUICommand(
+        std::make_shared<BoardReachingCommand>());
+    std::filesystem::remove_all(dir.path());
+    std::exit(0);
+}
+
+}  // namespace
+
+// At exit the root service lets its board go: whatever the board's destruction reaches for finds
+// no board.
+TEST(VelorinServiceLifetime, TheBoardGoingAtExitIsNotHandedOutAgain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWithABoardReachingForItself(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(VelorinServiceTest, StopEndsTheDataHubsWorkers) {

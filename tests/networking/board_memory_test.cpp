@@ -132,4 +132,135 @@ TEST(StandInBoardMemory, APageTurnSendsThePageAndItsActionsToEverySession) {
         << "a joining session starts on the page shown";
 }
 
+// A stroke's message: its samples as (type, x), at y 20 and pressure 0.5, 10 ms apart.
+std::string strokeMessage(const std::string& id, const std::string& target, bool fragment,
+                          bool more, const std::vector<std::pair<int, int>>& samples) {
+    json data = json::array();
+    long long time = 1000;
+    for (const auto& [type, x] : samples)
+        data.push_back(json{
+            {"data", std::to_string(x) + ".000000,20.000000,0.500000"},
+            {"occurTime", time += 10},
+            {"type", type}}.dump());
+    json message{
+        {"packetType", 1},        {"_id", id},           {"pageId", "p1"}, {"targetId", target},
+        {"isFragment", fragment}, {"hasMoreData", more}, {"pageNo", 0},    {"data", data}};
+    if (!fragment) message["penStyle"] = {{"strokeColor", "#ff112233"}};
+    return codec::compress_message(message.dump());
+}
+
+std::string eraserMessage(const std::string& id, bool fragment, bool more,
+                          const std::vector<std::string>& erased) {
+    return codec::compress_message(json{
+        {"packetType", 15},
+        {"_id", id},
+        {"pageId", "p1"},
+        {"targetId", "p1"},
+        {"isFragment", fragment},
+        {"hasMoreData", more},
+        {"erasingResult", erased}}.dump());
+}
+
+std::string widgetMessage(const std::string& id, const std::string& resourceId) {
+    return codec::compress_message(
+        json{{"packetType", 5},
+             {"_id", id},
+             {"pageId", "p1"},
+             {"targetId", "p1"},
+             {"isFragment", false},
+             {"hasMoreData", false},
+             {"widgetType", "ImageWidget"},
+             {"order", 7},
+             {"resourceInfo", {{"resourceId", resourceId}, {"resourceStatus", "Uploading"}}}}
+            .dump());
+}
+
+// The stroke ids of a page document's layer, or of one of its widgets' layers.
+std::vector<std::string> strokeIds(const json& holder) {
+    std::vector<std::string> ids;
+    for (const json& stroke : holder.value("strokes", json::array()))
+        ids.push_back(stroke.value("strokeId", ""));
+    return ids;
+}
+
+json document(const std::string& data) {
+    return json::parse(codec::decompress_message(data));
+}
+
+// A page comes as one document: finished strokes (on the page or on a widget), finished
+// erasures and placed widgets are in it; what is still under way follows as its messages.
+TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
+    velorin_tools::board_memory memory;
+    memory.set_page({{"pageId", "p1"}, {"packetType", 4}});
+    memory.joined("a", "t");
+    memory.replay("a");
+    const std::vector<std::pair<int, int>> whole{{0, 1}, {1, 5}, {2, 9}};
+    memory.append("t", "a", strokeMessage("gone", "p1", false, false, whole));
+    // A sample closer than 2 to the last point kept is left out, as every board leaves it out.
+    memory.append("t", "a", strokeMessage("kept", "p1", false, true, {{0, 1}, {1, 5}, {1, 6}}));
+    memory.append("t", "a", widgetMessage("picture", "r1"));
+    memory.append("t", "a", strokeMessage("open", "p1", false, true, {{0, 3}}));
+    memory.append("t", "a", strokeMessage("kept", "p1", true, false, {{1, 7}, {2, 9}}));
+    memory.append("t", "a", strokeMessage("on picture", "picture", false, false, whole));
+    memory.append("t", "a", strokeMessage("withdrawn", "p1", false, true, {{0, 1}}));
+    memory.append("t", "a", strokeMessage("withdrawn", "p1", true, false, {{3, 0}}));
+    memory.append("t", "a", eraserMessage("pass", false, true, {"gone"}));
+    memory.append("t", "a", eraserMessage("pass", true, false, {}));
+    memory.append("t", "a", eraserMessage("passing", false, true, {"kept"}));
+    memory.append("t", "a", strokeMessage("headless", "p1", true, false, {{2, 4}}));
+    memory.resource_ready("t", "r1");
+
+    memory.joined("b", "t");
+    const auto sent = memory.replay("b");
+    ASSERT_TRUE(sent);
+    ASSERT_FALSE(sent->empty());
+    const json page = document(sent->front());
+    EXPECT_EQ(strokeIds(page), (std::vector<std::string>{"kept"}));
+    const json& kept = page["strokes"][0];
+    EXPECT_EQ(kept["pt"],
+              "1.000000,20.000000,0.500000|5.000000,20.000000,0.500000|"
+              "7.000000,20.000000,0.500000|9.000000,20.000000,0.500000|");
+    EXPECT_EQ(kept["order"], 1010 + 1197390080);
+    EXPECT_EQ(kept["penStyle"]["strokeColor"], "#ff112233");
+    EXPECT_EQ(kept["pageNo"], 0);
+    ASSERT_EQ(page["widgets"].size(), 1u);
+    EXPECT_EQ(page["widgets"][0]["_id"], "picture");
+    EXPECT_EQ(page["widgets"][0]["resourceInfo"]["resourceStatus"], "Success");
+    EXPECT_EQ(strokeIds(page["widgets"][0]), (std::vector<std::string>{"on picture"}));
+    EXPECT_EQ(readable(Texts(sent->begin() + 1, sent->end())),
+              (Texts{"open", "withdrawn", "withdrawn", "passing", "headless"}))
+        << "under way, withdrawn (kept in a board's model, shown nowhere), and a fragment whose "
+           "head never came";
+}
+
+// A page turn brings the page as it stood at the turn: a stroke finished after it reaches a
+// session that catches up later as its messages, not twice and not lost.
+TEST(StandInBoardMemory, APageTurnBringsThePageAsItStoodAtTheTurn) {
+    velorin_tools::board_memory memory;
+    memory.set_page({{"pageId", "p1"}, {"packetType", 4}});
+    for (const char* session : {"a", "b"}) {
+        memory.joined(session, "t");
+        memory.replay(session);
+    }
+    memory.append("t", "a", strokeMessage("early", "p1", false, false, {{0, 1}, {2, 2}}));
+    memory.append("t", "a", strokeMessage("late", "p1", false, true, {{0, 1}}));
+    memory.append("t", "b", pageRequest("new", "p1", 2));
+    memory.append("t", "b", pageRequest("back", "x", 1));
+    memory.append("t", "a", strokeMessage("late", "p1", true, false, {{2, 3}}));
+
+    const Texts sent = memory.due("b");
+    ASSERT_EQ(sent.size(), 6u) << "early, late, page 2, page 1, late, late";
+    const json back = document(sent[3]);
+    EXPECT_EQ(back["pageNo"], 1);
+    EXPECT_EQ(strokeIds(back), (std::vector<std::string>{"early"}));
+    EXPECT_EQ(readable(Texts(sent.begin() + 4, sent.end())), (Texts{"late", "late"}))
+        << "its beginning with the page, its end as relayed";
+
+    memory.joined("c", "t");
+    const auto joining = memory.replay("c");
+    ASSERT_TRUE(joining);
+    ASSERT_EQ(joining->size(), 1u);
+    EXPECT_EQ(strokeIds(document(joining->front())), (std::vector<std::string>{"early", "late"}));
+}
+
 }  // namespace

@@ -219,6 +219,49 @@ TEST_F(SessionLogin, AnActionTheEndingConnectionRefusedLeavesAfterTheNextRegiste
         (std::vector<std::string>{"{\"packetType\":1,\"n\":1}", "{\"packetType\":1,\"n\":2}"}));
 }
 
+// A board action's JSON as the sequence senders write its header.
+std::string actionText(const std::string& id, bool fragment, bool more) {
+    return nlohmann::json{
+        {"_id", id}, {"packetType", 1}, {"isFragment", fragment}, {"hasMoreData", more}}
+        .dump();
+}
+
+// Held frames past their bound go by whole actions: a stroke whose head was trimmed loses its
+// fragments, those held with it, those sent while still held and those sent once the link is
+// back; a stroke whose head was kept goes whole.
+TEST_F(SessionLogin, AStrokeTrimmedFromTheHeldFramesNeverLeavesAsATail) {
+    constexpr size_t kHeldBound = 4096;
+    session().set_topic_id("topic-1");
+    loginAs(kSender, kSessionId);
+    m_server.drop();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+
+    session().send_action(actionText("cut", false, true));
+    session().send_action(actionText("cut", true, true));
+    // The bound reached: the cut stroke's head goes, and its held fragment with it.
+    for (size_t n = 0; n < kHeldBound - 1; ++n)
+        session().send_action(actionText("single " + std::to_string(n), false, false));
+    session().send_action(actionText("kept", false, true));
+    session().send_action(actionText("kept", true, false));
+    session().send_action(actionText("cut", true, true));
+    ASSERT_EQ(session().login(kSender, kSessionId, ""), 0);
+    session().send_action(actionText("cut", true, false));
+    session().send_action(actionText("after", false, false));
+
+    // Two register frames, the singles but the oldest, the kept stroke whole, the last action.
+    const size_t expected = 2 + (kHeldBound - 2) + 2 + 1;
+    ASSERT_TRUE(m_server.waitForCount("text", expected));
+    const auto actions = actionsRead(m_server.texts("text"));
+    ASSERT_EQ(actions.size(), expected - 2);
+    for (const auto& action : actions)
+        EXPECT_NE(nlohmann::json::parse(action)["_id"], "cut") << action;
+    EXPECT_EQ(nlohmann::json::parse(actions.front())["_id"], "single 1");
+    const std::vector<std::string> last(actions.end() - 3, actions.end());
+    EXPECT_EQ(last, (std::vector<std::string>{actionText("kept", false, true),
+                                              actionText("kept", true, false),
+                                              actionText("after", false, false)}));
+}
+
 // The server builds a joining board from the actions it has read by the join: those held over a
 // reconnect must reach it first, even when it reads slowly.
 TEST_F(SessionLogin, AJoinAfterAReconnectReachesTheServerAfterTheHeldActions) {

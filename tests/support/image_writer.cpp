@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -64,6 +65,19 @@ void writePngStart(const std::string& path, int width, int height, int rows) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(writer.png, writer.info);
     const std::vector<uint8_t> row(static_cast<size_t>(width), 0x80);
+    for (int written = 0; written < rows; ++written) png_write_row(writer.png, row.data());
+    png_write_flush(writer.png);
+}
+
+void writePngDeclaring(const std::string& path, int width, int height) {
+    PngWriter writer(path);
+    png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // libpng writes a data chunk once its buffer of compressed bytes (8 KB) is full.
+    png_set_compression_level(writer.png, 0);
+    png_write_info(writer.png, writer.info);
+    const std::vector<uint8_t> row(static_cast<size_t>(width), 0x80);
+    const int rows = std::min(height, 8192 / width + 2);
     for (int written = 0; written < rows; ++written) png_write_row(writer.png, row.data());
     png_write_flush(writer.png);
 }

@@ -24,6 +24,9 @@ void writePngHeader(const std::string& path, int width, int height);
 // A grey picture that declares width x height but holds only its first rows: the file ends inside
 // its picture data, a small file that names a huge picture.
 void writePngStart(const std::string& path, int width, int height, int rows);
+// A grey picture that declares width x height and holds stored (undeflated) rows of it, enough
+// for its first picture data chunk: a small file whose header reads whole.
+void writePngDeclaring(const std::string& path, int width, int height);
 // components 1 (grey) or 3 (RGB), pixels packed row by row.
 void writeJpeg(const std::string& path, int width, int height, int components,
                const std::vector<uint8_t>& pixels);

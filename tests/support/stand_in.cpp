@@ -97,6 +97,14 @@ void StandIn::push(int type, int subType, const std::string& payload, const std:
              {"data", mardusk::whiteboard::service::compress_message(payload)}});
 }
 
+void StandIn::push(int type, int subType, const std::vector<std::string>& payloads,
+                   const std::string& to) {
+    nlohmann::json data = nlohmann::json::array();
+    for (const auto& payload : payloads)
+        data.push_back(mardusk::whiteboard::service::compress_message(payload));
+    command({{"cmd", "push"}, {"to", to}, {"type", type}, {"subType", subType}, {"data", data}});
+}
+
 void StandIn::sendRaw(const std::string& text, const std::string& to) {
     command({{"cmd", "send"}, {"to", to}, {"text", text}});
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace VLTest {
 
@@ -53,6 +54,9 @@ public:
     // Sends a message of that type to the connections of a session ("*": all), the payload
     // packed as the session packs it.
     void push(int type, int subType, const std::string& payload, const std::string& to = "*");
+    // Sends one message of that type per payload, in order, in one command.
+    void push(int type, int subType, const std::vector<std::string>& payloads,
+              const std::string& to = "*");
     // Sends the text as it is.
     void sendRaw(const std::string& text, const std::string& to = "*");
     void drop(const std::string& to = "*");

@@ -73,19 +73,23 @@ void board_memory::append(const std::string& topic, const std::string& from,
     const json action = unpack(data);
     const auto page = std::find(into.pageIds.begin(), into.pageIds.end(), text(action, "pageId"));
     // An action whose page is unknown is taken for one of the page shown.
+    const size_t pageIndex =
+        page == into.pageIds.end() ? into.shown : static_cast<size_t>(page - into.pageIds.begin());
     const int pageNo = requestedPage(action);
     const std::string resourceId = placedResource(action);
-    into.log.push_back(
-        {pageNo ? entry::kPageRequest : entry::kAction, from,
-         into.readyResources.count(resourceId) ? asReady(data) : data, text(action, "_id"),
-         page == into.pageIds.end() ? into.shown : static_cast<size_t>(page - into.pageIds.begin()),
-         resourceId});
-    if (pageNo) turnPage(topic, into, pageNo);
+    into.log.push_back({pageNo ? entry::kPageRequest : entry::kAction, from,
+                        into.readyResources.count(resourceId) ? asReady(data) : data,
+                        text(action, "_id"), page_folds::key_of(action), pageIndex, resourceId});
+    if (pageNo)
+        turnPage(topic, into, pageNo);
+    else
+        into.folds.take(into.log.size() - 1, pageIndex, action);
 }
 
 void board_memory::resource_ready(const std::string& topic, const std::string& resourceId) {
     topic_board& into = board(topic);
     if (resourceId.empty() || !into.readyResources.insert(resourceId).second) return;
+    into.lastDocument.reset();
     for (entry& action : into.log)
         if (action.resourceId == resourceId) action.data = asReady(action.data);
 }
@@ -100,12 +104,13 @@ void board_memory::turnPage(const std::string& topic, topic_board& board, int pa
     if (static_cast<size_t>(pageNo) == count + 1)
         board.pageIds.push_back(derived_guid(topic + "/page " + std::to_string(pageNo)));
     board.shown = static_cast<size_t>(pageNo) - 1;
-    board.log.push_back(
-        {entry::kPageTurn, "", pageDocument(topic, board, board.shown), "", board.shown, ""});
+    board.log.push_back({entry::kPageTurn, "", "", "", "", board.shown, ""});
 }
 
 std::string board_memory::pageDocument(const std::string& topic, const topic_board& board,
-                                       size_t page) const {
+                                       size_t page, size_t end) const {
+    if (board.lastDocument && board.lastDocument->page == page && board.lastDocument->end == end)
+        return board.lastDocument->packed;
     json document = m_page ? *m_page : first_page(topic);
     document["meetingId"] = topic;
     document["pageId"] = board.pageIds[page];
@@ -114,8 +119,12 @@ std::string board_memory::pageDocument(const std::string& topic, const topic_boa
     if (page > 0) {
         document["bgColor"] = kNewPageBackground;
         document["widgets"] = json::array();
+        document["strokes"] = json::array();
     }
-    return mardusk::whiteboard::service::compress_message(document.dump());
+    board.folds.fill(document, page, end, board.readyResources);
+    board.lastDocument = {page, end,
+                          mardusk::whiteboard::service::compress_message(document.dump())};
+    return board.lastDocument->packed;
 }
 
 void board_memory::joined(const std::string& session, const std::string& topic) {
@@ -126,13 +135,16 @@ void board_memory::left(const std::string& session) {
     m_members.erase(session);
 }
 
-void board_memory::sendPage(const topic_board& board, size_t page, size_t end, member& to,
-                            std::vector<std::string>& out) const {
+void board_memory::sendPage(const std::string& topic, const topic_board& board, size_t page,
+                            size_t end, member& to, std::vector<std::string>& out) const {
+    out.push_back(pageDocument(topic, board, page, end));
     to.page = page;
     to.resent.clear();
     for (size_t i = 0; i < end; ++i) {
         const entry& action = board.log[i];
-        if (action.what != entry::kAction || action.page != page) continue;
+        if (action.what != entry::kAction || action.page != page ||
+            board.folds.folded_before(action.key, end))
+            continue;
         out.push_back(action.data);
         if (!action.actionId.empty()) to.resent.insert(action.actionId);
     }
@@ -144,8 +156,8 @@ std::optional<std::vector<std::string>> board_memory::replay(const std::string& 
         return std::nullopt;
     member& joined = found->second;
     const topic_board& topic = board(joined.topic);
-    std::vector<std::string> all{pageDocument(joined.topic, topic, topic.shown)};
-    sendPage(topic, topic.shown, topic.log.size(), joined, all);
+    std::vector<std::string> all;
+    sendPage(joined.topic, topic, topic.shown, topic.log.size(), joined, all);
     joined.next = topic.log.size();
     joined.replayed = true;
     return all;
@@ -161,8 +173,7 @@ std::vector<std::string> board_memory::due(const std::string& session) {
     for (size_t i = to.next; i < topic.log.size(); ++i) {
         const entry& action = topic.log[i];
         if (action.what == entry::kPageTurn) {
-            found.push_back(action.data);
-            sendPage(topic, action.page, i, to, found);
+            sendPage(to.topic, topic, action.page, i, to, found);
         } else if (action.what == entry::kPageRequest) {
             if (action.from != session) found.push_back(action.data);
         } else if (action.page == to.page &&

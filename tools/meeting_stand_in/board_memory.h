@@ -1,5 +1,7 @@
 #pragma once
 
+#include "page_folds.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -14,13 +16,14 @@ namespace velorin_tools {
 // board actions and page turns in the one order they were relayed in. A participant holds the
 // page it shows only, so the page is the unit of delivery: an action belongs to the page its
 // header names, and a session gets it while it is shown that page. A page turn (a page request
-// of a participant, answered for the whole topic) sends every session the page's document and
-// then every action of that page so far, its own ones too, since the document replaces its board.
-// A session that joins (or joins again) has a fresh board and is sent the same for the topic's
-// current page; after that it gets each new action of the others once, in that order. A session
-// can be held back: what it misses meanwhile follows, in order, when it is let go. A resource
-// the file server has filed is ready: the widget actions that carry it are kept, and sent from
-// then on, as ready.
+// of a participant, answered for the whole topic) sends every session the page's document, with
+// the page's finished strokes, erasures and widgets folded into it (see page_folds.h), and then
+// the messages of the page's other actions so far, its own ones too, since the document replaces
+// its board. A session that joins (or joins again) has a fresh board and is sent the same for the
+// topic's current page; after that it gets each new action of the others once, in that order. A
+// session can be held back: what it misses meanwhile follows, in order, when it is let go. A
+// resource the file server has filed is ready: the widget actions that carry it are kept, and sent
+// from then on, as ready.
 class board_memory {
 public:
     // Every topic starts with its own blank first page (see board_page.h).
@@ -30,6 +33,7 @@ public:
     void set_page(nlohmann::json page) {
         m_page = std::move(page);
         m_enabled = true;
+        for (auto& [topic, board] : m_boards) board.lastDocument.reset();
     }
     bool enabled() const { return m_enabled; }
 
@@ -39,8 +43,8 @@ public:
     // The session entered the topic: nothing reaches it until its replay.
     void joined(const std::string& session, const std::string& topic);
     void left(const std::string& session);
-    // The current page's packed document and every action of that page, for a joined session
-    // whose replay is due; none when it has had it or is held.
+    // The current page's packed document and the actions of that page not folded into it, for
+    // a joined session whose replay is due; none when it has had it or is held.
     std::optional<std::vector<std::string>> replay(const std::string& session);
     // What the session has not had yet, packed (none while held or before its replay).
     std::vector<std::string> due(const std::string& session);
@@ -56,9 +60,11 @@ private:
         enum kind { kAction, kPageRequest, kPageTurn };
         kind what = kAction;
         std::string from;
-        // A turn's data is the page's packed document.
+        // Empty for a turn: the page's document is made as it stood at the turn, when sent.
         std::string data;
         std::string actionId;
+        // The action's key among the page's folds.
+        std::string key;
         size_t page = 0;
         // The resource a widget action places, empty for others.
         std::string resourceId;
@@ -68,6 +74,15 @@ private:
         size_t shown = 0;
         std::vector<entry> log;
         std::set<std::string> readyResources;
+        page_folds folds;
+        // The packed document last made, for the page and end it was made for: every session
+        // in the topic is sent the same one on a turn.
+        struct made_document {
+            size_t page = 0;
+            size_t end = 0;
+            std::string packed;
+        };
+        mutable std::optional<made_document> lastDocument;
     };
     struct member {
         std::string topic;
@@ -80,10 +95,12 @@ private:
     };
 
     topic_board& board(const std::string& topic);
-    // The page's document and its actions among the first `end` entries of the log.
-    void sendPage(const topic_board& board, size_t page, size_t end, member& to,
-                  std::vector<std::string>& out) const;
-    std::string pageDocument(const std::string& topic, const topic_board& board, size_t page) const;
+    // The page's document and its actions not folded into it, as they stood before the log's
+    // entry `end`.
+    void sendPage(const std::string& topic, const topic_board& board, size_t page, size_t end,
+                  member& to, std::vector<std::string>& out) const;
+    std::string pageDocument(const std::string& topic, const topic_board& board, size_t page,
+                             size_t end) const;
     void turnPage(const std::string& topic, topic_board& board, int pageNo);
 
     bool m_enabled = false;

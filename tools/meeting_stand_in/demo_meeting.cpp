@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <random>
 
@@ -29,9 +28,6 @@ std::string new_session_id() {
 }
 
 json board(const std::string& topicId, const meeting_events::topic_state& topic) {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
     const std::string subject = "演示白板 " + topicId;
     json users = json::array();
     json members = json::array();
@@ -59,7 +55,7 @@ json board(const std::string& topicId, const meeting_events::topic_state& topic)
         {"userList", users},
         {"meetingInfo",
          {{"onPermission", topic.permission ? 1 : 0},
-          {"openTime", now},
+          {"openTime", topic.opened_ms},
           {"node", {{"nodeId", "node-" + topicId}, {"name", subject}}},
           {"members", members}}},
     };

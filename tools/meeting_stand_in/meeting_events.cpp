@@ -3,6 +3,7 @@
 #include "form_fields.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace velorin_tools {
@@ -27,7 +28,12 @@ void meeting_events::session_issued(const std::string& session, const std::strin
 
 std::vector<meeting_events::notice> meeting_events::entered(const std::string& topic,
                                                             const std::string& account) {
-    auto& participants = m_topics[topic].participants;
+    topic_state& state = m_topics[topic];
+    if (state.opened_ms == 0)
+        state.opened_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    auto& participants = state.participants;
     if (std::find(participants.begin(), participants.end(), account) != participants.end())
         return {};
     std::vector<notice> told;

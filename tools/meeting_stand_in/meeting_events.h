@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,12 +21,14 @@ public:
         nlohmann::json frame;
     };
 
-    // The participants, host first, the permission mode of a topic and whether its board offers
-    // live video.
+    // The participants, host first, the permission mode of a topic, whether its board offers
+    // live video, and when its meeting opened (milliseconds since the epoch, at the first entry):
+    // the same for every participant, whenever they come.
     struct topic_state {
         std::vector<std::string> participants;
         bool permission = false;
         bool live_stream = false;
+        std::int64_t opened_ms = 0;
     };
 
     void session_issued(const std::string& session, const std::string& account);

@@ -496,6 +496,11 @@ void stand_in_server::received(const std::shared_ptr<peer>& client, const std::s
         client->send(message(kChat, kChatAck, param(1)));
         const auto room = m_chatRooms.find(param(0));
         if (room == m_chatRooms.end()) return;
+        try {
+            m_chats.add(room->second, mardusk::whiteboard::service::decompress_message(param(1)));
+        } catch (const mardusk::whiteboard::service::message_codec_error&) {
+            // Relayed as it came, but kept for no one.
+        }
         for (const auto& other : m_peers) {
             const auto otherRoom = m_chatRooms.find(other->session_id);
             if (other != client && otherRoom != m_chatRooms.end() &&
@@ -580,7 +585,7 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
     } else if (path == "/Velorin/chat/leaveChatRoom") {
         m_chatRooms.erase(value("sessionId"));
     } else if (path == "/Velorin/chat/getChatList") {
-        reply.body = "{\"state\":true,\"result\":[]}";
+        reply.body = m_chats.list(value("chatRoomId"), value("messageId"));
     } else if (const auto demo = on_demo_call(path, values)) {
         reply.body = *demo;
     } else if (cloud_disk::serves(path)) {
@@ -687,7 +692,11 @@ json stand_in_server::control(const json& command) {
     } else if (name == "push" || name == "send" || name == "drop" || name == "close") {
         const auto clients = targets(command.value("to", "*"));
         for (const auto& client : clients) {
-            if (name == "push")
+            if (name == "push" && command.value("data", json()).is_array())
+                for (const auto& data : command["data"])
+                    client->send(message(command.value("type", 0), command.value("subType", 0),
+                                         data.get<std::string>()));
+            else if (name == "push")
                 client->send(message(command.value("type", 0), command.value("subType", 0),
                                      command.value("data", "")));
             else if (name == "send")
@@ -702,6 +711,8 @@ json stand_in_server::control(const json& command) {
         return {{"ok", true}, {"records", m_records}};
     } else if (name == "clear") {
         m_records = json::array();
+    } else if (name == "forgetChats") {
+        m_chats.clear();
     } else if (name == "peers") {
         json sessions = json::array();
         for (const auto& client : m_peers) sessions.push_back(client->session_id);

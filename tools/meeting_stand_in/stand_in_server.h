@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board_memory.h"
+#include "chat_history.h"
 #include "cloud_disk.h"
 #include "file_server.h"
 #include "media_relay.h"
@@ -114,6 +115,7 @@ private:
     // Session id to joined topic and chat room.
     std::map<std::string, std::string> m_topics;
     std::map<std::string, std::string> m_chatRooms;
+    chat_history m_chats;
     // Topics whose first page the stand-in serves, as the board server does: demo boards and
     // those a test names.
     std::set<std::string> m_pagedTopics;

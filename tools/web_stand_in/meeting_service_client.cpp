@@ -32,8 +32,11 @@ void meeting_service_client::fetch(const QString& url, reply_handler done) {
     connect(reply, &QNetworkReply::finished, this, [reply, done] {
         reply->deleteLater();
         const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        const bool ok = reply->error() == QNetworkReply::NoError && answer.value("state").toBool();
-        done(ok, answer.value("result").toObject());
+        if (reply->error() != QNetworkReply::NoError)
+            return done(false, {{"why", reply->errorString()}});
+        if (!answer.value("state").toBool())
+            return done(false, {{"why", answer.value("message").toString("refused")}});
+        done(true, answer.value("result").toObject());
     });
 }
 

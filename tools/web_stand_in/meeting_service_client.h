@@ -14,6 +14,7 @@ namespace velorin_tools {
 class meeting_service_client : public QObject {
     Q_OBJECT
 public:
+    // A failure's result holds only "why": the network's error or the service's message.
     using reply_handler = std::function<void(bool ok, const QJsonObject& result)>;
 
     explicit meeting_service_client(QObject* parent = nullptr);

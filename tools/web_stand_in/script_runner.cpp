@@ -56,6 +56,9 @@ void script_runner::next() {
         m_expected = step;
         m_deadline.start(step.value("within").toInt(5000));
         check_expectation();
+    } else if (step.contains("say")) {
+        print_line(step.value("say").toString());
+        next();
     } else if (step.contains("sleep")) {
         QTimer::singleShot(step.value("sleep").toInt(), this, &script_runner::next);
     } else if (step.contains("login")) {

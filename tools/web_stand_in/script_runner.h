@@ -16,6 +16,7 @@ namespace velorin_tools {
 //   {"send": {<method frame>}}                    sends the frame
 //   {"expect": "<event>", "within": ms, "data": v} waits for that event (and data, if given)
 //   {"sleep": ms}
+//   {"say": "<text>"}                              prints the line, for a test to follow
 //   {"login": {"accountId": a}}                   a session from the meeting service, then "login";
 //                                                 from then on the account's meeting events
 //   {"enter": {"topicId": t, "accountId": a}}     the service's board data, "enter_mediaboard"

@@ -412,6 +412,7 @@ void gst_media_engine::on_keyframe_request(const uint8_t* data, size_t size) {
         // Only a request for this participant's own video is served.
         if (!request.valid || request.media != m_uid || !m_video) return;
     }
+    if (!m_keyframes.answer(request.sender, steady_ms())) return;
     std::lock_guard<std::mutex> hold(m_captureLock);
     if (m_capture) m_capture->request_keyframe();
 }
@@ -503,10 +504,10 @@ void gst_media_engine::deliver(unsigned uid, const media::video_frame& frame) {
     renderer->deliverFrame(frame, 0, false);
 }
 
-void gst_media_engine::report_errors(int code, const std::string& message) {
-    // Pipelines report their own codes; the engine's reports name only what the user is told of.
-    const int reported = code == media::kVideoDecodeFailure ? code : kMediaFailure;
-    if (auto* events = handler()) events->onError(reported, message.c_str());
+void gst_media_engine::report_errors(int, const std::string& message) {
+    // Pipelines report their own codes; the handler hears of a failing local capture or output.
+    // A participant's video that cannot be decoded never comes here: it is that picture's alone.
+    if (auto* events = handler()) events->onError(kMediaFailure, message.c_str());
 }
 
 void gst_media_engine::set_volume_interval(int milliseconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conference/gst/keyframe_pacer.h"
 #include "conference/gst/local_capture.h"
 #include "conference/gst/media_test_sources.h"
 #include "conference/gst/remote_participants.h"
@@ -132,6 +133,7 @@ private:
     // What the local video runs, when it runs.
     std::optional<video_capture> m_video;
     std::atomic<bool> m_overLimitReported{false};
+    keyframe_pacer m_keyframes;
 
     // The capture is started and stopped by the controller's threads, one call at a time.
     std::mutex m_captureLock;

@@ -87,6 +87,15 @@ bool gst_pipeline::start() {
     return false;
 }
 
+bool gst_pipeline::set_playing(bool playing) {
+    if (!m_pipeline) return false;
+    if (gst_element_set_state(m_pipeline, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED) !=
+        GST_STATE_CHANGE_FAILURE)
+        return true;
+    qWarning() << "media pipeline" << m_purpose.c_str() << ": does not" << (playing ? "play" : "pause");
+    return false;
+}
+
 void release_pipeline(GstElement*& pipeline) {
     if (!pipeline) return;
     gst_element_set_state(pipeline, GST_STATE_NULL);

@@ -35,6 +35,9 @@ public:
         m_onElementMessage = std::move(callback);
     }
     bool start();
+    // Plays a started pipeline, or holds it paused with its elements kept: a live pipeline's
+    // threads then wait and cost nothing. A failure is logged and leaves the pipeline built.
+    bool set_playing(bool playing);
     void stop();
 
     // A named element with a new reference, or null.

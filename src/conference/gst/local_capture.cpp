@@ -2,13 +2,13 @@
 
 #include "conference/gst/rtp_packet.h"
 #include "conference/gst/x11_window.h"
+#include "platform/pulse_connection.h"
 
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
 #include <QDebug>
 
-#include <set>
 
 namespace velorin::conference::gst {
 
@@ -62,19 +62,14 @@ void set_live(GstElement* source) {
         g_object_set(source, "is-live", TRUE, nullptr);
 }
 
-// The microphone: PulseAudio's default source, else ALSA's. A PulseAudio source that fails to
-// open leaves its connection's descriptors and thread behind every time, so a factory that failed
-// once is not tried again in this process.
+// The microphone: the sound server's default source, else ALSA's. Looked for at each start,
+// which is once per join: a headset plugged in after a join that found none is heard from the
+// next one. The server is asked first: a PulseAudio source that fails to open leaves its
+// connection's descriptors and thread behind.
 GstElement* microphone() {
-    static std::mutex lock;
-    static std::set<std::string> failed;
-    std::lock_guard<std::mutex> hold(lock);
-    for (const char* factory : {"pulsesrc", "alsasrc"}) {
-        if (failed.count(factory)) continue;
-        if (GstElement* found = first_usable_element({factory}, &set_live)) return found;
-        failed.insert(factory);
-    }
-    return nullptr;
+    if (mardusk::velorin::util::pulse_connection().has_default_source())
+        if (GstElement* found = first_usable_element({"pulsesrc"}, &set_live)) return found;
+    return first_usable_element({"alsasrc"}, &set_live);
 }
 
 }  // namespace

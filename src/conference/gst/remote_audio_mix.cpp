@@ -97,7 +97,11 @@ bool remote_audio_mix::start() {
     m_output.on_error(m_errors);
     m_output.on_element_message(
         [this](const char* source, const GstStructure* content) { measured(source, content); });
-    if (!m_output.start()) return false;
+    // Paused, not merely built: the echo probe the microphone looks for is started with it.
+    if (!m_output.set_playing(false)) {
+        m_output.stop();
+        return false;
+    }
     m_mixer = m_output.element("mix");
     return true;
 }
@@ -154,21 +158,29 @@ std::shared_ptr<remote_audio_mix::speaker> remote_audio_mix::add(uint32_t uid) {
         release(made);
         return nullptr;
     }
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_speakers[uid] = made;
+    bool first;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        first = m_speakers.empty();
+        m_speakers[uid] = made;
+    }
+    if (first) m_output.set_playing(true);
     return made;
 }
 
 void remote_audio_mix::remove(uint32_t uid) {
     std::shared_ptr<speaker> gone;
+    bool last;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         const auto found = m_speakers.find(uid);
         if (found == m_speakers.end()) return;
         gone = found->second;
         m_speakers.erase(found);
+        last = m_speakers.empty();
     }
     release(gone);
+    if (last) m_output.set_playing(false);
 }
 
 void remote_audio_mix::release(const std::shared_ptr<speaker>& gone) {

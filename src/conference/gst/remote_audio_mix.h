@@ -23,7 +23,8 @@ namespace velorin::conference::gst {
 // of its own, decoded (a lost packet concealed) and measured, then mixed and played through the
 // echo probe that the microphone's echo canceller listens to. A speaker is heard from its first
 // packet; a decoder costs threads, so at most kMaxHeard are heard at once, and one that has been
-// silent for a while gives way to a new speaker.
+// silent for a while gives way to a new speaker. With no speaker the output is held paused:
+// nothing to mix costs nothing.
 class remote_audio_mix {
 public:
     static constexpr size_t kMaxHeard = 8;

@@ -72,17 +72,24 @@ void remote_participants::receive(uint32_t uid, int payloadType, const uint8_t* 
 }
 
 std::shared_ptr<remote_video> remote_participants::decoder_for(uint32_t uid) {
+    std::shared_ptr<remote_video> broken;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         const auto found = m_videos.find(uid);
-        if (found != m_videos.end()) return found->second;
+        if (found != m_videos.end()) {
+            if (!found->second->failed()) return found->second;
+            broken = std::move(found->second);
+            m_videos.erase(found);
+        }
         if (!m_shown.count(uid) || m_failedVideos.count(uid) || m_videos.size() >= kMaxShownVideos)
             return nullptr;
     }
+    // A decoder that gave up on the stream ends here, on the relay's thread, outside the lock.
+    broken.reset();
     auto made = std::make_shared<remote_video>(
         [this, uid](const media::video_frame& frame) { m_pictures(uid, frame); },
         [this, uid](int width, int height) { m_firstPictures(uid, width, height); },
-        [this, uid] { m_wantKeyframe(uid); }, m_errors);
+        [this, uid] { m_wantKeyframe(uid); });
     const bool started = made->start();
     std::lock_guard<std::mutex> hold(m_lock);
     if (!started) {

@@ -2,7 +2,6 @@
 
 #include "conference/gst/gst_runtime.h"
 #include "conference/gst/rtp_packet.h"
-#include "conference/media/media_event_handler.h"
 
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -21,7 +20,8 @@ const std::string kVideoDecodePipeline =
     "caps=application/x-rtp,media=video,clock-rate=90000,encoding-name=VP8,payload=96 ! "
     "rtpjitterbuffer do-lost=true latency=" +
     std::to_string(remote_video::kJitterMs) +
-    " ! rtpvp8depay name=depay wait-for-keyframe=true request-keyframe=true ! vp8dec ! "
+    " ! rtpvp8depay name=depay wait-for-keyframe=true request-keyframe=true ! vp8dec max-errors=" +
+    std::to_string(remote_video::kMaxDecodeErrors) + " ! "
     "videoconvert ! video/x-raw,format=I420 ! appsink name=frames sync=false max-buffers=2 "
     "drop=true";
 
@@ -43,11 +43,10 @@ GstPadProbeReturn on_upstream_event(GstPad*, GstPadProbeInfo* info, gpointer vid
 
 remote_video::remote_video(frame_callback frames,
                            std::function<void(int width, int height)> firstPicture,
-                           std::function<void()> wantKeyframe, gst_pipeline::error_callback errors)
+                           std::function<void()> wantKeyframe)
     : m_frames(std::move(frames)),
       m_firstPicture(std::move(firstPicture)),
       m_wantKeyframe(std::move(wantKeyframe)),
-      m_errors(std::move(errors)),
       m_counted([this](const media::video_frame& frame) {
           if (m_pictures++ == 0) m_firstPicture(frame.width, frame.height);
           m_frames(frame);
@@ -60,9 +59,10 @@ remote_video::~remote_video() {
 
 bool remote_video::start() {
     if (!m_video.build(kVideoDecodePipeline.c_str(), "remote video")) return false;
-    // Whatever stops the decoding pipeline, the participant's video is not shown.
-    m_video.on_error([errors = m_errors](int, const std::string& message) {
-        errors(media::kVideoDecodeFailure, message);
+    // The pipeline logged the error; the participant's next keyframe starts a new decoder.
+    m_video.on_error([this](int, const std::string&) {
+        m_failed = true;
+        ask_keyframe();
     });
     GstElement* frames = m_video.element("frames");
     forward_frames(frames, &m_counted);

@@ -5,7 +5,8 @@
 
 namespace velorin::conference::media {
 
-// onError's code for a participant's video that cannot be decoded.
+// onError's code for this program's own video failing; the user is told and leaves the board.
+// Another participant's stream that cannot be decoded is never reported so.
 constexpr int kVideoDecodeFailure = 1010;
 
 // The local microphone's state as the engine reports it, and why it failed.

@@ -84,6 +84,11 @@ bool ActionExecutorPool::pageShown() const {
     return board && board->isCurrentPageShown();
 }
 
+bool ActionExecutorPool::pageShowPending() const {
+    const auto board = getChannelBoard();
+    return board && board->isPageShowPending();
+}
+
 bool ActionExecutorPool::othersPending(const std::string& key) const {
     // A sender that awaits a target itself places nothing until another one does: waiting for
     // it would leave senders that all await waiting for one another for ever.
@@ -119,6 +124,7 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
     for (const auto& [key, action] : m_executing) executeOne(key, *action, applied);
 
     bool changed = false;
+    bool pageWaits = false;
     if (m_hub) {
         std::lock_guard<ActionHub> lock(*m_hub);
         for (const auto& [key, pipe] : m_hub->pipes()) {
@@ -139,6 +145,12 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
             } else if (oldest) {
                 // Bound now, it would act on the view of the page being replaced.
                 if (oldest->needsPage() && !pageShown()) continue;
+                // The next page waits for the one being shown; the pipe keeps only the last
+                // one meanwhile, so a flood of pages costs one page view per frame.
+                if (oldest->getPacketType() == kPacketPage && pageShowPending()) {
+                    pageWaits = true;
+                    continue;
+                }
                 // What the others were doing when it last tried has not placed its target yet.
                 const auto awaiting = m_awaitingTarget.find(key);
                 if (awaiting != m_awaitingTarget.end() && awaiting->second.tried == m_finished &&
@@ -178,7 +190,7 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
     }
     // A sender's next action starts at once: a backlog drains at the pace of its replays.
     if (changed) return std::chrono::milliseconds(0);
-    if (m_executing.empty()) return kIdleWait;
+    if (m_executing.empty()) return pageWaits ? kBusyWait : kIdleWait;
     return applied ? std::chrono::milliseconds(0) : kBusyWait;
 }
 

@@ -58,6 +58,7 @@ private:
     // Executes the entry's action once; an action that throws is marked to be dropped.
     void executeOne(const std::string& key, BaseAction& action, bool& applied);
     bool pageShown() const;
+    bool pageShowPending() const;
     // Under the hub's lock: whether another sender, not awaiting a target itself, still has
     // actions that may place what an unprepared action of this sender acts on.
     bool othersPending(const std::string& key) const;

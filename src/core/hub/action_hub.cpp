@@ -2,7 +2,9 @@
 
 #include "core/action/base_action.h"
 #include "core/hub/action_pipe.h"
+#include "core/log/logger.h"
 #include "core/pipeline/action_data.h"
+#include "io/velorin_service.h"
 
 #include <typeinfo>
 
@@ -25,9 +27,23 @@ bool ActionHub::route(std::shared_ptr<BaseAction> action) {
     }
     const auto pipe = findPipe(key, true);
     if (pipe->findLast(action->getId().str())) return false;
-    pipe->push(std::move(action));
+    if (!pipe->push(std::move(action))) {
+        logFlood(key);
+        return false;
+    }
     announceArrival();
     return true;
+}
+
+void ActionHub::logFlood(const std::string& key) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_floodsLogged.insert(key).second) return;
+    }
+    const auto logService = VLIO::VelorinService::instance().getLogService();
+    if (const auto logger = logService ? logService->getLogger("default") : nullptr)
+        logger->warning("participant %s floods the board: actions past %zu waiting are dropped\n",
+                        key.c_str(), ActionPipe::kMaxWaiting);
 }
 
 void ActionHub::setArrivalListener(std::function<void()> listener) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace VLCore {
@@ -28,8 +29,9 @@ public:
     int inputType() const override { return kDataAction; }
     int outputType() const override { return kDataAction; }
 
-    // False for a repeat of the sender's newest waiting action. A fragment is merged into its
-    // sender's pipe, or dropped when the sender has none; either way true.
+    // False for a repeat of the sender's newest waiting action, and for an action its sender's
+    // full pipe drops (logged once per sender). A fragment is merged into its sender's pipe, or
+    // dropped when the sender has none; either way true.
     bool route(std::shared_ptr<BaseAction> action);
     // The pipe of the key; made when missing and create is true.
     std::shared_ptr<ActionPipe> findPipe(const std::string& key, bool create);
@@ -48,7 +50,12 @@ private:
     // Tells the listener about a filed action.
     void announceArrival();
 
+    // Tells the log, the first time only, that the sender's backlog is full.
+    void logFlood(const std::string& key);
+
     Pipes m_pipes;
+    // Senders whose full pipe was logged.
+    std::set<std::string> m_floodsLogged;
     std::function<void()> m_arrivalListener;
     std::mutex m_mutex;
 };

@@ -4,13 +4,20 @@
 
 namespace VLCore {
 
-void ActionPipe::push(std::shared_ptr<BaseAction> action) {
+bool ActionPipe::push(std::shared_ptr<BaseAction> action) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (action->isFragment()) {
         if (!m_queue.empty()) m_queue.back()->merge(std::move(action));
-        return;
+        return true;
     }
+    if (action->getPacketType() == kPacketPage && m_queue.size() > 1 &&
+        m_queue.back()->getPacketType() == kPacketPage) {
+        m_queue.back() = std::move(action);
+        return true;
+    }
+    if (m_queue.size() >= kMaxWaiting) return false;
     m_queue.push_back(std::move(action));
+    return true;
 }
 
 std::shared_ptr<BaseAction> ActionPipe::front() const {

@@ -194,6 +194,11 @@ void ChannelBoard::setCurrentPage(std::shared_ptr<DataModel::Page> page) {
     m_pageShowPosted = false;
 }
 
+bool ChannelBoard::isPageShowPending() const {
+    std::lock_guard<std::mutex> guard(m_pageLock);
+    return m_pageShowPosted;
+}
+
 bool ChannelBoard::isCurrentPageShown() const {
     std::lock_guard<std::mutex> guard(m_pageLock);
     return m_currentPage && !m_pageShowPosted;

@@ -76,6 +76,8 @@ public:
     // meanwhile the screen still shows the page that goes, under the same id when a join
     // brings the same page again.
     bool isCurrentPageShown() const;
+    // True while a page waits for the render thread to show it.
+    bool isPageShowPending() const;
 
     // Written on the session's thread, read on the executor's: width and height change together.
     std::pair<int, int> getBoardSize() const;

@@ -7,8 +7,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -58,7 +60,36 @@ struct PngImage {
     int channels = 0;
     std::unique_ptr<char[]> pixels;
     std::vector<png_bytep> rows;
+    // One stored row, for a picture decoded smaller.
+    std::unique_ptr<png_byte[]> storedRow;
 };
+
+// The whole picture, row pointers into its pixels.
+void readWholePng(png_structp png, PngImage& image) {
+    const size_t rowBytes = static_cast<size_t>(image.width) * image.channels;
+    image.rows.resize(static_cast<size_t>(image.height));
+    for (size_t row = 0; row < image.rows.size(); ++row)
+        image.rows[row] = reinterpret_cast<png_bytep>(image.pixels.get() + row * rowBytes);
+    png_read_image(png, image.rows.data());
+}
+
+// Every step-th pixel of every step-th row: only one stored row is held besides the result.
+void readPngEvery(png_structp png, int storedWidth, int storedHeight, int step, PngImage& image) {
+    const size_t channels = static_cast<size_t>(image.channels);
+    image.storedRow.reset(new png_byte[static_cast<size_t>(storedWidth) * channels]);
+    char* out = image.pixels.get();
+    for (int y = 0; y < storedHeight; ++y) {
+        png_read_row(png, image.storedRow.get(), nullptr);
+        if (y % step != 0) continue;
+        for (int x = 0; x < storedWidth; x += step, out += channels)
+            std::memcpy(out, image.storedRow.get() + static_cast<size_t>(x) * channels, channels);
+    }
+}
+
+// The least whole reduction that brings both sides within maxSide.
+int reductionToFit(int width, int height, int maxSide) {
+    return std::max({1, (width + maxSide - 1) / maxSide, (height + maxSide - 1) / maxSide});
+}
 
 std::shared_ptr<GLRGBAFrame> frameOf(int width, int height, int format,
                                      std::unique_ptr<char[]> pixels, size_t bytes) {
@@ -69,14 +100,17 @@ std::shared_ptr<GLRGBAFrame> frameOf(int width, int height, int format,
 }
 
 // Only plain data lives in this frame: libpng errors leave it by longjmp.
-bool readPngImage(PngFile& png, size_t fileSize, PngImage& image) {
+bool readPngImage(PngFile& png, size_t fileSize, int maxSide, PngImage& image) {
     if (setjmp(png_jmpbuf(png.png))) return false;
     png_set_user_limits(png.png, Frame::kMaxSide, Frame::kMaxSide);
     png_init_io(png.png, png.file);
     png_read_info(png.png, png.info);
     const int width = static_cast<int>(png_get_image_width(png.png, png.info));
     const int height = static_cast<int>(png_get_image_height(png.png, png.info));
-    if (!Frame::isAcceptableSize(width, height)) return false;
+    if (!isAcceptablePictureSize(width, height)) return false;
+    const int step = reductionToFit(width, height, maxSide);
+    // An interlaced picture's rows come in several passes: it is only read whole.
+    if (step > 1 && png_get_interlace_type(png.png, png.info) != PNG_INTERLACE_NONE) return false;
     // The compressed rows hold at least the declared pixel bytes.
     const size_t storedBytes = png_get_rowbytes(png.png, png.info) * static_cast<size_t>(height);
     if (fileSize < storedBytes / kMaxDeflateRatio) return false;
@@ -98,24 +132,26 @@ bool readPngImage(PngFile& png, size_t fileSize, PngImage& image) {
         return false;
     if (png_get_rowbytes(png.png, png.info) != static_cast<size_t>(width) * image.channels)
         return false;
-    image.width = width;
-    image.height = height;
-    const size_t rowBytes = static_cast<size_t>(width) * image.channels;
-    image.pixels.reset(new char[bufferBytes(width, height, image.channels)]);
-    image.rows.resize(static_cast<size_t>(height));
-    for (size_t row = 0; row < image.rows.size(); ++row)
-        image.rows[row] = reinterpret_cast<png_bytep>(image.pixels.get() + row * rowBytes);
-    png_read_image(png.png, image.rows.data());
+    image.width = (width + step - 1) / step;
+    image.height = (height + step - 1) / step;
+    image.pixels.reset(new char[bufferBytes(image.width, image.height, image.channels)]);
+    if (step == 1)
+        readWholePng(png.png, image);
+    else
+        readPngEvery(png.png, width, height, step, image);
     png_read_end(png.png, nullptr);
     return true;
 }
 
 }  // namespace
 
-std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path) {
+std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path, int maxSide) {
     try {
         JpegReader reader;
         reader.open(path);
+        if (!isAcceptablePictureSize(reader.storedWidth(), reader.storedHeight()) ||
+            !reader.scaleToFit(maxSide))
+            return nullptr;
         const int width = reader.width();
         const int height = reader.height();
         const int components = reader.components();
@@ -141,7 +177,7 @@ std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path) {
     }
 }
 
-std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path) {
+std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path, int maxSide) {
     PngFile png;
     png.file = std::fopen(path.c_str(), "rb");
     if (!png.file) return nullptr;
@@ -155,23 +191,23 @@ std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path) {
     png.info = png_create_info_struct(png.png);
     if (!png.info) return nullptr;
     PngImage image;
-    if (!readPngImage(png, fileBytes(path), image)) return nullptr;
+    if (!readPngImage(png, fileBytes(path), maxSide, image)) return nullptr;
     return frameOf(image.width, image.height, image.channels == 3 ? Frame::kRGB : Frame::kRGBA,
                    std::move(image.pixels), bufferBytes(image.width, image.height, image.channels));
 }
 
 }  // namespace VLRender::Media
 
-std::shared_ptr<VLRender::Media::GLRGBAFrame> loadImageFrame(std::string path) {
+std::shared_ptr<VLRender::Media::GLRGBAFrame> loadImageFrame(std::string path, int maxSide) {
     using namespace VLRender::Media;
     const std::string ext = VLCore::fileExtension(path);
     if (isJpegExtension(ext)) {
-        if (auto frame = decodeJpegFile(path)) return frame;
-        return decodePngFile(path);
+        if (auto frame = decodeJpegFile(path, maxSide)) return frame;
+        return decodePngFile(path, maxSide);
     }
     if (isPngExtension(ext)) {
-        if (auto frame = decodePngFile(path)) return frame;
-        return decodeJpegFile(path);
+        if (auto frame = decodePngFile(path, maxSide)) return frame;
+        return decodeJpegFile(path, maxSide);
     }
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/media/frame.h"
+
 #include <memory>
 #include <string>
 
@@ -8,14 +10,18 @@ namespace VLRender::Media {
 class GLRGBAFrame;
 
 // Decoded pictures are luminance (JPEG grey), RGB or RGBA frames. Every failure, including a
-// picture larger than Frame::kMaxSide on a side, gives an empty pointer.
-std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path);
+// picture whose stored size is not acceptable (isAcceptablePictureSize), gives an empty pointer;
+// that is known from the header, before the pixels are decoded. A picture larger than maxSide
+// on a side is decoded smaller, its proportions kept: a JPEG at 1/2, 1/4 or 1/8, a PNG every
+// n-th pixel of every n-th row (an interlaced PNG that large is refused).
+std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path, int maxSide = Frame::kMaxSide);
 // Grey PNGs arrive as RGB (RGBA with alpha), palettes as RGB (RGBA with transparency), 16-bit
 // samples scaled to 8 bits.
-std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path);
+std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path, int maxSide = Frame::kMaxSide);
 
 }  // namespace VLRender::Media
 
 // Picks the decoder by the file's extension and tries the other one when it fails, so a picture
 // whose extension lies still loads. Other extensions give an empty pointer.
-std::shared_ptr<VLRender::Media::GLRGBAFrame> loadImageFrame(std::string path);
+std::shared_ptr<VLRender::Media::GLRGBAFrame> loadImageFrame(
+    std::string path, int maxSide = VLRender::Media::Frame::kMaxSide);

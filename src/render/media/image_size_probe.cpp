@@ -13,12 +13,8 @@ namespace {
 
 constexpr PictureSize kNoSize{0, 0};
 
-bool isAcceptable(long width, long height) {
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
-}
-
 PictureSize sizeOrNothing(long width, long height) {
-    return isAcceptable(width, height)
+    return isAcceptablePictureSize(width, height)
                ? PictureSize(static_cast<int>(width), static_cast<int>(height))
                : kNoSize;
 }
@@ -104,6 +100,11 @@ bool isEmpty(const PictureSize& size) {
 }
 
 }  // namespace
+
+bool isAcceptablePictureSize(long long width, long long height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
 
 bool isJpegExtension(std::string ext) {
     return ext == "jpeg" || ext == "jpg";

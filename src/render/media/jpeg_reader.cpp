@@ -87,7 +87,8 @@ bool JpegReader::readHeader() {
 }
 
 size_t JpegReader::leastDataBytes() const {
-    if (m_info.progressive_mode || m_info.arith_code || m_info.comps_in_scan != m_info.num_components)
+    if (m_info.progressive_mode || m_info.arith_code ||
+        m_info.comps_in_scan != m_info.num_components)
         return 0;
     size_t blocks = 0;
     for (int c = 0; c < m_info.num_components; ++c) {
@@ -95,6 +96,21 @@ size_t JpegReader::leastDataBytes() const {
                   static_cast<size_t>(m_info.comp_info[c].height_in_blocks);
     }
     return blocks * 2 / 8;
+}
+
+bool JpegReader::scaleToFit(int maxSide) {
+    if (setjmp(m_error.jump)) return false;
+    const auto fits = [&] {
+        return m_info.output_width <= static_cast<JDIMENSION>(maxSide) &&
+               m_info.output_height <= static_cast<JDIMENSION>(maxSide);
+    };
+    m_info.scale_num = 1;
+    for (unsigned denom = 1; denom <= 8; denom *= 2) {
+        m_info.scale_denom = denom;
+        jpeg_calc_output_dimensions(&m_info);
+        if (fits()) break;
+    }
+    return true;
 }
 
 bool JpegReader::start() {

@@ -35,6 +35,14 @@ public:
     // Decodes every scanline into rows[0..height); false on a library error or a truncated file.
     bool readImage(unsigned char** rows);
 
+    // Decodes at 1/2, 1/4 or 1/8 of the stored size: the least reduction that brings both sides
+    // within maxSide, else 1/8. Before start; false on a library error.
+    bool scaleToFit(int maxSide);
+
+    // The picture as stored.
+    long long storedWidth() const { return m_info.image_width; }
+    long long storedHeight() const { return m_info.image_height; }
+    // The picture as decoded.
     int width() const { return static_cast<int>(m_info.output_width); }
     int height() const { return static_cast<int>(m_info.output_height); }
     int components() const { return m_info.output_components; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/media/base_source.h"
+#include "render/media/image_size_probe.h"
 
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ class PixelBufferPool;
 class PDFSource : public BaseSource {
 public:
     // Neither side of a rendered page exceeds this.
-    static constexpr float kMaxPageSide = 4096.0f;
+    static constexpr float kMaxPageSide = static_cast<float>(kMaxShownPictureSide);
 
     ~PDFSource() override;
 

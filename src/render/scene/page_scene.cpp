@@ -119,6 +119,9 @@ bool PageScene::setPage(const std::shared_ptr<VLCore::DataModel::Page>& page) {
     {
         std::lock_guard<std::mutex> guard(m_sceneMutex);
         const auto current = getPageView();
+        // A page still sliding out when the next turn comes goes at once: however fast the
+        // pages turn, the scene holds the page leaving and the page coming.
+        m_pageViews.remove_if([&current](const auto& shown) { return shown != current; });
         if (!current) {
             m_pageViews.push_back(view);
         } else if (current->getPageNumber() < view->getPageNumber()) {

@@ -45,7 +45,8 @@ public:
     void layout() override;
 
     // Shows the page: the first one at once, later ones slide in from the right over a lower
-    // page number, from the left behind the current page otherwise; always true.
+    // page number, from the left behind the current page otherwise; a page still sliding out
+    // goes at once. False when the view cannot bind the page.
     bool setPage(const std::shared_ptr<VLCore::DataModel::Page>& page);
     // The whole board for a screen of that size, extended to the screen's aspect; an empty
     // screen leaves the camera as it is.

@@ -41,7 +41,7 @@ VideoView::VideoView(std::shared_ptr<Context> context) : WidgetView(std::move(co
 
 VideoView::~VideoView() {
     if (!m_source) return;
-    if (const auto hub = videoHub()) hub->removeVideo(m_videoId, m_source.get());
+    if (const auto hub = m_hub.lock()) hub->removeVideo(m_videoId, m_source.get());
     m_source->close();
 }
 
@@ -54,7 +54,10 @@ bool VideoView::bindWidget(std::shared_ptr<VLCore::DataModel::BaseWidget> widget
     m_widget = std::dynamic_pointer_cast<VLCore::DataModel::LiveVideoWidget>(widget);
     if (m_widget) m_source->initFrames(m_widget->getStreamWidth(), m_widget->getStreamHeight());
     m_videoId = widget->getId().str();
-    if (const auto hub = videoHub()) hub->registerVideo(m_videoId, m_source);
+    if (const auto hub = videoHub()) {
+        hub->registerVideo(m_videoId, m_source);
+        m_hub = hub;
+    }
     return true;
 }
 

@@ -4,9 +4,12 @@
 
 #include <string>
 
-namespace VLCore::DataModel {
+namespace VLCore {
+class VideoHub;
+namespace DataModel {
 class LiveVideoWidget;
 }
+}  // namespace VLCore
 
 namespace VLRender {
 
@@ -25,7 +28,8 @@ namespace View {
 class VideoView : public WidgetView {
 public:
     explicit VideoView(std::shared_ptr<Context> context);
-    // Leaves the hub first and closes the source, so pictures arriving meanwhile go nowhere.
+    // Leaves the hub it joined first and closes the source, so pictures arriving meanwhile go
+    // nowhere. It reaches no board: it may go while its board is being destroyed.
     ~VideoView() override;
 
     bool bindWidget(std::shared_ptr<VLCore::DataModel::BaseWidget> widget) override;
@@ -44,6 +48,8 @@ private:
     std::shared_ptr<Media::VideoSource> m_source;
     std::shared_ptr<VideoElement> m_videoElement;
     std::string m_videoId;
+    // The hub the source joined: the board's, which outlives it or is already gone.
+    std::weak_ptr<VLCore::VideoHub> m_hub;
     std::shared_ptr<VLCore::DataModel::LiveVideoWidget> m_widget;
 };
 

@@ -1,4 +1,8 @@
+#include "core/action/base_action.h"
 #include "core/guid.h"
+#include "core/hub/action_hub.h"
+#include "core/hub/action_pipe.h"
+#include "core/hub/data_hub.h"
 #include "io/velorin_render_interface.h"
 #include "support/action_json.h"
 #include "support/board_json.h"
@@ -7,6 +11,8 @@
 #include "support/run_cost.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -54,6 +60,57 @@ TEST_F(HostileRemoteActions, SequencesOfTooManySamplesAreRefusedWithinTheirBound
         if (cost.heapMeasured) EXPECT_LT(cost.heap, c.heap) << c.name;
         EXPECT_EQ(countLogged(refusal), ++refused) << c.name;
     }
+}
+
+// Floods of one participant: received faster than the board can run them, what waits stays
+// bounded. Pages keep only the last one behind the one running; any other action past the
+// backlog's bound is dropped, and the flood is logged once per sender.
+TEST_F(HostileRemoteActions, FloodsOfOneParticipantLeaveABoundedBacklog) {
+    constexpr int kFlood = 10000;
+    const std::string flooder = VLTest::idText(7);
+    const auto page = [](int id, int pageNo) {
+        nlohmann::json message = VLTest::pageJson(VLTest::idText(id));
+        message["pageNo"] = pageNo;
+        message["meetingId"] = "flooded";
+        return message.dump();
+    };
+    const struct {
+        const char* name;
+        std::function<std::string(int)> message;
+        std::string sender;
+        size_t mostWaiting;
+        std::string newestPage;  // the page the pipe's newest action names; "" any
+    } cases[] = {
+        {"new pages", [&](int i) { return page(1000 + i, 1 + i); }, VLCore::Guid().str(), 2,
+         VLTest::idText(1000 + kFlood - 1)},
+        {"one page re-sent while switching among three",
+         [&](int i) { return page(100 + i % 3, 1 + i % 3); }, VLCore::Guid().str(), 2,
+         VLTest::idText(100 + (kFlood - 1) % 3)},
+        {"strokes",
+         [&](int i) {
+             return VLTest::drawingJson(VLTest::idText(50000 + i), flooder, false).dump();
+         },
+         VLCore::Guid(flooder).str(), VLCore::ActionPipe::kMaxWaiting, ""},
+    };
+    const auto hub = VLCore::DataHub::instance()->getActionHub();
+    for (const auto& c : cases) {
+        const size_t floodsLogged = countLogged("floods the board");
+        for (int i = 0; i < kFlood; ++i)
+            VLIO::VelorinRenderInterface::dispatchRemoteAction(c.message(i).c_str());
+        const auto pipe = hub->findPipe(c.sender, false);
+        ASSERT_TRUE(pipe) << c.name;
+        // The executor pool, if it runs, leaves the pipe alone meanwhile.
+        std::lock_guard<VLCore::ActionHub> lock(*hub);
+        EXPECT_LE(pipe->size(), c.mostWaiting) << c.name;
+        EXPECT_GE(pipe->size(), 1u) << c.name;
+        while (pipe->size() > 1) pipe->pop();
+        if (!c.newestPage.empty() && pipe->front())
+            EXPECT_EQ(pipe->front()->getPageId(), VLCore::Guid(c.newestPage))
+                << c.name << ": the last page is kept";
+        pipe->pop();
+        EXPECT_LE(countLogged("floods the board"), floodsLogged + 1) << c.name;
+    }
+    EXPECT_EQ(countLogged("participant " + VLCore::Guid(flooder).str() + " floods the board"), 1u);
 }
 
 }  // namespace

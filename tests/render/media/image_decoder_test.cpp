@@ -27,8 +27,9 @@ std::vector<uint8_t> pixelsOf(const GLRGBAFrame& frame, size_t count) {
 }
 
 // The sanitizer runtimes call these hooks on every allocation; a build without one has none.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*onAllocation)(const volatile void*, size_t), void (*onFree)(const volatile void*))
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(const volatile void*,
+                                                                              size_t),
+                                                         void (*onFree)(const volatile void*))
     __attribute__((weak));
 
 std::atomic<bool> g_tracking{false};
@@ -48,9 +49,9 @@ char* volatile g_allocationSink = nullptr;
 // The largest single allocation made while the call runs; 0 in a build without a sanitizer.
 template <typename Call>
 size_t largestAllocationDuring(Call call) {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
-                                  __sanitizer_install_malloc_and_free_hooks(recordAllocation,
-                                                                           recordFree) != 0;
+    static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks &&
+        __sanitizer_install_malloc_and_free_hooks(recordAllocation, recordFree) != 0;
     g_largestAllocation = 0;
     g_tracking = installed;
     call();
@@ -106,6 +107,29 @@ void writeCutPng(const std::string& path, int side, int rows) {
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<size_t>(side) * 4, 0x55);
     for (int i = 0; i < rows; ++i) png_write_row(png, row.data());
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// A grey PNG whose pixel at x in row y holds (x + y) % 251, interlaced (Adam7) or not.
+void writeGreyPng(const std::string& path, int width, int height, bool interlaced) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height));
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) rows[y].push_back(static_cast<png_byte>((x + y) % 251));
+        pointers.push_back(rows[y].data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
 }
@@ -255,4 +279,43 @@ TEST_F(ImageDecoderTest, HostileHeadersAreRefusedBeforeTheirSizeIsAllocated) {
     const auto frame = loadImageFrame(whole);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->getWidth(), 64);
+}
+
+// A picture larger than it is shown is decoded smaller, its proportions kept, from a part of its
+// pixels: a PNG every n-th pixel of every n-th row, a JPEG at a power-of-two fraction.
+TEST_F(ImageDecoderTest, LargePicturesAreDecodedNoLargerThanTheyAreShown) {
+    const std::string wide = m_dir.file("wide.png");
+    writeGreyPng(wide, 9000, 7, false);
+    const auto reduced = VLRender::Media::decodePngFile(wide, 4096);
+    ASSERT_NE(reduced, nullptr);
+    EXPECT_EQ(reduced->getWidth(), 3000);
+    EXPECT_EQ(reduced->getHeight(), 3);
+    // Pixel (x, y) of the result is the stored (3x, 3y), grey as RGB.
+    const auto* pixels = reinterpret_cast<const uint8_t*>(reduced->getPixels());
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{100, 2}}) {
+        const size_t at = (static_cast<size_t>(y) * 3000 + x) * 3;
+        EXPECT_EQ(pixels[at], (3 * x + 3 * y) % 251) << x << ", " << y;
+        EXPECT_EQ(pixels[at + 2], pixels[at]);
+    }
+    const auto whole = VLRender::Media::decodePngFile(wide);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->getWidth(), 9000);
+
+    // Its rows come in passes: interlaced, it is only read whole.
+    const std::string interlaced = m_dir.file("interlaced.png");
+    writeGreyPng(interlaced, 9000, 7, true);
+    EXPECT_EQ(VLRender::Media::decodePngFile(interlaced, 4096), nullptr);
+    const auto small = m_dir.file("small-interlaced.png");
+    writeGreyPng(small, 40, 30, true);
+    const auto fitting = VLRender::Media::decodePngFile(small, 4096);
+    ASSERT_NE(fitting, nullptr);
+    EXPECT_EQ(fitting->getWidth(), 40);
+
+    const std::string photo = m_dir.file("photo.jpg");
+    VLTest::writeJpeg(photo, 8200, 16, 1, std::vector<uint8_t>(8200 * 16, 120));
+    const auto quarter = loadImageFrame(photo, 4096);
+    ASSERT_NE(quarter, nullptr);
+    EXPECT_EQ(quarter->getWidth(), 2050);
+    EXPECT_EQ(quarter->getHeight(), 4);
+    EXPECT_NEAR(static_cast<uint8_t>(quarter->getPixels()[0]), 120, 2);
 }

@@ -1,5 +1,6 @@
 #include "render/media/pdf_source.h"
 #include "render/media/gl_rgba_frame.h"
+#include "support/pdf_writer.h"
 #include "support/source_path.h"
 #include "support/temp_dir.h"
 
@@ -33,28 +34,12 @@ std::string onePagePdf(const PageBoxes& boxes) {
     if (*boxes.cropBox) page += std::string(" /CropBox [") + boxes.cropBox + "]";
     if (boxes.rotate) page += " /Rotate " + std::to_string(boxes.rotate);
     page += " >>";
-    const std::vector<std::string> objects = {
+    return VLTest::pdfDocument({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         page,
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-    };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    });
 }
 
 struct Picture {

@@ -1,6 +1,8 @@
 #include "render/media/image_size_probe.h"
 #include "render/media/pdf_probe.h"
+#include "support/image_writer.h"
 #include "support/source_path.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,27 @@ TEST(SizeProbe, PicturesFromTheirHeadersWhateverTheExtension) {
     EXPECT_EQ(readJpegSize(fixture("png_named.jpg")), PictureSize(0, 0));
     EXPECT_EQ(readPngSize(fixture("jpeg_named.png")), PictureSize(0, 0));
     EXPECT_EQ(readPngSize(fixture("picture_5x3.png")), PictureSize(5, 3));
+}
+
+// A small file may declare any size: past the bound of pixels (or of a side) the header alone
+// refuses the picture, whatever its shape.
+TEST(SizeProbe, SizesPastTheBoundOfPixelsAreRefused) {
+    VLTest::TempDir dir;
+    const struct {
+        int width, height;
+        bool taken;
+    } cases[] = {
+        {8000, 6250, true},  {8001, 6250, false},   {6250, 8001, false},
+        {16384, 3051, true}, {16384, 16384, false}, {kMaxPictureSide + 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path =
+            dir.file(std::to_string(c.width) + "x" + std::to_string(c.height) + ".png");
+        VLTest::writePngDeclaring(path, c.width, c.height);
+        EXPECT_EQ(probeImageSize(path),
+                  c.taken ? PictureSize(c.width, c.height) : PictureSize(0, 0))
+            << c.width << " x " << c.height;
+    }
 }
 
 TEST(SizeProbe, FirstPdfPageInPoints) {

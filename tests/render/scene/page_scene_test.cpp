@@ -126,6 +126,24 @@ TEST_F(PageSceneTest, PagesTurnBySlidingAndTheLeavingViewGoesAfterItsSlide) {
     EXPECT_EQ(m_scene->pageViewCount(), 1u) << "the same page again also slides out and goes";
 }
 
+// Pages turned faster than they slide (or while nothing is drawn) leave the scene holding only
+// the page leaving and the page coming.
+TEST_F(PageSceneTest, TurnsFasterThanTheSlidesKeepTwoPageViews) {
+    for (int turn = 0; turn < 300; ++turn) {
+        m_scene->setPage(makePage(1 + turn % 3, "#ff00ff00"));
+        if (turn % 100 == 0) render();
+    }
+    EXPECT_EQ(m_scene->pageViewCount(), 2u);
+    const auto last = m_scene->getPageView();
+    EXPECT_EQ(last->getPageNumber(), 3);
+    render();
+    advance(400);
+    render();
+    render();
+    EXPECT_EQ(m_scene->pageViewCount(), 1u);
+    EXPECT_EQ(m_scene->getPageView(), last);
+}
+
 TEST_F(PageSceneTest, BackgroundIsThePagesOrTheBoardStylesAndTheApplicationIsTold) {
     m_scene->setPage(makePage(1, "#ff00ff00"));
     auto colour = m_scene->getPageView()->getBackground()->getColor();

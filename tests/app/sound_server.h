@@ -1,0 +1,37 @@
+#pragma once
+
+#include "support/temp_dir.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace VLTest {
+
+// A sound server of the test's own with one null sink as its default playback device (its
+// monitor the default recording device), which this process talks to while it runs.
+class SoundServer {
+public:
+    static constexpr const char* kSink = "velorin_test";
+
+    SoundServer();
+    ~SoundServer();
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    bool started();
+    void stop();
+    // What pactl answers, talking to this server, in its untranslated texts.
+    static QString pactl(const QStringList& arguments);
+    // The sink's volume line, and whether its mute flag is set.
+    static QString volume();
+    static bool muted();
+
+private:
+    TempDir m_dir;
+    QProcess m_server;
+    QByteArray m_previous;
+};
+
+}  // namespace VLTest

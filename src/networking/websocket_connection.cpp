@@ -105,6 +105,9 @@ struct client_state {
     asio::steady_timer idleTimer;
     asio::steady_timer closeTimer;
     moodycamel::ConcurrentQueue<op> outgoing;
+    // Every enqueue goes through this one token, under the connection's lock: the queue keeps
+    // order only within a producer, and frames queued by several threads must leave as queued.
+    moodycamel::ProducerToken producer{outgoing};
     std::atomic<int> loopState{kCreated};
     std::unique_ptr<VLSync::SingleHandler<std::string>> handler;
 
@@ -555,7 +558,7 @@ void websocket_connection::send_empty() {
 std::shared_ptr<client_state> websocket_connection::queue(op next) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_started || !m_state || m_state->loopState != client_state::kOpen) return nullptr;
-    m_state->outgoing.enqueue(std::move(next));
+    m_state->outgoing.enqueue(m_state->producer, std::move(next));
     m_state->wake();
     return m_state;
 }
@@ -571,7 +574,7 @@ void websocket_connection::close() {
     if (!m_started) return;
     m_started = false;
     if (!m_state) return;
-    m_state->outgoing.enqueue({op_kind::close, {}});
+    m_state->outgoing.enqueue(m_state->producer, {op_kind::close, {}});
     int previous = m_state->loopState;
     while (previous <= client_state::kOpen &&
            !m_state->loopState.compare_exchange_weak(previous, client_state::kClosing)) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,6 +228,36 @@ TEST_F(WebsocketConnection, UnreachableServerAndWithheldHandshakeFailWithAnEmpty
     ASSERT_TRUE(probe.waitFor("fail:", 3));
     const auto events = probe.events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "open"), 0);
+}
+
+// Two threads queue frames in turn, as the session's own thread and a board's thread do: the
+// frames leave in the order they were queued, whichever thread queued them.
+TEST(WebsocketConnectionConcurrency, FramesQueuedInTurnByTwoThreadsLeaveInThatOrder) {
+    VLTest::StandIn server;
+    ConnectionProbe probe;
+    probe.connection->connect(urlOf(server));
+    ASSERT_TRUE(probe.waitFor("open"));
+    constexpr int kFrames = 2000;
+    std::mutex lock;
+    std::condition_variable turned;
+    int next = 0;
+    const auto sendTurns = [&](int parity) {
+        for (;;) {
+            std::unique_lock<std::mutex> guard(lock);
+            turned.wait(guard, [&] { return next >= kFrames || next % 2 == parity; });
+            if (next >= kFrames) return;
+            probe.connection->send(std::to_string(next));
+            ++next;
+            turned.notify_all();
+        }
+    };
+    std::thread even(sendTurns, 0), odd(sendTurns, 1);
+    even.join();
+    odd.join();
+    ASSERT_TRUE(server.waitForCount("text", kFrames));
+    const auto texts = server.texts("text");
+    for (int i = 0; i < kFrames; ++i) ASSERT_EQ(texts[i], std::to_string(i)) << "frame " << i;
+    probe.connection->close();
 }
 
 TEST(WebsocketConnectionConcurrency, SendsAndClosesFromSeveralThreadsWhileConnectionsComeAndGo) {

@@ -1,7 +1,7 @@
 #include "page_folds.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace velorin_tools {
 
@@ -62,13 +62,13 @@ std::vector<json> samplesOf(const json& action) {
 }
 
 // The x and y of a sample's "x,y,pressure" text; none when it does not start with two numbers.
+// Read without the locale: a decimal comma would end the number at its point.
 std::optional<std::pair<float, float>> pointOf(const std::string& text) {
-    char* end = nullptr;
-    const float x = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || *end != ',') return std::nullopt;
-    const char* next = end + 1;
-    const float y = std::strtof(next, &end);
-    if (end == next) return std::nullopt;
+    const char* const last = text.data() + text.size();
+    float x = 0, y = 0;
+    const auto first = std::from_chars(text.data(), last, x);
+    if (first.ec != std::errc() || first.ptr == last || *first.ptr != ',') return std::nullopt;
+    if (std::from_chars(first.ptr + 1, last, y).ec != std::errc()) return std::nullopt;
     return std::make_pair(x, y);
 }
 

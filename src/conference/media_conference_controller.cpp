@@ -579,9 +579,8 @@ void media_conference_controller::onChannelUserList(
 
 void media_conference_controller::onUserJoined(unsigned uid, int) {
     m_logger->info("onUserJoined:%d", static_cast<int>(uid));
-    with_account(uid, [this](const std::string& account) {
-        raise(conference_event::joined, account);
-    });
+    with_account(uid,
+                 [this](const std::string& account) { raise(conference_event::joined, account); });
 }
 
 void media_conference_controller::onUserOffline(unsigned uid, int) {

@@ -364,8 +364,14 @@ void treemodel::create_with_ancestors(treeitem* node) {
         QStringList above;
         for (treeitem* at = topic->parent()->parent(); at && at != m_root.get(); at = at->parent())
             above.append(at->id());
-        send({0, sent_command::create, topic->id(), topic->name(), topic->parent()->id(),
-              order_of(topic), {}, above});
+        send({0,
+              sent_command::create,
+              topic->id(),
+              topic->name(),
+              topic->parent()->id(),
+              order_of(topic),
+              {},
+              above});
     }
 }
 
@@ -466,8 +472,8 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
             row = destination->child_count() - (node->parent() == destination ? 1 : 0);
         relocate(node, destination, row);
         if (node->created())
-            this->send({0, sent_command::move, node->id(), {}, destination->id(), order_of(node),
-                        from});
+            this->send(
+                {0, sent_command::move, node->id(), {}, destination->id(), order_of(node), from});
         anchor = node;
         moved = true;
     }

@@ -31,8 +31,9 @@ class minutes_outline;
 // knows, never the new topics not yet named here. An own command is kept until its answer: a
 // notice of another's edit heard before that answer was applied first by the server; where that
 // order matters the outline is rebuilt from a copy of the server's (the last list with what the
-// server applied since), the own commands not answered yet applied again on it. A list comes on another road and may be older than what
-// was heard since its request, or not yet hold own commands: those are applied again on it.
+// server applied since), the own commands not answered yet applied again on it. A list comes on
+// another road and may be older than what was heard since its request, or not yet hold own
+// commands: those are applied again on it.
 class treemodel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -188,7 +189,7 @@ private:
     // Of the notices heard since a list's request and the own commands not answered yet, drops
     // those the list holds already; the number of heard moves it cannot tell about.
     size_t drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
-                                  const minutes_outline& outline) const;
+                                    const minutes_outline& outline) const;
     // Drops the notices every list on its way was requested after.
     void forget_heard();
     // A topic whose creation the server refused goes again where it shows now; one no longer

@@ -48,8 +48,8 @@ void treemodel::reset_to(const minutes_outline& outline) {
     endResetModel();
 }
 
-bool treemodel::morph_to(const minutes_outline& outline,
-                         const std::vector<sent_command>& replayed, bool listed) {
+bool treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed,
+                         bool listed) {
     std::vector<place> places;
     QHash<const treeitem*, int> place_index;
     for (const auto& listed : outline.nodes()) {

@@ -209,10 +209,9 @@ void treemodel::settle(outcome result, const QSet<QString>& touched) {
     // Own commands not answered yet reach the server after this edit, yet were applied here
     // before it. Where they change the same topics' sub-topics the order matters, and only the
     // server's list knows the outline.
-    const bool conflicts =
-        std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
-            return touched_by(command).intersects(touched);
-        });
+    const bool conflicts = std::any_of(
+        m_sent.begin(), m_sent.end(),
+        [&](const sent_command& command) { return touched_by(command).intersects(touched); });
     if (conflicts) rebase();
 }
 
@@ -261,8 +260,9 @@ void treemodel::on_node_moved_remotely(const QString& id, const QString& dstpare
 }
 
 void treemodel::on_own_command_answered(const QString& id, bool applied) {
-    const auto answered = std::find_if(m_sent.begin(), m_sent.end(),
-                                       [&](const sent_command& command) { return command.id == id; });
+    const auto answered =
+        std::find_if(m_sent.begin(), m_sent.end(),
+                     [&](const sent_command& command) { return command.id == id; });
     if (answered == m_sent.end()) return;
     const sent_command command = *answered;
     m_sent.erase(answered);

@@ -515,7 +515,8 @@ TEST_F(ConferenceParticipants, ANewcomerShowsACameraAlreadyOnWhicheverNewsComesF
         bool noticesFirst;
         unsigned uid;
     };
-    for (const order& each : {order{"notices first", true, 5}, order{"member list first", false, 7}}) {
+    for (const order& each :
+         {order{"notices first", true, 5}, order{"member list first", false, 7}}) {
         SCOPED_TRACE(each.name);
         mark("video");
         const auto notices = [&] {
@@ -530,8 +531,7 @@ TEST_F(ConferenceParticipants, ANewcomerShowsACameraAlreadyOnWhicheverNewsComesF
             signalling().onChannelUserList({{"sess-b", each.uid}});
             notices();
         }
-        EXPECT_EQ(since("video"),
-                  Lines{"setupRemoteVideo sess-b 1 " + std::to_string(each.uid)});
+        EXPECT_EQ(since("video"), Lines{"setupRemoteVideo sess-b 1 " + std::to_string(each.uid)});
         EXPECT_EQ(seen(), Lines{"acc-b 1 sess-b"});
         signalling().onChannelUserLeaved("sess-b", each.uid);
         engine_events().onUserOffline(each.uid, 0);

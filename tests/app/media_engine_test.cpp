@@ -262,7 +262,8 @@ TEST(MediaEngine, RelayMessagesThatMakeNoSenseAreDroppedAndOnlyAnnouncedSendersA
 
 // The next keyframe request for the sender's video that the engine sends the relay; invalid after
 // the relay's receive limit.
-velorin::conference::gst::keyframe_request keyframe_request_for(fake_relay& relay, uint32_t sender) {
+velorin::conference::gst::keyframe_request keyframe_request_for(fake_relay& relay,
+                                                                uint32_t sender) {
     for (std::string message = relay.receive(); !message.empty(); message = relay.receive()) {
         const auto request = velorin::conference::gst::read_keyframe_request(
             reinterpret_cast<const uint8_t*>(message.data()), message.size());
@@ -291,8 +292,8 @@ TEST(MediaEngine, AnUndecodableStreamAsksForAKeyframeAndLeavesTheViewerInTheConf
     uint16_t sequence = 0;
     const auto send_broken = [&](int frames) {
         for (int i = 0; i < frames; ++i, ++sequence) {
-            std::string packet = rtp_header(velorin::conference::gst::kVideoPayloadType,
-                                            sequence, sequence * 6000u, 78) +
+            std::string packet = rtp_header(velorin::conference::gst::kVideoPayloadType, sequence,
+                                            sequence * 6000u, 78) +
                                  keyFrame + std::string(300, char(0xa5 ^ i));
             packet[1] = char(packet[1] | 0x80);  // the frame's last packet
             relay.send(packet);
@@ -350,9 +351,8 @@ TEST(MediaEngine, KeyframeRequestsAreAnsweredOncePerSecondPerRequester) {
         int64_t atMs;
         bool answered;
     } requests[] = {
-        {1, 10000, true},  {1, 10001, false}, {1, 10999, false}, {2, 10500, true},
-        {1, 11000, true},  {2, 11000, false}, {2, 11500, true},  {1, 11999, false},
-        {1, 13000, true},
+        {1, 10000, true},  {1, 10001, false}, {1, 10999, false}, {2, 10500, true}, {1, 11000, true},
+        {2, 11000, false}, {2, 11500, true},  {1, 11999, false}, {1, 13000, true},
     };
     for (const auto& request : requests)
         EXPECT_EQ(pacer.answer(request.requester, request.atMs), request.answered)

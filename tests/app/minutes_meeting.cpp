@@ -77,7 +77,8 @@ namespace {
 // One participant's roads: its commands and list requests wait in its outboxes for the server.
 class meeting_road : public minutes_link {
 public:
-    meeting_road(QString session, std::deque<MinutesMeeting::message>& commands, std::deque<MinutesMeeting::message>& lists,
+    meeting_road(QString session, std::deque<MinutesMeeting::message>& commands,
+                 std::deque<MinutesMeeting::message>& lists,
                  std::function<void(QJsonObject)>& receive)
         : m_session(std::move(session)), m_commands(commands), m_lists(lists), m_receive(receive) {}
 
@@ -267,11 +268,11 @@ QString MinutesMeeting::lost_text() const {
     // after its topic's removal must be refused.
     for (size_t last = 0; last < m_served.size(); ++last) {
         const served& sent = m_served[last];
-        const bool removed = std::any_of(
-            m_served.begin() + static_cast<long>(last) + 1, m_served.end(),
-            [&](const served& next) {
-                return next.command == "deleteSummary" && next.applied && next.id == sent.id;
-            });
+        const bool removed = std::any_of(m_served.begin() + static_cast<long>(last) + 1,
+                                         m_served.end(), [&](const served& next) {
+                                             return next.command == "deleteSummary" &&
+                                                    next.applied && next.id == sent.id;
+                                         });
         if (sent.name.empty() || removed) continue;
         if (!sent.applied) {
             // A refused topic is sent again by its participant (or removed by it meanwhile);

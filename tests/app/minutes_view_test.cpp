@@ -359,8 +359,7 @@ TEST_F(MinutesPanelTest, AFailedListOffersReloadAndASyncErrorReloads) {
     m_front->send(
         {{"method", "handle_meetingminutes_msg"},
          {"params",
-          QJsonObject{
-              {"fromSessionId", "S"}, {"topicType", 6}, {"action", 6}, {"topicId", "a"}}}});
+          QJsonObject{{"fromSessionId", "S"}, {"topicType", 6}, {"action", 6}, {"topicId", "a"}}}});
     EXPECT_TRUE(VLTest::wait_until([&] {
         return VLTest::requests_to("/MeetingServer/summary/getListByNode").size() == before + 1;
     }));

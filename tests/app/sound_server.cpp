@@ -8,11 +8,11 @@ namespace VLTest {
 
 SoundServer::SoundServer() : m_previous(qgetenv("PULSE_SERVER")) {
     const QString home = QString::fromStdString(m_dir.path());
-    writeFile(m_dir.file("default.pa"),
-              "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
-                  m_dir.file("native") + "\n" + "load-module module-null-sink sink_name=" + kSink +
-                  "\n" + "set-default-sink " + kSink + "\n" + "set-default-source " + kSink +
-                  ".monitor\n");
+    writeFile(
+        m_dir.file("default.pa"),
+        "load-module module-native-protocol-unix auth-anonymous=1 socket=" + m_dir.file("native") +
+            "\n" + "load-module module-null-sink sink_name=" + kSink + "\n" + "set-default-sink " +
+            kSink + "\n" + "set-default-source " + kSink + ".monitor\n");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
     environment.insert("XDG_CONFIG_HOME", home + "config");

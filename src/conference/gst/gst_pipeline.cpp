@@ -92,7 +92,8 @@ bool gst_pipeline::set_playing(bool playing) {
     if (gst_element_set_state(m_pipeline, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED) !=
         GST_STATE_CHANGE_FAILURE)
         return true;
-    qWarning() << "media pipeline" << m_purpose.c_str() << ": does not" << (playing ? "play" : "pause");
+    qWarning() << "media pipeline" << m_purpose.c_str() << ": does not"
+               << (playing ? "play" : "pause");
     return false;
 }
 

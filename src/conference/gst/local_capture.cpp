@@ -9,7 +9,6 @@
 
 #include <QDebug>
 
-
 namespace velorin::conference::gst {
 
 namespace {

@@ -21,8 +21,8 @@ const std::string kVideoDecodePipeline =
     "rtpjitterbuffer do-lost=true latency=" +
     std::to_string(remote_video::kJitterMs) +
     " ! rtpvp8depay name=depay wait-for-keyframe=true request-keyframe=true ! vp8dec max-errors=" +
-    std::to_string(remote_video::kMaxDecodeErrors) + " ! "
-    "videoconvert ! video/x-raw,format=I420 ! appsink name=frames sync=false max-buffers=2 "
+    std::to_string(remote_video::kMaxDecodeErrors) +
+    " ! videoconvert ! video/x-raw,format=I420 ! appsink name=frames sync=false max-buffers=2 "
     "drop=true";
 
 // The largest picture a participant's video may have: a 4K screen. The decoder makes room for

@@ -15,7 +15,6 @@ using nlohmann::json;
 constexpr int kCommandPacket = 11;
 constexpr int kPageRequestCode = 9;
 constexpr const char* kNewPageBackground = "#ffffffff";
-constexpr const char* kReady = "Success";
 
 // The payload's JSON, null when it is not one.
 json unpack(const std::string& data) {
@@ -28,18 +27,13 @@ json unpack(const std::string& data) {
     }
 }
 
-std::string text(const json& action, const char* key) {
-    const auto found = action.find(key);
-    return found != action.end() && found->is_string() ? found->get<std::string>() : "";
-}
-
 // The page number a page request asks for, 0 when the action is none.
 int requestedPage(const json& action) {
     if (!action.is_object() || action.value("packetType", json()) != kCommandPacket ||
         action.value("CommandCode", json()) != kPageRequestCode)
         return 0;
     try {
-        return std::stoi(text(action, "CommandParameter"));
+        return std::stoi(textAt(action, "CommandParameter"));
     } catch (const std::exception&) {
         return 0;
     }
@@ -48,13 +42,13 @@ int requestedPage(const json& action) {
 // The resource a widget action places; empty for any other action.
 std::string placedResource(const json& action) {
     const auto resource = action.find("resourceInfo");
-    return resource != action.end() && resource->is_object() ? text(*resource, "resourceId") : "";
+    return resource != action.end() && resource->is_object() ? textAt(*resource, "resourceId") : "";
 }
 
 // The widget action as the file server has the resource now: ready.
 std::string asReady(const std::string& data) {
     json action = unpack(data);
-    action["resourceInfo"]["resourceStatus"] = kReady;
+    action["resourceInfo"]["resourceStatus"] = kResourceReady;
     return mardusk::whiteboard::service::compress_message(action.dump());
 }
 
@@ -63,7 +57,7 @@ std::string asReady(const std::string& data) {
 board_memory::topic_board& board_memory::board(const std::string& topic) {
     topic_board& found = m_boards[topic];
     if (found.pageIds.empty())
-        found.pageIds.push_back(m_page ? text(*m_page, "pageId") : derived_guid(topic));
+        found.pageIds.push_back(m_page ? textAt(*m_page, "pageId") : derived_guid(topic));
     return found;
 }
 
@@ -71,7 +65,7 @@ void board_memory::append(const std::string& topic, const std::string& from,
                           const std::string& data) {
     topic_board& into = board(topic);
     const json action = unpack(data);
-    const auto page = std::find(into.pageIds.begin(), into.pageIds.end(), text(action, "pageId"));
+    const auto page = std::find(into.pageIds.begin(), into.pageIds.end(), textAt(action, "pageId"));
     // An action whose page is unknown is taken for one of the page shown.
     const size_t pageIndex =
         page == into.pageIds.end() ? into.shown : static_cast<size_t>(page - into.pageIds.begin());
@@ -79,7 +73,7 @@ void board_memory::append(const std::string& topic, const std::string& from,
     const std::string resourceId = placedResource(action);
     into.log.push_back({pageNo ? entry::kPageRequest : entry::kAction, from,
                         into.readyResources.count(resourceId) ? asReady(data) : data,
-                        text(action, "_id"), page_folds::key_of(action), pageIndex, resourceId});
+                        textAt(action, "_id"), page_folds::key_of(action), pageIndex, resourceId});
     if (pageNo)
         turnPage(topic, into, pageNo);
     else

@@ -15,6 +15,11 @@ constexpr int kPagePacket = 4;
 
 }  // namespace
 
+std::string textAt(const nlohmann::json& action, const char* key) {
+    const auto found = action.find(key);
+    return found != action.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
 std::string derived_guid(const std::string& from) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;

@@ -6,6 +6,12 @@
 
 namespace velorin_tools {
 
+// The status a widget's resource shows once the file server holds it.
+constexpr const char* kResourceReady = "Success";
+
+// The text at that key of a board action; empty where there is none or it is no text.
+std::string textAt(const nlohmann::json& action, const char* key);
+
 // An identifier text that follows from the text, the same for the same text.
 std::string derived_guid(const std::string& from);
 

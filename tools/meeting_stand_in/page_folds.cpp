@@ -1,5 +1,7 @@
 #include "page_folds.h"
 
+#include "board_page.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -19,15 +21,9 @@ constexpr int kSampleCancel = 3;
 // A drawing gesture stamps its stroke with its start in milliseconds since 1970 plus this, cut
 // to 32 bits: the folded stroke carries the stamp its drawer's own stroke has.
 constexpr long long kOrderOffset = 1197390080;
-constexpr const char* kResourceReady = "Success";
 // A board leaves out a sample closer than this to the last point it kept: a folded stroke
 // keeps the points that a board replaying it, and its drawer's own board, hold.
 constexpr float kMinPointDistance = 2.0f;
-
-std::string stringAt(const json& value, const char* key) {
-    const auto found = value.find(key);
-    return found != value.end() && found->is_string() ? found->get<std::string>() : "";
-}
 
 bool isSet(const json& value, const char* key) {
     const auto found = value.find(key);
@@ -39,7 +35,7 @@ bool isSet(const json& value, const char* key) {
 std::string page_folds::key_of(const json& action) {
     if (!action.is_object()) return "";
     const auto type = action.find("packetType");
-    const std::string id = stringAt(action, "_id");
+    const std::string id = textAt(action, "_id");
     if (type == action.end() || !type->is_number_integer() || id.empty()) return "";
     return std::to_string(type->get<long long>()) + "/" + id;
 }
@@ -75,7 +71,7 @@ std::optional<std::pair<float, float>> pointOf(const std::string& text) {
 json* widgetIn(json& widgets, const std::string& id) {
     if (!widgets.is_array()) return nullptr;
     for (json& widget : widgets)
-        if (widget.is_object() && stringAt(widget, "_id") == id) return &widget;
+        if (widget.is_object() && textAt(widget, "_id") == id) return &widget;
     return nullptr;
 }
 
@@ -91,7 +87,7 @@ json* findWidget(json& document, const std::string& id) {
 // Puts the widget into the list, in place of one of the same id.
 void place(json& widgets, json widget) {
     if (!widgets.is_array()) widgets = json::array();
-    if (json* same = widgetIn(widgets, stringAt(widget, "_id")))
+    if (json* same = widgetIn(widgets, textAt(widget, "_id")))
         *same = std::move(widget);
     else
         widgets.push_back(std::move(widget));
@@ -103,7 +99,7 @@ void eraseFrom(json& holder, const std::set<std::string>& ids) {
     if (strokes != holder.end() && strokes->is_array()) {
         json kept = json::array();
         for (json& stroke : *strokes)
-            if (!stroke.is_object() || !ids.count(stringAt(stroke, "strokeId")))
+            if (!stroke.is_object() || !ids.count(textAt(stroke, "strokeId")))
                 kept.push_back(std::move(stroke));
         *strokes = std::move(kept);
     }
@@ -115,7 +111,7 @@ void eraseFrom(json& holder, const std::set<std::string>& ids) {
 void markReady(json& widget, const std::set<std::string>& ready) {
     const auto resource = widget.find("resourceInfo");
     if (resource != widget.end() && resource->is_object() &&
-        ready.count(stringAt(*resource, "resourceId")))
+        ready.count(textAt(*resource, "resourceId")))
         (*resource)["resourceStatus"] = kResourceReady;
 }
 
@@ -133,7 +129,7 @@ void page_folds::take(size_t place, size_t page, const json& action) {
             break;
         case kWidgetPacket:
             if (!isSet(action, "isFragment") && action.value("widgetType", json()).is_string())
-                finish(key, {fold::kWidget, place, page, stringAt(action, "targetId"), action});
+                finish(key, {fold::kWidget, place, page, textAt(action, "targetId"), action});
             break;
         default:
             break;
@@ -145,8 +141,8 @@ void page_folds::takeStroke(size_t place, size_t page, const std::string& key, c
     if (!isSet(action, "isFragment")) {
         stroke = m_underWay.insert_or_assign(key, under_way{}).first;
         stroke->second.page = page;
-        stroke->second.target = stringAt(action, "targetId");
-        stroke->second.stroke = {{"strokeId", stringAt(action, "_id")},
+        stroke->second.target = textAt(action, "targetId");
+        stroke->second.stroke = {{"strokeId", textAt(action, "_id")},
                                  {"pt", ""},
                                  {"order", 0},
                                  {"pageNo", action.value("pageNo", json(0))},
@@ -166,7 +162,7 @@ void page_folds::takeStroke(size_t place, size_t page, const std::string& key, c
         }
         // A board passes over samples of no known type.
         if (type < kSampleBegin || type > kSampleEnd) continue;
-        const std::string point = stringAt(sample, "data");
+        const std::string point = textAt(sample, "data");
         const auto at = pointOf(point);
         if (!at) continue;
         std::optional<std::pair<float, float>>& last = stroke->second.lastPoint;
@@ -226,7 +222,7 @@ void page_folds::fill(json& document, size_t page, size_t end,
                       const std::set<std::string>& ready) const {
     if (!document["strokes"].is_array()) document["strokes"] = json::array();
     if (!document["widgets"].is_array()) document["widgets"] = json::array();
-    const std::string pageId = stringAt(document, "pageId");
+    const std::string pageId = textAt(document, "pageId");
     for (const fold& done : m_folds) {
         // Folds are kept in relay order.
         if (done.place >= end) break;

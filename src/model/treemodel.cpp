@@ -40,7 +40,10 @@ treemodel::treemodel(std::shared_ptr<service::meeting_minutes_service> service, 
     // on it.
     connect(
         source, &meeting_minutes_service::minutes_list_requested, this,
-        [this] { m_list_marks.push_back(m_next_seq); }, Qt::DirectConnection);
+        [this] {
+            m_list_marks.push_back({m_next_seq, copy_is_whole() ? m_copy_generation : -1});
+        },
+        Qt::DirectConnection);
     connect(source, &meeting_minutes_service::minutes_list_retrieve_failed, this,
             &treemodel::on_list_request_ended, Qt::DirectConnection);
 }
@@ -189,17 +192,25 @@ treeitem* treemodel::known_before(const treeitem* node) {
 
 void treemodel::load(const QJsonObject& root) {
     const minutes_outline outline(root, kMaxDepth);
-    const int mark = m_list_marks.empty() ? m_next_seq : m_list_marks.front();
+    const list_mark mark = m_list_marks.empty() ? list_mark{m_next_seq, -1} : m_list_marks.front();
     if (!m_list_marks.empty()) m_list_marks.pop_front();
+    if (mark.copy == m_copy_generation && copy_is_whole()) {
+        // The copy has followed the server since before this list was made: the list may only
+        // be older, or hold notices not heard yet.
+        forget_heard();
+        rebase();
+        return;
+    }
     // The server applies the own commands not answered yet after every notice heard so far.
     std::vector<sent_command> replayed;
     for (const sent_command& notice : m_heard)
-        if (notice.seq >= mark) replayed.push_back(notice);
+        if (notice.seq >= mark.seq) replayed.push_back(notice);
     const size_t heard = replayed.size();
     replayed.insert(replayed.end(), m_sent.begin(), m_sent.end());
     forget_heard();
     const size_t unsure = drop_what_the_list_shows(replayed, heard, outline);
-    if (!m_server) m_server.reset(new treemodel);
+    m_server.reset(new treemodel);
+    ++m_copy_generation;
     m_server->reset_to(outline);
     for (const sent_command& command : replayed)
         if (command.heard) follow(command, true);
@@ -211,7 +222,7 @@ void treemodel::load(const QJsonObject& root) {
     // Moves and renames heard since the request that the list may or may not hold were applied
     // again on it; a list asked for now holds them all.
     if (unsure > 0) {
-        m_server.reset();
+        drop_copy();
         request_reload();
     }
 }
@@ -253,7 +264,7 @@ void treemodel::on_list_request_ended() {
 }
 
 void treemodel::forget_heard() {
-    const int oldest = m_list_marks.empty() ? m_next_seq : m_list_marks.front();
+    const int oldest = m_list_marks.empty() ? m_next_seq : m_list_marks.front().seq;
     while (!m_heard.empty() && m_heard.front().seq < oldest) m_heard.pop_front();
 }
 
@@ -364,14 +375,8 @@ void treemodel::create_with_ancestors(treeitem* node) {
         QStringList above;
         for (treeitem* at = topic->parent()->parent(); at && at != m_root.get(); at = at->parent())
             above.append(at->id());
-        send({0,
-              sent_command::create,
-              topic->id(),
-              topic->name(),
-              topic->parent()->id(),
-              order_of(topic),
-              {},
-              above});
+        send({0, sent_command::create, topic->id(), topic->name(), topic->parent()->id(),
+              order_of(topic), above});
     }
 }
 
@@ -401,8 +406,7 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
         while (!left.empty()) {
             treeitem* at = left.back();
             left.pop_back();
-            if (at->created())
-                send({0, sent_command::remove, at->id(), {}, {}, 0, at->parent()->id()});
+            if (at->created()) send({0, sent_command::remove, at->id(), at->name(), {}, 0});
             for (int child = at->child_count() - 1; child >= 0; --child)
                 left.push_back(at->child(child));
         }
@@ -463,7 +467,6 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
     for (treeitem* node : moving) {
         // Each lands right behind the one before; a known one is moved as the server will move
         // it, and only a known one sends a command.
-        const QString from = node->parent()->id();
         if (node->created() && prepare_move(node, destination) != outcome::applied) continue;
         int row = 0;
         if (anchor && anchor->parent() == destination)
@@ -472,8 +475,8 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
             row = destination->child_count() - (node->parent() == destination ? 1 : 0);
         relocate(node, destination, row);
         if (node->created())
-            this->send(
-                {0, sent_command::move, node->id(), {}, destination->id(), order_of(node), from});
+            this->send({0, sent_command::move, node->id(), node->name(), destination->id(),
+                        order_of(node)});
         anchor = node;
         moved = true;
     }

@@ -31,15 +31,20 @@ class minutes_outline;
 // knows, never the new topics not yet named here. An own command is kept until its answer: a
 // notice of another's edit heard before that answer was applied first by the server; where that
 // order matters the outline is rebuilt from a copy of the server's (the last list with what the
-// server applied since), the own commands not answered yet applied again on it. A list comes on
-// another road and may be older than what was heard since its request, or not yet hold own
-// commands: those are applied again on it.
+// server applied since), the own commands not answered yet applied again on it; so is an own
+// command the server refused. Once the copy holds the whole outline it follows the server by its
+// notices alone, and a later list tells nothing new. Without one, a list is read as it comes: on
+// another road, it may be older than what was heard since its request, or not yet hold own
+// commands; those are applied again on it.
 class treemodel : public QAbstractItemModel {
     Q_OBJECT
 public:
     // Topics are kept this many levels below the minutes, deeper ones left out: the outline is
     // 435 pixels wide, and every level costs the view a frame of recursion.
     static constexpr int kMaxDepth = 64;
+    // An own edit the server refused; the outline shows the server's again.
+    enum class refused_edit { subject, rename, remove, move };
+    Q_ENUM(refused_edit)
 
     treemodel(std::shared_ptr<service::meeting_minutes_service> service, QObject* parent);
     ~treemodel() override;
@@ -71,7 +76,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
-    void sync_error();
+    // `text` is the refused name, or the name of the topic not removed or moved.
+    void edit_refused(refused_edit what, const QString& text);
     void clipped_topics_changed();
 
 private slots:
@@ -94,11 +100,10 @@ private:
         int seq;
         kind what;
         QString id;
+        // A creation's or rename's text; for a removal or a move, the topic's name then.
         QString name;
         QString parent;
         int order;
-        // For a removal or a move: the parent the node left.
-        QString from = {};
         // For a creation: the topics above its parent when it was sent, nearest first.
         QStringList above = {};
         // Another's notice, or an own command the server answered.
@@ -157,23 +162,21 @@ private:
     outcome apply(const sent_command& command);
     // A move a list already shows: applied again, it would make the node adopt its siblings.
     bool already_applied(const sent_command& command) const;
-    // A notice of another's edit: applied, and a reload asked for when the server may have
-    // applied it in another order with own commands, or when it names what is not known here.
-    // The notice was applied; `touched` are the topics whose sub-topics it changed.
-    void settle(outcome result, const QSet<QString>& touched);
-    // The topics whose sub-topics the command changes, the moved or removed one included.
-    static QSet<QString> touched_by(const sent_command& command);
+    // A notice of another's edit, applied: the outline is rebuilt from the copy when the
+    // notice names what is not known here, or when it changes the outline's shape while own
+    // commands that change it too are not answered yet (the server applies those after it).
+    void settle(outcome result, bool reshapes);
     void request_reload();
     // The copy of the server's outline follows what the server applied; it is given up when it
-    // cannot, until the next list.
-    // A list may hold a heard move already (`listed`).
+    // cannot, until the next list. A list may hold a heard move already (`listed`).
     void follow(const sent_command& applied, bool listed = false);
+    // The copy holds the server's whole outline: none of it left out for its depth.
+    bool copy_is_whole() const;
+    void drop_copy();
     // Shows the copy of the server's outline with the own commands not answered yet applied
     // again after what it holds, as the server will apply them; a reload where there is no copy.
     void rebase();
     QJsonObject to_json(const treeitem* node) const;
-    // The parent of the node with that id; empty when it is not here.
-    QString parent_id(const QString& id) const;
     // Keeps what the server applied, in its order, for the lists on their way.
     void hear(const sent_command& notice);
     // A topic left out for its depth; the node above it, if known, keeps the mark.
@@ -181,9 +184,8 @@ private:
 
     // Loading: a whole new tree, or the current one changed into the server's.
     void reset_to(const minutes_outline& outline);
-    // `listed`: the outline may hold moves replayed already. False when a replayed command
-    // named what is not known here.
-    bool morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed,
+    // `listed`: the outline may hold moves replayed already.
+    void morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed,
                   bool listed);
     void on_list_request_ended();
     // Of the notices heard since a list's request and the own commands not answered yet, drops
@@ -200,6 +202,8 @@ private:
     // The server's outline as last listed, with what it applied since: null until a list comes,
     // and while it cannot be followed.
     std::unique_ptr<treemodel> m_server;
+    // Counts the copies made: a list asked for while one was whole is no newer than it.
+    int m_copy_generation = 0;
     std::unique_ptr<treeitem> m_root;
     QHash<QString, treeitem*> m_index;
     // Ids of the server's topics left out below the deepest level kept.
@@ -209,8 +213,13 @@ private:
     // Others' notices heard since the oldest list request on its way left.
     std::deque<sent_command> m_heard;
     int m_next_seq = 0;
-    // Per list request on its way, the sequence number of what comes after it.
-    std::deque<int> m_list_marks;
+    // Per list request on its way: the sequence number of what comes after it, and the
+    // generation of the whole copy then (-1: none).
+    struct list_mark {
+        int seq;
+        int copy;
+    };
+    std::deque<list_mark> m_list_marks;
 };
 
 }  // namespace mardusk::velorin::model

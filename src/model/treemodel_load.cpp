@@ -48,7 +48,7 @@ void treemodel::reset_to(const minutes_outline& outline) {
     endResetModel();
 }
 
-bool treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed,
+void treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed,
                          bool listed) {
     std::vector<place> places;
     QHash<const treeitem*, int> place_index;
@@ -147,19 +147,10 @@ bool treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_
     }
     m_root->set_clipped(places[0].clipped_below);
     m_clipped = outline.clipped();
-    bool followed = true;
-    for (const sent_command& command : replayed) {
-        if (listed && already_applied(command)) continue;
-        const outcome result = apply(command);
-        if (result == outcome::applied) continue;
-        if (command.what != sent_command::create) {
-            followed = followed && result != outcome::unknown;
-            continue;
-        }
-        // Its parent is gone: it stays where it shows until the server answers its creation.
-        if (treeitem* orphan = find(command.id)) orphan->set_created(true);
-    }
-    return followed;
+    // A topic whose parent is gone stays where it shows, unknown to the server, until the
+    // server answers its creation.
+    for (const sent_command& command : replayed)
+        if (!listed || !already_applied(command)) apply(command);
 }
 
 }  // namespace mardusk::velorin::model

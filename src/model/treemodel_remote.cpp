@@ -175,17 +175,25 @@ void treemodel::request_reload() {
     m_service->get_list_by_node();
 }
 
-QSet<QString> treemodel::touched_by(const sent_command& command) {
-    QSet<QString> touched;
-    if (command.what == sent_command::rename) return touched;
-    for (const QString& id : {command.id, command.parent, command.from})
-        if (!id.isEmpty()) touched.insert(id);
-    return touched;
-}
-
 void treemodel::follow(const sent_command& applied, bool listed) {
     if (!m_server || (listed && m_server->already_applied(applied))) return;
-    if (m_server->apply(applied) == outcome::unknown) m_server.reset();
+    // The server passes over a move of a topic, or to one, that it no longer has.
+    if (applied.what == sent_command::move && copy_is_whole() &&
+        (!m_server->known(applied.id) || !m_server->known(applied.parent)))
+        return;
+    if (m_server->apply(applied) == outcome::unknown) drop_copy();
+}
+
+bool treemodel::copy_is_whole() const {
+    if (!m_server || !m_server->m_clipped.isEmpty()) return false;
+    bool clipped = false;
+    height(m_server->m_root.get(), &clipped);
+    return !clipped;
+}
+
+void treemodel::drop_copy() {
+    m_server.reset();
+    ++m_copy_generation;
 }
 
 QJsonObject treemodel::to_json(const treeitem* node) const {
@@ -195,29 +203,19 @@ QJsonObject treemodel::to_json(const treeitem* node) const {
 }
 
 void treemodel::rebase() {
-    // A list on its way shows it all; topics left out for their depth are not in the copy.
-    bool listed = !m_server || !m_server->m_clipped.isEmpty() || !m_list_marks.empty();
-    if (m_server) height(m_server->m_root.get(), &listed);
-    if (listed) return request_reload();
-    if (!morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth),
-                  {m_sent.begin(), m_sent.end()}, false))
-        request_reload();
+    // Topics left out for their depth are in no copy: only a list shows them. An own command
+    // that names what the copy lacks is passed over, as the server will pass over or refuse it.
+    if (!copy_is_whole()) return request_reload();
+    morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth),
+             {m_sent.begin(), m_sent.end()}, false);
 }
 
-void treemodel::settle(outcome result, const QSet<QString>& touched) {
-    if (result == outcome::unknown) return request_reload();
-    // Own commands not answered yet reach the server after this edit, yet were applied here
-    // before it. Where they change the same topics' sub-topics the order matters, and only the
-    // server's list knows the outline.
-    const bool conflicts = std::any_of(
-        m_sent.begin(), m_sent.end(),
-        [&](const sent_command& command) { return touched_by(command).intersects(touched); });
-    if (conflicts) rebase();
-}
-
-QString treemodel::parent_id(const QString& id) const {
-    const treeitem* node = find(id);
-    return node && node->parent() ? node->parent()->id() : QString();
+void treemodel::settle(outcome result, bool reshapes) {
+    const bool reordered =
+        reshapes && std::any_of(m_sent.begin(), m_sent.end(), [](const sent_command& command) {
+            return command.what != sent_command::rename;
+        });
+    if (result == outcome::unknown || reordered) rebase();
 }
 
 void treemodel::hear(const sent_command& notice) {
@@ -231,9 +229,8 @@ void treemodel::hear(const sent_command& notice) {
 
 void treemodel::on_node_created_remotely(const QString& id, const QString& content,
                                          const QString& parentid, int row) {
-    const sent_command notice{0, sent_command::create, id, content, parentid, row};
-    hear(notice);
-    settle(apply_create(id, content, parentid, row), touched_by(notice));
+    hear({0, sent_command::create, id, content, parentid, row});
+    settle(apply_create(id, content, parentid, row), true);
 }
 
 void treemodel::on_node_updated_remotely(const QString& id, const QString& content) {
@@ -244,19 +241,17 @@ void treemodel::on_node_updated_remotely(const QString& id, const QString& conte
         return command.what == sent_command::rename && command.id == id;
     });
     if (own != m_sent.rend()) apply_rename(id, own->name);
-    settle(result, {});
+    settle(result, false);
 }
 
 void treemodel::on_node_deleted_remotely(const QString& id) {
-    const sent_command notice{0, sent_command::remove, id, {}, {}, 0, parent_id(id)};
-    hear(notice);
-    settle(apply_delete(id), touched_by(notice));
+    hear({0, sent_command::remove, id, {}, {}, 0});
+    settle(apply_delete(id), true);
 }
 
 void treemodel::on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow) {
-    const sent_command notice{0, sent_command::move, id, {}, dstparentid, dstrow, parent_id(id)};
-    hear(notice);
-    settle(apply_move(id, dstparentid, dstrow), touched_by(notice));
+    hear({0, sent_command::move, id, {}, dstparentid, dstrow});
+    settle(apply_move(id, dstparentid, dstrow), true);
 }
 
 void treemodel::on_own_command_answered(const QString& id, bool applied) {
@@ -268,22 +263,37 @@ void treemodel::on_own_command_answered(const QString& id, bool applied) {
     m_sent.erase(answered);
     // A list on its way may have been made before the server applied it.
     if (applied) return hear(command);
-    if (command.what == sent_command::create && command.parent != QString())
+    if (command.what == sent_command::create && !command.parent.isEmpty())
         return create_again(command);
-    // The server kept its outline: only its list tells what this one should be.
-    emit sync_error();
+    // The server kept its outline: this one shows it again, and the user learns why.
+    rebase();
+    refused_edit what = refused_edit::subject;
+    if (command.what == sent_command::remove)
+        what = refused_edit::remove;
+    else if (command.what == sent_command::move)
+        what = refused_edit::move;
+    else if (command.what == sent_command::rename && command.id != m_root->id())
+        what = refused_edit::rename;
+    emit edit_refused(what, command.name);
 }
 
 void treemodel::create_again(const sent_command& refused) {
-    for (const sent_command& command : m_sent) {
-        // Sent once more already, or removed by the user meanwhile.
-        if (command.id != refused.id) continue;
-        if (command.what == sent_command::create || command.what == sent_command::remove) return;
-    }
+    // Sent once more already, or removed by the user meanwhile.
+    const bool settled =
+        std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
+            return command.id == refused.id &&
+                   (command.what == sent_command::create || command.what == sent_command::remove);
+        });
+    // Unknown to the server, it keeps its place while the outline becomes the server's with the
+    // own commands still travelling, which pass over it as the server does.
     treeitem* node = find(refused.id);
+    if (node && !settled) node->set_created(false);
+    rebase();
+    if (settled) return;
+    node = find(refused.id);
     if (!node) {
-        // A list or a rebuild took it away: the server never had it. Its text goes again below
-        // the nearest topic above it that is left.
+        // A list took it away: the server never had it. Its text goes again below the nearest
+        // topic above it that is left.
         treeitem* parent = known(refused.parent);
         for (const QString& id : refused.above)
             if (!parent) parent = known(id);
@@ -292,8 +302,6 @@ void treemodel::create_again(const sent_command& refused) {
                std::make_unique<treeitem>(refused.id, refused.name, nullptr));
         node = find(refused.id);
     }
-    // Its parent went while the creation travelled; here it took the parent's place.
-    node->set_created(false);
     create_with_ancestors(node);
 }
 

@@ -52,7 +52,6 @@ meeting_minutes_panel::meeting_minutes_panel(QWidget* parent)
     connect(m_view, &meeting_minutes_view::loaded, this, &meeting_minutes_panel::on_mm_view_loaded);
     connect(m_view, &meeting_minutes_view::load_failed, this,
             &meeting_minutes_panel::on_view_load_failed);
-    connect(m_view, &meeting_minutes_view::data_staled, this, &meeting_minutes_panel::reload);
     m_pages->addWidget(m_view);
     // Shown once the minutes are there (the stack shows its first page).
     m_view->hide();

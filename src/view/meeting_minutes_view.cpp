@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace mardusk::velorin::view {
 
@@ -23,7 +24,9 @@ meeting_minutes_view::meeting_minutes_view(
       m_tree(new meeting_minutes_treeview(this)),
       m_model(new model::treemodel(m_service, this)),
       m_subject(new QLineEdit(this)),
-      m_clipped_note(new QLabel(this)) {
+      m_clipped_note(new QLabel(this)),
+      m_refused_note(new QLabel(this)),
+      m_refused_shown(new QTimer(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setStyleSheet("border: none");
     auto* layout = new QGridLayout(this);
@@ -50,7 +53,7 @@ meeting_minutes_view::meeting_minutes_view(
     // The "more" picture follows the pointer.
     m_tree->viewport()->setAttribute(Qt::WA_Hover);
 
-    connect(m_model, &model::treemodel::sync_error, this, &meeting_minutes_view::on_sync_error);
+    connect(m_model, &model::treemodel::edit_refused, this, &meeting_minutes_view::tell_refused);
     m_tree->setModel(m_model);
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -70,6 +73,15 @@ meeting_minutes_view::meeting_minutes_view(
                                     .arg(model::treemodel::kMaxDepth));
         m_clipped_note->setVisible(clipped > 0);
     });
+
+    // The outline shows the server's again at once: the user learns what did not stay.
+    m_refused_note->setStyleSheet("color: rgb(230, 67, 64); margin-left: 5px;");
+    m_refused_note->setWordWrap(true);
+    m_refused_note->hide();
+    layout->addWidget(m_refused_note, 3, 0);
+    m_refused_shown->setSingleShot(true);
+    m_refused_shown->setInterval(kRefusedNoteMs);
+    connect(m_refused_shown, &QTimer::timeout, m_refused_note, &QLabel::hide);
 
     connect(m_service.get(), &service::meeting_minutes_service::minutes_list_retrieved, this,
             &meeting_minutes_view::on_minutes_list_retrieved);
@@ -140,8 +152,29 @@ void meeting_minutes_view::on_minutes_list_retrieve_failed() {
     emit load_failed();
 }
 
-void meeting_minutes_view::on_sync_error() {
-    emit data_staled();
+void meeting_minutes_view::tell_refused(model::treemodel::refused_edit what, const QString& text) {
+    using refused = model::treemodel::refused_edit;
+    const QString name =
+        m_refused_note->fontMetrics().elidedText(text, Qt::ElideRight, width() / 2);
+    switch (what) {
+        case refused::subject:
+            m_refused_note->setText(QString("会议主题“%1”未能保存").arg(name));
+            // The field shows what the minutes are called, unless the user is typing anew.
+            if (!m_subject->isModified())
+                m_subject->setText(m_model->headerData(0, Qt::Horizontal).toString());
+            break;
+        case refused::rename:
+            m_refused_note->setText(QString("主题“%1”未能保存").arg(name));
+            break;
+        case refused::remove:
+            m_refused_note->setText(QString("主题“%1”未能删除").arg(name));
+            break;
+        case refused::move:
+            m_refused_note->setText(QString("主题“%1”未能移动").arg(name));
+            break;
+    }
+    m_refused_note->show();
+    m_refused_shown->start();
 }
 
 void meeting_minutes_view::commit_subject() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/treemodel.h"
+
 #include <QJsonObject>
 #include <QWidget>
 
@@ -7,10 +9,7 @@
 
 class QLabel;
 class QLineEdit;
-
-namespace mardusk::velorin::model {
-class treemodel;
-}
+class QTimer;
 namespace mardusk::velorin::service {
 class meeting_minutes_service;
 }
@@ -26,6 +25,8 @@ class meeting_minutes_view : public QWidget {
 public:
     static constexpr int kMaxSubjectLength = 20;
     static constexpr int kMoreColumnWidth = 36;
+    // How long the note of a refused edit stays.
+    static constexpr int kRefusedNoteMs = 8000;
 
     meeting_minutes_view(std::shared_ptr<service::meeting_minutes_service> service,
                          QWidget* parent);
@@ -38,12 +39,12 @@ public:
     model::treemodel* tree_model() const { return m_model; }
     // Says how many topics are left out for their depth; hidden while none are.
     QLabel* clipped_note() const { return m_clipped_note; }
+    // Says which own edit the server refused, for a while after it did.
+    QLabel* refused_note() const { return m_refused_note; }
 
 signals:
     void loaded();
     void load_failed();
-    // The replica drifted from the server's: the minutes should be reloaded.
-    void data_staled();
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -52,10 +53,10 @@ protected:
 private slots:
     void on_minutes_list_retrieved(const QJsonObject& data);
     void on_minutes_list_retrieve_failed();
-    void on_sync_error();
 
 private:
     void connect_delegate();
+    void tell_refused(model::treemodel::refused_edit what, const QString& text);
     // Names the minutes after the subject field's text, when it has one.
     void commit_subject();
     // The first topic (made when the outline is empty) gets the editor.
@@ -68,6 +69,8 @@ private:
     model::treemodel* m_model;
     QLineEdit* m_subject;
     QLabel* m_clipped_note;
+    QLabel* m_refused_note;
+    QTimer* m_refused_shown;
 };
 
 }  // namespace mardusk::velorin::view

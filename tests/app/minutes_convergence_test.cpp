@@ -8,9 +8,9 @@
 #include "view/meeting_minutes_view.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -217,14 +217,15 @@ TEST(MinutesConvergence, TypedAndConfirmedTextSurvivesListsNoticesAndOthersEdits
          "kid,T2,T3", "Weekly"},
         {"B renames T2 while A deletes it, A first: B is told", flat,
          [](MinutesMeeting& meeting) {
-             QSignalSpy told(&meeting.of(kB), &MinutesMeeting::view::data_staled);
              key(type_over(meeting, kB, {1}, "Beta"), Qt::Key_Return);
              key(meeting.editor(kB), Qt::Key_Escape);
              meeting.delete_by_menu(kA, {1});
              meeting.serve(kA);
              meeting.serve(kB);
              meeting.settle();
-             EXPECT_EQ(told.count(), 1);
+             const QLabel* told = meeting.of(kB).refused_note();
+             EXPECT_TRUE(told->isVisible());
+             EXPECT_EQ(told->text(), "主题“Beta”未能保存");
          },
          "T1,T3", "Weekly"},
     };
@@ -291,7 +292,7 @@ public:
                     m_meeting.server_outline().toUtf8().constData());
         s_commands += m_meeting.commands_served();
         s_reloads += reloads;
-        s_refusals += m_meeting.refusals_to_reload();
+        s_refusals += m_meeting.refusals_undone();
         const QString lost = m_meeting.lost_text();
         if (!lost.isEmpty()) return "lost " + lost;
         for (int who = 0; who < kParticipants; ++who) {
@@ -473,7 +474,7 @@ private:
 
 public:
     // Over the seeds run: the commands the server took, the lists asked for again, and the
-    // refusals among their causes.
+    // refused edits undone without a list.
     static inline int s_commands = 0;
     static inline int s_reloads = 0;
     static inline int s_refusals = 0;
@@ -499,9 +500,11 @@ TEST(MinutesConvergence, ThreeParticipantsEndWithTheServersOutlineForEverySeed) 
             << "seed " << seed << " (again: VELORIN_MINUTES_SEEDS=" << seed
             << "): " << difference.toStdString();
     }
-    std::printf("minutes schedules %u-%u: %d commands, %d reloads, %d refusals that reload\n",
-                first, last, minutes_schedule::s_commands, minutes_schedule::s_reloads,
+    std::printf("minutes schedules %u-%u: %d commands, %d reloads, %d refusals undone\n", first,
+                last, minutes_schedule::s_commands, minutes_schedule::s_reloads,
                 minutes_schedule::s_refusals);
+    // Notices are applied by ids and refusals undone from the copy: a list is the exception.
+    EXPECT_LE(minutes_schedule::s_reloads * 10, minutes_schedule::s_commands);
 }
 
 }  // namespace

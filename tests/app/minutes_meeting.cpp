@@ -70,6 +70,8 @@ struct MinutesMeeting::participant {
     std::unique_ptr<view> shown;
     // Every change the model announces is checked against what it then holds.
     std::unique_ptr<QAbstractItemModelTester> tester;
+    // Refused edits it was told of.
+    int told = 0;
 };
 
 namespace {
@@ -118,8 +120,6 @@ MinutesMeeting::MinutesMeeting(int participants, const json& minutes)
         auto service = std::make_shared<meeting_minutes_service>(std::move(road));
         one->shown = std::make_unique<view>(service, nullptr);
         view* shown = one->shown.get();
-        // As the panel does: a model that may have drifted asks for the list again.
-        QObject::connect(shown, &view::data_staled, shown, [shown] { shown->load(); });
         // The participants share one display here: none takes the keyboard, so that the focus
         // of one never leaves another's editor. Keys go to the editors themselves.
         shown->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -130,6 +130,8 @@ MinutesMeeting::MinutesMeeting(int participants, const json& minutes)
         shown->load();
         one->tester = std::make_unique<QAbstractItemModelTester>(
             shown->tree_model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QObject::connect(shown->tree_model(), &mardusk::velorin::model::treemodel::edit_refused,
+                         [self] { ++self->told; });
         m_participants.push_back(std::move(one));
     }
 }
@@ -247,10 +249,12 @@ json MinutesMeeting::server_minutes() const {
     return m_book->list(kMeetingNode);
 }
 
-int MinutesMeeting::refusals_to_reload() const {
-    return static_cast<int>(std::count_if(m_served.begin(), m_served.end(), [](const served& one) {
-        return !one.applied && one.command != "createSummary";
-    }));
+bool MinutesMeeting::undone(const served& one) {
+    return !one.applied && (one.command != "createSummary" || one.minutes);
+}
+
+int MinutesMeeting::refusals_undone() const {
+    return static_cast<int>(std::count_if(m_served.begin(), m_served.end(), undone));
 }
 
 QString MinutesMeeting::lost_text() const {
@@ -276,8 +280,8 @@ QString MinutesMeeting::lost_text() const {
         if (sent.name.empty() || removed) continue;
         if (!sent.applied) {
             // A refused topic is sent again by its participant (or removed by it meanwhile);
-            // any other refusal makes it reload, which it sees.
-            if (sent.command != "createSummary" || sent.minutes) continue;
+            // any other refusal is undone in its outline with a note.
+            if (undone(sent)) continue;  // told: below
             const bool again = std::any_of(
                 m_served.begin() + static_cast<long>(last) + 1, m_served.end(),
                 [&](const served& next) { return next.from == sent.from && next.id == sent.id; });
@@ -299,6 +303,18 @@ QString MinutesMeeting::lost_text() const {
                 .arg(QString::fromStdString(sent.name), QString::fromStdString(sent.id),
                      found == names.end() ? QString("no such topic")
                                           : "\"" + QString::fromStdString(found->second) + "\"");
+    }
+    // Every refused edit not sent again is undone, and its participant told.
+    for (int who = 0; who < size(); ++who) {
+        const auto refused =
+            std::count_if(m_served.begin(), m_served.end(),
+                          [&](const served& one) { return one.from == who && undone(one); });
+        const int told = m_participants[static_cast<size_t>(who)]->told;
+        if (told != refused)
+            return QString("participant %1 was told of %2 refused edits, the server refused %3")
+                .arg(who)
+                .arg(told)
+                .arg(refused);
     }
     return {};
 }

@@ -67,12 +67,11 @@ public:
     // What the server took so far: commands, and list requests.
     int commands_served() const { return m_commands; }
     int lists_served() const { return m_lists; }
-    // Commands the server refused that its sender can only repair with a list: all but
-    // creations, which are sent again.
-    int refusals_to_reload() const;
+    // Commands the server refused that are not sent again: all but topics' creations.
+    int refusals_undone() const;
     // A text a participant sent (a topic's creation or its new name) that is neither on the
-    // server nor replaced there by a later edit, while that participant was not told the
-    // server refused it; empty when there is none.
+    // server nor replaced there by a later edit, nor refused and told; or a participant told
+    // of more or fewer refused edits than the server refused it. Empty when there is none.
     QString lost_text() const;
 
     nlohmann::json server_minutes() const;
@@ -103,6 +102,7 @@ private:
         bool minutes;
     };
 
+    static bool undone(const served& one);
     void relay(int from, const nlohmann::json& notice);
     // Hands the participant's next message over, its effects left to the event loop.
     bool hand_over(int participant);

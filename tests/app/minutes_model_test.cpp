@@ -7,7 +7,12 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 using mardusk::velorin::model::treemodel;
+using mardusk::velorin::service::meeting_minutes_service;
 
 namespace {
 
@@ -212,22 +217,59 @@ TEST_F(MinutesModelTest, ARemoteRenameOfTheRootChangesTheHeaderSilently) {
     EXPECT_EQ(data.count(), 0);
 }
 
-// Another's refused edit changed nothing anywhere; an own refused rename leaves only the server's
-// list to tell the outline, and an own refused topic (its parent went meanwhile) is sent again
-// where it now shows.
-TEST_F(MinutesModelTest, RefusalsReloadOnlyForOwnEditsAndARefusedTopicIsSentAgain) {
+// Another's refused edit changed nothing anywhere; an own refused rename, removal or move is
+// undone without a list and told, and an own refused topic (its parent went meanwhile) is sent
+// again where it now shows.
+TEST_F(MinutesModelTest, OwnRefusalsAreUndoneAndToldAndARefusedTopicIsSentAgain) {
     m_model->load(VLTest::weekly_minutes());
-    QSignalSpy errors(m_model.get(), &treemodel::sync_error);
+    using refused_edit = treemodel::refused_edit;
+    std::vector<std::pair<refused_edit, QString>> refused;
+    QObject::connect(
+        m_model.get(), &treemodel::edit_refused,
+        [&](refused_edit what, const QString& text) { refused.emplace_back(what, text); });
+    QSignalSpy lists(m_service.get(), &meeting_minutes_service::minutes_list_requested);
     for (int action : {2, 4, 6, 8})
         notice(
             {{"fromSessionId", "other"}, {"topicType", 6}, {"action", action}, {"topicId", "a"}});
-    EXPECT_EQ(errors.count(), 0);
+    EXPECT_TRUE(refused.empty());
     EXPECT_EQ(outline(), "A(B)");
 
-    m_model->setData(m_model->index(0, 0), "A2");
-    EXPECT_EQ(next_command().value("command").toString(), "updateSummaryName");
-    notice({{"fromSessionId", "S"}, {"topicType", 6}, {"action", 6}, {"topicId", "a"}});
-    EXPECT_EQ(errors.count(), 1);
+    const struct {
+        std::function<void()> edit;
+        const char* command;
+        const char* shown;
+        refused_edit what;
+        const char* told;
+    } cases[] = {
+        {[&] { m_model->setData(m_model->index(0, 0), "A2"); }, "updateSummaryName", "A2(B)",
+         refused_edit::rename, "A2"},
+        {[&] { m_model->removeRow(0, m_model->index(0, 0)); }, "deleteSummary", "A",
+         refused_edit::remove, "B"},
+        {[&] { m_model->moveRow(m_model->index(0, 0), 0, {}, 1); }, "moveSummary", "A,B",
+         refused_edit::move, "B"},
+        {[&] { m_model->setHeaderData(0, Qt::Horizontal, "Monthly"); }, "updateSummaryName", "A(B)",
+         refused_edit::subject, "Monthly"},
+    };
+    for (const auto& c : cases) {
+        c.edit();
+        const QJsonObject sent = next_command();
+        ASSERT_EQ(sent.value("command").toString(), c.command);
+        EXPECT_EQ(outline(), c.shown) << c.command;
+        const QJsonArray params = sent.value("params").toArray();
+        const QString id = params[1].isObject() ? params[1].toObject().value("nodeId").toString()
+                                                : params[1].toString();
+        const int action = QString(c.command) == "deleteSummary" ? 2
+                           : QString(c.command) == "moveSummary" ? 8
+                                                                 : 6;
+        notice({{"fromSessionId", "S"}, {"topicType", 6}, {"action", action}, {"topicId", id}});
+        EXPECT_EQ(outline(), "A(B)") << c.command;
+        ASSERT_EQ(refused.size(), 1u) << c.command;
+        EXPECT_EQ(refused[0].first, c.what) << c.command;
+        EXPECT_EQ(refused[0].second, c.told) << c.command;
+        refused.clear();
+    }
+    EXPECT_EQ(m_model->headerData(0, Qt::Horizontal).toString(), "Weekly");
+    EXPECT_EQ(lists.count(), 0);
 
     ASSERT_TRUE(m_model->insertRow(1));
     m_model->setData(m_model->index(1, 0), "New");
@@ -238,7 +280,7 @@ TEST_F(MinutesModelTest, RefusalsReloadOnlyForOwnEditsAndARefusedTopicIsSentAgai
     EXPECT_EQ(again.value("nodeId").toString(), id);
     EXPECT_EQ(again.value("name").toString(), "New");
     EXPECT_EQ(again.value("equalOrder").toInt(), 1);
-    EXPECT_EQ(errors.count(), 1);
+    EXPECT_TRUE(refused.empty());
 }
 
 TEST_F(MinutesModelTest, ANewSubjectCreatesTheRootOnceThenRenamesIt) {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QWebSocket>
@@ -149,7 +150,7 @@ TEST_F(MinutesRelayTest, BothParticipantsOutlinesFollowTheServersAfterEachEdit) 
 
 // The other's refused edit is on no outline: ours needs no reload.
 TEST_F(MinutesRelayTest, AFailedEditOfTheOtherLeavesOurMinutesAsTheServers) {
-    QSignalSpy staled(m_view.get(), &meeting_minutes_view::data_staled);
+    QSignalSpy lists(m_service.get(), &meeting_minutes_service::minutes_list_requested);
     stand_in().command({{"cmd", "minutesFault"}, {"command", "createSummary"}});
     other_edits("createSummary", {QJsonObject{{"nodeId", "x"},
                                               {"mountMeetingNodeId", "N"},
@@ -163,22 +164,25 @@ TEST_F(MinutesRelayTest, AFailedEditOfTheOtherLeavesOurMinutesAsTheServers) {
     auto* model = m_view->tree_model();
     model->setData(model->index(2, 0), "C");
     ASSERT_TRUE(VLTest::wait_until([this] { return m_notices.size() == 2; }));
-    EXPECT_EQ(staled.count(), 0);
+    EXPECT_EQ(lists.count(), 0);
+    EXPECT_FALSE(m_view->refused_note()->isVisibleTo(m_view.get()));
     EXPECT_EQ(ours(), "a(a1,a2),b,C");
     EXPECT_EQ(outline_of(server_minutes()), ours());
 }
 
-// The service refuses our indent and tells us too: our outline, the only wrong one, reloads.
-TEST_F(MinutesRelayTest, OurRefusedEditComesBackAndOurMinutesReload) {
-    QSignalSpy staled(m_view.get(), &meeting_minutes_view::data_staled);
+// The service refuses our indent and tells us too: our outline, the only wrong one, is undone
+// without a list, and we are told.
+TEST_F(MinutesRelayTest, OurRefusedEditComesBackUndoneWithANote) {
+    QSignalSpy lists(m_service.get(), &meeting_minutes_service::minutes_list_requested);
     stand_in().command({{"cmd", "minutesFault"}, {"command", "moveSummary"}});
     auto* model = m_view->tree_model();
     ASSERT_TRUE(model->moveRows({}, 1, 1, model->index(0, 0), 2));
     EXPECT_EQ(ours(), "a(a1,a2,b),c");
-    ASSERT_TRUE(VLTest::wait_until([&] { return staled.count() == 1; }));
-    m_view->load();
     ASSERT_TRUE(VLTest::wait_until([&] { return ours() == "a(a1,a2),b,c"; }))
         << ours().toStdString();
+    EXPECT_EQ(m_view->refused_note()->text(), "主题“b”未能移动");
+    EXPECT_TRUE(m_view->refused_note()->isVisibleTo(m_view.get()));
+    EXPECT_EQ(lists.count(), 0);
     EXPECT_EQ(outline_of(server_minutes()), ours());
     // The other participant heard of the refusal as well.
     ASSERT_TRUE(VLTest::wait_until([this] { return m_notices.size() == 1; }));

@@ -333,7 +333,7 @@ TEST_F(MinutesPanelTest, APanelAtTheRightShowsTheServersMinutes) {
     EXPECT_EQ(close.count(), 1);
 }
 
-TEST_F(MinutesPanelTest, AFailedListOffersReloadAndASyncErrorReloads) {
+TEST_F(MinutesPanelTest, AFailedListOffersReloadAndARefusedRenameIsUndoneWithANote) {
     AppWorld::get().stand_in().httpFault("/MeetingServer/summary/getListByNode", "500");
     meeting_minutes_panel panel(nullptr);
     panel.show();
@@ -352,17 +352,24 @@ TEST_F(MinutesPanelTest, AFailedListOffersReloadAndASyncErrorReloads) {
     EXPECT_TRUE(panel.loading());
     ASSERT_TRUE(VLTest::wait_until([&] { return panel.minutes_view()->isVisible(); }));
 
-    // The server refuses our rename: only its list tells what the topic is called.
+    // The server refuses our rename: the topic shows its name again, and the panel says so
+    // for a while, without asking for the list.
     auto* model = panel.minutes_view()->tree_model();
+    const QString name = model->index(0, 0).data().toString();
     ASSERT_TRUE(model->setData(model->index(0, 0), "新议程"));
     const size_t before = VLTest::requests_to("/MeetingServer/summary/getListByNode").size();
     m_front->send(
         {{"method", "handle_meetingminutes_msg"},
          {"params",
           QJsonObject{{"fromSessionId", "S"}, {"topicType", 6}, {"action", 6}, {"topicId", "a"}}}});
-    EXPECT_TRUE(VLTest::wait_until([&] {
-        return VLTest::requests_to("/MeetingServer/summary/getListByNode").size() == before + 1;
-    }));
+    QLabel* note = panel.minutes_view()->refused_note();
+    ASSERT_TRUE(VLTest::wait_until([&] { return note->isVisible(); }));
+    EXPECT_EQ(note->text(), "主题“新议程”未能保存");
+    EXPECT_EQ(model->index(0, 0).data().toString(), name);
+    EXPECT_FALSE(panel.loading());
+    EXPECT_TRUE(VLTest::wait_until([&] { return !note->isVisible(); },
+                                   meeting_minutes_view::kRefusedNoteMs + 2000));
+    EXPECT_EQ(VLTest::requests_to("/MeetingServer/summary/getListByNode").size(), before);
 }
 
 }  // namespace

@@ -112,8 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QObject::connect(service.get(), &meeting_minutes_service::minutes_list_retrieved, &model,
                      [&model](const QJsonObject& root) { model.load(root); });
-    QObject::connect(&model, &treemodel::sync_error, service.get(),
-                     [&service] { service->get_list_by_node(); });
 
     const QList<QByteArray> lines =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size))

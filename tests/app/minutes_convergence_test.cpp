@@ -262,7 +262,7 @@ public:
         m_meeting.settle();
         for (int step = 0; step < kSteps; ++step) {
             const int who = pick(kParticipants);
-            const int what = pick(44);
+            const int what = pick(45);
             // The two roads of a participant move at their own pace.
             if (what < 18)
                 edit(who);
@@ -278,15 +278,18 @@ public:
                 type_subject(who);
             else if (what < 43)
                 move(who);
-            else
+            else if (what < 44)
                 m_meeting.fail_next(kCommands[pick(4)]);
+            else
+                reopen(who);
             if (!m_lost_typing.isEmpty()) return m_lost_typing;
         }
         for (int who = 0; who < kParticipants; ++who) finish(who);
         m_meeting.settle();
         if (!m_lost_typing.isEmpty()) return m_lost_typing;
-        // The first list of each participant is no reload.
-        const int reloads = m_meeting.lists_served() - kParticipants;
+        // Lists the participants asked for themselves: neither the first of each nor the
+        // panel's.
+        const int reloads = m_meeting.lists_served() - kParticipants - m_reopened;
         std::printf("minutes schedule: %d commands, %d reloads, server outline %s\n",
                     m_meeting.commands_served(), reloads,
                     m_meeting.server_outline().toUtf8().constData());
@@ -420,6 +423,14 @@ private:
         QApplication::processEvents();
     }
 
+    // The panel asks for the minutes again, as its reload button does; the list may overtake
+    // commands and notices on the other road.
+    void reopen(int who) {
+        check_typing(who);
+        m_meeting.of(who).load();
+        ++m_reopened;
+    }
+
     // A topic moved elsewhere through the model, as a drag would.
     void move(int who) {
         const auto all = paths(who);
@@ -471,6 +482,7 @@ private:
     std::pair<QPointer<QLineEdit>, QString> m_typing[kParticipants];
     QString m_subject_typing[kParticipants];
     QString m_lost_typing;
+    int m_reopened = 0;
 
 public:
     // Over the seeds run: the commands the server took, the lists asked for again, and the

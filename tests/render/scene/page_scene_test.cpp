@@ -20,10 +20,10 @@
 #include <gtest/gtest.h>
 
 using namespace VLRender;
+using nlohmann::json;
 using VLCore::Point;
 using VLRender::Scene::PageScene;
 using VLRender::View::SinglePageView;
-using nlohmann::json;
 
 namespace {
 
@@ -116,7 +116,8 @@ TEST_F(PageSceneTest, PagesTurnBySlidingAndTheLeavingViewGoesAfterItsSlide) {
     EXPECT_FLOAT_EQ(slideOf(four), 1024.0f) << "the current page leaves to the right";
     EXPECT_FLOAT_EQ(slideOf(threeAgain), -1024.0f) << "the new one enters from the left";
     EXPECT_EQ(m_scene->hitTest(Point(1000, 600), kGestureSingleTouch, 0),
-              threeAgain->getMarkableView()) << "the new page takes input at once";
+              threeAgain->getMarkableView())
+        << "the new page takes input at once";
 
     m_scene->setPage(makePage(3, "#ff00ff00"));
     render();
@@ -170,8 +171,8 @@ TEST_F(PageSceneTest, UnboundPageViewIsNeverHit) {
 }
 
 TEST_F(PageSceneTest, ClearTakesStrokesAndWidgetsButRemoveAnswersForTheModel) {
-    const auto page = makePage(1, "#ff00ff00", json::array({VLTest::imageWidgetJson(
-                                                     VLTest::idText(77), 5)}));
+    const auto page =
+        makePage(1, "#ff00ff00", json::array({VLTest::imageWidgetJson(VLTest::idText(77), 5)}));
     VLCore::getChannelBoard()->setCurrentPage(page);
     m_scene->setPage(page);
     const auto view = m_scene->getPageView();

@@ -33,7 +33,8 @@ constexpr int kJitterMs = 50;
 constexpr int kMeasuredSeconds = 10;
 constexpr int kKeyframeLosses = 5;
 constexpr auto kAfterLoss = std::chrono::seconds(3);
-constexpr uint32_t kRed = 0xff0000, kBlue = 0x0000ff;
+using VLTest::kBlue;
+using VLTest::kRed;
 
 // A ball crossing a gradient: every picture differs from the one before.
 class moving_picture : public QWidget {

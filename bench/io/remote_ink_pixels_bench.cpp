@@ -27,10 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kScreen = "PRIMARY";
-constexpr int kWidth = 2048;
-constexpr int kHeight = 1280;
-constexpr int kMouse = 4;
+constexpr const char* kInkScreen = "PRIMARY";
+constexpr int kInkWidth = 2048;
+constexpr int kInkHeight = 1280;
+constexpr int kInkMouse = 4;
 constexpr int kStrokes = 20;
 // One message's worth of samples, pressed at a frame's pace: the stroke leaves as one message
 // at its release, and the other side replays it at the same pace.
@@ -64,7 +64,7 @@ std::optional<Clock::time_point> inkedAt(const std::string& line, int stroke) {
 // own delay: a stroke of one message waits for its last sample before it leaves, so the other
 // side starts its replay (at the recorded pace) that much later. The goal is at most one frame.
 void BM_InkPressedToPixelsElsewhere(benchmark::State& state) {
-    VLTest::GLTestContext gl(true, kWidth, kHeight);
+    VLTest::GLTestContext gl(true, kInkWidth, kInkHeight);
     if (!gl.isValid()) return state.SkipWithError("no GL");
     VLTest::TempDir dir;
     if (!VLTest::initParticipantEngine(dir)) return state.SkipWithError("engine");
@@ -78,7 +78,7 @@ void BM_InkPressedToPixelsElsewhere(benchmark::State& state) {
     if (VLIO::VelorinBusinessInterface::login(sender, session) != 0)
         return state.SkipWithError("login");
     VLIO::VelorinBusinessInterface::joinChatRoom(session, kRoom);
-    if (!VLTest::joinMeetingBoard(kTopic, kScreen, kWidth, kHeight))
+    if (!VLTest::joinMeetingBoard(kTopic, kInkScreen, kInkWidth, kInkHeight))
         return state.SkipWithError("join");
 
     std::string watch;
@@ -100,11 +100,11 @@ void BM_InkPressedToPixelsElsewhere(benchmark::State& state) {
         for (int j = 0; j < kSamples; ++j) {
             std::this_thread::sleep_until(start + j * kPace);
             const int phase = j == 0 ? 0 : j < kSamples - 1 ? 1 : 2;
-            VLIO::VelorinRenderInterface::handleInput(kScreen, kMouse, phase, 1,
-                                                      (sampleX(j) - 1.0f) / kWidth,
-                                                      (y + 1.0f) / kHeight, 0.5f, time, 0.0);
+            VLIO::VelorinRenderInterface::handleInput(kInkScreen, kInkMouse, phase, 1,
+                                                      (sampleX(j) - 1.0f) / kInkWidth,
+                                                      (y + 1.0f) / kInkHeight, 0.5f, time, 0.0);
             time += static_cast<int>(kPace.count());
-            VLIO::VelorinRenderInterface::render(kScreen);
+            VLIO::VelorinRenderInterface::render(kInkScreen);
             if (!shownHere && gl.pixel(watchedX(), static_cast<int>(y))[0] < 128)
                 shownHere = Clock::now();
         }
@@ -124,7 +124,7 @@ void BM_InkPressedToPixelsElsewhere(benchmark::State& state) {
     std::sort(added.begin(), added.end());
     state.counters["added_ms_median"] = added[added.size() / 2];
     state.counters["added_ms_max"] = added.back();
-    VLIO::VelorinRenderInterface::releaseScreen(kScreen);
+    VLIO::VelorinRenderInterface::releaseScreen(kInkScreen);
     VLIO::VelorinBusinessInterface::leaveTopic(kTopic);
     VLIO::VelorinRenderInterface::releaseRenderer();
     VLIO::VelorinBusinessInterface::logout();

@@ -13,8 +13,8 @@
 namespace {
 
 // The letter page at twice its size in points, as a board document page is shown.
-constexpr int kWidth = 1224;
-constexpr int kHeight = 1584;
+constexpr int kPageWidth = 1224;
+constexpr int kPageHeight = 1584;
 
 std::string fixture() {
     return VLTest::sourcePath("tests/data/media/letter.pdf");
@@ -37,9 +37,9 @@ public:
         fz_page* page = fz_load_page(m_context, m_document, 0);
         const fz_rect bounds = fz_bound_page(m_context, page);
         const fz_matrix scale =
-            fz_scale(kWidth / (bounds.x1 - bounds.x0), kHeight / (bounds.y1 - bounds.y0));
+            fz_scale(kPageWidth / (bounds.x1 - bounds.x0), kPageHeight / (bounds.y1 - bounds.y0));
         fz_pixmap* pixmap =
-            fz_new_pixmap(m_context, fz_device_rgb(m_context), kWidth, kHeight, nullptr, 0);
+            fz_new_pixmap(m_context, fz_device_rgb(m_context), kPageWidth, kPageHeight, nullptr, 0);
         fz_clear_pixmap_with_value(m_context, pixmap, 0xff);
         fz_device* device = fz_new_draw_device(m_context, scale, pixmap);
         fz_run_page(m_context, page, device, fz_identity, nullptr);
@@ -64,8 +64,8 @@ using Millis = std::chrono::duration<double, std::milli>;
 void BM_PdfPageAgainstBareMuPdf(benchmark::State& state) {
     auto source = std::make_shared<VLRender::Media::PDFSource>();
     if (!source->open(fixture())) return state.SkipWithError("fixture not opened");
-    source->setTargetWidth(kWidth);
-    source->setTargetHeight(kHeight);
+    source->setTargetWidth(kPageWidth);
+    source->setTargetHeight(kPageHeight);
     BareMuPdf bare;
     Millis sourceTime{0}, bareTime{0};
     for (auto _ : state) {

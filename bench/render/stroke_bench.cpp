@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kTargetWidth = 1024;
+constexpr int kTargetHeight = 768;
 
 // A started ES context drawing into an offscreen buffer, with a camera over it.
 struct GLScene {
-    VLTest::GLTestContext gl{true, kWidth, kHeight};
+    VLTest::GLTestContext gl{true, kTargetWidth, kTargetHeight};
     std::shared_ptr<VLRender::Context> context = std::make_shared<VLRender::Context>();
     VLRender::Camera camera;
     VLRender::RenderParameters parameters;
@@ -31,7 +31,7 @@ struct GLScene {
     GLScene() {
         context->init(VLRender::Context::kOpenGLES2);
         context->getRenderService()->init();
-        camera.setViewport(kWidth, kHeight);
+        camera.setViewport(kTargetWidth, kTargetHeight);
         parameters.setCamera(&camera);
         world.setParameters(&parameters);
     }

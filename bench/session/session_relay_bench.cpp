@@ -37,7 +37,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace service = mardusk::whiteboard::service;
 
-const char* const kTopic = "topic-1";
+const char* const kRelayTopic = "topic-1";
 
 std::string drawingMessage() {
     std::ostringstream text;
@@ -83,8 +83,8 @@ public:
                         "bbbbbbbb-0000-0000-0000-000000000001", "");
         m_receiver->login("aaaaaaaa-0000-0000-0000-000000000002",
                           "bbbbbbbb-0000-0000-0000-000000000002", "");
-        m_sender->join_room(kTopic);
-        m_receiver->join_room(kTopic);
+        m_sender->join_room(kRelayTopic);
+        m_receiver->join_room(kRelayTopic);
         m_ready = m_sender->registered() && m_receiver->registered();
     }
     ~Meeting() { m_receiver->connection()->clear_callbacks(); }
@@ -165,11 +165,11 @@ public:
         read();
         mardusk::whiteboard::networking::transfer_client().get_string(
             "http://127.0.0.1:" + server.portText() + "/Velorin/meeting/join?sessionId=" +
-            service::percent_encode(sessionId) + "&topicId=" + kTopic);
+            service::percent_encode(sessionId) + "&topicId=" + kRelayTopic);
     }
 
     void send(const std::string& action) {
-        m_ws.write(asio::buffer(service::sync_action_frame(service::json_escape(kTopic),
+        m_ws.write(asio::buffer(service::sync_action_frame(service::json_escape(kRelayTopic),
                                                            service::json_escape(m_sessionId),
                                                            service::compress_message(action))));
     }

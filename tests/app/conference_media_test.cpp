@@ -26,10 +26,10 @@ using velorin::conference::live_source;
 using velorin::conference::media_conference_controller;
 using velorin::conference::gst::gst_media_settings;
 using velorin::conference::gst::gst_media_stack;
+using VLTest::kBlue;
+using VLTest::kRed;
 using VLTest::wait_until;
 
-constexpr uint32_t kRed = 0xff0000;
-constexpr uint32_t kBlue = 0x0000ff;
 constexpr int kInChannel = 5;
 
 class ConferenceMedia : public VLTest::Conference {

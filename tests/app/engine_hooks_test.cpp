@@ -19,7 +19,7 @@ using mardusk::velorin::service::whiteboardsvc;
 namespace {
 
 // Lets every queued hook run.
-void settle() {
+void wait_a_moment() {
     VLTest::wait_until([] { return false; }, 50);
 }
 
@@ -29,7 +29,7 @@ TEST_F(EngineHooksTest, SingleViewKindsMapOntoViewTypes) {
     QSignalSpy entered(whiteboardsvc::instance(), &whiteboardsvc::on_enter_single_view_mode);
     for (int kind : {0, 4, 1, 3, 2, 7})
         notify_enter_single_view_mode(kind, "w", "t", {1, 2}, {3, 9, true, ""});
-    settle();
+    wait_a_moment();
     ASSERT_EQ(entered.count(), 6);
     QList<int> types;
     for (const auto& call : entered) types << call.at(2).value<single_view_type>();
@@ -39,7 +39,7 @@ TEST_F(EngineHooksTest, SingleViewKindsMapOntoViewTypes) {
     EXPECT_EQ(entered.at(0).at(5).value<std::vector<int>>(), std::vector<int>({1, 2}));
     EXPECT_TRUE(whiteboardsvc::instance()->status().single_view);
     notify_leave_single_view_mode();
-    settle();
+    wait_a_moment();
     EXPECT_FALSE(whiteboardsvc::instance()->status().single_view);
 }
 
@@ -54,7 +54,7 @@ TEST_F(EngineHooksTest, IgnoredEventsChangeNothing) {
     notify_text_block_event("b", "x", "#FF000000", "#00000000", 12, 3, "p");
     notify_text_block_event("b", "x", "#FF000000", "#00000000", 12, 1, "p");
     notify_text_block_event("b", "x", "#FF000000", "#00000000", 14, 2, "p");
-    settle();
+    wait_a_moment();
     EXPECT_EQ(pages.count(), 0);
     EXPECT_EQ(board->page_count(), 1);
     EXPECT_EQ(created.count(), 1);
@@ -77,7 +77,7 @@ TEST_F(EngineHooksTest, DisplayReportsReachTheBoardFacade) {
         notify_doc_page_number_changed({3, 12, true, "x"});
     });
     engine.join();
-    settle();
+    wait_a_moment();
     ASSERT_EQ(background.count(), 1);
     EXPECT_EQ(background.at(0).at(0), "#ff212121");
     EXPECT_EQ(board->background_color(), QColor(0x21, 0x21, 0x21));
@@ -101,7 +101,7 @@ TEST_F(EngineHooksTest, TheApplicationsNamesReachTheSameHooks) {
         notify_transfer_finished("r1");
     });
     engine.join();
-    settle();
+    wait_a_moment();
     EXPECT_EQ(pages.count(), 0);
 }
 
@@ -148,7 +148,7 @@ TEST_F(ParticipantHooksTest, ConcurrencyInviteesAndOnlineStatesReachTheRoomOnThe
     engine.join();
     auto* board = mediaboardsvc::instance();
     ASSERT_TRUE(VLTest::wait_until([&] { return board->users().size() == 3; }));
-    settle();
+    wait_a_moment();
     ASSERT_EQ(joined.count(), 1);
     EXPECT_EQ(joined.at(0).at(0), "u2");
     EXPECT_EQ(board->current_room()->find_user("u2")->role(), 1u);

@@ -43,7 +43,7 @@ namespace util = mardusk::velorin::util;
 
 namespace {
 
-constexpr const char* kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
+constexpr const char* kEmptyFileMd5 = "d41d8cd98f00b204e9800998ecf8427e";
 constexpr size_t kSmallHeap = 32u << 20;
 
 class HostileFilesTest : public VLTest::PanelTest {
@@ -147,8 +147,8 @@ TEST_F(HostileFilesTest, EveryRowIsHeldAtTheCostOfASmallFile) {
              network::DownloadManager downloads(network::DownloadManager::kStallTimeout, 4 << 20);
              const QString folder = file("downloads/");
              QDir().mkpath(folder);
-             downloads.download(
-                 std::make_shared<service::DownloadJobInfoChat>("a.txt", "R", kEmptyMd5, folder));
+             downloads.download(std::make_shared<service::DownloadJobInfoChat>(
+                 "a.txt", "R", kEmptyFileMd5, folder));
              ASSERT_TRUE(VLTest::wait_until([&] { return !failed.isEmpty(); }, 60000));
              EXPECT_TRUE(failed.at(0).at(1).toString().endsWith("reply too large"));
              // Neither the file nor a part of it is left.
@@ -162,8 +162,8 @@ TEST_F(HostileFilesTest, EveryRowIsHeldAtTheCostOfASmallFile) {
              QSignalSpy failed(chatsvc::instance(), &chatsvc::on_upload_failed);
              network::UploadManager uploads;
              VLTest::writeFile(m_workDir.file("note.txt"), "hello");
-             uploads.upload(
-                 std::make_shared<service::UploadJobInfoChat>(file("note.txt"), "R2", kEmptyMd5));
+             uploads.upload(std::make_shared<service::UploadJobInfoChat>(file("note.txt"), "R2",
+                                                                         kEmptyFileMd5));
              ASSERT_TRUE(VLTest::wait_until([&] { return !failed.isEmpty(); }, 60000));
              EXPECT_TRUE(failed.at(0).at(1).toString().endsWith("reply too large"));
          }},

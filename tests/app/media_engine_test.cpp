@@ -47,8 +47,8 @@ using VLTest::mean_colour;
 using VLTest::media_peer;
 using VLTest::remote_media_peer;
 
-constexpr uint32_t kRed = 0xff0000;
-constexpr uint32_t kBlue = 0x0000ff;
+using VLTest::kBlue;
+using VLTest::kRed;
 const std::string kLocalView = "local";
 
 VLTest::StandIn& stand_in() {

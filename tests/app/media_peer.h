@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,10 @@ class relay_address;
 }  // namespace velorin::conference::gst
 
 namespace VLTest {
+
+// Test pictures' colours (0xRRGGBB), far apart so that a mean colour tells whose picture it is.
+constexpr uint32_t kRed = 0xff0000;
+constexpr uint32_t kBlue = 0x0000ff;
 
 struct mean_colour {
     int red = 0, green = 0, blue = 0;

@@ -2,6 +2,7 @@
 
 #include "app/board_fixture.h"
 #include "app/board_tools_fixture.h"
+#include "app/meeting_window_art.h"
 #include "app/recording_board_engine.h"
 
 #include "service/mediaboardsvc.h"
@@ -20,10 +21,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-inline void init_meeting_window_art() {
-    Q_INIT_RESOURCE(meeting_window);
-}
 
 namespace VLTest {
 

@@ -1,4 +1,5 @@
 #include "app/board_fixture.h"
+#include "app/meeting_window_art.h"
 #include "app/minutes_fixture.h"
 #include "app/panel_fixture.h"
 #include "app/recording_board_engine.h"
@@ -36,10 +37,6 @@ using mardusk::velorin::widget::file_explorer;
 using mardusk::velorin::widget::MeetToolBar;
 using mardusk::velorin::widget::MeetWindow;
 using VLTest::AppWorld;
-
-static void init_meeting_window_art() {
-    Q_INIT_RESOURCE(meeting_window);
-}
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "app/meeting_window_art.h"
 #include "app/panel_fixture.h"
 #include "app/recording_board_engine.h"
 
@@ -28,10 +29,6 @@ using mardusk::velorin::service::meetingsvc;
 using mardusk::velorin::service::whiteboardsvc;
 using namespace mardusk::velorin::widget;
 namespace view = mardusk::velorin::view;
-
-static void init_meeting_window_art() {
-    Q_INIT_RESOURCE(meeting_window);
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 // board server does: what one participant inserts, draws or turns reaches the others, and
 // whoever enters again, enters late or comes back after the service was down finds it there.
 #include "app/app_fixture.h"
+#include "app/meeting_window_art.h"
 #include "app/program_run.h"
 #include "app/program_screen.h"
 
@@ -30,10 +31,6 @@
 
 using namespace VLTest;
 using json = nlohmann::json;
-
-static void init_meeting_window_art() {
-    Q_INIT_RESOURCE(meeting_window);
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "app/app_fixture.h"
+#include "app/meeting_window_art.h"
 #include "app/minutes_fixture.h"
 #include "app/panel_fixture.h"
 #include "app/program_run.h"
@@ -66,9 +67,6 @@ using json = nlohmann::json;
 using namespace mardusk::velorin::widget;
 namespace view = mardusk::velorin::view;
 
-static void init_meeting_window_art() {
-    Q_INIT_RESOURCE(meeting_window);
-}
 namespace {
 
 // The stroke drawn in `from` shows in both canvases along the same row, with the page's own

@@ -23,7 +23,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kMd5 = "0123456789abcdef0123456789abcdef";
+constexpr const char* kResourceMd5 = "0123456789abcdef0123456789abcdef";
 
 class StatusListener final : public ResourceListener {
 public:
@@ -52,13 +52,15 @@ protected:
 }  // namespace
 
 TEST_F(Resources, AddKeepsTheFirstObtainReplaces) {
-    auto first = std::make_shared<ResourceInfo>(VLTest::idText(1), "a", "a.png", kMd5, false);
-    auto second = std::make_shared<ResourceInfo>(VLTest::idText(1), "b", "b.png", kMd5, false);
+    auto first =
+        std::make_shared<ResourceInfo>(VLTest::idText(1), "a", "a.png", kResourceMd5, false);
+    auto second =
+        std::make_shared<ResourceInfo>(VLTest::idText(1), "b", "b.png", kResourceMd5, false);
     service().addResource(first);
     service().addResource(second);
     EXPECT_EQ(service().findResource(VLCore::Guid(VLTest::idText(1))), first);
 
-    const json object = VLTest::resourceJson(VLTest::idText(1), "Image", "c.png", kMd5);
+    const json object = VLTest::resourceJson(VLTest::idText(1), "Image", "c.png", kResourceMd5);
     const VLCore::Guid id = service().obtainResource(VLCore::JsonData(object));
     EXPECT_EQ(id.str(), VLTest::idText(1));
     const auto obtained = service().findResource(id);
@@ -74,18 +76,19 @@ TEST_F(Resources, AddKeepsTheFirstObtainReplaces) {
 }
 
 TEST_F(Resources, ObtainedRecordsOfCachedFilesAreLocal) {
-    const json object = VLTest::resourceJson(VLTest::idText(2), "Image", "c.png", kMd5);
-    VLTest::writeFile(m_dir.path() + kMd5 + ".png", "png");
+    const json object = VLTest::resourceJson(VLTest::idText(2), "Image", "c.png", kResourceMd5);
+    VLTest::writeFile(m_dir.path() + kResourceMd5 + ".png", "png");
     const VLCore::Guid id = service().obtainResource(VLCore::JsonData(object));
     EXPECT_EQ(service().findResource(id)->getStatus(), kStatusLocal);
     EXPECT_TRUE(service().isCached(id));
-    EXPECT_EQ(service().getLocalPath(id), m_dir.path() + kMd5 + ".png");
+    EXPECT_EQ(service().getLocalPath(id), m_dir.path() + kResourceMd5 + ".png");
     EXPECT_EQ(service().getLocalPath(VLCore::newGuid()), "");
     EXPECT_FALSE(service().isCached(VLCore::newGuid()));
 }
 
 TEST_F(Resources, ConversionMessages) {
-    auto word = std::make_shared<ResourceInfo>(VLTest::idText(3), "w", "w.docx", kMd5, false);
+    auto word =
+        std::make_shared<ResourceInfo>(VLTest::idText(3), "w", "w.docx", kResourceMd5, false);
     auto listener = std::make_shared<StatusListener>();
     word->addListener(listener);
     service().addResource(word);
@@ -215,7 +218,8 @@ TEST_F(ResourceDownloads, OnlyAResourceReadyOnTheServerIsFetchedIntoTheCache) {
 
     // A converted office document fetches its PDF, stored under the PDF's MD5.
     const std::string pdfMd5 = VLCore::textMd5(m_pdf);
-    auto word = std::make_shared<ResourceInfo>(VLTest::idText(6), "w", "w.docx", kMd5, false);
+    auto word =
+        std::make_shared<ResourceInfo>(VLTest::idText(6), "w", "w.docx", kResourceMd5, false);
     auto converted = std::make_shared<ResourceConvertInfo>();
     converted->name = "w.pdf";
     converted->md5 = pdfMd5;

@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr const char* kScreen = "PRIMARY";
-constexpr int kWidth = 2048;
-constexpr int kHeight = 1280;
-constexpr int kMouse = 4;
+constexpr const char* kEngineScreen = "PRIMARY";
+constexpr int kEngineWidth = 2048;
+constexpr int kEngineHeight = 1280;
+constexpr int kEngineMouse = 4;
 const char* const kSenderA = "aaaaaaaa-0000-0000-0000-00000000000a";
 const char* const kSessionA = "bbbbbbbb-0000-0000-0000-00000000a1a1";
 const char* const kSenderB = "aaaaaaaa-0000-0000-0000-00000000000b";
@@ -37,7 +37,7 @@ protected:
             "LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
     }
     void TearDown() override {
-        VLIO::VelorinRenderInterface::releaseScreen(kScreen);
+        VLIO::VelorinRenderInterface::releaseScreen(kEngineScreen);
         VLIO::VelorinBusinessInterface::leaveTopic(kTopic);
         VLIO::VelorinRenderInterface::releaseRenderer();
         MeetingFixture::TearDown();
@@ -46,11 +46,11 @@ protected:
     // Board units in, as the canvas sends them: fractions of the canvas, one unit aside.
     void input(int event, float x, float y) {
         ASSERT_TRUE(VLIO::VelorinRenderInterface::handleInput(
-            kScreen, kMouse, event, 1, (x - 1.0f) / kWidth, (y + 1.0f) / kHeight, 0.5f, m_time++,
-            0.0));
+            kEngineScreen, kEngineMouse, event, 1, (x - 1.0f) / kEngineWidth,
+            (y + 1.0f) / kEngineHeight, 0.5f, m_time++, 0.0));
     }
 
-    VLTest::GLTestContext m_gl{true, kWidth, kHeight};
+    VLTest::GLTestContext m_gl{true, kEngineWidth, kEngineHeight};
     int m_time = 1000;
 };
 
@@ -72,7 +72,7 @@ TEST_F(TwoEngines, AStrokeChatAndSignalsCrossToTheOtherProcess) {
     VLIO::VelorinMenuInterface::setInkStyle(0, "#ff2060c0", 5);
     ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
     VLIO::VelorinBusinessInterface::joinChatRoom(kSessionA, kRoom);
-    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kScreen, kWidth, kHeight));
+    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
 
     VLTest::ChildProcess peer(VLTest::builtProgram("tests/meeting_peer"),
                               {m_server.portText(), kSenderB, kSessionB, kTopic, kRoom});
@@ -86,7 +86,7 @@ TEST_F(TwoEngines, AStrokeChatAndSignalsCrossToTheOtherProcess) {
         input(i == 0 ? 0 : i < 24 ? 1 : 2, x, y);
         points += VLCore::formatFloat(x) + "," + VLCore::formatFloat(y) + ",0.500000|";
     }
-    VLTest::settleScreen(kScreen);
+    VLTest::settleScreen(kEngineScreen);
     const auto drawn = VLTest::finishedStrokes();
     ASSERT_EQ(drawn.size(), 1u);
     // "stroke <_id> <pen style> <points>": this side's id and pen style, the input's points.

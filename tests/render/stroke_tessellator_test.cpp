@@ -39,7 +39,7 @@ std::shared_ptr<GLStrokeElement> bindElement(const std::shared_ptr<Stroke>& stro
     return element;
 }
 
-std::vector<float> vertices(const GLStrokeElement& element) {
+std::vector<float> tessellated_vertices(const GLStrokeElement& element) {
     const auto& positions = element.getDrawingModel()->getPositions();
     return std::vector<float>(positions.data(), positions.data() + positions.size());
 }
@@ -62,7 +62,7 @@ TEST(StrokeTessellation, FinishedThreeSampleStrokeGivesSixBandVerticesAndATip) {
     // Band samples at t = 0, 1/4, 1/2 of the first segment; half-width 0.5 x pen width.
     const std::vector<float> expected = {0, 2, 0, -2, 2.96875f, 2, 2.96875f, -2,
                                          5, 2, 5, -2, 20,       0, 20,       0};
-    const auto actual = vertices(*element);
+    const auto actual = tessellated_vertices(*element);
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5f) << i;
     EXPECT_TRUE(element->isFinished());
@@ -83,14 +83,14 @@ TEST(StrokeTessellation, StraightStrokesGetEightVerticesPerFurtherSample) {
 
 TEST(StrokeTessellation, TwoSampleStrokeEndsInTwoCoincidentTipVertices) {
     auto element = bindElement(makeStroke({{1, 2, 0.5f}, {30, 40, 0.5f}}, true));
-    EXPECT_EQ(vertices(*element), (std::vector<float>{30, 40, 30, 40}));
+    EXPECT_EQ(tessellated_vertices(*element), (std::vector<float>{30, 40, 30, 40}));
 }
 
 TEST(StrokeTessellation, HalfWidthIsPressureTimesPenWidth) {
     for (float pressure : {0.5f, 1.0f}) {
         auto element = bindElement(makeStroke(straightLine(5, pressure), false));
-        for (int i = 1; i < static_cast<int>(vertices(*element).size()); i += 2)
-            EXPECT_NEAR(std::fabs(vertices(*element)[i]), pressure * kPenWidth, 1e-5f);
+        for (int i = 1; i < static_cast<int>(tessellated_vertices(*element).size()); i += 2)
+            EXPECT_NEAR(std::fabs(tessellated_vertices(*element)[i]), pressure * kPenWidth, 1e-5f);
     }
 }
 
@@ -104,7 +104,7 @@ TEST(StrokeTessellation, RepeatedSamplesLeaveNoNonFiniteVertex) {
                                            {20, 5, 0.5f},
                                            {20, 5, 0.5f}},
                                           true));
-    const auto actual = vertices(*element);
+    const auto actual = tessellated_vertices(*element);
     EXPECT_GT(actual.size(), 2u);
     for (float value : actual) EXPECT_TRUE(std::isfinite(value));
 }
@@ -121,15 +121,15 @@ TEST(StrokeTessellation, IncrementalPassesOnlyAppendAndMatchOneShot) {
         growing->addPoint(VLCore::Point(samples[i].x, samples[i].y, samples[i].pressure),
                           i + 1 == samples.size());
         frame(*element);
-        const auto current = vertices(*element);
+        const auto current = tessellated_vertices(*element);
         ASSERT_GE(current.size(), previous.size());
         EXPECT_TRUE(std::equal(previous.begin(), previous.end(), current.begin())) << i;
         previous = current;
     }
     EXPECT_TRUE(element->isFinished());
-    EXPECT_EQ(previous, vertices(*bindElement(makeStroke(samples, true))));
+    EXPECT_EQ(previous, tessellated_vertices(*bindElement(makeStroke(samples, true))));
     frame(*element);
-    EXPECT_EQ(vertices(*element), previous);  // a finished band no longer changes
+    EXPECT_EQ(tessellated_vertices(*element), previous);  // a finished band no longer changes
 }
 
 TEST(StrokeElement, ColourComesFromThePenStyleOrStaysBlack) {

@@ -16,8 +16,8 @@ using mardusk::whiteboard::service::decompress_message;
 using mardusk::whiteboard::service::is_sync_action_frame;
 using mardusk::whiteboard::service::register_frame;
 
-const char* const kSender = "aaaaaaaa-0000-0000-0000-000000000001";
-const char* const kSessionId = "bbbbbbbb-0000-0000-0000-000000001234";
+const char* const kLoginSender = "aaaaaaaa-0000-0000-0000-000000000001";
+const char* const kLoginSessionId = "bbbbbbbb-0000-0000-0000-000000001234";
 
 class SessionLogin : public VLTest::MeetingFixture {};
 
@@ -64,11 +64,11 @@ TEST_F(SessionLogin, RegisterReplyDecidesTheLogin) {
     } cases[] = {{3, 0}, {7, 0}, {-5, 0}, {0, 1}, {1, 3}, {2, 2}, {4, 9}};
     for (const auto& c : cases) {
         m_server.setRegisterReply(c.subType);
-        EXPECT_EQ(session().login(kSender, kSessionId, ""), c.status) << c.subType;
+        EXPECT_EQ(session().login(kLoginSender, kLoginSessionId, ""), c.status) << c.subType;
         if (c.status == 0) {
             EXPECT_TRUE(m_signals->waitFor("registered", 1)) << c.subType;
             EXPECT_TRUE(session().registered());
-            EXPECT_EQ(session().login(kSender, kSessionId, ""), 4) << "while registered";
+            EXPECT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 4) << "while registered";
             VLIO::VelorinService::instance().logout();
             EXPECT_TRUE(m_signals->waitFor("error:session error: code:10:10")) << c.subType;
         } else {
@@ -83,12 +83,12 @@ TEST_F(SessionLogin, RegisterReplyDecidesTheLogin) {
     }
     // Every attempt sent exactly the register frame, values as given.
     for (const auto& text : m_server.texts("text"))
-        EXPECT_EQ(text, register_frame(kSessionId, kSender));
+        EXPECT_EQ(text, register_frame(kLoginSessionId, kLoginSender));
 }
 
 TEST_F(SessionLogin, ALoginRightAfterALogoutStartsAnew) {
     for (int round = 0; round < 5; ++round) {
-        ASSERT_EQ(session().login(kSender, kSessionId, ""), 0) << round;
+        ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0) << round;
         session().logout();
         EXPECT_FALSE(session().registered()) << round;
     }
@@ -100,7 +100,7 @@ TEST_F(SessionLogin, NetworkFailuresGive5AndSilenceGives6) {
     limits.connection.connect = std::chrono::milliseconds(500);
     session().set_limits(limits);
     m_server.holdHandshake(true);
-    EXPECT_EQ(session().login(kSender, kSessionId, ""), 5) << "withheld handshake";
+    EXPECT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 5) << "withheld handshake";
     m_server.holdHandshake(false);
     EXPECT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
 
@@ -109,13 +109,13 @@ TEST_F(SessionLogin, NetworkFailuresGive5AndSilenceGives6) {
     limits.login = std::chrono::milliseconds(1000);
     session().set_limits(limits);
     m_server.setRegisterReply(std::nullopt);
-    EXPECT_EQ(session().login(kSender, kSessionId, ""), 6) << "no register reply";
+    EXPECT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 6) << "no register reply";
     EXPECT_TRUE(m_signals->waitFor("error:session error: code:6:6"));
     session().set_limits(VLTest::ampleLimits());
 
     // A close by the server before the reply.
-    auto login =
-        std::async(std::launch::async, [&] { return session().login(kSender, kSessionId, ""); });
+    auto login = std::async(std::launch::async,
+                            [&] { return session().login(kLoginSender, kLoginSessionId, ""); });
     ASSERT_TRUE(m_server.waitForCount("text", 2));
     m_server.close(4000, "bye");
     EXPECT_EQ(login.get(), 5);
@@ -129,26 +129,26 @@ TEST_F(SessionLogin, NetworkFailuresGive5AndSilenceGives6) {
     VLIO::ServerInfo refused;
     refused.set("127.0.0.1", std::to_string(port).c_str(), "ws");
     VLIO::VelorinService::instance().setServer("sdk", refused);
-    EXPECT_EQ(session().login(kSender, kSessionId, ""), 5) << "refused port";
+    EXPECT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 5) << "refused port";
 }
 
 // A logout ends a login that waits for its reply: left waiting, it kept its connection for the
 // whole login limit and, timing out then, closed the connection of whatever login came next.
 TEST_F(SessionLogin, ALogoutEndsALoginThatWaitsForItsReply) {
     m_server.setRegisterReply(std::nullopt);
-    auto login =
-        std::async(std::launch::async, [&] { return session().login(kSender, kSessionId, ""); });
+    auto login = std::async(std::launch::async,
+                            [&] { return session().login(kLoginSender, kLoginSessionId, ""); });
     ASSERT_TRUE(m_server.waitForCount("text", 1));
     session().logout();
     ASSERT_EQ(login.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(login.get(), 10);
     m_server.setRegisterReply(3);
-    EXPECT_EQ(session().login(kSender, kSessionId, ""), 0);
+    EXPECT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
     EXPECT_TRUE(session().registered());
 }
 
 TEST_F(SessionLogin, ATcpDropReportsTheEndAndANewLoginWorksFromTheErrorCallback) {
-    loginAs(kSender, kSessionId);
+    loginAs(kLoginSender, kLoginSessionId);
     // The application's reconnect: a new thread that logs in again from the error callback.
     std::promise<int> relogin;
     std::thread reconnect;
@@ -158,8 +158,8 @@ TEST_F(SessionLogin, ATcpDropReportsTheEndAndANewLoginWorksFromTheErrorCallback)
             if (!first) return;
             first = false;
             EXPECT_FALSE(session().connection()->started()) << "torn down before the callback";
-            reconnect =
-                std::thread([&] { relogin.set_value(session().login(kSender, kSessionId, "")); });
+            reconnect = std::thread(
+                [&] { relogin.set_value(session().login(kLoginSender, kLoginSessionId, "")); });
         });
     m_server.drop();
     EXPECT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
@@ -174,16 +174,16 @@ TEST_F(SessionLogin, ATcpDropReportsTheEndAndANewLoginWorksFromTheErrorCallback)
 // logout nothing is kept.
 TEST_F(SessionLogin, ActionsSentWhileTheConnectionIsLostLeaveAfterTheNextRegisterReply) {
     session().set_topic_id("topic-1");
-    loginAs(kSender, kSessionId);
+    loginAs(kLoginSender, kLoginSessionId);
     m_server.drop();
     ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
     session().send_action("{\"packetType\":1,\"n\":1}");
     session().send_action("{\"packetType\":1,\"n\":2}");
-    ASSERT_EQ(session().login(kSender, kSessionId, ""), 0);
+    ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
     ASSERT_TRUE(m_server.waitForCount("text", 4));
     const auto texts = m_server.texts("text");
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[1], register_frame(kSessionId, kSender));
+    EXPECT_EQ(texts[1], register_frame(kLoginSessionId, kLoginSender));
     for (int n : {1, 2}) {
         const nlohmann::json frame = nlohmann::json::parse(texts[1 + n]);
         EXPECT_EQ(frame["command"], "sync_action");
@@ -194,7 +194,7 @@ TEST_F(SessionLogin, ActionsSentWhileTheConnectionIsLostLeaveAfterTheNextRegiste
     VLIO::VelorinService::instance().logout();
     ASSERT_TRUE(m_signals->waitFor("error:session error: code:10:10"));
     session().send_action("{\"packetType\":1,\"n\":3}");
-    ASSERT_EQ(session().login(kSender, kSessionId, ""), 0);
+    ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
     ASSERT_TRUE(m_server.waitForCount("text", 5));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_server.texts("text").size(), 5u) << "only the register frame";
@@ -204,15 +204,15 @@ TEST_F(SessionLogin, ActionsSentWhileTheConnectionIsLostLeaveAfterTheNextRegiste
 TEST_F(SessionLogin, AnActionTheEndingConnectionRefusedLeavesAfterTheNextRegisterReply) {
     RefusingSession own;
     own.set_topic_id("topic-1");
-    VLTest::SessionSignals signals(own);
-    ASSERT_EQ(own.login(kSender, kSessionId, ""), 0);
+    VLTest::SessionSignals heard(own);
+    ASSERT_EQ(own.login(kLoginSender, kLoginSessionId, ""), 0);
     own.refuse = true;
     own.send_action("{\"packetType\":1,\"n\":1}");
     own.refuse = false;
     m_server.drop();
-    ASSERT_TRUE(signals.waitFor("error:session error: code:5:5"));
+    ASSERT_TRUE(heard.waitFor("error:session error: code:5:5"));
     own.send_action("{\"packetType\":1,\"n\":2}");
-    ASSERT_EQ(own.login(kSender, kSessionId, ""), 0);
+    ASSERT_EQ(own.login(kLoginSender, kLoginSessionId, ""), 0);
     ASSERT_TRUE(m_server.waitForCount("text", 4));
     EXPECT_EQ(
         actionsRead(m_server.texts("text")),
@@ -232,7 +232,7 @@ std::string actionText(const std::string& id, bool fragment, bool more) {
 TEST_F(SessionLogin, AStrokeTrimmedFromTheHeldFramesNeverLeavesAsATail) {
     constexpr size_t kHeldBound = 4096;
     session().set_topic_id("topic-1");
-    loginAs(kSender, kSessionId);
+    loginAs(kLoginSender, kLoginSessionId);
     m_server.drop();
     ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
 
@@ -244,7 +244,7 @@ TEST_F(SessionLogin, AStrokeTrimmedFromTheHeldFramesNeverLeavesAsATail) {
     session().send_action(actionText("kept", false, true));
     session().send_action(actionText("kept", true, false));
     session().send_action(actionText("cut", true, true));
-    ASSERT_EQ(session().login(kSender, kSessionId, ""), 0);
+    ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
     session().send_action(actionText("cut", true, false));
     session().send_action(actionText("after", false, false));
 
@@ -267,13 +267,13 @@ TEST_F(SessionLogin, AStrokeTrimmedFromTheHeldFramesNeverLeavesAsATail) {
 TEST_F(SessionLogin, AJoinAfterAReconnectReachesTheServerAfterTheHeldActions) {
     const std::string topic = "cccccccc-0000-0000-0000-000000000001";
     session().set_topic_id(topic);
-    loginAs(kSender, kSessionId);
+    loginAs(kLoginSender, kLoginSessionId);
     m_server.drop();
     ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
     session().send_action("{\"packetType\":1,\"n\":1}");
     session().send_action("{\"packetType\":1,\"n\":2}");
     m_server.delayReads(500);
-    ASSERT_EQ(session().login(kSender, kSessionId, ""), 0);
+    ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
     ASSERT_EQ(session().join_room(topic), 0);
     EXPECT_EQ(actionsAndJoins(m_server.records()),
               (std::vector<std::string>{"action", "action", "join"}));
@@ -289,7 +289,7 @@ TEST_F(SessionLogin, AJoinWaitsForTheServerToReadOnlyUpToItsLimit) {
     session().set_topic_id(topic);
     // The register frame is read at once, the next frame two seconds later.
     m_server.delayReads(2000);
-    loginAs(kSender, kSessionId);
+    loginAs(kLoginSender, kLoginSessionId);
     session().send_action("{\"packetType\":1,\"n\":1}");
     EXPECT_EQ(session().join_room(topic), 0);
     EXPECT_EQ(actionsAndJoins(m_server.records()), std::vector<std::string>{"join"});
@@ -301,7 +301,7 @@ TEST_F(SessionLogin, AServerThatStopsAnsweringIsReportedWithinTheIdleLimit) {
     limits.connection.ping_interval = std::chrono::milliseconds(100);
     limits.connection.idle_timeout = std::chrono::milliseconds(1000);
     session().set_limits(limits);
-    loginAs(kSender, kSessionId);
+    loginAs(kLoginSender, kLoginSessionId);
     m_server.freeze(true);
     EXPECT_TRUE(m_signals->waitFor("error:session error: code:5:5", 1, std::chrono::seconds(10)));
     EXPECT_FALSE(session().registered());
@@ -313,15 +313,15 @@ TEST_F(SessionLogin, TheFacadeTakesTheIdentitiesOnlyOnSuccess) {
     service.setSender("");
     service.setSessionId("");
     m_server.setRegisterReply(2);
-    EXPECT_EQ(VLIO::VelorinBusinessInterface::login(kSender, kSessionId), 2);
+    EXPECT_EQ(VLIO::VelorinBusinessInterface::login(kLoginSender, kLoginSessionId), 2);
     EXPECT_FALSE(service.getSessionId().isValid());
     m_server.setRegisterReply(3);
-    EXPECT_EQ(VLIO::VelorinBusinessInterface::login(kSender, kSessionId), 0);
-    EXPECT_EQ(service.getSessionId().str(), kSessionId);
-    EXPECT_EQ(service.getSender().str(), kSender);
+    EXPECT_EQ(VLIO::VelorinBusinessInterface::login(kLoginSender, kLoginSessionId), 0);
+    EXPECT_EQ(service.getSessionId().str(), kLoginSessionId);
+    EXPECT_EQ(service.getSender().str(), kLoginSender);
     VLIO::VelorinBusinessInterface::logout();
     EXPECT_TRUE(m_signals->waitFor("error:session error: code:10:10"));
-    EXPECT_FALSE(logged(kSessionId)) << "session ids stay out of the log";
+    EXPECT_FALSE(logged(kLoginSessionId)) << "session ids stay out of the log";
 }
 
 }  // namespace

@@ -17,14 +17,14 @@ namespace {
 using mardusk::whiteboard::networking::kTransferFailureText;
 using mardusk::whiteboard::service::kBackpassFailureText;
 
-const char* const kSender = "aaaaaaaa-0000-0000-0000-000000000001";
-const char* const kSessionId = "bbbbbbbb-0000-0000-0000-000000001234";
+const char* const kRestSender = "aaaaaaaa-0000-0000-0000-000000000001";
+const char* const kRestSessionId = "bbbbbbbb-0000-0000-0000-000000001234";
 
 class SessionRest : public VLTest::MeetingFixture {
 protected:
     void SetUp() override {
         MeetingFixture::SetUp();
-        loginAs(kSender, kSessionId);
+        loginAs(kRestSender, kRestSessionId);
         m_server.command({{"cmd", "clear"}});
     }
 
@@ -61,8 +61,8 @@ TEST_F(SessionRest, JoinAndLeaveReadABooleanState) {
     }
     EXPECT_TRUE(logged("session failed:join_room failed.\n"));
 
-    const std::string joinLine =
-        std::string("GET /Velorin/meeting/join?sessionId=") + kSessionId + "&topicId=t1 HTTP/1.1";
+    const std::string joinLine = std::string("GET /Velorin/meeting/join?sessionId=") +
+                                 kRestSessionId + "&topicId=t1 HTTP/1.1";
     EXPECT_EQ(requestLines().front(), joinLine);
 
     // A reply that was read clears the topic, refused or not; an unreadable one keeps it.
@@ -160,7 +160,7 @@ TEST_F(SessionRest, FormsAreSentAsTheServerExpectsThem) {
     EXPECT_EQ(
         requestLines(),
         (std::vector<std::string>{
-            std::string("POST /Velorin/backpass/file HTTP/1.1 | sessionId=") + kSessionId +
+            std::string("POST /Velorin/backpass/file HTTP/1.1 | sessionId=") + kRestSessionId +
                 "&&meetingId=&&resourceId=r1",
             "POST /Velorin/chat/joinChatRoom HTTP/1.1 | sessionId=s%201&&chatRoomId=room%261",
             "POST /Velorin/chat/leaveChatRoom HTTP/1.1 | sessionId=s1&&chatRoomId=room1",

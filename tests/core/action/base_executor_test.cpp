@@ -21,9 +21,9 @@ public:
     bool execute() override { return true; }
 };
 
-class PlainAction : public BaseAction {
+class ExecutedAction : public BaseAction {
 public:
-    explicit PlainAction(std::shared_ptr<BaseExecutor> executor) {
+    explicit ExecutedAction(std::shared_ptr<BaseExecutor> executor) {
         setExecutor(std::move(executor));
     }
 };
@@ -40,7 +40,7 @@ struct ManualClock {
 
 TEST(BaseExecutors, FinishedAndCancelledBothCountAsExecuted) {
     const auto executor = std::make_shared<PlainExecutor>();
-    PlainAction action(executor);
+    ExecutedAction action(executor);
     EXPECT_EQ(executor->getState(), kExecutorPending);
     EXPECT_FALSE(action.isExecuted());
     executor->finish();
@@ -51,7 +51,7 @@ TEST(BaseExecutors, FinishedAndCancelledBothCountAsExecuted) {
     EXPECT_TRUE(action.isExecuted());
     executor->setState(kExecutorExecuting);
     EXPECT_FALSE(action.isExecuted());
-    EXPECT_TRUE(PlainAction(nullptr).isExecuted()) << "nothing to execute";
+    EXPECT_TRUE(ExecutedAction(nullptr).isExecuted()) << "nothing to execute";
 }
 
 TEST(BaseExecutors, SamplesFallDueAtTheirRecordedPaceWithSixteenMillisecondsToSpare) {

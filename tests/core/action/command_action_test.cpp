@@ -10,7 +10,7 @@ using nlohmann::json;
 
 namespace {
 
-const char* const kNullId = "00000000-0000-0000-0000-000000000000";
+const char* const kNoId = "00000000-0000-0000-0000-000000000000";
 
 json received(json code, json parameter) {
     return json{{"packetType", 11},
@@ -45,7 +45,7 @@ TEST(CommandAction, UnfilledWritesCodeZeroAnEmptyParameterAndNullIds) {
     EXPECT_EQ(written["isFragment"], false);
     EXPECT_EQ(written["hasMoreData"], false);
     for (const char* key : {"_id", "senderId", "sessionId", "pageId", "targetId"})
-        EXPECT_EQ(written[key], kNullId) << key;
+        EXPECT_EQ(written[key], kNoId) << key;
     EXPECT_EQ(
         makeCommandAction()->toString().rfind("{\"CommandCode\":0,\"CommandParameter\":\"\",", 0),
         0u)

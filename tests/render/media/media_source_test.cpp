@@ -19,9 +19,9 @@ using VLCache::ResourceInfo;
 
 namespace {
 
-constexpr const char* kMd5 = "0123456789abcdef0123456789abcdef";
+constexpr const char* kMediaMd5 = "0123456789abcdef0123456789abcdef";
 constexpr const char* kPdfMd5 = "fedcba9876543210fedcba9876543210";
-constexpr int kPngRgb = 2;  // PNG_COLOR_TYPE_RGB
+constexpr int kMediaPngRgb = 2;  // PNG_COLOR_TYPE_RGB
 
 // Sources bound to records of the resource table, with the engine's cache folder as the test's.
 class MediaSourceTest : public VLTest::EngineFixture {
@@ -31,16 +31,16 @@ protected:
     // A picture on the file server (status 4), in the cache when asked.
     std::shared_ptr<ResourceInfo> imageResource(int status, bool cached) {
         auto resource = std::make_shared<ResourceInfo>(VLCore::newGuid().str(), "photo.png",
-                                                       "photo.png", kMd5, false);
+                                                       "photo.png", kMediaMd5, false);
         resource->setStatus(status);
         VLCache::ResourceService::instance().addResource(resource);
         if (cached) {
             VLTest::PngPicture picture;
             picture.width = 4;
             picture.height = 4;
-            picture.colorType = kPngRgb;
+            picture.colorType = kMediaPngRgb;
             picture.rows.assign(4 * 4 * 3, 200);
-            VLTest::writePng(m_dir.file(std::string(kMd5) + ".png"), picture);
+            VLTest::writePng(m_dir.file(std::string(kMediaMd5) + ".png"), picture);
         }
         return resource;
     }
@@ -48,7 +48,7 @@ protected:
     // An office document converted to the letter-sized fixture PDF, shown 1584 pixels high.
     std::shared_ptr<ResourceInfo> convertedDocument() {
         auto resource = std::make_shared<ResourceInfo>(VLCore::newGuid().str(), "report.docx",
-                                                       "report.docx", kMd5, false);
+                                                       "report.docx", kMediaMd5, false);
         auto converted = std::make_shared<VLCache::ResourceConvertInfo>();
         converted->name = "report.pdf";
         converted->md5 = kPdfMd5;
@@ -86,7 +86,7 @@ TEST_F(MediaSourceTest, BindingLoadingAndStatusReports) {
     EXPECT_EQ(downloadsAsked(), 0);
 
     // A file still uploading is awaited; the reports then move the state.
-    const std::filesystem::path picture = m_dir.file(std::string(kMd5) + ".png");
+    const std::filesystem::path picture = m_dir.file(std::string(kMediaMd5) + ".png");
     std::filesystem::remove(picture);
     const auto uploading = imageResource(VLCache::kStatusUploading, false);
     auto waiting = std::make_shared<ImageSource>();

@@ -17,8 +17,8 @@ using namespace VLRender;
 
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 100;
+constexpr int kMainWidth = 160;
+constexpr int kMainHeight = 100;
 
 // A main screen made by the board, drawing into the test FBO.
 class MainScreenGL : public VLTest::EngineFixture {
@@ -47,7 +47,7 @@ protected:
         board().setCurrentPage(page);
     }
 
-    VLTest::GLTestContext m_gl{true, kWidth, kHeight};
+    VLTest::GLTestContext m_gl{true, kMainWidth, kMainHeight};
     std::shared_ptr<Context> m_context = std::make_shared<Context>();
 };
 
@@ -69,7 +69,7 @@ TEST_F(MainScreenGL, PageSceneCameraCoversTheBoardAtTheScreensAspect) {
 }
 
 TEST_F(MainScreenGL, OnDemandSixFramesDrawTheSeventhNeitherDrawsNorClears) {
-    const auto main = screen(kWidth, kHeight);
+    const auto main = screen(kMainWidth, kMainHeight);
     EXPECT_FALSE(main->render()) << "no page yet: cleared only";
     showPage();
     main->setPage(board().getCurrentPage());

@@ -20,8 +20,8 @@ namespace {
 
 // Both screens draw into the same FBO, one after the other; at the board's aspect a screen of
 // 320 x 200 shows the whole 2048 x 1280 board.
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kZoomWidth = 320;
+constexpr int kZoomHeight = 200;
 
 class ZoomSceneGL : public VLTest::EngineFixture {
 protected:
@@ -37,8 +37,9 @@ protected:
         text["bgColor"] = "#ffff0000";
         page->fromJson(VLCore::JsonData(text));
         board().setCurrentPage(page);
-        m_main = board().createMainScreen(0, "PRIMARY", kWidth, kHeight, m_context);
-        m_assistant = board().createAssistantScreen(0, "ASSISTANT", kWidth, kHeight, m_context);
+        m_main = board().createMainScreen(0, "PRIMARY", kZoomWidth, kZoomHeight, m_context);
+        m_assistant =
+            board().createAssistantScreen(0, "ASSISTANT", kZoomWidth, kZoomHeight, m_context);
         // A green square on the red page, board units (20, 20) to (40, 40).
         auto square = std::make_shared<View::BaseView>(m_context);
         square->setBounds(VLCore::Rect(20, 20, 20, 20));
@@ -70,7 +71,7 @@ protected:
         EXPECT_NEAR(p[2], b, 4) << what << " at " << x << "," << y;
     }
 
-    VLTest::GLTestContext m_gl{true, kWidth, kHeight};
+    VLTest::GLTestContext m_gl{true, kZoomWidth, kZoomHeight};
     std::shared_ptr<Context> m_context = std::make_shared<Context>();
     std::shared_ptr<MainScreen> m_main;
     std::shared_ptr<AssistantScreen> m_assistant;

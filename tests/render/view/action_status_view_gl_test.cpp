@@ -29,14 +29,14 @@ using View::ActionStatusView;
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
-constexpr int kPngRgb = 2;  // PNG_COLOR_TYPE_RGB
+constexpr int kStatusWidth = 200;
+constexpr int kStatusHeight = 100;
+constexpr int kStatusPngRgb = 2;  // PNG_COLOR_TYPE_RGB
 
 void writePlainPng(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {
     VLTest::PngPicture picture;
     picture.width = picture.height = 8;
-    picture.colorType = kPngRgb;
+    picture.colorType = kStatusPngRgb;
     for (int i = 0; i < 8 * 8; ++i) picture.rows.insert(picture.rows.end(), {r, g, b});
     VLTest::writePng(path, picture);
 }
@@ -50,11 +50,11 @@ protected:
         ASSERT_TRUE(m_gl.isValid());
         ASSERT_TRUE(m_context->init(Context::kOpenGLES2));
         service().init();
-        service().setViewport(0, 0, kWidth, kHeight);
-        m_camera.setViewport(kWidth, kHeight);
+        service().setViewport(0, 0, kStatusWidth, kStatusHeight);
+        m_camera.setViewport(kStatusWidth, kStatusHeight);
         m_parameters.setCamera(&m_camera);
         m_world.setParameters(&m_parameters);
-        m_view->setBounds(VLCore::Rect(0, 0, kWidth, kHeight));
+        m_view->setBounds(VLCore::Rect(0, 0, kStatusWidth, kStatusHeight));
 
         const std::string pen = m_dir.file("pen-source.png");
         writePlainPng(pen, 0, 0, 255);
@@ -95,7 +95,7 @@ protected:
         EXPECT_NEAR(p[2], b, 3) << what << " at " << x << "," << y;
     }
 
-    VLTest::GLTestContext m_gl{true, kWidth, kHeight};
+    VLTest::GLTestContext m_gl{true, kStatusWidth, kStatusHeight};
     std::shared_ptr<Context> m_context = std::make_shared<Context>();
     Camera m_camera;
     RenderParameters m_parameters;

@@ -40,8 +40,8 @@ using VLCore::Rect;
 
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
+constexpr int kContainerWidth = 400;
+constexpr int kContainerHeight = 300;
 constexpr int kGrey = 128;
 constexpr const char* kPdfMd5 = "00112233445566778899aabbccddeeff";
 
@@ -49,16 +49,18 @@ constexpr const char* kPdfMd5 = "00112233445566778899aabbccddeeff";
 // pixel.
 class HandlesGL : public VLTest::PageHandlesFixture {
 protected:
-    HandlesGL() : m_gl(true, kWidth, kHeight) { m_context = std::make_shared<Context>(); }
+    HandlesGL() : m_gl(true, kContainerWidth, kContainerHeight) {
+        m_context = std::make_shared<Context>();
+    }
 
     void SetUp() override {
         ASSERT_TRUE(m_gl.isValid());
         ASSERT_TRUE(m_context->init(Context::kOpenGLES2));
         service().init();
-        m_camera.setViewport(kWidth, kHeight);
+        m_camera.setViewport(kContainerWidth, kContainerHeight);
         m_parameters.setCamera(&m_camera);
         m_world.setParameters(&m_parameters);
-        service().setViewport(0, 0, kWidth, kHeight);
+        service().setViewport(0, 0, kContainerWidth, kContainerHeight);
         PageHandlesFixture::SetUp();
     }
     void TearDown() override {

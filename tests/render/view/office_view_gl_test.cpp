@@ -34,25 +34,25 @@ using VLCore::Rect;
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
+constexpr int kOfficeWidth = 200;
+constexpr int kOfficeHeight = 100;
 constexpr const char* kPdfMd5 = "00112233445566778899aabbccddeeff";
 
 // Document widgets drawn into the test FBO, one board unit per pixel. The fixture's document
 // has three pages: white, one blue square over the whole page, white.
 class OfficeViews : public VLTest::EngineFixture {
 protected:
-    OfficeViews() : m_gl(true, kWidth, kHeight) {}
+    OfficeViews() : m_gl(true, kOfficeWidth, kOfficeHeight) {}
 
     void SetUp() override {
         EngineFixture::SetUp();
         ASSERT_TRUE(m_gl.isValid());
         ASSERT_TRUE(m_context->init(Context::kOpenGLES2));
         std::dynamic_pointer_cast<GL::GLRenderService>(m_context->getRenderService())->init();
-        m_camera.setViewport(kWidth, kHeight);
+        m_camera.setViewport(kOfficeWidth, kOfficeHeight);
         m_parameters.setCamera(&m_camera);
         m_world.setParameters(&m_parameters);
-        m_context->getRenderService()->setViewport(0, 0, kWidth, kHeight);
+        m_context->getRenderService()->setViewport(0, 0, kOfficeWidth, kOfficeHeight);
     }
     void TearDown() override { VLCache::ResourceService::instance().clear(); }
 

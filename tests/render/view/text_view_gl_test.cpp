@@ -19,23 +19,23 @@ using namespace VLRender;
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
-constexpr int kPngRgb = 2;  // PNG_COLOR_TYPE_RGB
+constexpr int kTextWidth = 200;
+constexpr int kTextHeight = 100;
+constexpr int kTextPngRgb = 2;  // PNG_COLOR_TYPE_RGB
 
 class TextViewGL : public VLTest::EngineFixture {
 protected:
-    TextViewGL() : m_gl(true, kWidth, kHeight) {}
+    TextViewGL() : m_gl(true, kTextWidth, kTextHeight) {}
 
     void SetUp() override {
         EngineFixture::SetUp();
         ASSERT_TRUE(m_gl.isValid());
         ASSERT_TRUE(m_context->init(Context::kOpenGLES2));
         std::dynamic_pointer_cast<GL::GLRenderService>(m_context->getRenderService())->init();
-        m_camera.setViewport(kWidth, kHeight);
+        m_camera.setViewport(kTextWidth, kTextHeight);
         m_parameters.setCamera(&m_camera);
         m_world.setParameters(&m_parameters);
-        m_context->getRenderService()->setViewport(0, 0, kWidth, kHeight);
+        m_context->getRenderService()->setViewport(0, 0, kTextWidth, kTextHeight);
     }
 
     // The first frame makes the GL buffers, the second draws.
@@ -75,7 +75,7 @@ TEST_F(TextViewGL, ABlockShowsItsPictureOnceTheFileExists) {
     VLTest::PngPicture picture;
     picture.width = 4;
     picture.height = 4;
-    picture.colorType = kPngRgb;
+    picture.colorType = kTextPngRgb;
     for (int i = 0; i < 16; ++i) picture.rows.insert(picture.rows.end(), {255, 0, 0});
     VLTest::writePng(
         m_dir.file(View::TextContentView::pictureName("abc", "#ff000000", "#fff2f2f2", 20)),

@@ -31,7 +31,7 @@ using View::WidgetHandleButton;
 
 namespace {
 
-Gesture::SingleTouchInfo touch(int state, float x = 0, float y = 0) {
+Gesture::SingleTouchInfo button_touch(int state, float x = 0, float y = 0) {
     Gesture::SingleTouchInfo info;
     info.state = state;
     info.point = VLCore::Point(x, y);
@@ -41,7 +41,7 @@ Gesture::SingleTouchInfo touch(int state, float x = 0, float y = 0) {
 
 void press(View::BaseView& button, int lastState = 2) {
     for (int state : {0, lastState}) {
-        auto info = touch(state);
+        auto info = button_touch(state);
         button.onSingleTouch(info);
     }
 }
@@ -94,7 +94,7 @@ TEST_F(HandleButtons, OnlyAnEndActsAndTheStepsOfOneKindRebuildThePopupBesideTheB
     m_handles->showPopupAt(VLCore::Point(700, 100));
     const auto scaleUp = button(View::kButtonScaleUp, m_image);
     for (int state : {0, 1, 3}) {
-        auto info = touch(state);
+        auto info = button_touch(state);
         scaleUp->onSingleTouch(info);
     }
     EXPECT_FLOAT_EQ(transformOf(*m_image)[0], 1.0f) << "a cancelled press does nothing";
@@ -178,7 +178,7 @@ TEST_F(HandleButtons, TheCornerScalesByTheRatioOfDistancesFromTheOriginAndRefuse
     const auto corner = m_handles->getRectangleHandleView()->getScaleButton();
     ASSERT_EQ(corner->getTarget(), m_image);
     const auto send = [&](int state, float x, float y) {
-        auto info = touch(state, x, y);
+        auto info = button_touch(state, x, y);
         corner->onSingleTouch(info);
     };
     send(0, 300, 400);

@@ -33,10 +33,10 @@ using VLRender::Media::BaseSource;
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
-constexpr const char* kMd5 = "0123456789abcdef0123456789abcdef";
-constexpr int kPngRgb = 2;  // PNG_COLOR_TYPE_RGB
+constexpr int kWidgetWidth = 200;
+constexpr int kWidgetHeight = 100;
+constexpr const char* kWidgetMd5 = "0123456789abcdef0123456789abcdef";
+constexpr int kWidgetPngRgb = 2;  // PNG_COLOR_TYPE_RGB
 
 // Widget views drawn into the test FBO, one board unit per pixel, with the engine's cache
 // folder as the test's.
@@ -47,10 +47,10 @@ protected:
         ASSERT_TRUE(m_gl.isValid());
         ASSERT_TRUE(m_context->init(Context::kOpenGLES2));
         service().init();
-        m_camera.setViewport(kWidth, kHeight);
+        m_camera.setViewport(kWidgetWidth, kWidgetHeight);
         m_parameters.setCamera(&m_camera);
         m_world.setParameters(&m_parameters);
-        service().setViewport(0, 0, kWidth, kHeight);
+        service().setViewport(0, 0, kWidgetWidth, kWidgetHeight);
     }
     void TearDown() override { VLCache::ResourceService::instance().clear(); }
 
@@ -86,15 +86,15 @@ protected:
     std::shared_ptr<VLCore::DataModel::ImageWidget> imageWidget(int status, bool cached,
                                                                 const VLCore::Rect& bounds) {
         auto resource = std::make_shared<VLCache::ResourceInfo>(
-            VLCore::newGuid().str(), "photo.png", "photo.png", kMd5, false);
+            VLCore::newGuid().str(), "photo.png", "photo.png", kWidgetMd5, false);
         resource->setStatus(status);
         VLCache::ResourceService::instance().addResource(resource);
         if (cached) {
             VLTest::PngPicture picture;
             picture.width = picture.height = 4;
-            picture.colorType = kPngRgb;
+            picture.colorType = kWidgetPngRgb;
             for (int i = 0; i < 16; ++i) picture.rows.insert(picture.rows.end(), {220, 30, 30});
-            VLTest::writePng(m_dir.file(std::string(kMd5) + ".png"), picture);
+            VLTest::writePng(m_dir.file(std::string(kWidgetMd5) + ".png"), picture);
         }
         auto widget = std::make_shared<VLCore::DataModel::ImageWidget>();
         widget->setId(VLCore::newGuid());
@@ -103,7 +103,7 @@ protected:
         return widget;
     }
 
-    VLTest::GLTestContext m_gl{true, kWidth, kHeight};
+    VLTest::GLTestContext m_gl{true, kWidgetWidth, kWidgetHeight};
     std::shared_ptr<Context> m_context = std::make_shared<Context>();
     Camera m_camera;
     RenderParameters m_parameters;
@@ -117,7 +117,7 @@ TEST_F(WidgetViewGL, CachedImageIsDecodedInTheFirstFrameAndItsLoadingViewGoesInT
     ASSERT_TRUE(view->bindWidget(imageWidget(VLCache::kStatusSuccess, true, {20, 10, 60, 40})));
     EXPECT_EQ(view->getSource()->getState(), BaseSource::kPresent);
     EXPECT_EQ(view->getResourceName(), "photo.png");
-    EXPECT_EQ(view->getResourcePath(), m_dir.file(std::string(kMd5) + ".png"));
+    EXPECT_EQ(view->getResourcePath(), m_dir.file(std::string(kWidgetMd5) + ".png"));
 
     frame(*view);
     EXPECT_EQ(view->getSource()->getState(), BaseSource::kReady);
@@ -150,7 +150,7 @@ TEST_F(WidgetViewGL, LoadingViewCentresItsAnimationOnTranslucentWhiteAndCyclesIt
     addTexture("imageFail.png", 0, 0, static_cast<char>(255));
     int64_t ticks = 0;
     auto loading = std::make_shared<View::LoadingView>(m_context, [&ticks] { return ticks; });
-    loading->setBounds(VLCore::Rect(0, 0, kWidth, kHeight));
+    loading->setBounds(VLCore::Rect(0, 0, kWidgetWidth, kWidgetHeight));
     const auto animationView = loading->getAnimationView();
     const VLCore::Rect& centred = animationView->getBounds();
     EXPECT_EQ(centred.x(), 68);
@@ -187,7 +187,7 @@ TEST_F(WidgetViewGL, LoadingViewCentresItsAnimationOnTranslucentWhiteAndCyclesIt
 TEST_F(WidgetViewGL, VideoDrawsNothingBeforeAFrameThenTheFramePushedFromAnotherThreadConcurrency) {
     auto widget = std::make_shared<VLCore::DataModel::LiveVideoWidget>();
     widget->setId(VLCore::newGuid());
-    widget->setBounds(VLCore::Rect(0, 0, kWidth, kHeight));
+    widget->setBounds(VLCore::Rect(0, 0, kWidgetWidth, kWidgetHeight));
     widget->setStreamSize(8, 8);
     auto view = std::make_shared<View::VideoView>(m_context);
     ASSERT_TRUE(view->bindWidget(widget));

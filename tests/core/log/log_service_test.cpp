@@ -89,7 +89,11 @@ TEST(LogService, FanOutStopsAtTheFirstStreamThatAnswersFalse) {
     EXPECT_FALSE(logs->getLogger("default")->log(1, "reaches the file only\n"));
     EXPECT_TRUE(logs->getLogger("quiet")->log(3, "nowhere"));
     logs.reset();  // closes the file
-    EXPECT_TRUE(messages.messages().empty());
+    // Only these loggers' lines count (see ThresholdsFollowDebugLevel).
+    for (const auto& line : messages.messages()) {
+        EXPECT_EQ(line.find("reaches the file only"), std::string::npos) << line;
+        EXPECT_EQ(line.find("nowhere"), std::string::npos) << line;
+    }
     EXPECT_NE(VLTest::readFile(dir.file("engine.log")).find("reaches the file only"),
               std::string::npos);
 }

@@ -101,12 +101,12 @@ TEST_F(HostLinkTest, SaveMethodWithoutATextKeepsTheFile) {
     EXPECT_FALSE(QFile::exists(AppWorld::get().app_data() + "settings.json"));
 }
 
-// Runs before any login of this binary: the preferences are then the application folder's.
+// The preferences are the logged-in account's, or the application folder's before any login.
 TEST_F(HostLinkTest, UserSettingsRoundTripByteForByte) {
     m_client->send({{"method", "save_user_settings"}, {"params", "{\"主题\":1}"}});
     m_client->send({{"method", "load_user_settings"}});
     EXPECT_EQ(m_client->next_frame(), event_frame("on_user_settings_loaded", "{\"主题\":1}"));
-    EXPECT_EQ(VLTest::read_text(AppWorld::get().app_data() + "preferences.json"), "{\"主题\":1}");
+    EXPECT_EQ(VLTest::read_text(util::user_data_dir() + "preferences.json"), "{\"主题\":1}");
 }
 
 namespace {

@@ -70,8 +70,11 @@ TEST_F(AppTest, FrontEndTextsAreStoredVerbatimAndPrivately) {
 
     const QString data = AppWorld::get().app_data();
     EXPECT_EQ(permissions(data), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const char* name : {"session.json", "settings.json", "preferences.json"})
-        EXPECT_EQ(permissions(data + name), owner_only_files()) << name;
+    // The preferences are the logged-in account's; an earlier test of this process may have logged
+    // in.
+    for (const QString& path : {data + "session.json", data + "settings.json",
+                                util::user_data_dir() + "preferences.json"})
+        EXPECT_EQ(permissions(path), owner_only_files()) << qPrintable(path);
 
     util::reset_session_data();
     EXPECT_EQ(util::load_session_data(), util::empty_session_record());

@@ -15,6 +15,11 @@ void VelorinNetworkInterface::setSessionErrorCallback(ErrorCallback callback) {
         session->on_error.connect(callback);
 }
 
+void VelorinNetworkInterface::clearSessionErrorCallback(ErrorCallback callback) {
+    if (const auto session = VelorinService::instance().getSession())
+        session->on_error.disconnect(callback);
+}
+
 void VelorinNetworkInterface::setRegisteredCallback(PlainCallback callback) {
     if (const auto session = VelorinService::instance().getSession())
         session->on_registered.connect(callback);

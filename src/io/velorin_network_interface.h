@@ -13,6 +13,8 @@ public:
     virtual ~VelorinNetworkInterface() = default;
 
     static void setSessionErrorCallback(ErrorCallback callback);
+    // Every connection of the callback; a report already under way still completes.
+    static void clearSessionErrorCallback(ErrorCallback callback);
     static void setRegisteredCallback(PlainCallback callback);
     // The session never raises the spare signals; they exist to be connected.
     static void setSpareCallback1(PlainCallback callback);

@@ -133,6 +133,13 @@ void mediaboardsvc::logout() {
     util::reset_session_data();
 }
 
+void mediaboardsvc::shut_down() {
+    VLIO::VelorinNetworkInterface::clearSessionErrorCallback(&on_session_error);
+    m_loggedIn = false;
+    m_retries.stop();
+    VLIO::VelorinBusinessInterface::logout();
+}
+
 bool mediaboardsvc::enter_mediaboard(const QJsonObject& params) {
     emit on_joining_room();
     const QString topicId = params.value("topicId").toString();

@@ -56,6 +56,10 @@ public:
     int login(const QString& accountId, const QString& sessionId);
     // Ends the engine session and empties the session file.
     void logout();
+    // Before the program ends, while it still runs: the engine outlives this service and reports
+    // its session's close from its own thread, so the service stops listening first. The session
+    // file stays for the next start.
+    void shut_down();
     // Builds the room from the host's "enter_mediaboard" params and joins the topic and chat
     // room; false (and an empty room) when the topic could not be joined, or without a login.
     // The conference starts once the board is on the screen (see board_presented).

@@ -1,12 +1,14 @@
 #include "session/session.h"
 
 #include "io/velorin_business_interface.h"
+#include "io/velorin_network_interface.h"
 #include "io/velorin_service.h"
 #include "session/message_codec.h"
 #include "support/meeting_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -306,6 +308,28 @@ TEST_F(SessionLogin, AServerThatStopsAnsweringIsReportedWithinTheIdleLimit) {
     EXPECT_TRUE(m_signals->waitFor("error:session error: code:5:5", 1, std::chrono::seconds(10)));
     EXPECT_FALSE(session().registered());
     m_server.freeze(false);
+}
+
+std::atomic<int> reportsHeard{0};
+
+void countReport(const char*, int) {
+    ++reportsHeard;
+}
+
+// The application takes its error callback back before it ends, since the engine outlives it and
+// reports from its own threads: a callback taken back hears nothing of the session after that.
+TEST_F(SessionLogin, AnErrorCallbackTakenBackHearsNoLaterReport) {
+    VLIO::VelorinNetworkInterface::setSessionErrorCallback(&countReport);
+    loginAs(kLoginSender, kLoginSessionId);
+    m_server.drop();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+    EXPECT_EQ(reportsHeard, 1);
+
+    VLIO::VelorinNetworkInterface::clearSessionErrorCallback(&countReport);
+    ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
+    m_server.drop();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5", 2));
+    EXPECT_EQ(reportsHeard, 1);
 }
 
 TEST_F(SessionLogin, TheFacadeTakesTheIdentitiesOnlyOnSuccess) {

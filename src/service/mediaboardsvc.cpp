@@ -126,18 +126,20 @@ int mediaboardsvc::login(const QString& accountId, const QString& sessionId) {
     return status;
 }
 
-void mediaboardsvc::logout() {
+void mediaboardsvc::end_session() {
     m_loggedIn = false;
     m_retries.stop();
     VLIO::VelorinBusinessInterface::logout();
+}
+
+void mediaboardsvc::logout() {
+    end_session();
     util::reset_session_data();
 }
 
 void mediaboardsvc::shut_down() {
     VLIO::VelorinNetworkInterface::clearSessionErrorCallback(&on_session_error);
-    m_loggedIn = false;
-    m_retries.stop();
-    VLIO::VelorinBusinessInterface::logout();
+    end_session();
 }
 
 bool mediaboardsvc::enter_mediaboard(const QJsonObject& params) {

@@ -122,6 +122,8 @@ private:
     mediaboardsvc();
     void configure_engine();
     void register_callbacks();
+    // The engine session ends and no reconnect follows; the session file is left as it is.
+    void end_session();
     // The topic and chat room to re-enter after a reconnect.
     void set_joined(const QString& topicId, const QString& chatRoomId);
     // One reconnect unless another is under way; true once logged in again and back in the

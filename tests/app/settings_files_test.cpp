@@ -70,8 +70,7 @@ TEST_F(AppTest, FrontEndTextsAreStoredVerbatimAndPrivately) {
 
     const QString data = AppWorld::get().app_data();
     EXPECT_EQ(permissions(data), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // The preferences are the logged-in account's; an earlier test of this process may have logged
-    // in.
+    // The preferences are the logged-in account's if an earlier test logged in.
     for (const QString& path : {data + "session.json", data + "settings.json",
                                 util::user_data_dir() + "preferences.json"})
         EXPECT_EQ(permissions(path), owner_only_files()) << qPrintable(path);

@@ -9,7 +9,6 @@
 #include "platform/speaker.h"
 #include "platform/updater.h"
 #include "service/ipc_service.h"
-#include "service/mediaboardsvc.h"
 #include "util/proxy_settings.h"
 #include "util/server_settings.h"
 #include "util/settings_files.h"
@@ -87,7 +86,6 @@ bool start_host_process() {
 }
 
 void on_about_to_quit() {
-    service::mediaboardsvc::instance()->shut_down();
     util::give_speaker_back();
     util::updater::instance().cleanup();
     QFile::remove(kStatusFileName);

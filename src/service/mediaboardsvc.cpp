@@ -16,6 +16,7 @@
 #include "util/server_settings.h"
 #include "util/settings_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QUrl>
@@ -70,6 +71,8 @@ mediaboardsvc::mediaboardsvc()
         [this](bool available) { emit microphone_changed(available); });
     m_conferenceWait.setSingleShot(true);
     connect(&m_conferenceWait, &QTimer::timeout, this, &mediaboardsvc::join_conference);
+    if (const auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &mediaboardsvc::shut_down);
 }
 
 mediaboardsvc::~mediaboardsvc() = default;

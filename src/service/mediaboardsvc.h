@@ -56,10 +56,6 @@ public:
     int login(const QString& accountId, const QString& sessionId);
     // Ends the engine session and empties the session file.
     void logout();
-    // Before the program ends, while it still runs: the engine outlives this service and reports
-    // its session's close from its own thread, so the service stops listening first. The session
-    // file stays for the next start.
-    void shut_down();
     // Builds the room from the host's "enter_mediaboard" params and joins the topic and chat
     // room; false (and an empty room) when the topic could not be joined, or without a login.
     // The conference starts once the board is on the screen (see board_presented).
@@ -124,6 +120,9 @@ private:
     void register_callbacks();
     // The engine session ends and no reconnect follows; the session file is left as it is.
     void end_session();
+    // At the application's quit, while it still runs: the engine outlives this service and
+    // reports its session's close from its own thread, so the service stops listening first.
+    void shut_down();
     // The topic and chat room to re-enter after a reconnect.
     void set_joined(const QString& topicId, const QString& chatRoomId);
     // One reconnect unless another is under way; true once logged in again and back in the

@@ -33,6 +33,17 @@ LoopbackOnly* g_proxies = nullptr;
 // Lives as long as the process: the platform plugin keeps parts of its screens until the end.
 QApplication* g_application = nullptr;
 
+// What the last inputs posted is delivered before the leak check at exit: an event or queued call
+// still waiting then holds what it carries, which the check would count as lost. How much waits
+// depends on the machine's load, not on the input.
+void deliver_left_events() {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
 // A port of 127.0.0.1 where nothing listens (taken, then let go).
 quint16 closed_port() {
     QTcpServer probe;
@@ -50,6 +61,7 @@ void startFuzzApplication(int* argc, char*** argv, const QJsonObject& settings) 
     setenv("VELORIN_CONFIG_DIR", folder, 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     g_application = new QApplication(*argc, *argv);
+    std::atexit(deliver_left_events);
     const QString nowhere = QString("http://127.0.0.1:%1").arg(closed_port());
     QJsonObject config = settings;
     config["server"] = QJsonObject{

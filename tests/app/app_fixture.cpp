@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QTcpServer>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -123,6 +124,8 @@ bool wait_until(const std::function<bool()>& done, int timeoutMs) {
     while (!done()) {
         if (clock.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Not a spin: on a busy machine the program under test needs the core more than this.
+        QThread::msleep(2);
     }
     return true;
 }

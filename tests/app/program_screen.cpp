@@ -18,21 +18,47 @@ namespace VLTest {
 
 using json = nlohmann::json;
 
+namespace {
+
+// Whether an X client can open the display.
+bool answers(const QString& display) {
+    xcb_connection_t* connection = xcb_connect(display.toLatin1().constData(), nullptr);
+    const bool open = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return open;
+}
+
+void stop(QProcess& server) {
+    server.terminate();
+    if (!server.waitForFinished(20000)) {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+}
+
+}  // namespace
+
 PrivateDisplay::PrivateDisplay(int windows) {
-    // Xvfb picks a free display number and writes it to the descriptor.
-    m_server.start("Xvfb",
-                   {"-displayfd", "1", "-screen", "0",
-                    QString("%1x700x24").arg(windows * kSecondWindowLeft), "-nolisten", "tcp"});
-    if (m_server.waitForReadyRead(20000))
-        m_name = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
+    // Numbers of this process's own, far above those xvfb-run -a and Xvfb -displayfd start from:
+    // test programs side by side then rarely reach for the same one. A number whose server does
+    // not start (taken) or does not answer is left for the next.
+    const int first = 1000 + int(QCoreApplication::applicationPid() % 2000) * 8;
+    for (int attempt = 0; attempt < 32 && m_name.isEmpty(); ++attempt) {
+        const QString name = ":" + QString::number(first + attempt);
+        m_server.start("Xvfb",
+                       {name, "-screen", "0", QString("%1x700x24").arg(windows * kSecondWindowLeft),
+                        "-nolisten", "tcp"});
+        const auto running = [&] { return m_server.state() == QProcess::Running; };
+        if (m_server.waitForStarted(20000) &&
+            wait_until([&] { return !running() || answers(name); }, 20000) && running())
+            m_name = name;
+        else
+            stop(m_server);
+    }
 }
 
 PrivateDisplay::~PrivateDisplay() {
-    m_server.terminate();
-    if (!m_server.waitForFinished(20000)) {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    stop(m_server);
 }
 
 QString run_tool(const QString& display, const QString& program, const QStringList& arguments) {

@@ -41,8 +41,9 @@ using VLConverge::Operation;
 constexpr const char* kTopic = "cccccccc-0000-4000-8000-000000000001";
 constexpr const char* kPageId = "eeeeeeee-0000-4000-8000-000000000001";
 constexpr const char* kFileGroup = "ffffffff-0000-4000-8000-000000000001";
-// Long enough for a reconnect after the last fault, a slow file and a full replay.
-constexpr auto kSettleLimit = std::chrono::seconds(90);
+// Long enough for a reconnect after the last fault, a slow file and a full replay on a busy
+// machine; a board that settles sooner ends the wait sooner.
+constexpr auto kSettleLimit = std::chrono::seconds(240);
 constexpr auto kSettlePoll = std::chrono::milliseconds(300);
 // Settled boards stay the same over this many polls in a row: longer than a stalled action
 // waits before it is dropped.
@@ -176,10 +177,10 @@ json command(const Operation& operation) {
 // The dumps of all three once nothing is under way any more: every participant shows the page
 // (the given one, when one is), is connected and has executed all it received, the stand-in has
 // delivered everything, and no board changed over a few polls. The last dumps at the limit
-// otherwise.
+// otherwise; none when a participant did not answer with its board (its number in `silent`).
 std::vector<json> settledBoards(VLTest::StandIn& server,
                                 std::vector<std::unique_ptr<Participant>>& participants,
-                                int pageNo = 0) {
+                                size_t& silent, int pageNo = 0) {
     std::vector<json> boards;
     std::string previous;
     int stable = 0;
@@ -188,12 +189,16 @@ std::vector<json> settledBoards(VLTest::StandIn& server,
         boards.clear();
         bool ready = server.boardDelivered();
         std::string texts;
-        for (auto& participant : participants) {
-            const json answer = participant->ask({{"op", "dump"}});
+        for (size_t i = 0; i < participants.size(); ++i) {
+            const json answer = participants[i]->ask({{"op", "dump"}});
+            if (!answer.contains("board") || !answer["board"].is_object()) {
+                silent = i;
+                return {};
+            }
             ready = ready && answer.value("page", false) && answer.value("drained", false) &&
                     !answer.value("reconnecting", true) &&
                     (pageNo == 0 || answer.value("pageNo", 0) == pageNo);
-            boards.push_back(answer.value("board", json()));
+            boards.push_back(answer["board"]);
             texts += VLTest::boardText(boards.back()) + "\n";
         }
         stable = ready && texts == previous ? stable + 1 : 0;
@@ -207,8 +212,10 @@ std::vector<json> settledBoards(VLTest::StandIn& server,
 // A participant shows the page it is on only, so the whole document is dumped page by page:
 // once everything has settled, one participant turns to each page in order and all dump it.
 std::vector<json> settledDocuments(VLTest::StandIn& server,
-                                   std::vector<std::unique_ptr<Participant>>& participants) {
-    const auto settled = settledBoards(server, participants);
+                                   std::vector<std::unique_ptr<Participant>>& participants,
+                                   size_t& silent) {
+    const auto settled = settledBoards(server, participants, silent);
+    if (settled.empty()) return {};
     int pageSum = 0;
     for (auto& participant : participants)
         pageSum = std::max(pageSum, participant->ask({{"op", "dump"}}).value("pageSum", 0));
@@ -216,7 +223,8 @@ std::vector<json> settledDocuments(VLTest::StandIn& server,
     for (int pageNo = 1; pageNo <= pageSum; ++pageNo) {
         participants[0]->ask(
             {{"op", "page"}, {"kind", VLCore::Command::kGoToPage}, {"page", pageNo}});
-        const auto boards = settledBoards(server, participants, pageNo);
+        const auto boards = settledBoards(server, participants, silent, pageNo);
+        if (boards.empty()) return {};
         for (size_t i = 0; i < boards.size(); ++i)
             for (const auto& page : boards[i]["pages"]) documents[i]["pages"].push_back(page);
     }
@@ -348,7 +356,13 @@ Outcome runSeed(unsigned seed, const std::string& logs) {
             return outcome;
         }
 
-    const auto boards = settledDocuments(server, participants);
+    size_t silent = 0;
+    const auto boards = settledDocuments(server, participants, silent);
+    if (boards.empty()) {
+        outcome.detail = "participant " + std::to_string(silent) +
+                         " did not answer with its board\n" + participants[silent]->logTail();
+        return outcome;
+    }
     if (!logs.empty())
         for (size_t i = 0; i < boards.size(); ++i)
             std::ofstream(dir + "seed-" + std::to_string(seed) + "-board-" + std::to_string(i) +

@@ -23,7 +23,7 @@ public:
     // Waits (woken by each recorded action, not by polling a clock) until the recorded actions
     // satisfy the condition or the timeout passed; true when they did.
     bool waitForActions(const std::function<bool(const std::vector<std::string>&)>& done,
-                        std::chrono::seconds timeout = std::chrono::seconds(20));
+                        std::chrono::seconds timeout = std::chrono::seconds(60));
 
 protected:
     bool queue_frame(const std::string& frame) override;

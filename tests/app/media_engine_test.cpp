@@ -507,7 +507,10 @@ TEST(MediaEngine, AReceiverThatLostAKeyframeAsksForOneAndShowsPicturesAgain) {
     }));
     const int shown = receiver.pictures_of(sender.uid());
     EXPECT_TRUE(within(10000, [&] { return receiver.pictures_of(sender.uid()) > shown; }));
-    EXPECT_GT(stand_in().relayMember(receiver.uid()).value("keyframeRequests", 0), asked);
+    // The request may reach the relay after the pictures it brought back: waited for, not read.
+    EXPECT_TRUE(within(10000, [&] {
+        return stand_in().relayMember(receiver.uid()).value("keyframeRequests", 0) > asked;
+    }));
 }
 
 // A shared window or screen keeps its aspect, at its own size up to the screen profile's.

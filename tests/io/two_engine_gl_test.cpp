@@ -186,7 +186,7 @@ TEST_F(TwoEngines, StrokesOfFewSamplesShowOnBothBoardsAndAreErased) {
         // A row's stroke starts at its y: the rows lie far apart.
         const auto line = std::find_if(drawn.begin(), drawn.end(), [&](const std::string& l) {
             const std::string first = pointsOf(l).front();
-            return std::fabs(std::stof(first.substr(first.find(',') + 1)) - rowY(row)) < 1.0f;
+            return std::fabs(VLCore::toFloat(first.substr(first.find(',') + 1)) - rowY(row)) < 1.0f;
         });
         ASSERT_NE(line, drawn.end()) << rows[row].what;
         EXPECT_EQ(pointsOf(*line).size(), rows[row].kept) << rows[row].what;

@@ -2,6 +2,7 @@
 
 #include "render/gl/model/vertex_buffer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VLRender {
@@ -45,6 +46,35 @@ ControlPoints controlPoints(Vec2 before, Vec2 p, Vec2 after) {
     const Vec2 bk = mn + k * (mp - mn);
     const Vec2 d = StrokeTessellator::kSmoothing * (p - bk);
     return {mp + d, mn + d};
+}
+
+// Floats of a short stroke's shape: a half circle of kSidesPerEnd sides at each end.
+constexpr int kShortStrokeFloats = 2 * 2 * (StrokeTessellator::kSidesPerEnd + 1);
+
+// Two half circles of radius r facing away from each other at a and b, joined by straight sides:
+// a dot where a and b coincide. As a strip, its outline's vertices zigzag from one side to the
+// other, which fills a convex shape with triangles that never overlap.
+void appendRoundedSegment(Vec2 a, Vec2 b, float r, GL::Model::VertexBuffer& strip) {
+    constexpr float kPi = 3.14159265358979f;
+    constexpr int kSides = StrokeTessellator::kSidesPerEnd;
+    constexpr int kOutline = 2 * (kSides + 1);
+    const float len = length(b - a);
+    const Vec2 along = len > 1e-6f ? (1.0f / len) * (b - a) : Vec2{1.0f, 0.0f};
+    const Vec2 across{-along.y, along.x};
+    // The outline in order: round b from one side to the other, then round a back.
+    const auto outline = [&](int i) {
+        const bool atB = i <= kSides;
+        const float turn = kPi * static_cast<float>(atB ? i : i - kSides - 1) / kSides;
+        const Vec2 centre = atB ? b : a;
+        const float out = atB ? r : -r;
+        return centre + (out * std::sin(turn)) * along + (out * std::cos(turn)) * across;
+    };
+    int low = 0;
+    int high = kOutline - 1;
+    for (int k = 0; k < kOutline; ++k) {
+        const Vec2 p = outline(k % 2 == 0 ? low++ : high--);
+        strip.push(p.x, p.y);
+    }
 }
 
 }  // namespace
@@ -99,18 +129,27 @@ void StrokeTessellator::emitStep(const BandSample& next, GL::Model::VertexBuffer
     m_b = next;
 }
 
-void StrokeTessellator::appendTip(const VLCore::DataModel::StylusPoint& last,
-                                  GL::Model::VertexBuffer& strip) {
-    strip.push(last.x(), last.y());
-    strip.push(last.x(), last.y());
+void StrokeTessellator::close(const VLCore::DataModel::StylusPoint* samples, int count,
+                              float penWidth, GL::Model::VertexBuffer& strip) {
+    if (count <= 0) return;
+    const VLCore::DataModel::StylusPoint& first = samples[0];
+    const VLCore::DataModel::StylusPoint& last = samples[count - 1];
+    if (count >= 3) {
+        strip.push(last.x(), last.y());
+        strip.push(last.x(), last.y());
+        return;
+    }
+    const float halfWidth = std::max(first.getPressure(), last.getPressure()) * penWidth;
+    appendRoundedSegment(position(first), position(last), halfWidth, strip);
 }
 
 int StrokeTessellator::maxFloats(int samples) {
+    if (samples <= 2) return kShortStrokeFloats;
     // Two vertices for each band sample: the first segment gives three, every later one four;
     // then the tip's two.
     constexpr int kFloatsPerStep = 4;
     constexpr int kTipFloats = 4;
-    const int steps = samples >= 3 ? 3 + kStepsPerSegment * (samples - 3) : 0;
+    const int steps = 3 + kStepsPerSegment * (samples - 3);
     return kFloatsPerStep * steps + kTipFloats;
 }
 

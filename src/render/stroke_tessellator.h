@@ -17,6 +17,9 @@ public:
     static constexpr float kSmoothing = 0.6f;
     // Band samples taken per segment (t = 0, 1/4, 1/2, 3/4; t = 1 is the next segment's t = 0).
     static constexpr int kStepsPerSegment = 4;
+    // Sides of each half circle that rounds a short stroke's ends: a dot is a polygon of twice as
+    // many, which stays round to the eye at the widths pens draw.
+    static constexpr int kSidesPerEnd = 16;
 
     struct BandSample {
         float x = 0.0f;
@@ -29,11 +32,14 @@ public:
     int tessellate(const VLCore::DataModel::StylusPoint* samples, int count, int nextIndex,
                    float penWidth, GL::Model::VertexBuffer& strip);
 
-    // Ends the band with two vertices at the last sample, so it narrows to a point there.
-    static void appendTip(const VLCore::DataModel::StylusPoint& last,
-                          GL::Model::VertexBuffer& strip);
+    // Closes the strip of a finished stroke of `count` samples. From three samples on, the band
+    // ends with two vertices at the last sample, so it narrows to a point there. One or two
+    // samples give no band: the stroke is drawn whole as a dot or a segment with round ends, as
+    // wide as the band would be, so that a click or a quick stroke leaves its mark.
+    static void close(const VLCore::DataModel::StylusPoint* samples, int count, float penWidth,
+                      GL::Model::VertexBuffer& strip);
 
-    // Floats the strip of a stroke of that many samples takes at most, its tip included.
+    // Floats the strip of a stroke of that many samples takes at most, its end included.
     static int maxFloats(int samples);
 
 private:

@@ -3,7 +3,8 @@
 // "ready" once its board shows, then "stroke ..." lines (see finishedStrokes), "chat <text>" and
 // "signal <text>". Ends when its stdin closes. Given points to watch ("x,y;x,y;..." in pixels of
 // its 2048 x 1280 board), it also reports "inked <index> <steady clock ns>" the first time each one
-// shows something other than what it showed once ready.
+// shows something other than what it showed once ready, and "cleared <index>" the first time an
+// inked one shows that again (within rounding).
 // Usage: meeting_peer <stand-in port> <account id> <session id> <topic id> <chat room id>
 //        [<points to watch>]
 #include "io/velorin_business_interface.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -64,7 +66,17 @@ struct WatchedPoint {
     int y = 0;
     std::array<uint8_t, 4> before{};
     bool inked = false;
+    bool cleared = false;
 };
+
+// Channel levels a page redrawn where ink was taken away may differ by from the page as it was.
+constexpr int kClearedTolerance = 3;
+
+bool showsBefore(const WatchedPoint& point, const std::array<uint8_t, 4>& now) {
+    for (size_t c = 0; c < now.size(); ++c)
+        if (std::abs(now[c] - point.before[c]) > kClearedTolerance) return false;
+    return true;
+}
 
 std::vector<WatchedPoint> parseWatchedPoints(const std::string& text) {
     std::vector<WatchedPoint> points;
@@ -77,14 +89,21 @@ std::vector<WatchedPoint> parseWatchedPoints(const std::string& text) {
     return points;
 }
 
-void reportInkedPoints(VLTest::GLTestContext& gl, std::vector<WatchedPoint>& points) {
+void reportWatchedPoints(VLTest::GLTestContext& gl, std::vector<WatchedPoint>& points) {
     for (size_t i = 0; i < points.size(); ++i) {
         WatchedPoint& point = points[i];
-        if (point.inked || gl.pixel(point.x, point.y) == point.before) continue;
+        const auto now = gl.pixel(point.x, point.y);
+        if (point.inked) {
+            if (point.cleared || !showsBefore(point, now)) continue;
+            point.cleared = true;
+            report("cleared " + std::to_string(i));
+            continue;
+        }
+        if (now == point.before) continue;
         point.inked = true;
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        const auto at = std::chrono::steady_clock::now().time_since_epoch();
         report("inked " + std::to_string(i) + " " +
-               std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+               std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(at).count()));
     }
 }
 
@@ -126,7 +145,7 @@ int main(int argc, char** argv) {
         } else {
             // One frame at a time, so that a point is seen on the frame that draws it.
             VLIO::VelorinRenderInterface::render(kScreen);
-            reportInkedPoints(gl, watched);
+            reportWatchedPoints(gl, watched);
         }
         for (const auto& line : VLTest::finishedStrokes())
             if (reported.insert(line).second) report(line);

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +26,7 @@ constexpr const char* kEngineScreen = "PRIMARY";
 constexpr int kEngineWidth = 2048;
 constexpr int kEngineHeight = 1280;
 constexpr int kEngineMouse = 4;
+constexpr int kEngineEraser = 1;
 const char* const kSenderA = "aaaaaaaa-0000-0000-0000-00000000000a";
 const char* const kSessionA = "bbbbbbbb-0000-0000-0000-00000000a1a1";
 const char* const kSenderB = "aaaaaaaa-0000-0000-0000-00000000000b";
@@ -107,6 +113,110 @@ TEST_F(TwoEngines, AStrokeChatAndSignalsCrossToTheOtherProcess) {
 
     EXPECT_TRUE(hasNoSessionId(peer.output())) << "the peer's stdout and stderr";
     for (const auto& line : m_messages.messages()) EXPECT_TRUE(hasNoSessionId(line)) << line;
+}
+
+// The points of a finished stroke's line ("stroke <_id> <pen style> <x,y,pressure|...>").
+std::vector<std::string> pointsOf(const std::string& line) {
+    std::vector<std::string> points;
+    const std::string text = line.substr(line.rfind(' ') + 1);
+    for (size_t start = 0, end; (end = text.find('|', start)) != std::string::npos; start = end + 1)
+        points.push_back(text.substr(start, end - start));
+    return points;
+}
+
+bool sameColour(const std::array<uint8_t, 4>& a, const std::array<uint8_t, 4>& b) {
+    for (size_t c = 0; c < a.size(); ++c)
+        if (std::abs(a[c] - b[c]) > 3) return false;
+    return true;
+}
+
+// However few samples a stroke keeps, it shows on both boards and the eraser takes it from both:
+// a click, a press that jitters back, one move (what a busy GUI thread leaves of a quick stroke
+// once it merged the moves), a release a unit from the press, two moves and ten samples.
+TEST_F(TwoEngines, StrokesOfFewSamplesShowOnBothBoardsAndAreErased) {
+    constexpr int kPress = 0, kMove = 1, kRelease = 2;
+    struct Input {
+        int event;
+        float dx, dy;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Input> inputs;
+        size_t kept;
+    };
+    std::vector<Input> tenSamples = {{kPress, 0, 0}};
+    for (int i = 1; i <= 8; ++i) tenSamples.push_back({kMove, 10.0f * i, 0});
+    tenSamples.push_back({kRelease, 90, 0});
+    const std::vector<Row> rows = {
+        {"a click", {{kPress, 0, 0}, {kRelease, 0, 0}}, 1},
+        {"a press that jitters back", {{kPress, 0, 0}, {kMove, 1, 0}, {kRelease, 0, 0}}, 1},
+        {"one move, released there", {{kPress, 0, 0}, {kMove, 30, 40}, {kRelease, 30, 40}}, 2},
+        {"a release a unit from the press", {{kPress, 0, 0}, {kRelease, 1, 0}}, 2},
+        {"two moves", {{kPress, 0, 0}, {kMove, 20, 0}, {kMove, 40, 0}, {kRelease, 40, 0}}, 3},
+        {"ten samples", tenSamples, 10},
+    };
+    // Each row starts at (kLeft, its y); its watched point lies inside the ink of any of them.
+    constexpr float kLeft = 300;
+    const auto rowY = [](size_t row) { return 200.0f + 130.0f * static_cast<float>(row); };
+    const auto watchedX = static_cast<int>(kLeft) + 3;
+    std::string watch;
+    for (size_t row = 0; row < rows.size(); ++row)
+        watch += std::to_string(watchedX) + "," + std::to_string(static_cast<int>(rowY(row))) + ";";
+
+    VLIO::VelorinMenuInterface::setEditMode(0, 0);
+    VLIO::VelorinMenuInterface::setInkStyle(0, "#ff000000", 16);
+    ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
+    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
+    VLTest::ChildProcess peer(VLTest::builtProgram("tests/meeting_peer"),
+                              {m_server.portText(), kSenderB, kSessionB, kTopic, kRoom, watch});
+    ASSERT_TRUE(peer.waitForText("ready")) << peer.output();
+    std::vector<std::array<uint8_t, 4>> before;
+    for (size_t row = 0; row < rows.size(); ++row)
+        before.push_back(m_gl.pixel(watchedX, static_cast<int>(rowY(row))));
+
+    for (size_t row = 0; row < rows.size(); ++row)
+        for (const Input& in : rows[row].inputs) input(in.event, kLeft + in.dx, rowY(row) + in.dy);
+    VLTest::settleScreen(kEngineScreen);
+    const std::vector<std::string> drawn = VLTest::finishedStrokes();
+    ASSERT_EQ(drawn.size(), rows.size());
+    const auto peerSays = [&](const std::string& start) {
+        return peer.waitForLine([&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    for (size_t row = 0; row < rows.size(); ++row) {
+        // A row's stroke starts at its y: the rows lie far apart.
+        const auto line = std::find_if(drawn.begin(), drawn.end(), [&](const std::string& l) {
+            const std::string first = pointsOf(l).front();
+            return std::fabs(VLCore::toFloat(first.substr(first.find(',') + 1)) - rowY(row)) < 1.0f;
+        });
+        ASSERT_NE(line, drawn.end()) << rows[row].what;
+        EXPECT_EQ(pointsOf(*line).size(), rows[row].kept) << rows[row].what;
+        EXPECT_FALSE(sameColour(m_gl.pixel(watchedX, static_cast<int>(rowY(row))), before[row]))
+            << rows[row].what << ": shown here";
+        // The other board keeps the same samples and shows them.
+        EXPECT_TRUE(peer.waitForText(*line)) << rows[row].what << "\n" << peer.output();
+        EXPECT_TRUE(peerSays("inked " + std::to_string(row) + " "))
+            << rows[row].what << ": shown there\n"
+            << peer.output();
+    }
+
+    // The eraser drawn down across the start of each stroke takes it from both boards.
+    VLIO::VelorinMenuInterface::setEditMode(5, kEngineEraser);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        input(kPress, watchedX, rowY(row) - 25);
+        input(kMove, watchedX, rowY(row));
+        input(kMove, watchedX, rowY(row) + 25);
+        input(kRelease, watchedX, rowY(row) + 25);
+    }
+    VLTest::settleScreen(kEngineScreen);
+    EXPECT_TRUE(VLTest::finishedStrokes().empty());
+    for (size_t row = 0; row < rows.size(); ++row) {
+        EXPECT_TRUE(sameColour(m_gl.pixel(watchedX, static_cast<int>(rowY(row))), before[row]))
+            << rows[row].what << ": erased here";
+        EXPECT_TRUE(peerSays("cleared " + std::to_string(row)))
+            << rows[row].what << ": erased there\n"
+            << peer.output();
+    }
+    EXPECT_EQ(peer.finish(), 0) << peer.output();
 }
 
 }  // namespace

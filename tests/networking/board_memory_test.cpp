@@ -196,11 +196,12 @@ TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
     memory.replay("a");
     const std::vector<std::pair<int, int>> whole{{0, 1}, {1, 5}, {2, 9}};
     memory.append("t", "a", strokeMessage("gone", "p1", false, false, whole));
-    // A sample closer than 2 to the last point kept is left out, as every board leaves it out.
+    // A sample closer than 2 to the last point kept is left out, as every board leaves it out,
+    // but for the stroke's end.
     memory.append("t", "a", strokeMessage("kept", "p1", false, true, {{0, 1}, {1, 5}, {1, 6}}));
     memory.append("t", "a", widgetMessage("picture", "r1"));
     memory.append("t", "a", strokeMessage("open", "p1", false, true, {{0, 3}}));
-    memory.append("t", "a", strokeMessage("kept", "p1", true, false, {{1, 7}, {2, 9}}));
+    memory.append("t", "a", strokeMessage("kept", "p1", true, false, {{1, 7}, {2, 8}}));
     memory.append("t", "a", strokeMessage("on picture", "picture", false, false, whole));
     memory.append("t", "a", strokeMessage("withdrawn", "p1", false, true, {{0, 1}}));
     memory.append("t", "a", strokeMessage("withdrawn", "p1", true, false, {{3, 0}}));
@@ -219,7 +220,7 @@ TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
     const json& kept = page["strokes"][0];
     EXPECT_EQ(kept["pt"],
               "1.000000,20.000000,0.500000|5.000000,20.000000,0.500000|"
-              "7.000000,20.000000,0.500000|9.000000,20.000000,0.500000|");
+              "7.000000,20.000000,0.500000|8.000000,20.000000,0.500000|");
     EXPECT_EQ(kept["order"], 1010 + 1197390080);
     EXPECT_EQ(kept["penStyle"]["strokeColor"], "#ff112233");
     EXPECT_EQ(kept["pageNo"], 0);

@@ -1,3 +1,4 @@
+#include "render/stroke_tessellator.h"
 #include "core/datamodel/stroke.h"
 #include "core/point.h"
 #include "render/context.h"
@@ -6,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 using VLCore::DataModel::Stroke;
+using VLRender::StrokeTessellator;
 using VLRender::GL::GLStrokeElement;
 
 namespace {
@@ -70,20 +73,55 @@ TEST(StrokeTessellation, FinishedThreeSampleStrokeGivesSixBandVerticesAndATip) {
 }
 
 TEST(StrokeTessellation, StraightStrokesGetEightVerticesPerFurtherSample) {
+    // One or two samples have no band: finished, they are drawn whole, an outline of two half
+    // circles.
+    constexpr int kShortStrokeVertices = 2 * (StrokeTessellator::kSidesPerEnd + 1);
     for (int count : {1, 2, 3, 4, 10}) {
         for (bool finished : {false, true}) {
             auto element = bindElement(makeStroke(straightLine(count), finished));
             int expected = count >= 3 ? 6 + 8 * (count - 3) : 0;
-            if (finished && count >= 2) expected += 2;
+            if (finished) expected += count >= 3 ? 2 : kShortStrokeVertices;
             EXPECT_EQ(element->getDrawingModel()->getVertexCount(), expected)
                 << count << " samples, finished " << finished;
         }
     }
 }
 
-TEST(StrokeTessellation, TwoSampleStrokeEndsInTwoCoincidentTipVertices) {
-    auto element = bindElement(makeStroke({{1, 2, 0.5f}, {30, 40, 0.5f}}, true));
-    EXPECT_EQ(tessellated_vertices(*element), (std::vector<float>{30, 40, 30, 40}));
+// A finished stroke of one sample is a dot, of two a segment with round ends: its outline lies
+// the band's half-width (pressure x pen width, the larger of the two) from the samples' segment,
+// and reaches that far past each end along it, as a circle about the end does.
+TEST(StrokeTessellation, OneOrTwoSamplesAreADotOrASegmentWithRoundEnds) {
+    const struct {
+        const char* what;
+        std::vector<Sample> samples;
+    } cases[] = {
+        {"a click", {{30, 40, 0.5f}}},
+        {"a quick stroke", {{1, 2, 0.5f}, {31, 42, 0.5f}}},
+        {"a short slanted one, pressed harder at its end", {{5, 5, 0.5f}, {7, 3, 0.75f}}},
+    };
+    for (const auto& c : cases) {
+        const Sample& a = c.samples.front();
+        const Sample& b = c.samples.back();
+        const float radius = std::max(a.pressure, b.pressure) * kPenWidth;
+        const float length = std::hypot(b.x - a.x, b.y - a.y);
+        const auto vertices = tessellated_vertices(*bindElement(makeStroke(c.samples, true)));
+        ASSERT_EQ(vertices.size(), 4u * (StrokeTessellator::kSidesPerEnd + 1)) << c.what;
+        float before = 0.0f, beyond = 0.0f;
+        for (size_t i = 0; i < vertices.size(); i += 2) {
+            const float x = vertices[i] - a.x, y = vertices[i + 1] - a.y;
+            // Along the segment from a, and across it.
+            const float ux = length > 0 ? (b.x - a.x) / length : 1.0f;
+            const float uy = length > 0 ? (b.y - a.y) / length : 0.0f;
+            const float along = x * ux + y * uy;
+            const float nearest = std::clamp(along, 0.0f, length);
+            EXPECT_NEAR(std::hypot(x - nearest * ux, y - nearest * uy), radius, 1e-4f)
+                << c.what << ", vertex " << i / 2;
+            before = std::min(before, along);
+            beyond = std::max(beyond, along - length);
+        }
+        EXPECT_NEAR(before, -radius, 1e-4f) << c.what;
+        EXPECT_NEAR(beyond, radius, 1e-4f) << c.what;
+    }
 }
 
 TEST(StrokeTessellation, HalfWidthIsPressureTimesPenWidth) {

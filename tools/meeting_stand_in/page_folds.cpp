@@ -21,8 +21,9 @@ constexpr int kSampleCancel = 3;
 // A drawing gesture stamps its stroke with its start in milliseconds since 1970 plus this, cut
 // to 32 bits: the folded stroke carries the stamp its drawer's own stroke has.
 constexpr long long kOrderOffset = 1197390080;
-// A board leaves out a sample closer than this to the last point it kept: a folded stroke
-// keeps the points that a board replaying it, and its drawer's own board, hold.
+// A board leaves out a sample closer than this to the last point it kept, but for the stroke's
+// end when it lies apart from that point: a folded stroke keeps the points that a board
+// replaying it, and its drawer's own board, hold.
 constexpr float kMinPointDistance = 2.0f;
 
 bool isSet(const json& value, const char* key) {
@@ -168,7 +169,9 @@ void page_folds::takeStroke(size_t place, size_t page, const std::string& key, c
         std::optional<std::pair<float, float>>& last = stroke->second.lastPoint;
         const float dx = last ? at->first - last->first : 0;
         const float dy = last ? at->second - last->second : 0;
-        const bool kept = !last || std::sqrt(dx * dx + dy * dy) >= kMinPointDistance;
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        const bool kept =
+            !last || distance >= kMinPointDistance || (type == kSampleEnd && distance > 0.0f);
         if (points.empty()) {
             const long long occurred = sample.value("occurTime", json(0)).is_number_integer()
                                            ? sample["occurTime"].get<long long>()

@@ -30,7 +30,7 @@ void Stroke::addPoint(const Point& point, bool last) {
 
 void Stroke::addPoint(const StylusPoint& point, bool last) {
     std::lock_guard<std::mutex> guard(m_mutex);
-    appendFarEnough(point);
+    appendFarEnough(point, last);
     if (last) m_finished = true;
     notifyChanged(kModelPointAdded);
 }
@@ -40,14 +40,16 @@ void Stroke::addPoints(const std::vector<StylusPoint>& points, bool last) {
     // Room for the batch at once, still doubling: a paced replay adds a point at a time.
     const size_t needed = m_points.size() + points.size();
     if (needed > m_points.capacity()) m_points.reserve(std::max(needed, 2 * m_points.capacity()));
-    for (const StylusPoint& point : points) appendFarEnough(point);
+    for (size_t i = 0; i < points.size(); ++i)
+        appendFarEnough(points[i], last && i + 1 == points.size());
     if (last) m_finished = true;
     notifyChanged(kModelPointAdded);
 }
 
-void Stroke::appendFarEnough(const StylusPoint& point) {
-    if (m_points.empty() || point.distanceTo(m_points.back()) >= kMinPointDistance)
-        appendPoint(point);
+void Stroke::appendFarEnough(const StylusPoint& point, bool end) {
+    if (m_points.empty()) return appendPoint(point);
+    const float distance = point.distanceTo(m_points.back());
+    if (distance >= kMinPointDistance || (end && distance > 0.0f)) appendPoint(point);
 }
 
 void Stroke::appendPoint(const StylusPoint& point) {

@@ -38,8 +38,9 @@ public:
 
     // Keeps every point; the change callback runs after the mutex is released.
     virtual void addPoint(const Point& point, bool last);
-    // Drops points closer than kMinPointDistance to the last one; the change callback runs with
-    // the mutex held, so it must not lock this stroke.
+    // Drops points closer than kMinPointDistance to the last one, but for the stroke's end, which
+    // says where the pen left and is kept unless it repeats the last point; the change callback
+    // runs with the mutex held, so it must not lock this stroke.
     virtual void addPoint(const StylusPoint& point, bool last);
     // The points in order, each as addPoint takes it, with one change callback for them all.
     void addPoints(const std::vector<StylusPoint>& points, bool last);
@@ -60,8 +61,9 @@ public:
 
 private:
     void appendPoint(const StylusPoint& point);
-    // Under the mutex: the point unless it lies closer than kMinPointDistance to the last.
-    void appendFarEnough(const StylusPoint& point);
+    // Under the mutex: the point unless it lies closer than kMinPointDistance to the last; the
+    // stroke's end only needs to lie apart from it.
+    void appendFarEnough(const StylusPoint& point, bool end);
     // False, the transform unchanged, with fewer than six numbers.
     bool readMatrixData(const std::string& text);
 

@@ -68,8 +68,8 @@ void GLStrokeElement::tessellate() {
     strip.ensureCapacity(StrokeTessellator::maxFloats(count));
     m_nextSampleIndex =
         m_tessellator.tessellate(points.data(), count, m_nextSampleIndex, m_penWidth, strip);
-    if (m_finished && count >= 2) {
-        StrokeTessellator::appendTip(points[count - 1], strip);
+    if (m_finished) {
+        StrokeTessellator::close(points.data(), count, m_penWidth, strip);
         m_nextSampleIndex = count;
     }
     m_stroke->unlock();
@@ -85,7 +85,7 @@ void GLStrokeElement::retessellate(Model::VertexBuffer& strip) const {
     const VLCore::DataModel::StylusPoint* points = m_stroke->getPoints().data();
     strip.ensureCapacity(strip.size() + StrokeTessellator::maxFloats(count));
     tessellator.tessellate(points, count, 0, m_penWidth, strip);
-    if (count >= 2) StrokeTessellator::appendTip(points[count - 1], strip);
+    StrokeTessellator::close(points, count, m_penWidth, strip);
     m_stroke->unlock();
 }
 

@@ -22,7 +22,8 @@ class VertexBuffer;
 
 // Draws a stroke as a smooth band of varying width. While the stroke grows, each frame
 // tessellates only the samples that arrived since the previous frame and uploads only the
-// vertices that added; a finished stroke is closed with a tip and no longer changes. Its
+// vertices that added; a finished stroke is closed with a tip (one of one or two samples is drawn
+// whole, a dot or a segment with round ends) and no longer changes. Its
 // vertices are kept in a buffer sized to its samples; an ink cache that has drawn the finished
 // band lets them go, and the band is tessellated again from the stroke when it is needed.
 class GLStrokeElement : public StrokeElement {

@@ -48,9 +48,39 @@ TEST(Stroke, StylusSamplesCloserThanTwoAreDroppedButStillNotify) {
               (std::vector<StylusPoint>{{0, 0, 0.5f}, {3, 0, 0.5f}, {5, 0, 0.5f}}));
     EXPECT_FALSE(stroke.isFinished());
 
-    stroke.addPoint(StylusPoint(5.5f, 0, 0.5f), true);  // left out, still the last sample
+    stroke.addPoint(StylusPoint(5, 0, 0.5f), true);  // repeats the last point: left out
     EXPECT_TRUE(stroke.isFinished());
     EXPECT_EQ(stroke.getPointCount(), 3);
+}
+
+// Where the pen left is part of the stroke, however close to the last sample: a quick stroke
+// whose moves were merged into one keeps its end. Only an end on the last point adds nothing.
+TEST(Stroke, TheEndSampleIsKeptWhenCloseButApart) {
+    const StylusPoint press(0, 0, 0.5f), move(30, 40, 0.5f);
+    const struct {
+        const char* what;
+        std::vector<StylusPoint> samples;
+        std::vector<StylusPoint> kept;
+    } cases[] = {
+        {"a click", {press, press}, {press}},
+        {"a click that slipped", {press, {1, 0, 0.5f}}, {press, {1, 0, 0.5f}}},
+        {"one move, released there", {press, move, move}, {press, move}},
+        {"one move, released beside it",
+         {press, move, {31, 40, 0.5f}},
+         {press, move, {31, 40, 0.5f}}},
+        {"a jitter before the end",
+         {press, move, {31, 40, 0.5f}, {30, 41, 0.5f}},
+         {press, move, {30, 41, 0.5f}}},
+    };
+    for (const auto& c : cases) {
+        Stroke oneByOne, together;
+        for (size_t i = 0; i < c.samples.size(); ++i)
+            oneByOne.addPoint(c.samples[i], i + 1 == c.samples.size());
+        together.addPoints(c.samples, true);
+        EXPECT_EQ(pointsOf(oneByOne), c.kept) << c.what;
+        EXPECT_EQ(pointsOf(together), c.kept) << c.what;
+        EXPECT_TRUE(oneByOne.isFinished() && together.isFinished()) << c.what;
+    }
 }
 
 TEST(Stroke, PointsAddedTogetherAreFilteredAsOneByOneWithOneCallback) {

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -397,4 +398,77 @@ TEST_F(InkCacheGL, ThePageBackgroundIsCachedBelowTheInk) {
     const QImage cached = frames(*page, 0);
     EXPECT_EQ(cacheOf(*page).fullDraws(), 2);
     EXPECT_LE(largestDifference(cached, frames(*reference(strokes), 0)), kTolerance);
+}
+
+namespace {
+
+// Whether the pixel is darker than the page by more than the antialiased edge could make it.
+bool inkedAt(const QImage& image, float x, float y) {
+    const QRgb page = image.pixel(0, 0);
+    return qGray(page) - qGray(image.pixel(static_cast<int>(x), static_cast<int>(y))) > 100;
+}
+
+}  // namespace
+
+// A click leaves a round dot as wide as the pen, a stroke of two samples a segment with round
+// ends: whether it arrived whole with the page (the cache draws it), was drawn here or came from
+// another board (it grows on the view while the frames draw), or is drawn by its own element.
+TEST_F(InkCacheGL, OneOrTwoSamplesDrawARoundDotOrASegmentWithRoundEnds) {
+    constexpr float kThickness = 40;
+    constexpr float kRadius = kThickness / 2;  // pressure 0.5, as mouse input has
+    const struct {
+        const char* what;
+        StylusPoint from, to;
+    } cases[] = {
+        {"a click", {50, 50, 0.5f}, {50, 50, 0.5f}},
+        {"one move", {70, 50, 0.5f}, {130, 50, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<StylusPoint> points = c.from.distanceTo(c.to) > 0
+                                                    ? std::vector<StylusPoint>{c.from, c.to}
+                                                    : std::vector<StylusPoint>{c.from};
+        const auto loaded = makeStroke({"#ff000000", kThickness, points}, 0);
+        const QImage cached = frames(*pageView({loaded}), 0);
+        // As a received stroke grows: its first sample, frames, then the rest with its end.
+        const auto received = pageView({});
+        const auto live = makeStroke({"#ff000000", kThickness, {points.front()}}, 1, false);
+        received->getMarkableView()->addStroke(live);
+        frames(*received, 0, 1);
+        live->addPoints({points.begin() + 1, points.end()}, true);
+        const struct {
+            const char* how;
+            QImage image;
+        } drawings[] = {
+            {"cached with the page", cached},
+            {"grown on the view", frames(*received, 0)},
+            {"by its own element", frames(*reference({loaded}), 4)},
+        };
+        const float dx = c.to.x() - c.from.x();
+        for (const auto& d : drawings) {
+            ASSERT_FALSE(d.image.isNull());
+            const std::string what = std::string(c.what) + ", " + d.how;
+            // Inked on the samples, between them and a little short of the radius round the
+            // ends; not in the corners of the square about an end, which a round end leaves out.
+            for (const StylusPoint& end : {c.from, c.to}) {
+                const float out = end.x() == c.from.x() ? -1.0f : 1.0f;
+                const float inner = 0.8f * kRadius;
+                const float diagonal = 0.55f * kRadius;
+                const float corner = 0.9f * kRadius;
+                EXPECT_TRUE(inkedAt(d.image, end.x(), end.y())) << what;
+                EXPECT_TRUE(inkedAt(d.image, end.x() + out * inner, end.y())) << what;
+                EXPECT_TRUE(inkedAt(d.image, end.x(), end.y() + inner)) << what;
+                EXPECT_TRUE(inkedAt(d.image, end.x(), end.y() - inner)) << what;
+                for (const float side : {-1.0f, 1.0f}) {
+                    EXPECT_TRUE(
+                        inkedAt(d.image, end.x() + out * diagonal, end.y() + side * diagonal))
+                        << what;
+                    EXPECT_FALSE(inkedAt(d.image, end.x() + out * corner, end.y() + side * corner))
+                        << what;
+                }
+            }
+            EXPECT_TRUE(inkedAt(d.image, c.from.x() + dx / 2, c.from.y() + 0.8f * kRadius)) << what;
+            EXPECT_FALSE(inkedAt(d.image, c.from.x() + dx / 2, c.from.y() + 1.2f * kRadius))
+                << what;
+        }
+    }
 }

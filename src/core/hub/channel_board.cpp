@@ -22,6 +22,7 @@
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/scene/widget_scene.h"
+#include "render/ui_element.h"
 #include "render/view/handle_container_view.h"
 #include "render/view/markable_view.h"
 #include "render/view/scene_zoom_view.h"

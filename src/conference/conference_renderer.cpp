@@ -25,11 +25,10 @@ constexpr const char* kScreenName = "video";
 
 conference_renderer::~conference_renderer() = default;
 
-void conference_renderer::push_frame(const std::string& view,
+bool conference_renderer::push_frame(const std::string& view,
                                      const VLRender::Media::FrameData& frame) {
     const auto board = VLIO::VelorinService::instance().getChannelBoard();
-    if (!board) return;
-    board->getVideoHub()->pushFrame(view, frame);
+    return board && board->getVideoHub()->pushFrame(view, frame);
 }
 
 bool conference_renderer::init_gl(int glType, int width, int height) {

@@ -29,8 +29,8 @@ public:
 
     ~conference_renderer();
 
-    // The picture reaches the live-video widget registered under the view text, if any.
-    void push_frame(const std::string& view, const VLRender::Media::FrameData& frame);
+    // The picture reaches the live-video widget registered under the view text, if any (true).
+    bool push_frame(const std::string& view, const VLRender::Media::FrameData& frame);
 
     // A new context of that GL type with a screen of that size; false (and no screen) for a
     // type the render core does not know.

@@ -328,6 +328,7 @@ int media_conference_controller::leave_channel() {
         std::lock_guard<std::mutex> hold(m_userLock);
         m_unnamed.clear();
     }
+    m_boardVideos->clear();
     if (m_engine) m_engine->leaveChannel();
     if (m_signalling) {
         m_signalling->channelLeave(channel);
@@ -492,7 +493,12 @@ std::shared_ptr<media::external_video_renderer> media_conference_controller::cre
     if (!context.view) return nullptr;
     std::lock_guard<std::mutex> hold(m_renderLock);
     auto& renderer = m_renderers[*context.view];
-    if (!renderer) renderer = std::make_shared<VideoRenderer>(get_renderer(), *context.view);
+    if (!renderer)
+        renderer = std::make_shared<VideoRenderer>(
+            get_renderer(), *context.view,
+            [videos = m_boardVideos](const std::string& account, int width, int height) {
+                videos->unplaced(account, width, height);
+            });
     return renderer;
 }
 
@@ -508,29 +514,23 @@ std::string media_conference_controller::get_user_name(unsigned uid) {
 }
 
 void media_conference_controller::add_user(unsigned uid, const std::string& account) {
-    std::vector<named_report> held;
+    std::vector<held_reports::report> held;
     {
         std::lock_guard<std::mutex> hold(m_userLock);
         m_users.emplace(uid, account);
-        const auto found = m_unnamed.find(uid);
-        if (found == m_unnamed.end()) return;
-        held.swap(found->second);
-        m_unnamed.erase(found);
+        held = m_unnamed.take(uid);
     }
     for (const auto& report : held) report(account);
 }
 
-void media_conference_controller::with_account(unsigned uid, named_report report) {
+void media_conference_controller::with_account(unsigned uid, held_reports::kind kind,
+                                               held_reports::report report) {
     std::string account;
     {
         std::lock_guard<std::mutex> hold(m_userLock);
         const auto found = m_users.find(uid);
         if (found == m_users.end()) {
-            // The relay's notices and the signalling's member list come on different
-            // connections: a newcomer may hear of a participant before it learns the account.
-            auto& held = m_unnamed[uid];
-            if (held.size() >= kMaxHeldReports) held.erase(held.begin());
-            held.push_back(std::move(report));
+            m_unnamed.hold(uid, kind, std::move(report));
             return;
         }
         account = found->second;
@@ -540,7 +540,7 @@ void media_conference_controller::with_account(unsigned uid, named_report report
 
 void media_conference_controller::remove_user(unsigned uid) {
     std::lock_guard<std::mutex> hold(m_userLock);
-    m_unnamed.erase(uid);
+    m_unnamed.forget(uid);
     const auto found = m_users.find(uid);
     if (found == m_users.end()) return;
     m_departed[uid] = found->second;
@@ -549,7 +549,7 @@ void media_conference_controller::remove_user(unsigned uid) {
 
 void media_conference_controller::forget_unnamed(unsigned uid) {
     std::lock_guard<std::mutex> hold(m_userLock);
-    m_unnamed.erase(uid);
+    m_unnamed.forget(uid);
 }
 
 std::string media_conference_controller::take_departed(unsigned uid) {
@@ -579,7 +579,7 @@ void media_conference_controller::onChannelUserList(
 
 void media_conference_controller::onUserJoined(unsigned uid, int) {
     m_logger->info("onUserJoined:%d", static_cast<int>(uid));
-    with_account(uid,
+    with_account(uid, held_reports::kind::joined,
                  [this](const std::string& account) { raise(conference_event::joined, account); });
 }
 
@@ -588,21 +588,24 @@ void media_conference_controller::onUserOffline(unsigned uid, int) {
     forget_unnamed(uid);
     std::string account = get_user_name(uid);
     if (account.empty()) account = take_departed(uid);
-    if (!account.empty()) raise(conference_event::offline, account);
+    if (account.empty()) return;
+    m_boardVideos->gone(account);
+    raise(conference_event::offline, account);
 }
 
 void media_conference_controller::onUserMuteAudio(unsigned uid, bool muted) {
     m_logger->info("onUserMuteAudio:%d %d", static_cast<int>(uid), muted ? 1 : 0);
-    with_account(uid, [this, uid, muted](const std::string& account) {
-        if (muted) {
-            qDebug() << "Micoff";
-            m_logger->info("onUserMuteAudio MIC_CLOSE  %d", static_cast<int>(uid));
-            raise(conference_event::mic_off, account);
-        } else {
-            qDebug() << "Micon";
-            raise(conference_event::mic_on, account);
-        }
-    });
+    with_account(uid, held_reports::kind::microphone,
+                 [this, uid, muted](const std::string& account) {
+                     if (muted) {
+                         qDebug() << "Micoff";
+                         m_logger->info("onUserMuteAudio MIC_CLOSE  %d", static_cast<int>(uid));
+                         raise(conference_event::mic_off, account);
+                     } else {
+                         qDebug() << "Micon";
+                         raise(conference_event::mic_on, account);
+                     }
+                 });
 }
 
 void media_conference_controller::onUserMuteVideo(unsigned uid, bool muted) {
@@ -614,8 +617,9 @@ void media_conference_controller::onUserMuteVideo(unsigned uid, bool muted) {
 
 void media_conference_controller::onUserEnableVideo(unsigned uid, bool enabled) {
     m_logger->warning("onUserEnableVideo:%d %d", static_cast<int>(uid), enabled ? 1 : 0);
-    with_account(uid, [this, uid, enabled](const std::string& account) {
+    with_account(uid, held_reports::kind::video, [this, uid, enabled](const std::string& account) {
         if (m_engine) m_engine->setupRemoteVideo({canvas_view(account), 1, uid});
+        m_boardVideos->video(account, enabled);
         raise(enabled ? conference_event::video_on : conference_event::video_off, account);
     });
 }

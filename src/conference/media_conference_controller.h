@@ -1,6 +1,8 @@
 #pragma once
 
+#include "conference/board_videos.h"
 #include "conference/delayed_task.h"
+#include "conference/held_reports.h"
 #include "conference/media/external_video_renderer.h"
 #include "conference/media/media_event_handler.h"
 #include "conference/media/signalling_client.h"
@@ -150,9 +152,8 @@ private:
     std::string get_user_name(unsigned uid);
     // Names the uid and makes the reports held for it.
     void add_user(unsigned uid, const std::string& account);
-    using named_report = std::function<void(const std::string& account)>;
     // Makes the report with the uid's account now, or once the signalling names the uid.
-    void with_account(unsigned uid, named_report report);
+    void with_account(unsigned uid, held_reports::kind kind, held_reports::report report);
     void forget_unnamed(unsigned uid);
     void remove_user(unsigned uid);
     // The account of a uid that left the signalling channel and that the engine has not yet
@@ -192,6 +193,8 @@ private:
     // The engine asks for renderers and sets up canvases on threads of its own.
     std::mutex m_renderLock;
     std::map<std::string, std::shared_ptr<VideoRenderer>> m_renderers;
+    // Shared with the renderers, which the engine may hold on to.
+    const std::shared_ptr<board_videos> m_boardVideos = std::make_shared<board_videos>();
     std::set<std::string> m_canvasViews;
 
     std::mutex m_userLock;
@@ -199,9 +202,7 @@ private:
     // The signalling's leave and the engine's offline report come on different connections in
     // either order: the account of a uid that left is kept for its offline report.
     std::map<unsigned, std::string> m_departed;
-    // The engine's reports about uids the signalling has not named yet, oldest first.
-    static constexpr size_t kMaxHeldReports = 8;
-    std::map<unsigned, std::vector<named_report>> m_unnamed;
+    held_reports m_unnamed;
 };
 
 }  // namespace velorin::conference

@@ -5,8 +5,9 @@
 
 namespace velorin::conference {
 
-VideoRenderer::VideoRenderer(std::shared_ptr<conference_renderer> renderer, std::string view)
-    : m_renderer(std::move(renderer)), m_view(std::move(view)) {}
+VideoRenderer::VideoRenderer(std::shared_ptr<conference_renderer> renderer, std::string view,
+                             unplaced_callback unplaced)
+    : m_renderer(std::move(renderer)), m_view(std::move(view)), m_unplaced(std::move(unplaced)) {}
 
 int VideoRenderer::deliverFrame(const media::video_frame& frame, int rotation, bool) {
     if (!m_renderer) return 0;
@@ -23,7 +24,8 @@ int VideoRenderer::deliverFrame(const media::video_frame& frame, int rotation, b
     data.rotation = rotation;
     // The board shows the picture as sent; a preview's mirroring is the engine's own affair.
     data.mirror = false;
-    m_renderer->push_frame(m_view, data);
+    if (!m_renderer->push_frame(m_view, data) && m_unplaced)
+        m_unplaced(m_view, frame.width, frame.height);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "conference/media/external_video_renderer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,10 +11,14 @@ namespace velorin::conference {
 class conference_renderer;
 
 // The engine's renderer of one canvas: each decoded picture goes on to the conference renderer
-// under the canvas's view text, on the engine's decoding thread.
+// under the canvas's view text, on the engine's decoding thread. A picture that finds no widget
+// on the board is told to `unplaced`.
 class VideoRenderer : public media::external_video_renderer {
 public:
-    VideoRenderer(std::shared_ptr<conference_renderer> renderer, std::string view);
+    using unplaced_callback = std::function<void(const std::string& view, int width, int height)>;
+
+    VideoRenderer(std::shared_ptr<conference_renderer> renderer, std::string view,
+                  unplaced_callback unplaced = {});
 
     // The controller keeps its renderers for its whole life.
     void release() override {}
@@ -25,6 +30,7 @@ public:
 private:
     const std::shared_ptr<conference_renderer> m_renderer;
     const std::string m_view;
+    const unplaced_callback m_unplaced;
 };
 
 }  // namespace velorin::conference

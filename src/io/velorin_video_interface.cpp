@@ -13,30 +13,46 @@ VelorinVideoInterface& VelorinVideoInterface::instance() {
     return facade;
 }
 
-void VelorinVideoInterface::startLiveVideo(std::string streamName, int, int, int width,
-                                           int height) {
+namespace {
+
+void postLive(int type, std::string streamName, int width, int height, bool announced) {
     const auto board = VLCore::getChannelBoard();
     if (!board) return;
-    float scale = 1.0f;
-    if (width > height && width > kMaxLiveWidth)
-        scale = static_cast<float>(static_cast<double>(kMaxLiveWidth) / width);
-    else if (height >= width && height > kMaxLiveHeight)
-        scale = static_cast<float>(static_cast<double>(kMaxLiveHeight) / height);
     auto command = VLCore::makeLiveCommand();
-    command->setType(VLCore::Command::LiveCommand::kOpen);
-    command->setStreamName(streamName);
-    command->setRect(VLCore::Rect(0, kVideoTop, static_cast<float>(static_cast<int>(width * scale)),
-                                  static_cast<float>(static_cast<int>(height * scale))));
+    command->setType(type);
+    command->setStreamName(std::move(streamName));
+    command->setAnnounced(announced);
+    if (type == VLCore::Command::LiveCommand::kOpen) {
+        using Facade = VelorinVideoInterface;
+        float scale = 1.0f;
+        if (width > height && width > Facade::kMaxLiveWidth)
+            scale = static_cast<float>(static_cast<double>(Facade::kMaxLiveWidth) / width);
+        else if (height >= width && height > Facade::kMaxLiveHeight)
+            scale = static_cast<float>(static_cast<double>(Facade::kMaxLiveHeight) / height);
+        command->setRect(VLCore::Rect(0, Facade::kVideoTop,
+                                      static_cast<float>(static_cast<int>(width * scale)),
+                                      static_cast<float>(static_cast<int>(height * scale))));
+    }
     board->postUICommand(std::move(command));
 }
 
+}  // namespace
+
+void VelorinVideoInterface::startLiveVideo(std::string streamName, int, int, int width,
+                                           int height) {
+    postLive(VLCore::Command::LiveCommand::kOpen, std::move(streamName), width, height, true);
+}
+
 void VelorinVideoInterface::stopLiveVideo(std::string streamName) {
-    const auto board = VLCore::getChannelBoard();
-    if (!board) return;
-    auto command = VLCore::makeLiveCommand();
-    command->setType(VLCore::Command::LiveCommand::kClose);
-    command->setStreamName(streamName);
-    board->postUICommand(std::move(command));
+    postLive(VLCore::Command::LiveCommand::kClose, std::move(streamName), 0, 0, true);
+}
+
+void VelorinVideoInterface::showRemoteVideo(std::string streamName, int width, int height) {
+    postLive(VLCore::Command::LiveCommand::kOpen, std::move(streamName), width, height, false);
+}
+
+void VelorinVideoInterface::hideRemoteVideo(std::string streamName) {
+    postLive(VLCore::Command::LiveCommand::kClose, std::move(streamName), 0, 0, false);
 }
 
 void VelorinVideoInterface::insertVideoWidget(const char* widgetId, const char* streamName,

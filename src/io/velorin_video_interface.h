@@ -22,6 +22,11 @@ public:
     // within kMaxLiveWidth x kMaxLiveHeight; x and y are not used.
     static void startLiveVideo(std::string streamName, int x, int y, int width, int height);
     static void stopLiveVideo(std::string streamName);
+    // The same for a remote participant's video, on this board only: its sharer announces its
+    // own widget, which a board may lack (it came after the announcement, or its page was
+    // replaced since). Any thread.
+    static void showRemoteVideo(std::string streamName, int width, int height);
+    static void hideRemoteVideo(std::string streamName);
     // A live-video widget whose identifier is the stream name text, showing the source of
     // widgetId's text; placed no higher than kVideoTop.
     static void insertVideoWidget(const char* widgetId, const char* streamName, int sourceWidth,

@@ -3,6 +3,7 @@
 #include "platform/pulse_connection.h"
 
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace mardusk::velorin::util {
@@ -10,12 +11,26 @@ namespace mardusk::velorin::util {
 namespace {
 
 // The sink's mute flag, not its volume: the user's volume is never touched, and a sink left
-// muted by a run that ended early is unmuted by the next one.
+// muted by a run that ended early is unmuted by the next one. The default sink may change while
+// it is muted (a headset plugged in): the sinks this process muted are remembered by name and
+// given back themselves, whichever sink is the default by then.
 class pulse_speaker : public speaker_volume {
 public:
     long set_muted(bool mute) override {
         std::lock_guard<std::mutex> hold(m_lock);
-        return switch_default_sink(mute);
+        pulse_connection server;
+        std::string sink;
+        bool muted = false;
+        if (!server.read_default_sink(sink, muted)) return server.error();
+        if (mute || muted) {
+            if (!server.set_sink_muted(sink, mute)) return server.error();
+            if (mute) m_mutedHere.insert(sink);
+        }
+        if (!mute) {
+            m_mutedHere.erase(sink);
+            give_back_muted();
+        }
+        return 0;
     }
 
     bool is_muted() override {
@@ -28,23 +43,20 @@ public:
 
     void give_back() override {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (m_mutedHere) switch_default_sink(false);
+        give_back_muted();
     }
 
 private:
-    long switch_default_sink(bool mute) {
-        pulse_connection server;
-        std::string sink;
-        bool muted = false;
-        if (!server.read_default_sink(sink, muted)) return server.error();
-        if (!server.set_sink_muted(sink, mute)) return server.error();
-        m_mutedHere = mute;
-        return 0;
+    // A sink that went away meanwhile has nothing to give back: it is forgotten all the same.
+    // Each on a connection of its own, which such a failure ends.
+    void give_back_muted() {
+        for (const auto& sink : m_mutedHere) pulse_connection().set_sink_muted(sink, false);
+        m_mutedHere.clear();
     }
 
     std::mutex m_lock;
-    // This process muted the speaker and has not unmuted it since.
-    bool m_mutedHere = false;
+    // The sinks this process muted and has not unmuted since.
+    std::set<std::string> m_mutedHere;
 };
 
 }  // namespace

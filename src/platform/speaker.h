@@ -15,11 +15,12 @@ class speaker_volume {
 public:
     virtual ~speaker_volume() = default;
     // 0 on success, else the audio interface's error code. Unmuting gives the sound back whoever
-    // muted it.
+    // muted it, and gives back the devices this process muted that are no longer the default.
     virtual long set_muted(bool mute) = 0;
     // Throws speaker_unavailable when the device cannot be read.
     virtual bool is_muted() = 0;
-    // Unmutes the device if this process muted it last: the user leaves the board or quits.
+    // Unmutes the devices this process muted and has not unmuted since, default or not: the user
+    // leaves the board or quits.
     virtual void give_back() {}
 };
 

@@ -4,6 +4,7 @@
 #include "app/recording_media_stack.h"
 #include "conference/conference_renderer.h"
 #include "conference/conference_service.h"
+#include "conference/held_reports.h"
 #include "conference/media/default_media_stack.h"
 #include "conference/media/external_video_renderer.h"
 #include "conference/media/media_event_handler.h"
@@ -545,6 +546,65 @@ TEST_F(ConferenceParticipants, ANewcomerShowsACameraAlreadyOnWhicheverNewsComesF
     EXPECT_TRUE(seen().empty());
 }
 
+// Before the naming only the newest report of each kind is held: a microphone switched many
+// times pushes out neither the joining nor the camera, and its last state is the one shown.
+TEST_F(ConferenceParticipants, ManyMicrophoneSwitchesBeforeTheNamingLeaveTheCameraShown) {
+    struct order {
+        const char* name;
+        int switches;
+        bool videoFirst;
+    };
+    unsigned uid = 20;
+    for (const order& each : {order{"8 switches after the camera", 8, true},
+                              order{"9 switches after the camera", 9, true},
+                              order{"8 switches before the camera", 8, false},
+                              order{"40 switches before the camera", 40, false}}) {
+        SCOPED_TRACE(each.name);
+        ++uid;
+        mark("video");
+        engine_events().onUserJoined(uid, 0);
+        if (each.videoFirst) engine_events().onUserEnableVideo(uid, true);
+        for (int i = 0; i < each.switches; ++i) engine_events().onUserMuteAudio(uid, i % 2 == 0);
+        if (!each.videoFirst) engine_events().onUserEnableVideo(uid, true);
+        EXPECT_TRUE(since("video").empty());
+        signalling().onChannelUserList({{"sess-b", uid}});
+        EXPECT_EQ(since("video"), Lines{"setupRemoteVideo sess-b 1 " + std::to_string(uid)});
+        const bool mutedLast = each.switches % 2 == 1;
+        EXPECT_EQ(seen(),
+                  (Lines{"acc-b 1 sess-b", mutedLast ? "acc-b 4 sess-b" : "acc-b 3 sess-b"}));
+        signalling().onChannelUserLeaved("sess-b", uid);
+        engine_events().onUserOffline(uid, 0);
+        EXPECT_EQ(seen(), Lines{"acc-b 2 sess-b"});
+    }
+}
+
+// Held reports are bounded by the uids held, the one held longest dropped first.
+TEST(HeldReports, KeepTheNewestOfEachKindForABoundedNumberOfUids) {
+    using velorin::conference::held_reports;
+    held_reports held;
+    std::vector<std::string> made;
+    const auto report = [&](std::string text) {
+        return [&made, text](const std::string& account) { made.push_back(account + " " + text); };
+    };
+    held.hold(1, held_reports::kind::microphone, report("mic off"));
+    held.hold(1, held_reports::kind::video, report("video on"));
+    held.hold(1, held_reports::kind::microphone, report("mic on"));
+    held.hold(1, held_reports::kind::joined, report("joined"));
+    for (const auto& one : held.take(1)) one("a");
+    EXPECT_EQ(made, (std::vector<std::string>{"a joined", "a video on", "a mic on"}));
+    EXPECT_TRUE(held.take(1).empty());
+
+    for (unsigned uid = 100; uid < 100 + held_reports::kMaxUids + 1; ++uid)
+        held.hold(uid, held_reports::kind::joined, report("joined"));
+    EXPECT_EQ(held.uids(), held_reports::kMaxUids);
+    EXPECT_TRUE(held.take(100).empty()) << "the uid held longest is dropped";
+    EXPECT_EQ(held.take(101).size(), 1u);
+    held.forget(102);
+    EXPECT_TRUE(held.take(102).empty());
+    held.clear();
+    EXPECT_EQ(held.uids(), 0u);
+}
+
 // The signalling's leave may overtake the engine's offline report: the user still goes offline,
 // once, and the uid stays unknown to the other reports.
 TEST_F(ConferenceParticipants, OfflineReportAfterTheSignallingLeaveStillReachesTheRegistry) {
@@ -796,6 +856,59 @@ TEST_F(Conference, LeavingEndsTheLocalLiveVideoOnTheBoard) {
     board->executeUICommands();
     EXPECT_EQ(live_widgets(), 0);
     EXPECT_EQ(since("leave"), (Lines{"leaveChannel", "channelLeave chan", "logout"}));
+    board->releaseScreen("PRIMARY");
+}
+
+// A participant's video that is on shows on this board when its pictures find no widget there
+// (the board came after the sharer announced its widget), placed on this board only; it goes
+// when the video stops or the participant goes offline.
+TEST_F(Conference, AnotherParticipantsVideoShowsOnTheBoardUntilItStopsOrItsParticipantGoes) {
+    const std::string sharer = "0a1b2c3d-0000-4000-8000-0000000000b5";
+    const auto board = VLIO::VelorinService::instance().getChannelBoard();
+    board->setCurrentPage(VLTest::numberedPage(93, 93));
+    board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    const auto widgets_of = [&](const std::string& account) {
+        board->executeUICommands();
+        int count = 0;
+        for (const auto& placed : board->getCurrentPage()->getWidgets())
+            count += placed->getId().str() == account;
+        return count;
+    };
+    ASSERT_TRUE(m_controller->init());
+    const auto renderer = m_stack->factory.load()->createRenderer({&sharer});
+    const int strides[3] = {16, 8, 8};
+    const std::vector<uint8_t> y(16 * 8, 90), uv(8 * 4, 128);
+    velorin::conference::media::video_frame frame;
+    frame.planes[0] = y.data();
+    frame.planes[1] = uv.data();
+    frame.planes[2] = uv.data();
+    std::copy(std::begin(strides), std::end(strides), frame.strides);
+    frame.width = 16;
+    frame.height = 8;
+    const auto picture = [&] { renderer->deliverFrame(frame, 0, false); };
+
+    // Pictures of a video the conference did not announce place nothing.
+    picture();
+    EXPECT_EQ(widgets_of(sharer), 0);
+    signalling().onChannelUserList({{sharer, 5}});
+    for (const char* ending : {"video off", "offline"}) {
+        SCOPED_TRACE(ending);
+        engine_events().onUserEnableVideo(5, true);
+        picture();
+        EXPECT_EQ(widgets_of(sharer), 1);
+        // The widget shows the pictures now: nothing more is placed.
+        picture();
+        EXPECT_EQ(widgets_of(sharer), 1);
+        if (std::string(ending) == "offline") {
+            engine_events().onUserOffline(5, 0);
+        } else {
+            engine_events().onUserEnableVideo(5, false);
+        }
+        EXPECT_EQ(widgets_of(sharer), 0);
+        // Pictures still on their way place nothing.
+        picture();
+        EXPECT_EQ(widgets_of(sharer), 0);
+    }
     board->releaseScreen("PRIMARY");
 }
 

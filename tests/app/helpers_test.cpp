@@ -18,6 +18,8 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <functional>
+
 namespace util = mardusk::velorin::util;
 namespace app = mardusk::velorin::app;
 using VLTest::AppTest;
@@ -200,6 +202,42 @@ TEST_F(AppTest, TheSpeakerIsAudibleAgainAfterAQuitAndAfterARestart) {
     EXPECT_FALSE(SoundServer::muted());
     EXPECT_EQ(SoundServer::volume(), before);
     EXPECT_FALSE(util::is_speaker_muted());
+}
+
+// The default playback device changes while the speaker is muted: the unmute, the board's leave
+// and the quit each give back the sink that was muted, and leave the new default as it was.
+TEST_F(AppTest, TheMutedSpeakerIsGivenBackAfterTheDefaultDeviceChanged) {
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        bool newDefaultMutedBefore, newDefaultMutedAfter;
+    } cases[] = {
+        {"unmute", [] { EXPECT_EQ(util::set_speaker_muted(false), 0); }, false, false},
+        {"unmute of a new default muted by someone else",
+         [] { EXPECT_EQ(util::set_speaker_muted(false), 0); }, true, false},
+        {"leave", [] { util::give_speaker_back(); }, false, false},
+        {"leave with a new default muted by someone else", [] { util::give_speaker_back(); }, true,
+         true},
+        {"quit", [] { app::on_about_to_quit(); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundServer server;
+        ASSERT_TRUE(server.started());
+        ASSERT_EQ(util::set_speaker_muted(true), 0);
+        ASSERT_TRUE(SoundServer::muted());
+        ASSERT_TRUE(SoundServer::plug_in("headset"));
+        if (c.newDefaultMutedBefore) SoundServer::pactl({"set-sink-mute", "headset", "1"});
+        c.end();
+        EXPECT_FALSE(SoundServer::muted()) << "the sink that was muted";
+        // An unmute gives the sound back whoever muted it; the leave and the quit give back only
+        // what this process muted.
+        EXPECT_EQ(SoundServer::muted("headset"), c.newDefaultMutedAfter);
+        // Given back once: a later leave leaves alone what the user muted since.
+        SoundServer::pactl({"set-sink-mute", SoundServer::kSink, "1"});
+        util::give_speaker_back();
+        EXPECT_TRUE(SoundServer::muted());
+    }
 }
 
 TEST_F(AppTest, ClosingTheHiddenMainWindowQuits) {

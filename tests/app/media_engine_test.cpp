@@ -139,6 +139,26 @@ TEST(MediaEngine, TwoProcessesSeeAndHearEachOtherUntilOneMutesAndLeaves) {
     EXPECT_EQ(later.video, gone.video) << "video from a participant that left";
 }
 
+// The only other participant mutes: nothing arrives to mix, and the sound's output is held
+// paused until its next packet.
+TEST(MediaEngine, TheOthersSoundPausesWhileNobodySendsAndPlaysAgainWithTheNextPacket) {
+    remote_media_peer a("session-q", "room-9", kRed);
+    ASSERT_TRUE(a.ready());
+    media_peer b(stand_in().port(), kBlue);
+    ASSERT_TRUE(b.join("session-r", "room-9"));
+    EXPECT_TRUE(within(5000, [&] { return b.total_volume() >= 50; }));
+    EXPECT_TRUE(b.engine().playing_others());
+
+    a.ask("mute", "muted");
+    EXPECT_TRUE(b.wait_event("mic " + std::to_string(a.uid()) + " off"));
+    EXPECT_TRUE(within(10000, [&] { return !b.engine().playing_others(); }))
+        << "the mix plays on for a participant that sends nothing";
+
+    a.ask("unmute", "unmuted");
+    EXPECT_TRUE(within(5000, [&] { return b.engine().playing_others(); }));
+    EXPECT_TRUE(within(5000, [&] { return b.total_volume() >= 50; }));
+}
+
 TEST(MediaEngine, AParticipantWhoseProgramEndsGoesOfflineForTheOthers) {
     remote_media_peer a("session-f", "room-6", kRed);
     ASSERT_TRUE(a.ready());

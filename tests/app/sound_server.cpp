@@ -55,8 +55,14 @@ QString SoundServer::volume() {
     return pactl({"get-sink-volume", kSink}).section('\n', 0, 0);
 }
 
-bool SoundServer::muted() {
-    return pactl({"get-sink-mute", kSink}).contains("Mute: yes");
+bool SoundServer::muted(const QString& sink) {
+    return pactl({"get-sink-mute", sink}).contains("Mute: yes");
+}
+
+bool SoundServer::plug_in(const QString& sink) {
+    pactl({"load-module", "module-null-sink", "sink_name=" + sink});
+    pactl({"set-default-sink", sink});
+    return pactl({"get-default-sink"}).trimmed() == sink;
 }
 
 }  // namespace VLTest

@@ -26,7 +26,9 @@ public:
     static QString pactl(const QStringList& arguments);
     // The sink's volume line, and whether its mute flag is set.
     static QString volume();
-    static bool muted();
+    static bool muted(const QString& sink = kSink);
+    // Another null sink, made the default playback device: a headset plugged in.
+    static bool plug_in(const QString& sink);
 
 private:
     TempDir m_dir;

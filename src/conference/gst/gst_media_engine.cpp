@@ -39,6 +39,8 @@ constexpr video_profile kCameraProfile{320, 240, 15, 400000};
 constexpr video_profile kScreenProfile{1280, 720, 5, 1130000};
 // Audio measured longer ago than this counts as silence.
 constexpr std::chrono::milliseconds kFreshVolume{400};
+// How often the others' sound is looked at for quiet without volume reports.
+constexpr std::chrono::milliseconds kQuietCheck{500};
 
 unsigned uid_of(const json& notice) {
     const auto found = notice.find("uid");
@@ -364,6 +366,11 @@ remote_participants::received gst_media_engine::receive_counts(unsigned uid) con
     return others ? others->counts(uid) : remote_participants::received{};
 }
 
+bool gst_media_engine::playing_others() const {
+    const auto others = remote();
+    return others && others->sound_playing();
+}
+
 void gst_media_engine::send_control(const std::string& text) {
     std::shared_ptr<relay_link> link;
     {
@@ -518,7 +525,8 @@ void gst_media_engine::set_volume_interval(int milliseconds) {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_volumeIntervalMs = milliseconds;
-        if (!m_link || milliseconds <= 0) return;
+        // Without volume reports the reporter still pauses the others' sound when it is quiet.
+        if (!m_link) return;
     }
     if (m_reporter.joinable()) return;
     m_reporterStop = false;
@@ -544,13 +552,15 @@ void gst_media_engine::report_volumes() {
             std::lock_guard<std::mutex> hold(m_lock);
             interval = m_volumeIntervalMs;
         }
-        if (m_reporterWake.wait_for(wait, std::chrono::milliseconds(std::max(interval, 1)),
-                                    [this] { return m_reporterStop; }))
+        if (m_reporterWake.wait_for(
+                wait, interval > 0 ? std::chrono::milliseconds(interval) : kQuietCheck,
+                [this] { return m_reporterStop; }))
             break;
         wait.unlock();
         const auto others = remote();
-        auto speakers =
-            others ? others->volumes(kFreshVolume) : std::vector<media::speaker_volume>();
+        if (others) others->pause_sound_when_quiet();
+        auto speakers = others && interval > 0 ? others->volumes(kFreshVolume)
+                                               : std::vector<media::speaker_volume>();
         std::sort(speakers.begin(), speakers.end(),
                   [](const auto& a, const auto& b) { return a.volume > b.volume; });
         unsigned total = 0;

@@ -31,7 +31,7 @@ class relay_link;
 // participant's canvas. The relay's notices become the handler's reports (joined, video,
 // microphone, offline), keyframe requests travel as RTCP between receiver and sender, and a
 // reporter thread gives the loudness of each participant heard at the interval the parameters
-// ask for.
+// ask for, and pauses the others' sound while nobody is heard.
 //
 // A join while in the channel joins it again in place: a new link to the relay, the local capture
 // going on, the others announced anew, and the handler told of the rejoin.
@@ -84,6 +84,9 @@ public:
 
     // What arrived from a participant so far; zeros for one not heard or not shown.
     remote_participants::received receive_counts(unsigned uid) const;
+    // Whether the others' sound plays, or is held paused (nobody heard for a while, or out of the
+    // channel).
+    bool playing_others() const;
 
     // A datagram from the relay: a notice, RTP or RTCP. Called by the relay link's thread, or in
     // its place by one caller at a time (which is how the fuzz target feeds it).

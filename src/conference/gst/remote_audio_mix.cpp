@@ -129,6 +129,7 @@ void remote_audio_mix::push(uint32_t uid, const uint8_t* data, size_t size) {
         if (!heard) return;
     }
     heard->heardAtMs = steady_ms();
+    play(true);
     push_bytes(heard->input, data, size);
 }
 
@@ -158,13 +159,8 @@ std::shared_ptr<remote_audio_mix::speaker> remote_audio_mix::add(uint32_t uid) {
         release(made);
         return nullptr;
     }
-    bool first;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        first = m_speakers.empty();
-        m_speakers[uid] = made;
-    }
-    if (first) m_output.set_playing(true);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_speakers[uid] = made;
     return made;
 }
 
@@ -180,7 +176,30 @@ void remote_audio_mix::remove(uint32_t uid) {
         last = m_speakers.empty();
     }
     release(gone);
-    if (last) m_output.set_playing(false);
+    if (last) play(false);
+}
+
+void remote_audio_mix::play(bool playing) {
+    std::lock_guard<std::mutex> hold(m_playLock);
+    if (m_playing != playing && m_output.set_playing(playing)) m_playing = playing;
+}
+
+void remote_audio_mix::pause_when_quiet() {
+    const int64_t silentSince = steady_ms() - kSilentFor.count();
+    // Under the output's lock: a packet that comes meanwhile plays it again once this is done.
+    std::lock_guard<std::mutex> hold(m_playLock);
+    if (!m_playing) return;
+    {
+        std::lock_guard<std::mutex> speakers(m_lock);
+        for (const auto& [uid, one] : m_speakers)
+            if (one->heardAtMs > silentSince) return;
+    }
+    if (m_output.set_playing(false)) m_playing = false;
+}
+
+bool remote_audio_mix::playing() const {
+    std::lock_guard<std::mutex> hold(m_playLock);
+    return m_playing;
 }
 
 void remote_audio_mix::release(const std::shared_ptr<speaker>& gone) {

@@ -23,8 +23,9 @@ namespace velorin::conference::gst {
 // of its own, decoded (a lost packet concealed) and measured, then mixed and played through the
 // echo probe that the microphone's echo canceller listens to. A speaker is heard from its first
 // packet; a decoder costs threads, so at most kMaxHeard are heard at once, and one that has been
-// silent for a while gives way to a new speaker. With no speaker the output is held paused:
-// nothing to mix costs nothing.
+// silent for a while gives way to a new speaker. With nothing heard for that while (the others
+// muted or gone) the output is held paused, nothing to mix costing nothing, and the next packet
+// plays it again.
 class remote_audio_mix {
 public:
     static constexpr size_t kMaxHeard = 8;
@@ -53,6 +54,11 @@ public:
     void push(uint32_t uid, const uint8_t* data, size_t size);
     void remove(uint32_t uid);
 
+    // Any thread, called now and then: pauses the output when nothing was heard for kSilentFor.
+    void pause_when_quiet();
+    // Whether the output plays (else it is held paused).
+    bool playing() const;
+
     // Any thread. The loudness of each speaker heard within `fresh`, 0 to 255, else 0.
     std::vector<media::speaker_volume> volumes(std::chrono::milliseconds fresh) const;
     received counts(uint32_t uid) const;
@@ -65,6 +71,7 @@ private:
     // The speaker that was silent longest, when it was silent long enough to give way.
     std::shared_ptr<speaker> silent_one() const;
     void measured(const char* source, const GstStructure* level);
+    void play(bool playing);
 
     const gst_pipeline::error_callback m_errors;
     std::string m_probeName;
@@ -72,6 +79,10 @@ private:
     GstElement* m_mixer = nullptr;
     mutable std::mutex m_lock;
     std::map<uint32_t, std::shared_ptr<speaker>> m_speakers;
+    // Orders the output's pauses and resumes, which the relay link's packets and the quiet check
+    // make on different threads.
+    mutable std::mutex m_playLock;
+    bool m_playing = false;
 };
 
 }  // namespace velorin::conference::gst

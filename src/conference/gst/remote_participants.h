@@ -59,6 +59,8 @@ public:
 
     // Any thread.
     std::vector<media::speaker_volume> volumes(std::chrono::milliseconds fresh) const;
+    void pause_sound_when_quiet() { m_heard.pause_when_quiet(); }
+    bool sound_playing() const { return m_heard.playing(); }
     struct received {
         uint64_t pictures = 0;
         remote_audio_mix::received audio;

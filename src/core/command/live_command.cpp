@@ -13,7 +13,8 @@ namespace VLCore::Command {
 void LiveCommand::execute() {
     const auto board = getChannelBoard();
     if (!board) return;
-    if (m_type == kOpen) board->insertVideoWidget(std::string(), m_streamName, 0, 0, m_rect);
+    if (m_type == kOpen)
+        board->insertVideoWidget(std::string(), m_streamName, 0, 0, m_rect, m_announced);
     if (m_type == kClose) close(*board);
 }
 
@@ -32,6 +33,7 @@ void LiveCommand::close(ChannelBoard& board) {
         handles->getSelectedView() == scene->findViewById(widgetId))
         handles->clearSelection();
     scene->removeWidgetView(widgetId);
+    if (!m_announced) return;
     const auto action = makeCommandAction();
     action->initLocal(nullptr);
     action->setCommandCode(kCommandDeleteWidget);

@@ -25,6 +25,10 @@ public:
     const Rect& getRect() const { return m_rect; }
     void setType(int type) { m_type = type; }
     int getType() const { return m_type; }
+    // Announced (the default), the others are told of the opening and the closing: the local
+    // user's own video. A remote participant's video is opened and closed on this board only, its
+    // sharer announcing it.
+    void setAnnounced(bool announced) { m_announced = announced; }
 
 private:
     // The widget's view goes from the page scene and the others are told with code 1.
@@ -34,6 +38,7 @@ private:
     std::string m_streamName;
     Rect m_rect;
     int m_type = kOpen;
+    bool m_announced = true;
 };
 
 }  // namespace VLCore::Command

@@ -22,6 +22,7 @@
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/scene/widget_scene.h"
+#include "render/ui_element.h"
 #include "render/view/handle_container_view.h"
 #include "render/view/markable_view.h"
 #include "render/view/scene_zoom_view.h"
@@ -423,12 +424,14 @@ bool syncWidget(const std::shared_ptr<DataModel::BaseWidget>& widget) {
 }  // namespace
 
 void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
-                                     int streamHeight, const Rect& bounds) {
+                                     int streamHeight, const Rect& bounds, bool announce) {
     const auto page = getCurrentPage();
     const auto screen = getMainScreen();
     if (!page || !screen) return;
     const Guid id(idText);
-    if (screen->findViewById(id)) return;
+    // A view removed since (the stream stopped and started again) is swept at the next paint.
+    const auto shown = screen->findViewById(id);
+    if (shown && shown->getState() != VLRender::UIElement::kRemoved) return;
     const auto widget = page->addLiveVideoWidget(id, streamWidth, streamHeight, bounds);
     if (!widget) return;
     widget->setSourceId(std::move(sourceName));
@@ -436,7 +439,7 @@ void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText,
     if (!view) return;
     widget->setParentId(view->getId());
     view->addWidgetView(widget);
-    syncWidget(widget);
+    if (announce) syncWidget(widget);
 }
 
 bool ChannelBoard::updateVideoView(const Guid& widgetId, int, int, int, int, int) {

@@ -148,10 +148,11 @@ public:
     // are told with command code 7.
     void changeBackground(std::string colour);
 
-    // A live-video widget for the stream on the current page with its view, sent to the others;
-    // nothing happens when the main screen already shows a view with that identifier.
+    // A live-video widget for the stream on the current page with its view, sent to the others
+    // when announced; nothing happens when the main screen already shows a view with that
+    // identifier that is not removed.
     void insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
-                           int streamHeight, const Rect& bounds);
+                           int streamHeight, const Rect& bounds, bool announce = true);
     // Finds the widget's video view on the main screen and its source; the five numbers change
     // nothing (no caller gives them a meaning). False without such a view.
     bool updateVideoView(const Guid& widgetId, int, int, int, int, int);

@@ -29,14 +29,16 @@ void VideoHub::removeVideo(const std::string& id, VLRender::Media::VideoSource* 
     if (found != m_targets.end() && found->second.lock().get() == source) m_targets.erase(found);
 }
 
-void VideoHub::pushFrame(const std::string& id, const VLRender::Media::FrameData& picture) {
+bool VideoHub::pushFrame(const std::string& id, const VLRender::Media::FrameData& picture) {
     std::shared_ptr<VLRender::Media::VideoSource> source;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         const auto found = m_targets.find(id);
         if (found != m_targets.end()) source = found->second.lock();
     }
-    if (source) source->pushFrame(picture);
+    if (!source) return false;
+    source->pushFrame(picture);
+    return true;
 }
 
 }  // namespace VLCore

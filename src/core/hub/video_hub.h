@@ -21,9 +21,9 @@ public:
     void registerVideo(const std::string& id, std::weak_ptr<VLRender::Media::VideoSource> source);
     // Only while the id still leads to that source.
     void removeVideo(const std::string& id, VLRender::Media::VideoSource* source);
-    // Hands the picture to the id's source outside the lock; dropped for an unknown id or a
-    // source that is gone.
-    void pushFrame(const std::string& id, const VLRender::Media::FrameData& picture);
+    // Hands the picture to the id's source outside the lock; dropped (false) for an unknown id
+    // or a source that is gone.
+    bool pushFrame(const std::string& id, const VLRender::Media::FrameData& picture);
 
 private:
     std::map<std::string, std::weak_ptr<VLRender::Media::VideoSource>> m_targets;

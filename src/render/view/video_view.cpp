@@ -45,6 +45,12 @@ VideoView::~VideoView() {
     m_source->close();
 }
 
+void VideoView::remove() {
+    if (m_source)
+        if (const auto hub = m_hub.lock()) hub->removeVideo(m_videoId, m_source.get());
+    WidgetView::remove();
+}
+
 bool VideoView::bindWidget(std::shared_ptr<VLCore::DataModel::BaseWidget> widget) {
     if (!WidgetView::bindWidget(widget)) return false;
     createMarkableView();

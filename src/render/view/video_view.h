@@ -31,6 +31,9 @@ public:
     // Leaves the hub it joined first and closes the source, so pictures arriving meanwhile go
     // nowhere. It reaches no board: it may go while its board is being destroyed.
     ~VideoView() override;
+    // Removed, it takes no more pictures: the stream's next ones find no view on the board until
+    // a new one is bound.
+    void remove() override;
 
     bool bindWidget(std::shared_ptr<VLCore::DataModel::BaseWidget> widget) override;
     std::shared_ptr<VLCore::DataModel::BaseWidget> getWidget() const override;

@@ -4,6 +4,7 @@
 #include "io/velorin_network_interface.h"
 #include "io/velorin_service.h"
 #include "session/message_codec.h"
+#include "support/eventually.h"
 #include "support/meeting_fixture.h"
 
 #include <gtest/gtest.h>
@@ -311,25 +312,33 @@ TEST_F(SessionLogin, AServerThatStopsAnsweringIsReportedWithinTheIdleLimit) {
 }
 
 std::atomic<int> reportsHeard{0};
+std::atomic<int> reportsAfter{0};
 
 void countReport(const char*, int) {
     ++reportsHeard;
+}
+
+// Connected after countReport, so each report reaches it once countReport had its turn.
+void countAfter(const char*, int) {
+    ++reportsAfter;
 }
 
 // The application takes its error callback back before it ends, since the engine outlives it and
 // reports from its own threads: a callback taken back hears nothing of the session after that.
 TEST_F(SessionLogin, AnErrorCallbackTakenBackHearsNoLaterReport) {
     VLIO::VelorinNetworkInterface::setSessionErrorCallback(&countReport);
+    VLIO::VelorinNetworkInterface::setSessionErrorCallback(&countAfter);
     loginAs(kLoginSender, kLoginSessionId);
     m_server.drop();
-    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+    ASSERT_TRUE(VLTest::eventually([] { return reportsAfter == 1; }));
     EXPECT_EQ(reportsHeard, 1);
 
     VLIO::VelorinNetworkInterface::clearSessionErrorCallback(&countReport);
     ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
     m_server.drop();
-    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5", 2));
+    ASSERT_TRUE(VLTest::eventually([] { return reportsAfter == 2; }));
     EXPECT_EQ(reportsHeard, 1);
+    VLIO::VelorinNetworkInterface::clearSessionErrorCallback(&countAfter);
 }
 
 TEST_F(SessionLogin, TheFacadeTakesTheIdentitiesOnlyOnSuccess) {

@@ -150,7 +150,8 @@ protected:
         m_huge = VLTest::readFile(m_workDir.file("huge.png"));
     }
 
-    // Reads each address with the reader: whether it took the picture, with the heap it held.
+    // Reads each address with the reader: whether it took the picture, with the heap it held (its
+    // own and its replies', not that of the server or of other work of the process).
     void check(const char* name, const Reader& reader) {
         const struct {
             const char* path;
@@ -159,13 +160,15 @@ protected:
         for (const auto& c : cases) {
             const int served = m_served;
             std::function<bool()> taken;
-            const VLTest::RunCost cost = VLTest::costOf([&] {
-                taken =
-                    reader(QString("http://127.0.0.1:%1%2").arg(m_server.port().c_str(), c.path));
-                VLTest::wait_until([&] { return m_served > served && (!c.taken || taken()); });
-                // What the reader does with the reply comes after the server is done.
-                VLTest::wait_until([&] { return false; }, 200);
-            });
+            const VLTest::RunCost cost = VLTest::costOf(
+                [&] {
+                    taken = reader(
+                        QString("http://127.0.0.1:%1%2").arg(m_server.port().c_str(), c.path));
+                    VLTest::wait_until([&] { return m_served > served && (!c.taken || taken()); });
+                    // What the reader does with the reply comes after the server is done.
+                    VLTest::wait_until([&] { return false; }, 200);
+                },
+                VLTest::kCallerAndNetwork);
             std::cout << "[ figures  ] " << name << " " << c.path << ": " << cost.time.count()
                       << " ms, heap peak " << cost.heap / 1024 << " KB\n";
             EXPECT_EQ(taken(), c.taken) << name << " " << c.path;

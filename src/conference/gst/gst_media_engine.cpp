@@ -364,6 +364,11 @@ remote_participants::received gst_media_engine::receive_counts(unsigned uid) con
     return others ? others->counts(uid) : remote_participants::received{};
 }
 
+remote_participants::decoders gst_media_engine::decoders() const {
+    const auto others = remote();
+    return others ? others->decoding() : remote_participants::decoders{};
+}
+
 void gst_media_engine::send_control(const std::string& text) {
     std::shared_ptr<relay_link> link;
     {

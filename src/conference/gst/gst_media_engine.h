@@ -84,6 +84,8 @@ public:
 
     // What arrived from a participant so far; zeros for one not heard or not shown.
     remote_participants::received receive_counts(unsigned uid) const;
+    // The others' decoders alive now; none outside a channel.
+    remote_participants::decoders decoders() const;
 
     // A datagram from the relay: a notice, RTP or RTCP. Called by the relay link's thread, or in
     // its place by one caller at a time (which is how the fuzz target feeds it).

@@ -173,7 +173,8 @@ protected:
                 },
                 VLTest::kCallerAndNetwork);
             std::cout << "[ figures  ] " << name << " " << c.path << ": " << cost.time.count()
-                      << " ms, heap peak " << cost.heap / 1024 << " KB\n";
+                      << " ms, heap peak " << cost.heap / 1024 << " KB, requests so far "
+                      << m_server.requests().size() << "\n";
             EXPECT_EQ(taken(), c.taken) << name << " " << c.path;
             EXPECT_LT(cost.heap, 32u << 20) << name << " " << c.path;
         }

@@ -139,7 +139,8 @@ TEST_F(BoardEntryTest, MergingParticipantsChangesOnlyOnlineStatesOfKnownAccounts
 
 // A board entered with 32,000 users took 212 s and 16,000 attendees in one message 55 s (a
 // linear search per entry and per member): entry, meeting members and attendee lists now cost
-// time linear in their size.
+// time linear in their size. The time is the GUI thread's CPU time, which the machine's load
+// leaves alone.
 TEST_F(BoardEntryTest, RoomsOfThousandsCostTimeLinearInTheirSize) {
     double first_per_user = 0;
     for (int users : {2000, 4000, 8000}) {
@@ -170,12 +171,12 @@ TEST_F(BoardEntryTest, RoomsOfThousandsCostTimeLinearInTheirSize) {
                     ->is_online();
             });
         });
-        const double per_user = double(entry.time.count() + arrival.time.count()) / users;
+        const double per_user = double(entry.cpu.count() + arrival.cpu.count()) / users;
         if (first_per_user == 0) first_per_user = per_user;
-        std::cout << "[ figures  ] " << users << " users: entry " << entry.time.count()
-                  << " ms (heap peak " << entry.heap / (1 << 20) << " MB), all online "
-                  << arrival.time.count() << " ms (heap peak " << arrival.heap / (1 << 20)
-                  << " MB)\n";
+        std::cout << "[ figures  ] " << users << " users: entry " << entry.time.count() << " ms, "
+                  << entry.cpu.count() << " ms of CPU (heap peak " << entry.heap / (1 << 20)
+                  << " MB), all online " << arrival.time.count() << " ms, " << arrival.cpu.count()
+                  << " ms of CPU (heap peak " << arrival.heap / (1 << 20) << " MB)\n";
         EXPECT_EQ(mediaboardsvc::instance()->users().size(), users);
         EXPECT_EQ(mediaboardsvc::instance()->current_room()->find_user("M7")->session_id(), "sm7");
         EXPECT_LT(per_user, 3 * first_per_user + 0.5) << users;

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QJsonDocument>
 #include <QLabel>
@@ -150,13 +151,17 @@ TEST_F(ChatPanelTest, AMessageToAHiddenPanelPreviewsForThreeSeconds) {
     EXPECT_EQ(m_panel.findChild<mardusk::velorin::widget::elided_label*>()->text(), "你好");
     EXPECT_EQ(fresh.count(), 1);
 
-    // A second message within the time starts the full time again.
+    // A second message within the time starts the full time again: the preview goes no sooner
+    // than that after it (a coarse timer may fire a twentieth early, never a busy machine's
+    // second late).
     QTest::qWait(2000);
+    QElapsedTimer since;
+    since.start();
     m_panel.chatmsg_received(incoming("Bob", "again"));
     EXPECT_EQ(fresh.count(), 2);
-    QTest::qWait(2000);
-    EXPECT_TRUE(m_panel.isVisible());
-    EXPECT_TRUE(VLTest::wait_until([&] { return !m_panel.isVisible(); }, 3000));
+    EXPECT_TRUE(
+        VLTest::wait_until([&] { return !m_panel.isVisible(); }, 10 * chatpanel::kAutoHideMs));
+    EXPECT_GE(since.elapsed(), chatpanel::kAutoHideMs * 9 / 10);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(rows()->rowCount(), 2);
 }
@@ -246,7 +251,8 @@ TEST_F(ChatPanelTest, MessagesSentBeforeLeavingAreTheHistoryOfTheNextEntry) {
 }
 
 // 20,000 messages once held the GUI thread 95 s (the list laid itself out anew for each): each
-// message now costs the same whatever came before, and the list keeps the newest ones only.
+// message now costs the same whatever came before, and the list keeps the newest ones only. The
+// cost is the GUI thread's CPU time, which the machine's load leaves alone.
 TEST_F(ChatPanelTest, AFloodOfMessagesCostsTimeLinearInItsLength) {
     m_panel.show_panel(true);
     double first_per_message = 0;
@@ -262,11 +268,11 @@ TEST_F(ChatPanelTest, AFloodOfMessagesCostsTimeLinearInItsLength) {
                        QString("message %1").arg(messages - 1);
             });
         });
-        const double per_message = double(cost.time.count()) / messages;
+        const double per_message = double(cost.cpu.count()) / messages;
         if (first_per_message == 0) first_per_message = per_message;
         std::cout << "[ figures  ] " << messages << " chat messages: " << cost.time.count()
-                  << " ms (" << per_message << " ms each), heap peak " << cost.heap / 1024
-                  << " KB\n";
+                  << " ms, " << cost.cpu.count() << " ms of CPU (" << per_message
+                  << " ms each), heap peak " << cost.heap / 1024 << " KB\n";
         EXPECT_EQ(rows()->rowCount(), chatpanel::kMaxShownMessages);
         EXPECT_LT(per_message, 3 * first_per_message + 1) << messages;
     }

@@ -46,12 +46,22 @@ protected:
     static uint32_t uid_of(const std::string& account) {
         return stand_in().command({{"cmd", "signallingUids"}})["uids"].value(account, 0u);
     }
-    // Whether the relay gets the member's audio (or video) now: more within half a second.
-    static bool sending(uint32_t uid, bool video) {
-        const auto before = stand_in().relayCount(uid);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const auto after = stand_in().relayCount(uid);
-        return video ? after.video > before.video : after.audio > before.audio;
+    // Whether the relay gets the member's audio (or video) now: more within the time, which a
+    // sender takes a fraction of a second for, a busy machine longer. That none comes is
+    // asserted over half a second.
+    static bool sending(uint32_t uid, bool video, int withinMs = 10000) {
+        const auto sent = [uid, video] {
+            const auto count = stand_in().relayCount(uid);
+            return video ? count.video : count.audio;
+        };
+        const auto before = sent();
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (sent() > before) return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
     }
     static bool joined(const media_conference_controller& controller) {
         return wait_until([&] { return controller.join_state() == kInChannel; }, 20000);
@@ -153,7 +163,7 @@ TEST_F(ConferenceMedia, ALeaveStopsTheCameraAndTheNextJoinStartsWithoutVideo) {
     ASSERT_TRUE(joined(*controller));
     EXPECT_EQ(controller->get_video_source().type, live_source::kNone);
     EXPECT_TRUE(sending(self, false));
-    EXPECT_FALSE(sending(self, true));
+    EXPECT_FALSE(sending(self, true, 500));
 }
 
 // An installation without test sources on a machine without microphone and camera: nothing is
@@ -167,8 +177,8 @@ TEST_F(ConferenceMedia, WithoutDevicesNothingIsSentInTheirPlace) {
     EXPECT_EQ(controller->get_video_source().type, live_source::kNone);
     const uint32_t self = uid_of(VLTest::kConferenceAccount);
     EXPECT_TRUE(stand_in().relayCount(self).present);
-    EXPECT_FALSE(sending(self, false)) << "a test tone in place of a microphone";
-    EXPECT_FALSE(sending(self, true)) << "a test picture in place of a camera";
+    EXPECT_FALSE(sending(self, false, 500)) << "a test tone in place of a microphone";
+    EXPECT_FALSE(sending(self, true, 500)) << "a test picture in place of a camera";
 }
 
 // Joins and leaves with the camera on end with the descriptors and threads they began with.

@@ -373,10 +373,10 @@ TEST_F(CanvasTest, RendersOnlyWhenTheEngineAsksAndPollsOnlyWhileShown) {
 
     const int renders = engine.calls.count("render(PRIMARY)");
     const int polls = engine.refresh_polls;
-    QTest::qWait(200);
+    // Every 16 ms, however late a loaded machine lets them come: a dozen polls (200 ms on an idle
+    // machine) that find nothing wanted render nothing.
+    EXPECT_TRUE(VLTest::wait_until([&] { return engine.refresh_polls - polls >= 12; }));
     EXPECT_EQ(engine.calls.count("render(PRIMARY)"), renders);
-    // Every 16 ms, give or take a loaded machine.
-    EXPECT_GE(engine.refresh_polls - polls, 4);
 
     engine.refresh_wanted = true;
     EXPECT_TRUE(

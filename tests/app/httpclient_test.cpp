@@ -150,8 +150,11 @@ protected:
         m_huge = VLTest::readFile(m_workDir.file("huge.png"));
     }
 
-    // Reads each address with the reader: whether it took the picture, with the heap it held.
-    void check(const char* name, const Reader& reader) {
+    // Reads each address with the reader, which makes that many requests of it: whether it took
+    // the picture, with the heap it held (its own and its replies', not that of the server or of
+    // other work of the process). Each case ends with its last request, so that none of its
+    // replies is still read in the next.
+    void check(const char* name, const Reader& reader, int requests = 1) {
         const struct {
             const char* path;
             bool taken;
@@ -159,15 +162,19 @@ protected:
         for (const auto& c : cases) {
             const int served = m_served;
             std::function<bool()> taken;
-            const VLTest::RunCost cost = VLTest::costOf([&] {
-                taken =
-                    reader(QString("http://127.0.0.1:%1%2").arg(m_server.port().c_str(), c.path));
-                VLTest::wait_until([&] { return m_served > served && (!c.taken || taken()); });
-                // What the reader does with the reply comes after the server is done.
-                VLTest::wait_until([&] { return false; }, 200);
-            });
+            const VLTest::RunCost cost = VLTest::costOf(
+                [&] {
+                    taken = reader(
+                        QString("http://127.0.0.1:%1%2").arg(m_server.port().c_str(), c.path));
+                    VLTest::wait_until(
+                        [&] { return m_served >= served + requests && (!c.taken || taken()); });
+                    // What the reader does with the reply comes after the server is done.
+                    VLTest::wait_until([&] { return false; }, 200);
+                },
+                VLTest::kCallerAndNetwork);
             std::cout << "[ figures  ] " << name << " " << c.path << ": " << cost.time.count()
-                      << " ms, heap peak " << cost.heap / 1024 << " KB\n";
+                      << " ms, heap peak " << cost.heap / 1024 << " KB, requests so far "
+                      << m_server.requests().size() << "\n";
             EXPECT_EQ(taken(), c.taken) << name << " " << c.path;
             EXPECT_LT(cost.heap, 32u << 20) << name << " " << c.path;
         }
@@ -222,15 +229,18 @@ TEST_F(HostilePictureTest, AContactRowTakesOnlyPicturesOfABoundedSize) {
 
 TEST_F(HostilePictureTest, ATileAndACardTakeOnlyPicturesOfABoundedSize) {
     std::vector<std::unique_ptr<widget::MeetHeadInfo>> tiles;
-    check("tile", [&](const QString& url) {
-        tiles.push_back(std::make_unique<widget::MeetHeadInfo>(
-            nullptr, mardusk::velorin::service::meetingsvc::instance()));
-        auto* tile = tiles.back().get();
-        // The user model fetches the same address for itself.
-        tile->set_from_user(model::user::from_json(
-            {{"accountId", QString("tile%1").arg(tiles.size())}, {"headPic", url}}));
-        return std::function<bool()>([tile] { return !tile->head_file().isEmpty(); });
-    });
+    check(
+        "tile",
+        [&](const QString& url) {
+            tiles.push_back(std::make_unique<widget::MeetHeadInfo>(
+                nullptr, mardusk::velorin::service::meetingsvc::instance()));
+            auto* tile = tiles.back().get();
+            // The user model fetches the same address for itself.
+            tile->set_from_user(model::user::from_json(
+                {{"accountId", QString("tile%1").arg(tiles.size())}, {"headPic", url}}));
+            return std::function<bool()>([tile] { return !tile->head_file().isEmpty(); });
+        },
+        2);
     std::vector<std::unique_ptr<widget::VLMeetHeadInfoWidget>> cards;
     check("card", [&](const QString& url) {
         cards.push_back(std::make_unique<widget::VLMeetHeadInfoWidget>(

@@ -8,8 +8,10 @@
 #include "view/invitation_view_contacts.h"
 #include "view/invitation_view_home.h"
 #include "view/invitation_view_more.h"
+#include "widget/copy_notice.h"
 #include "widget/lineeditor.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,17 +133,21 @@ TEST_F(InvitationTest, CopyRestsTwoSecondsWithOneNotice) {
     open();
     ASSERT_TRUE(VLTest::wait_until([&] { return !label_after("邀请链接: ")->text().isEmpty(); }));
     auto* copy = named("复制");
+    QElapsedTimer since;
+    since.start();
     copy->click();
     copy->click();
     EXPECT_FALSE(copy->isEnabled());
     const auto notices = m_dialog->findChildren<QLabel*>("copy_notice");
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.front()->text(), "已复制到剪贴板");
-    QTest::qWait(1500);
-    EXPECT_FALSE(copy->isEnabled());
-    ASSERT_TRUE(VLTest::wait_until([&] { return copy->isEnabled(); }, 2000));
-    QTest::qWait(50);
-    EXPECT_TRUE(m_dialog->findChildren<QLabel*>("copy_notice").isEmpty());
+    // It rests no shorter than its time (a coarse timer may fire a twentieth early), however
+    // late a busy machine lets it come back.
+    ASSERT_TRUE(VLTest::wait_until([&] { return copy->isEnabled(); },
+                                   10 * mardusk::velorin::widget::kCopyNoticeMs));
+    EXPECT_GE(since.elapsed(), mardusk::velorin::widget::kCopyNoticeMs * 9 / 10);
+    EXPECT_TRUE(VLTest::wait_until(
+        [&] { return m_dialog->findChildren<QLabel*>("copy_notice").isEmpty(); }));
     EXPECT_TRUE(VLTest::copies(
         [&] {
             VLTest::wait_until([&] { return copy->isEnabled(); }, 3000);

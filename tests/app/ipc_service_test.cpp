@@ -159,7 +159,8 @@ TEST_F(HostLinkTest, OnlyAllowedOriginsAndClientsWithoutOneAreServed) {
 }
 
 // One frame announcing 1,000 MB: the connection is refused after the frame's head, before its
-// body is held (it took the program to 3.1 GB).
+// body is held (it took the program to 3.1 GB). The heap is the GUI thread's, which serves the
+// host link, not the client's.
 TEST_F(HostLinkTest, AnOversizedFrameIsRefusedBeforeItsBodyIsHeld) {
     let_the_client_go(*m_client);
     constexpr uint64_t kAnnounced = 1000ull << 20;
@@ -169,20 +170,22 @@ TEST_F(HostLinkTest, AnOversizedFrameIsRefusedBeforeItsBodyIsHeld) {
     bool upgraded = false;
     bool closed = false;
     // The client blocks on its socket: it runs beside the event loop that serves it.
-    const VLTest::RunCost cost = VLTest::costOf([&] {
-        std::thread sender([&] {
-            VLTest::RawHostLinkClient raw(AppWorld::get().host_link_port());
-            upgraded = raw.upgraded();
-            static const std::string chunk(1 << 16, 'x');
-            if (upgraded && raw.send_frame_head(kAnnounced))
-                while (sent < kMostSent && raw.send_payload(chunk.data(), chunk.size()))
-                    sent += chunk.size();
-            closed = raw.closed_by_server(3000);
-            done = true;
-        });
-        VLTest::wait_until([&] { return done.load(); }, 120000);
-        sender.join();
-    });
+    const VLTest::RunCost cost = VLTest::costOf(
+        [&] {
+            std::thread sender([&] {
+                VLTest::RawHostLinkClient raw(AppWorld::get().host_link_port());
+                upgraded = raw.upgraded();
+                static const std::string chunk(1 << 16, 'x');
+                if (upgraded && raw.send_frame_head(kAnnounced))
+                    while (sent < kMostSent && raw.send_payload(chunk.data(), chunk.size()))
+                        sent += chunk.size();
+                closed = raw.closed_by_server(30000);
+                done = true;
+            });
+            VLTest::wait_until([&] { return done.load(); }, 120000);
+            sender.join();
+        },
+        VLTest::kCallingThread);
     std::cout << "[ figures  ] 1,000 MB frame: " << sent / 1024 << " KB taken before the stop, "
               << cost.time.count() << " ms, heap peak " << cost.heap / 1024 << " KB\n";
     ASSERT_TRUE(upgraded);
@@ -193,7 +196,8 @@ TEST_F(HostLinkTest, AnOversizedFrameIsRefusedBeforeItsBodyIsHeld) {
 }
 
 // A client asks for a 4 MB settings file again and again and never reads: its replies stop at
-// a few tens of MB and it is dropped; the next front-end is served.
+// a few tens of MB and it is dropped; the next front-end is served. The heap is the GUI
+// thread's, which serves the host link.
 TEST_F(HostLinkTest, AClientThatNeverReadsIsDroppedBeforeItsRepliesPileUp) {
     constexpr int kAsked = 40;
     util::write_private_text_file(AppWorld::get().app_data() + "settings.json",
@@ -201,19 +205,21 @@ TEST_F(HostLinkTest, AClientThatNeverReadsIsDroppedBeforeItsRepliesPileUp) {
     let_the_client_go(*m_client);
     std::atomic<bool> done{false};
     bool upgraded = false;
-    const VLTest::RunCost cost = VLTest::costOf([&] {
-        std::thread asker([&] {
-            VLTest::RawHostLinkClient raw(AppWorld::get().host_link_port(), 4096);
-            upgraded = raw.upgraded();
-            for (int i = 0; upgraded && i < kAsked; ++i)
-                if (!raw.send_text(R"({"method": "load_global_settings"})")) break;
-            // Still connected, still not reading, until the server lets it go.
-            raw.closed_by_server(60000);
-            done = true;
-        });
-        VLTest::wait_until([&] { return done.load(); }, 90000);
-        asker.join();
-    });
+    const VLTest::RunCost cost = VLTest::costOf(
+        [&] {
+            std::thread asker([&] {
+                VLTest::RawHostLinkClient raw(AppWorld::get().host_link_port(), 4096);
+                upgraded = raw.upgraded();
+                for (int i = 0; upgraded && i < kAsked; ++i)
+                    if (!raw.send_text(R"({"method": "load_global_settings"})")) break;
+                // Still connected, still not reading, until the server lets it go.
+                raw.closed_by_server(60000);
+                done = true;
+            });
+            VLTest::wait_until([&] { return done.load(); }, 90000);
+            asker.join();
+        },
+        VLTest::kCallingThread);
     std::cout << "[ figures  ] " << kAsked << " unread 4 MB replies: dropped after "
               << cost.time.count() << " ms, heap peak " << cost.heap / (1 << 20) << " MB\n";
     ASSERT_TRUE(upgraded);

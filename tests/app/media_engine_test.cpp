@@ -428,8 +428,7 @@ TEST(MediaEngineConcurrency, CallerSwitchesWhileTheRelayReportsAndTheEngineLeave
     EXPECT_TRUE(recorder.has_event("left"));
 }
 
-// The thread count once it stayed the same for a second: decoders start their threads as the
-// first packets pass through them.
+// The thread count once it stayed the same for a second: pooled threads of earlier work end.
 int settled_threads() {
     int count = VLTest::entriesOf("/proc/self/task"), same = 0;
     for (int polls = 0; polls < 100 && same < 5; ++polls) {
@@ -449,20 +448,26 @@ std::string audio_from(uint32_t ssrc) {
 }
 
 // Sends the datagrams a hundred at a time, each hundred behind the last fully taken in: the
-// engine answers a marker's acceptance with one more report.
+// engine answers a marker's acceptance with one more report of it, after every datagram before.
 void send_paced(engine_at_fake_relay& at, const std::vector<std::string>& datagrams) {
-    for (size_t sent = 0; sent < datagrams.size();) {
+    const auto acceptances = [&] {
+        const auto events = at.recorder.events();
+        return std::count(events.begin(), events.end(), std::string("accepted"));
+    };
+    size_t sent = 0;
+    do {
         for (size_t end = std::min(sent + 100, datagrams.size()); sent < end; ++sent)
             at.relay.send(datagrams[sent]);
-        const auto before = at.recorder.events().size();
+        const auto before = acceptances();
         at.relay.send(R"({"notice":"accepted","channel":"room"})");
-        ASSERT_TRUE(within(10000, [&] { return at.recorder.events().size() > before; }));
-    }
+        ASSERT_TRUE(within(30000, [&] { return acceptances() > before; }));
+    } while (sent < datagrams.size());
 }
 
 // Participants the relay announces cost nothing until they send, and however many send, what
 // they send makes no more decoders than the caps allow.
 TEST(MediaEngine, ANoticeFloodCostsNoThreadAndDecodersStayCapped) {
+    using velorin::conference::gst::remote_audio_mix;
     using velorin::conference::gst::remote_participants;
     engine_at_fake_relay at;
     at.engine->registerVideoRenderFactory(&at.recorder);
@@ -475,8 +480,17 @@ TEST(MediaEngine, ANoticeFloodCostsNoThreadAndDecodersStayCapped) {
     for (uint32_t uid = 100; uid < 10100; ++uid)
         notices.push_back(R"({"notice":"joined","uid":)" + std::to_string(uid) + "}");
     send_paced(at, notices);
-    // Fewer is no fault: pooled threads of earlier work may end meanwhile.
-    EXPECT_LE(settled_threads(), idle) << "threads for participants that send nothing";
+    EXPECT_EQ(at.engine->decoders().videos, 0u);
+    EXPECT_EQ(at.engine->decoders().heard, 0u);
+    // Threads other work of the process started meanwhile end in their time; a thread per
+    // participant would stay.
+    int threads = 0;
+    EXPECT_TRUE(within(30000,
+                       [&] {
+                           threads = VLTest::entriesOf("/proc/self/task");
+                           return threads <= idle;
+                       }))
+        << "threads for participants that send nothing: " << threads << " against " << idle;
     const auto events = at.recorder.events();
     EXPECT_EQ(
         std::count_if(events.begin(), events.end(),
@@ -484,11 +498,12 @@ TEST(MediaEngine, ANoticeFloodCostsNoThreadAndDecodersStayCapped) {
         static_cast<long>(remote_participants::kMaxParticipants));
 
     // Every announced participant shown, with its video on, sending sound and pictures: first a
-    // few more than the caps, then all of them.
+    // few more than the caps, then all of them. Decoders are made as the packets are taken in,
+    // and each costs threads: the caps bound them.
     std::vector<std::string> views;
     for (uint32_t uid = 100; uid < 100 + remote_participants::kMaxParticipants; ++uid)
         views.push_back("view-" + std::to_string(uid));
-    const auto send_from = [&](uint32_t from, uint32_t to) {
+    const auto send_from = [&](size_t from, size_t to) {
         std::vector<std::string> media;
         for (uint32_t uid = from; uid < to; ++uid) {
             at.engine->setupRemoteVideo({&views[uid - 100], 1, uid});
@@ -498,13 +513,14 @@ TEST(MediaEngine, ANoticeFloodCostsNoThreadAndDecodersStayCapped) {
         }
         send_paced(at, media);
     };
-    constexpr uint32_t kFew = 100 + remote_participants::kMaxShownVideos + 4;
-    send_from(100, kFew);
-    const int capped = settled_threads();
-    send_from(kFew, 100 + remote_participants::kMaxParticipants);
-    // Streaming threads come and go with the pictures: a few either way, not one per sender.
-    EXPECT_LE(settled_threads(), capped + 4)
-        << "threads with " << kFew - 100 << " senders: " << capped - idle;
+    size_t senders = 0;
+    for (const size_t more :
+         {remote_participants::kMaxShownVideos + 4, remote_participants::kMaxParticipants}) {
+        send_from(100 + senders, 100 + more);
+        senders = more;
+        EXPECT_EQ(at.engine->decoders().videos, remote_participants::kMaxShownVideos) << senders;
+        EXPECT_EQ(at.engine->decoders().heard, remote_audio_mix::kMaxHeard) << senders;
+    }
     EXPECT_EQ(at.engine->leaveChannel(), 0);
 }
 

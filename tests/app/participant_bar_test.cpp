@@ -108,7 +108,8 @@ TEST_F(ParticipantBarTest, StatusCodesReachTheirTileAndShowIt) {
 // A tile per user once made 16,000 widgets for a crowded meeting: the column makes the tiles it
 // shows and a few ahead, whatever the room's size and in time linear in it, more as it is
 // scrolled, and a waiting participant's tile shows the status that came for it meanwhile, even
-// when it was reported online again.
+// when it was reported online again. The time is the GUI thread's CPU time, which the machine's
+// load leaves alone.
 TEST_F(ParticipantBarTest, AColumnOfThousandsMakesOnlyTheTilesItShows) {
     constexpr int kHeight = 400;
     const int shown = kHeight / (MeetHeadInfo::kSide + ParticipantBar::kTileSpacing);
@@ -125,10 +126,11 @@ TEST_F(ParticipantBarTest, AColumnOfThousandsMakesOnlyTheTilesItShows) {
         });
         const auto tiles = [&] { return column.findChildren<MeetHeadInfo*>().size(); };
         const int first = tiles();
-        const double per_user = double(cost.time.count()) / users;
+        const double per_user = double(cost.cpu.count()) / users;
         if (first_per_user == 0) first_per_user = per_user;
         std::cout << "[ figures  ] " << users << " participants: column " << cost.time.count()
-                  << " ms, " << first << " tiles, heap peak " << cost.heap / 1024 << " KB\n";
+                  << " ms (" << cost.cpu.count() << " ms of CPU), " << first << " tiles, heap peak "
+                  << cost.heap / 1024 << " KB\n";
         EXPECT_GT(first, shown) << users;
         EXPECT_LE(first, shown + 1 + ParticipantBar::kTilesAhead) << users;
         EXPECT_EQ(first + column.waiting(), users);

@@ -2,6 +2,7 @@
 
 #include "service/mediaboardsvc.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -123,9 +124,18 @@ TEST_F(ReconnectTest, ConcurrencyALogoutEndsTheRetries) {
         [&] { return VLTest::log_text().count("reconnection failed") > failures; }, 20000));
     mediaboardsvc::instance()->close();
     mediaboardsvc::instance()->logout();
-    // A retry under way when the logout came has sent its register by now.
-    VLTest::wait_until([] { return false; }, 500);
-    const size_t registered = registers();
+    // A retry under way when the logout came sends its register in its time, which a busy
+    // machine stretches: the count is taken once it has stayed the same for a second.
+    size_t registered = registers();
+    QElapsedTimer unchanged, waited;
+    unchanged.start();
+    waited.start();
+    while (unchanged.elapsed() < 1000 && waited.elapsed() < 20000) {
+        VLTest::wait_until([] { return false; }, 100);
+        if (registers() == registered) continue;
+        registered = registers();
+        unchanged.restart();
+    }
     // Past the next two retries' times.
     VLTest::wait_until([] { return false; }, 3500);
     EXPECT_EQ(registers(), registered);

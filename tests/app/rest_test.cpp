@@ -150,12 +150,12 @@ TEST_F(RestTest, ABodyBeyondTheLimitFailsItsRequest) {
     for (const auto& c : cases) {
         QJsonObject reply;
         const VLTest::RunCost cost = VLTest::costOf(
-            [&] { reply = reply_of([&](auto done) { service.post_form(c.path, "", done); }); });
+            [&] { reply = reply_of([&](auto done) { service.post_form(c.path, "", done); }); },
+            VLTest::kCallerAndNetwork);
         std::cout << "[ figures  ] REST reply " << c.path << ": " << cost.time.count()
                   << " ms, heap peak " << cost.heap / 1024 << " KB\n";
         EXPECT_EQ(reply, c.reply) << c.path;
-        // The whole process's heap: it peaked at 21 MB once on an overloaded machine (a run with
-        // this thread starved stayed under 7 MB), against the 200 MB an unbounded reader holds.
+        // The heap of the request and its reply, against the 200 MB an unbounded reader holds.
         EXPECT_LT(cost.heap, 32u << 20) << c.path;
     }
     EXPECT_EQ(mardusk::velorin::util::server_settings::read("{}").max_reply_bytes, 16 << 20);

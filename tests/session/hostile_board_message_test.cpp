@@ -18,8 +18,9 @@ constexpr size_t kMiB = 1024 * 1024;
 class HostileBoardMessages : public VLTest::RemoteChainFixture {};
 
 // Messages made to cost the thread that receives them: each is refused and logged with its
-// sender, within bounds ten times what it was measured to take (AddressSanitizer, a loaded
-// 2-core machine), so that time or memory growing with the samples again fails.
+// sender, within bounds ten times what it was measured to take (AddressSanitizer), so that time
+// or memory growing with the samples again fails. What is measured is the receiving thread's own
+// CPU time and heap, which neither the machine's load nor other threads change.
 TEST_F(HostileBoardMessages, AreRefusedWithinTheirTimeAndMemoryBounds) {
     const std::string sender = VLTest::idText(2);
     const struct {
@@ -44,8 +45,9 @@ TEST_F(HostileBoardMessages, AreRefusedWithinTheirTimeAndMemoryBounds) {
     size_t refused = 0;
     for (const auto& c : cases) {
         const std::string frame = VLTest::boardFrame(c.text);
-        const VLTest::RunCost cost = VLTest::costOf([&] { receiver.receive(frame); });
-        EXPECT_LT(cost.time, c.time) << c.name;
+        const VLTest::RunCost cost =
+            VLTest::costOf([&] { receiver.receive(frame); }, VLTest::kCallingThread);
+        EXPECT_LT(cost.cpu, c.time) << c.name;
         if (cost.heapMeasured) EXPECT_LT(cost.heap, c.heap) << c.name;
         EXPECT_EQ(countLogged(refusal), ++refused) << c.name;
     }

@@ -371,6 +371,11 @@ bool gst_media_engine::playing_others() const {
     return others && others->sound_playing();
 }
 
+remote_participants::decoders gst_media_engine::decoders() const {
+    const auto others = remote();
+    return others ? others->decoding() : remote_participants::decoders{};
+}
+
 void gst_media_engine::send_control(const std::string& text) {
     std::shared_ptr<relay_link> link;
     {

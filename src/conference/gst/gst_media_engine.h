@@ -87,6 +87,8 @@ public:
     // Whether the others' sound plays, or is held paused (nobody heard for a while, or out of the
     // channel).
     bool playing_others() const;
+    // The others' decoders alive now; none outside a channel.
+    remote_participants::decoders decoders() const;
 
     // A datagram from the relay: a notice, RTP or RTCP. Called by the relay link's thread, or in
     // its place by one caller at a time (which is how the fuzz target feeds it).

@@ -261,6 +261,11 @@ std::vector<media::speaker_volume> remote_audio_mix::volumes(
     return heard;
 }
 
+size_t remote_audio_mix::heard() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_speakers.size();
+}
+
 remote_audio_mix::received remote_audio_mix::counts(uint32_t uid) const {
     std::shared_ptr<speaker> one;
     {

@@ -62,6 +62,8 @@ public:
     // Any thread. The loudness of each speaker heard within `fresh`, 0 to 255, else 0.
     std::vector<media::speaker_volume> volumes(std::chrono::milliseconds fresh) const;
     received counts(uint32_t uid) const;
+    // The speakers that have a decoder now.
+    size_t heard() const;
 
 private:
     struct speaker;

@@ -146,4 +146,14 @@ remote_participants::received remote_participants::counts(uint32_t uid) const {
     return counted;
 }
 
+remote_participants::decoders remote_participants::decoding() const {
+    decoders alive;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        alive.videos = m_videos.size();
+    }
+    alive.heard = m_heard.heard();
+    return alive;
+}
+
 }  // namespace velorin::conference::gst

@@ -66,6 +66,12 @@ public:
         remote_audio_mix::received audio;
     };
     received counts(uint32_t uid) const;
+    // The decoders alive now, each with its threads.
+    struct decoders {
+        size_t videos = 0;
+        size_t heard = 0;
+    };
+    decoders decoding() const;
 
 private:
     std::shared_ptr<remote_video> decoder_for(uint32_t uid);

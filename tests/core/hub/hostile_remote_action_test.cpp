@@ -20,17 +20,17 @@ using std::chrono::milliseconds;
 
 constexpr size_t kMiB = 1024 * 1024;
 constexpr size_t kHostileSamples = 100000;
-// Refused before any sample is built, a message leaves only the warning line's few bytes: ten
-// times that would catch other threads' allocations, so the bound is what building even a tenth
-// of the samples would take.
+// Refused before any sample is built, a message leaves only the warning line's few bytes: the
+// bound is what building even a tenth of the samples would take.
 constexpr size_t kHeapFloor = kMiB;
 
 class HostileRemoteActions : public VLTest::RemoteChainFixture {};
 
 // Every sequenced reader, given far more samples than any gesture has: refused and logged with
 // its sender by the remote chain, within bounds ten times what it was measured to take
-// (AddressSanitizer, a loaded 2-core machine), so that time or memory growing with the samples
-// again fails.
+// (AddressSanitizer), so that time or memory growing with the samples again fails. What is
+// measured is the dispatching thread's own CPU time and heap, which neither the machine's load
+// nor the board's other threads change.
 TEST_F(HostileRemoteActions, SequencesOfTooManySamplesAreRefusedWithinTheirBounds) {
     const std::string sender = VLTest::idText(3);
     const struct {
@@ -55,8 +55,9 @@ TEST_F(HostileRemoteActions, SequencesOfTooManySamplesAreRefusedWithinTheirBound
     size_t refused = 0;
     for (const auto& c : cases) {
         const VLTest::RunCost cost = VLTest::costOf(
-            [&] { VLIO::VelorinRenderInterface::dispatchRemoteAction(c.text.c_str()); });
-        EXPECT_LT(cost.time, c.time) << c.name;
+            [&] { VLIO::VelorinRenderInterface::dispatchRemoteAction(c.text.c_str()); },
+            VLTest::kCallingThread);
+        EXPECT_LT(cost.cpu, c.time) << c.name;
         if (cost.heapMeasured) EXPECT_LT(cost.heap, c.heap) << c.name;
         EXPECT_EQ(countLogged(refusal), ++refused) << c.name;
     }

@@ -70,7 +70,7 @@ TEST_F(MainScreenGL, PageSceneCameraCoversTheBoardAtTheScreensAspect) {
 
 TEST_F(MainScreenGL, OnDemandSixFramesDrawTheSeventhNeitherDrawsNorClears) {
     const auto main = screen(kMainWidth, kMainHeight);
-    EXPECT_FALSE(main->render()) << "no page yet: cleared only";
+    EXPECT_TRUE(main->render()) << "no page yet: the loading view";
     showPage();
     main->setPage(board().getCurrentPage());
     int frames = 0;

@@ -23,6 +23,8 @@ public:
     pen_style_info highlighter{1, "#FF000000", 2};
     int current_page = 1;
     int page_count = 0;
+    // The engine has shown a page of the board: until then the page numbers are only defaults.
+    bool page_shown = false;
     int active_pen_kind = 0;
     int edit_mode = 0;
     bool single_view = false;

@@ -86,7 +86,14 @@ void UIElement::startAnimation(std::shared_ptr<Animation::AnimationGroup> group,
                                bool resetOnEnd) {
     auto executor = makeAnimationExecutor(std::move(group), repeatCount);
     if (resetOnEnd) executor->setResetOnEnd(true);
-    executor->restartClock();
+    executor->start();
+}
+
+void UIElement::takeOverAnimation(const UIElement& other) {
+    const auto running = other.getAnimationExecutor();
+    if (!running || running->getRepeatCount() < 1) return;
+    animationState().transform = other.getAnimationTransform();
+    makeAnimationExecutor(running->getAnimation(), running->getRepeatCount())->resumeFrom(*running);
 }
 
 void UIElement::startExitAnimation(std::shared_ptr<Animation::AnimationGroup> group) {
@@ -96,7 +103,7 @@ void UIElement::startExitAnimation(std::shared_ptr<Animation::AnimationGroup> gr
     executor->setOnFinished([self](std::shared_ptr<Animation::AnimationExecutor> finished) {
         if (auto element = self.lock()) element->onAnimationEnd(std::move(finished));
     });
-    executor->restartClock();
+    executor->start();
     invalidate(true);
 }
 

@@ -43,6 +43,9 @@ public:
     virtual void render(const Transform& parent);
     virtual void onAnimationEnd(std::shared_ptr<Animation::AnimationExecutor> executor);
     virtual void startExitAnimation(std::shared_ptr<Animation::AnimationGroup> group);
+    // Runs on with the animation the other element runs, from where that one is, in its place;
+    // nothing when it runs none. For animations without a completion callback.
+    void takeOverAnimation(const UIElement& other);
     virtual void remove() { markRemoved(); }
     virtual void updateAnimation();
     virtual bool hitTest(const VLCore::Point& point);

@@ -251,6 +251,7 @@ void whiteboardsvc::set_edit_mode(int mode) {
 void whiteboardsvc::update_page_number(int current, int total) {
     m_status->current_page = current;
     m_status->page_count = total;
+    m_status->page_shown = true;
     emit on_page_number_changed(current, total);
 }
 

@@ -103,6 +103,8 @@ public:
 
     int current_page() const { return m_status->current_page; }
     int page_count() const { return m_status->page_count; }
+    // False until the engine has shown the board's page: the board is still loading.
+    bool page_shown() const { return m_status->page_shown; }
     model::pen_style_info pen_style() const { return m_status->pen; }
     QColor background_color() const { return m_status->background; }
     const model::whiteboard_status& status() const { return *m_status; }

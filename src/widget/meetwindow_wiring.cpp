@@ -124,7 +124,8 @@ void MeetWindow::show_video_window_minimized() {
 }
 
 void MeetWindow::on_update_navibar_label() {
-    m_currentPage = m_board->current_page();
+    // No page number while the board waits for its page: the status holds only its defaults.
+    m_currentPage = m_board->page_shown() ? m_board->current_page() : 0;
     m_pageCount = m_board->page_count();
     m_logger->debug(QStringLiteral("on_update_navibar_label  cur_page = %1  total_page  = %2 ")
                         .arg(m_currentPage)

@@ -72,6 +72,10 @@ void AppWorld::SetUp() {
     for (const char* chain : {"localInputChain.json", "remoteInputChain.json"})
         QFile::copy(QString::fromStdString(sourcePath(std::string("config/") + chain)),
                     config() + chain);
+    // The board's loading animation, beside them as the run script puts it.
+    for (const char* sheet : {"LoadingAnimation.json", "LoadingAnimation.png"})
+        QFile::copy(QString::fromStdString(sourcePath(std::string("assets/") + sheet)),
+                    config() + sheet);
 }
 
 void AppWorld::TearDown() {

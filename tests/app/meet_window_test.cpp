@@ -216,10 +216,10 @@ TEST_F(MeetWindowToolsTest, TheHighlighterRestylesBothPenButtons) {
 }
 
 TEST_F(MeetWindowToolsTest, ThePageBarFollowsTheBoardAndTurnsItsPages) {
-    // Set when the room is joined, before the page list: the page shown, no total yet.
+    // Until the engine shows the board's page the status holds only its defaults: no number.
     ASSERT_EQ(board.current_page(), 1);
     ASSERT_EQ(board.page_count(), 0);
-    EXPECT_EQ(page_counter(), "1  ");
+    EXPECT_EQ(page_counter(), "");
     board.update_page_number(2, 5);
     settle();
     EXPECT_EQ(page_counter(), "2/5  ");

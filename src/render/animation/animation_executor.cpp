@@ -8,6 +8,11 @@ namespace VLRender::Animation {
 AnimationExecutor::AnimationExecutor(Transform* target, VLCore::TickClock clock)
     : m_target(target), m_clock(std::move(clock)) {}
 
+void AnimationExecutor::start() {
+    restartClock();
+    if (m_animation) m_animation->update(m_target, 0);
+}
+
 bool AnimationExecutor::step() {
     if (m_repeatCount < 1 || !m_animation) return false;
     const int64_t elapsed = (m_clock() - m_startTicks) / VLCore::kTicksPerMillisecond;

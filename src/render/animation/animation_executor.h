@@ -24,6 +24,11 @@ public:
 
     void setAnimation(std::shared_ptr<AnimationGroup> group) { m_animation = std::move(group); }
     void restartClock() { m_startTicks = m_clock(); }
+    // Restarts the clock and arms the animation at its first instant: the first step then
+    // writes the target for its time, so the first frame already shows the animation under way.
+    void start();
+    // Runs on from another executor's start, as far on as that one is.
+    void resumeFrom(const AnimationExecutor& other) { m_startTicks = other.m_startTicks; }
     // True when the target was written in this call (false once the last repetition ended with
     // a reset, and from then on).
     bool step();

@@ -1,10 +1,13 @@
 #include "render/scene/main_screen.h"
 
+#include "core/hub/channel_board.h"
 #include "render/context.h"
 #include "render/gesture/action_detector.h"
 #include "render/render_service.h"
+#include "render/scene/fit_viewport.h"
 #include "render/scene/page_scene.h"
 #include "render/scene/widget_scene.h"
+#include "render/view/loading_view.h"
 #include "render/view/single_page_view.h"
 #include "render/view/text_view.h"
 #include "render/view/video_container_view.h"
@@ -20,11 +23,6 @@ bool MainScreen::render() {
     const auto service = context ? context->getRenderService() : nullptr;
     if (!service) return false;
     const auto scene = getCurrentScene();
-    if (!scene) {
-        // Before the first page there is nothing but the clear colour to show.
-        clearSurface();
-        return false;
-    }
     if (context->isContinuousMode())
         rememberRequestCount();
     else if (!admitFrame())
@@ -32,13 +30,34 @@ bool MainScreen::render() {
     clearSurface();
     service->setViewport(0, 0, getWidth(), getHeight());
     service->enableBlending();
-    getRenderParameters().setCamera(&scene->getCamera());
     Transform root;
     root.setParameters(&getRenderParameters());
-    scene->render(root);
+    if (scene) {
+        getRenderParameters().setCamera(&scene->getCamera());
+        scene->render(root);
+    } else {
+        renderLoading(root);
+    }
     m_frameCounter.count();
     service->disableBlending();
     return true;
+}
+
+void MainScreen::renderLoading(const Transform& root) {
+    // Made on the render thread: its pictures come from the render service's textures.
+    if (!m_loadingView) m_loadingView = std::make_shared<View::LoadingView>(getContext());
+    const auto board = VLCore::getChannelBoard();
+    const auto [width, height] = board ? board->getBoardSize()
+                                       : std::make_pair(VLCore::ChannelBoard::kDefaultBoardWidth,
+                                                        VLCore::ChannelBoard::kDefaultBoardHeight);
+    const VLCore::Rect bounds(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    if (!(m_loadingView->getBounds() == bounds)) {
+        m_loadingView->setBounds(bounds);
+        m_loadingView->layoutSubviews();
+    }
+    fitViewport(m_loadingCamera, width, height, getWidth(), getHeight(), kFitCover);
+    getRenderParameters().setCamera(&m_loadingCamera);
+    m_loadingView->render(root);
 }
 
 bool MainScreen::resize(int width, int height) {
@@ -182,6 +201,7 @@ bool MainScreen::setPage(std::shared_ptr<VLCore::DataModel::Page> page) {
     if (const auto detector = getActionDetector()) detector->reset();
     const bool shown = page && scene->setPage(page);
     setPageLoaded();
+    m_loadingView.reset();
     return shown;
 }
 

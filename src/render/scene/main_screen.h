@@ -17,6 +17,7 @@ class PageScene;
 class WidgetScene;
 }  // namespace Scene
 namespace View {
+class LoadingView;
 class WidgetContainerView;
 class WidgetView;
 }  // namespace View
@@ -31,7 +32,7 @@ public:
     MainScreen(int mode, std::string name);
 
     // Draws the current scene; in on-demand render mode only what the frame-skip rule lets
-    // through. False, after clearing, before the first page.
+    // through. Until the first page has come, the loading view over the board.
     bool render() override;
     // Stores the size and starts the frame-skip rule afresh; the scenes fit their cameras in
     // layout.
@@ -85,6 +86,8 @@ public:
     void setMirrored(bool mirrored) { m_mirrored = mirrored; }
 
 private:
+    // The board is waiting for its page: the loading view over it, fitted as the page will be.
+    void renderLoading(const Transform& root);
     // Out of standalone mode, under the parent it had before, the scene's selection dropped.
     void giveBackStandaloneView(Scene::WidgetScene& scene);
 
@@ -104,6 +107,9 @@ private:
     View::BaseView* m_standaloneParent = nullptr;
     bool m_zoomMode = false;
     bool m_mirrored = false;
+    // Render thread only; dropped with the first page.
+    std::shared_ptr<View::LoadingView> m_loadingView;
+    Camera m_loadingCamera;
     FrameCounter m_frameCounter;
 };
 

@@ -10,6 +10,8 @@
 #include "render/view/scene_zoom_view.h"
 #include "render/view/single_page_view.h"
 #include "render/view/video_container_view.h"
+
+#include <algorithm>
 #include "render/view/widget_handle_button.h"
 
 namespace VLRender::Scene {
@@ -115,30 +117,45 @@ bool PageScene::setPage(const std::shared_ptr<VLCore::DataModel::Page>& page) {
     view->setVideoContainerView(m_videoContainer);
     view->setHandleContainerView(m_handleContainer);
     if (!view->bindPage(page)) return false;
-    const AnimationFactory& factory = AnimationFactory::instance();
     {
         std::lock_guard<std::mutex> guard(m_sceneMutex);
         const auto current = getPageView();
-        // A page still sliding out when the next turn comes goes at once: however fast the
-        // pages turn, the scene holds the page leaving and the page coming.
-        m_pageViews.remove_if([&current](const auto& shown) { return shown != current; });
-        if (!current) {
-            m_pageViews.push_back(view);
-        } else if (current->getPageNumber() < view->getPageNumber()) {
-            m_pageViews.push_back(view);
-            view->startAnimation(factory.createByKind(AnimationFactory::SlideInFromRight), 1,
-                                 false);
-            current->startExitAnimation(factory.createByKind(AnimationFactory::SlideOutToLeft));
-        } else {
-            current->startExitAnimation(factory.createByKind(AnimationFactory::SlideOutToRight));
-            view->startAnimation(factory.createByKind(AnimationFactory::SlideInFromLeft), 1, false);
-            m_pageViews.push_front(view);
-        }
+        if (current && view->getId().isValid() && current->getId() == view->getId())
+            replaceView(current, view);
+        else
+            turnTo(current, view);
         std::lock_guard<std::mutex> currentGuard(m_currentMutex);
         m_currentPageView = view;
     }
     view->invalidate(true);
     return true;
+}
+
+void PageScene::turnTo(const std::shared_ptr<View::SinglePageView>& current,
+                       const std::shared_ptr<View::SinglePageView>& view) {
+    const AnimationFactory& factory = AnimationFactory::instance();
+    // A page still sliding out when the next turn comes goes at once: however fast the pages
+    // turn, the scene holds the page leaving and the page coming.
+    m_pageViews.remove_if([&current](const auto& shown) { return shown != current; });
+    if (!current) {
+        m_pageViews.push_back(view);
+    } else if (current->getPageNumber() < view->getPageNumber()) {
+        m_pageViews.push_back(view);
+        view->startAnimation(factory.createByKind(AnimationFactory::SlideInFromRight), 1, false);
+        current->startExitAnimation(factory.createByKind(AnimationFactory::SlideOutToLeft));
+    } else {
+        current->startExitAnimation(factory.createByKind(AnimationFactory::SlideOutToRight));
+        view->startAnimation(factory.createByKind(AnimationFactory::SlideInFromLeft), 1, false);
+        m_pageViews.push_front(view);
+    }
+}
+
+void PageScene::replaceView(const std::shared_ptr<View::SinglePageView>& current,
+                            const std::shared_ptr<View::SinglePageView>& view) {
+    // The page shown, delivered anew: its new view takes the old one's place, and its slide when
+    // the page is still arriving, so that a turn keeps showing the page being left beside it.
+    view->takeOverAnimation(*current);
+    std::replace(m_pageViews.begin(), m_pageViews.end(), current, view);
 }
 
 std::shared_ptr<View::BaseView> PageScene::findViewById(const VLCore::Guid& id) {

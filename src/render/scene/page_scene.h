@@ -46,7 +46,8 @@ public:
 
     // Shows the page: the first one at once, later ones slide in from the right over a lower
     // page number, from the left behind the current page otherwise; a page still sliding out
-    // goes at once. False when the view cannot bind the page.
+    // goes at once. The page shown (the same id) is shown anew in place, without a slide of its
+    // own. False when the view cannot bind the page.
     bool setPage(const std::shared_ptr<VLCore::DataModel::Page>& page);
     // The whole board for a screen of that size, extended to the screen's aspect; an empty
     // screen leaves the camera as it is.
@@ -67,6 +68,11 @@ public:
 
 private:
     void dropSelection();
+    // With the scene mutex held.
+    void turnTo(const std::shared_ptr<View::SinglePageView>& current,
+                const std::shared_ptr<View::SinglePageView>& view);
+    void replaceView(const std::shared_ptr<View::SinglePageView>& current,
+                     const std::shared_ptr<View::SinglePageView>& view);
 
     std::shared_ptr<View::SinglePageView> m_currentPageView;
     std::list<std::shared_ptr<View::SinglePageView>> m_pageViews;

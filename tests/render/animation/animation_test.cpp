@@ -129,6 +129,26 @@ TEST(AnimationExecutor, WritesUntilTheEndThenFinishesOnce) {
     EXPECT_EQ(finished, 1);
 }
 
+// Started, an animation is armed at once: the first step, the first frame, already writes where
+// the animation is at its time, and another executor can run on from there.
+TEST(AnimationExecutor, AStartedAnimationWritesFromItsFirstStepAndCanBeTakenOver) {
+    ManualClock clock;
+    Transform target;
+    auto executor = std::make_shared<AnimationExecutor>(&target, clock.source());
+    executor->setAnimation(slide(AnimationFactory::SlideInFromRight));
+    executor->start();
+    EXPECT_TRUE(executor->step());
+    EXPECT_EQ(x(target), 2048.0f);
+    clock.advance(150);
+
+    Transform other;
+    auto successor = std::make_shared<AnimationExecutor>(&other, clock.source());
+    successor->setAnimation(executor->getAnimation());
+    successor->resumeFrom(*executor);
+    EXPECT_TRUE(successor->step());
+    EXPECT_EQ(x(other), 1024.0f);
+}
+
 TEST(AnimationExecutor, RepeatsRestartTheClockAndResetLeavesTheIdentity) {
     ManualClock clock;
     Transform target;

@@ -119,12 +119,13 @@ TEST_F(PageSceneTest, PagesTurnBySlidingAndTheLeavingViewGoesAfterItsSlide) {
               threeAgain->getMarkableView())
         << "the new page takes input at once";
 
-    m_scene->setPage(makePage(3, "#ff00ff00"));
-    render();
     advance(400);
     render();
     render();
-    EXPECT_EQ(m_scene->pageViewCount(), 1u) << "the same page again also slides out and goes";
+    m_scene->setPage(makePage(3, "#ff00ff00"));
+    EXPECT_EQ(m_scene->pageViewCount(), 1u) << "the same page again takes the old view's place";
+    render();
+    EXPECT_EQ(slideOf(m_scene->getPageView()), 0.0f) << "and does not slide";
 }
 
 // Pages turned faster than they slide (or while nothing is drawn) leave the scene holding only

@@ -44,7 +44,8 @@ MeetNavigationwidget::MeetNavigationwidget(int pageCount, QWidget* parent,
         "min-width:20px;min-height:20px;}"
         "QScrollBar::handle:hover{background:rgba(255,255,255,170);}"
         "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;border:none;}"
-        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}");
+        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"
+        "QAbstractScrollArea::corner{background:transparent;border:none;}");
     scroller->viewport()->setAutoFillBackground(false);
     // Four cells a row at their spacing need more than the stack's minimum.
     m_stack->setMinimumSize(m_stack->minimumSize().expandedTo(m_stack->minimumSizeHint()));

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
 
@@ -137,6 +138,12 @@ TEST_P(MeetWindowLookTest, NavigatorOverTheBoard) {
     for (const auto kind : {ButtonType::navi_close, ButtonType::navi_left, ButtonType::navi_right})
         EXPECT_GT(contrasting_pixels(shot, navigator->button(kind), overlay, 3.0), 20)
             << static_cast<int>(kind);
+    // Where the grid scrolls, its scroll bars are of the dark overlay, not white boxes over it.
+    for (QScrollBar* bar : navigator->findChildren<QScrollBar*>())
+        if (bar->isVisible())
+            for (const QPoint at :
+                 {in_window(bar).center(), in_window(bar).topLeft() + QPoint(1, 1)})
+                EXPECT_LT(pixel(shot, at).lightness(), 180) << bar->orientation();
     // Closed, it leaves the page bar as it was.
     navigator->button(ButtonType::navi_close)->click();
     window->setStyleSheet(QString());

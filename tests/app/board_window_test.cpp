@@ -384,11 +384,13 @@ TEST_F(BoardWindowHostTest, TheEndOfTheCurrentMeetingIsToldThenLeft) {
 }
 
 // The front-end reports a room's end before any board was entered: there is no meeting on the
-// screen to tell about, whatever topic the report names.
+// screen to tell about, whatever topic the report names: none, the board's to come, or the one
+// the board service last knew.
 TEST_F(BoardWindowHostTest, TheEndOfAMeetingBeforeAnyBoardIsNotTold) {
     MessageBoxAnswer ok(QMessageBox::Ok);
     for (const QJsonObject& params :
-         {QJsonObject{}, QJsonObject{{"topicId", ""}}, QJsonObject{{"topicId", "T"}}})
+         {QJsonObject{}, QJsonObject{{"topicId", ""}}, QJsonObject{{"topicId", "T"}},
+          QJsonObject{{"topicId", mediaboardsvc::instance()->topic_id()}}})
         send("handle_room_destroyed", params);
     EXPECT_TRUE(m_client->silent_for(500));
     EXPECT_TRUE(ok.texts.isEmpty()) << ok.texts.join(' ').toStdString();

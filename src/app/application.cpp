@@ -15,10 +15,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QThread>
+#include <QTranslator>
 
 // The resource tree is compiled into the application library, which a static link drops unless
 // something names it; Qt's macro must be used outside any namespace.
@@ -60,6 +63,24 @@ void set_identity() {
     QApplication::setFont(font);
 }
 
+bool install_qt_translations(QObject* owner) {
+    const QLocale language(QString::fromLatin1(kAppLocale));
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    bool any = false;
+    // The translator installed last is asked first: the widgets' own catalog ("qtbase") before
+    // the older catalog of all modules ("qt").
+    for (const char* catalog : {"qt", "qtbase"}) {
+        // A translator removes itself from the application when it goes.
+        auto* translator = new QTranslator(owner);
+        if (translator->load(language, QString::fromLatin1(catalog), "_", folder) &&
+            QCoreApplication::installTranslator(translator))
+            any = true;
+        else
+            delete translator;
+    }
+    return any;
+}
+
 void apply_network_defaults() {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     const QString ca_file = util::load_server_settings().tls_ca_file;
@@ -98,6 +119,7 @@ int run(int argc, char** argv) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &on_about_to_quit);
     route_debug_output();
     set_identity();
+    install_qt_translations(&application);
 
     apply_network_defaults();
     init_updater();

@@ -10,6 +10,7 @@
 #include "util/readable_text.h"
 #include "widget/backdrop.h"
 #include "widget/copy_notice.h"
+#include "widget/overlay_exit.h"
 #include "widget/panel_style.h"
 #include "widget/styled_widget.h"
 
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -33,6 +35,8 @@ using service::mediaboardsvc;
 namespace {
 
 constexpr int kAuthorPhotoSize = 30;
+constexpr int kSnapshotStretch = 4;
+constexpr int kBottomRowStretch = 1;
 constexpr const char* kLineStyle =
     "QFrame { border-left: none; border-right: none; border-top: 1px solid rgb(190, 190, 190); "
     "border-bottom: none; background-color: transparent; padding: 0; }";
@@ -59,10 +63,12 @@ SharingView::SharingView(const QPixmap& snapshot, QWidget* parent, service::whit
       m_snapshot(new QLabel),
       m_content(new QWidget) {
     setAttribute(Qt::WA_DeleteOnClose);
+    new widget::escape_closes(this, [this] { close(); });
     build();
     QImage image = snapshot.toImage();
     image.convertTo(QImage::Format_RGBX8888);
-    m_snapshot->setPixmap(QPixmap::fromImage(image, Qt::ColorOnly));
+    m_picture = QPixmap::fromImage(image, Qt::ColorOnly);
+    m_snapshot->setPixmap(m_picture);
     // A reply after the view closed finds nothing to fill.
     QPointer<SharingView> view(this);
     service::meetingsvc::instance()->export_meeting([view](const QJsonObject& reply) {
@@ -78,10 +84,11 @@ void SharingView::build() {
     layout->addWidget(backdrop, 0, 0);
 
     m_content->setObjectName("content");
-    m_content->setFixedSize(kCardWidth, kCardHeight);
+    // Centred over the backdrop by resizeEvent, at most its full size and never so large that
+    // the backdrop around it (the way out) leaves the window.
+    m_content->setParent(this);
     m_content->setStyleSheet(QString(widget::kWhiteCardStyleTemplate).arg(12));
     widget::add_drop_shadow(m_content);
-    layout->addWidget(m_content, 0, 0, Qt::AlignCenter);
 
     auto* contentGrid = new QGridLayout(m_content);
     contentGrid->setContentsMargins(0, 0, 0, 0);
@@ -121,11 +128,13 @@ void SharingView::build() {
     header->addLayout(authorRow, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     column->addLayout(header);
     column->addWidget(horizontal_line("header_line"));
-    column->addStretch();
-    m_snapshot->setScaledContents(true);
+    m_snapshot->setAlignment(Qt::AlignCenter);
+    m_snapshot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_snapshot->setStyleSheet("border: none");
-    column->addWidget(m_snapshot);
-    column->addStretch();
+    m_snapshot->installEventFilter(this);
+    // The snapshot takes most of the height the card leaves; the bottom row keeps a share, so
+    // that an empty QR code's place stays clear of the line above it.
+    column->addWidget(m_snapshot, kSnapshotStretch);
     column->addWidget(horizontal_line("footer_line"));
 
     auto* bottom = new QHBoxLayout;
@@ -161,7 +170,7 @@ void SharingView::build() {
             [this] { widget::copy_with_notice(m_link->text(), m_copy, m_content); });
     bottom->addWidget(m_copy);
     bottom->addStretch();
-    column->addLayout(bottom);
+    column->addLayout(bottom, kBottomRowStretch);
     contentGrid->addLayout(column, 0, 0);
 
     auto* qrColumn = new QVBoxLayout;
@@ -205,7 +214,7 @@ void SharingView::save_snapshot_as(QString fileName) {
                              tr("目标文件已存在，是否替换?"), QMessageBox::Yes | QMessageBox::No);
         if (question.exec() != QMessageBox::Yes) return;
     }
-    if (!m_snapshot->pixmap(Qt::ReturnByValue).save(fileName)) {
+    if (!m_picture.save(fileName)) {
         QMessageBox failure(QMessageBox::NoIcon, QString(app::kAppTitle), tr("导出页面失败."));
         failure.exec();
     }
@@ -213,6 +222,24 @@ void SharingView::save_snapshot_as(QString fileName) {
 
 void SharingView::paintEvent(QPaintEvent*) {
     widget::paint_styled_background(this);
+}
+
+void SharingView::resizeEvent(QResizeEvent* event) {
+    QRect card(QPoint(), widget::fitted_card_size(QSize(kCardWidth, kCardHeight), event->size()));
+    card.moveCenter(rect().center());
+    m_content->setGeometry(card);
+    QWidget::resizeEvent(event);
+}
+
+bool SharingView::eventFilter(QObject* watched, QEvent* event) {
+    // The snapshot keeps its proportions in whatever room the card's rows leave it.
+    if (watched == m_snapshot && event->type() == QEvent::Resize && !m_picture.isNull()) {
+        QPixmap fitted = m_picture.scaled(m_snapshot->size() * devicePixelRatioF(),
+                                          Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        fitted.setDevicePixelRatio(devicePixelRatioF());
+        m_snapshot->setPixmap(fitted);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace mardusk::velorin::view

@@ -22,6 +22,10 @@ public:
     static constexpr int kCardHeight = 630;
     static constexpr int kQrSize = 100;
 
+    QWidget* content() const { return m_content; }
+    // The page as it was when the view opened; the card shows it fitted to its room.
+    QPixmap snapshot() const { return m_picture; }
+
     SharingView(const QPixmap& snapshot, QWidget* parent, service::whiteboardsvc* board = nullptr);
 
     // "<Documents>/<subject> - <page>.jpg".
@@ -35,6 +39,8 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -46,6 +52,8 @@ private:
     QPushButton* m_copy;
     QLabel* m_qrCode;
     QLabel* m_snapshot;
+    // The snapshot as taken: the label shows it fitted to the room the card leaves.
+    QPixmap m_picture;
     QWidget* m_content;
 };
 

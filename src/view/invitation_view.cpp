@@ -4,6 +4,7 @@
 #include "service/contacts_svc.h"
 #include "view/invitation_view_home.h"
 #include "view/invitation_view_more.h"
+#include "widget/overlay_exit.h"
 #include "widget/panel_style.h"
 #include "widget/styled_widget.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 
 namespace mardusk::velorin::view {
@@ -49,7 +51,9 @@ invitation_view::invitation_view(QWidget* parent)
     layout->addWidget(backdrop, 0, 0);
     auto* card = new QWidget;
     card->setObjectName("card");
-    card->setFixedSize(kCardWidth, kCardHeight);
+    // Within the window it darkens, with the backdrop's margin; what the card cannot hold
+    // scrolls under its title row, whose 关闭 stays in view.
+    card->setFixedSize(widget::fitted_card_size(QSize(kCardWidth, kCardHeight), size()));
     card->setStyleSheet("background-color: rgb(241, 241,241); border: 1px solid silver");
     widget::add_drop_shadow(card);
     layout->addWidget(card, 0, 0, Qt::AlignCenter);
@@ -77,7 +81,17 @@ invitation_view::invitation_view(QWidget* parent)
         "border-top: none; border-left: none; border-right: none; "
         "border-bottom: 1px solid rgb(153, 153, 153);");
     cardLayout->addWidget(line, 1, 0);
-    cardLayout->addLayout(m_pages, 2, 0);
+    auto* pages = new QWidget;
+    pages->setObjectName("pages");
+    pages->setLayout(m_pages);
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName("page_scroller");
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setStyleSheet(QString("QScrollArea, QWidget#pages { border: none; } %1")
+                                .arg(widget::kThinScrollBarStyle));
+    scroller->setWidget(pages);
+    cardLayout->addWidget(scroller, 2, 0);
 
     m_home = new invitation_view_home(m_contacts, m_selected);
     connect(m_home, &invitation_view_home::show_more_members, this,

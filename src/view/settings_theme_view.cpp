@@ -2,6 +2,7 @@
 
 #include "service/whiteboardsvc.h"
 #include "widget/backdrop.h"
+#include "widget/overlay_exit.h"
 #include "widget/panel_style.h"
 #include "widget/styled_widget.h"
 
@@ -56,6 +57,7 @@ settings_theme_view::settings_theme_view(QWidget* parent, service::whiteboardsvc
       m_light(make_scheme_button(kSchemes[light_scheme].picture)),
       m_green(make_scheme_button(kSchemes[green_scheme].picture)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    new widget::escape_closes(this, [this] { close(); });
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new widget::backdrop, 0, 0);

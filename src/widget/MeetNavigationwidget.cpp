@@ -36,7 +36,16 @@ MeetNavigationwidget::MeetNavigationwidget(int pageCount, QWidget* parent,
     auto* scroller = new QScrollArea;
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
-    scroller->setStyleSheet("QScrollArea{background:transparent;}");
+    // Its scroll bars belong to the dark overlay: a light handle on a clear groove.
+    scroller->setStyleSheet(
+        "QScrollArea{background:transparent;}"
+        "QScrollBar{background:transparent;width:8px;height:8px;margin:0px;}"
+        "QScrollBar::handle{background:rgba(255,255,255,110);border-radius:4px;"
+        "min-width:20px;min-height:20px;}"
+        "QScrollBar::handle:hover{background:rgba(255,255,255,170);}"
+        "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;border:none;}"
+        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}"
+        "QAbstractScrollArea::corner{background:transparent;border:none;}");
     scroller->viewport()->setAutoFillBackground(false);
     // Four cells a row at their spacing need more than the stack's minimum.
     m_stack->setMinimumSize(m_stack->minimumSize().expandedTo(m_stack->minimumSizeHint()));

@@ -12,6 +12,7 @@
 #include "widget/glcanvas.h"
 #include "widget/meetnavigationbar.h"
 #include "widget/meettoolbar.h"
+#include "widget/overlay_exit.h"
 #include "widget/text_block_file_name.h"
 #include "widget/textinput_dialog.h"
 
@@ -41,6 +42,7 @@ void MeetWindow::make_board_tools() {
     // Owned by the window from the start: both float over the board only now and then.
     m_brushMenu = new BrushMenu(this, m_board);
     m_pageMenu = new PageNavigationMenu(this, PageNavigationMenu::kDocumentLayout, m_board);
+    new escape_closes(m_brushMenu, [this] { on_close_popup_menus(); });
     connect(m_brushMenu, &BrushMenu::penKindChanged, this, [this] {
         restyle_main_pen_button();
         restyle_single_pen_button();

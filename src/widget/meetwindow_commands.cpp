@@ -142,6 +142,9 @@ void MeetWindow::on_command_clicked(ButtonType _type, bool _isOpen) {
         return;
     }
     const Command& command = found->second;
+    // The pen's menu stays open for its own buttons only: any other tool, panel or dialog
+    // takes its place.
+    if (_type != ButtonType::pen_menu && _type != ButtonType::pen) on_close_popup_menus();
     if (command.refusal && !can_operate()) {
         refuse(QString::fromUtf8(command.refusal));
         return;

@@ -103,6 +103,7 @@ QPixmap MeetWindow::canvas_snapshot() const {
 }
 
 void MeetWindow::show_profile(const QString& accountId) {
+    on_close_popup_menus();
     auto* window = qobject_cast<QMainWindow*>(board_window());
     if (!window) {
         m_logger->warn("no board window to show the profile card of " + accountId + " in");

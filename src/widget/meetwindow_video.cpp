@@ -58,6 +58,7 @@ void MeetWindow::user_open_Camera(bool open) {
     m_videoSelectView->setWindowSourceEnabled(true);
     m_videoSelectView->setDesktopSourceEnabled(true);
     m_videoSelectView->initUi();
+    m_videoSelectView->fit_within(board_window()->size());
     m_videoSelectView->exec();
     m_board->engine()->sendUICommand(kVideoDialogClosedCommand, "");
 }

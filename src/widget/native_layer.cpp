@@ -195,7 +195,11 @@ void native_layer::handle_kickedout(const QJsonObject& params) {
 
 void native_layer::handle_room_destroyed(const QJsonObject& params) {
     log_params("handle_room_destroyed", params);
-    if (params.value("topicId").toString() != service::mediaboardsvc::instance()->topic_id())
+    // Only the end of the meeting on the screen is told: before a board was entered (or after it
+    // was left) there is none, whatever topic the report names.
+    const QString topic = service::mediaboardsvc::instance()->topic_id();
+    if (!rootwidget::instance()->window() || topic.isEmpty() ||
+        params.value("topicId").toString() != topic)
         return;
     leave_after_notice(m_roomEnded, "当前会议已解散");
 }

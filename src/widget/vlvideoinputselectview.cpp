@@ -3,6 +3,7 @@
 #include "conference/live_source_interface_x11.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -22,6 +23,10 @@ constexpr int kButtonWidth = 200;
 constexpr int kCameraWidth = 320;
 constexpr int kCameraHeight = 240;
 
+constexpr const char* kTitle = "选择视频源";
+constexpr const char* kNoCameraText = "未找到摄像头";
+constexpr const char* kNoScreenText = "未找到屏幕";
+
 }  // namespace
 
 VLVideoInputSelectView::VLVideoInputSelectView(
@@ -35,10 +40,16 @@ VLVideoInputSelectView::VLVideoInputSelectView(
     setMinimumWidth(kMinimumWidth);
     setMinimumHeight(kMinimumHeight);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowTitle(QString::fromUtf8(kTitle));
 }
 
 void VLVideoInputSelectView::addVideoSource(live_source camera) {
     m_cameras.push_back(std::move(camera));
+}
+
+void VLVideoInputSelectView::fit_within(QSize room) {
+    setMinimumSize(minimumSize().boundedTo(room));
+    resize(size().boundedTo(room));
 }
 
 int VLVideoInputSelectView::sourceCount() const {
@@ -55,17 +66,31 @@ void VLVideoInputSelectView::initUi() {
         choices->addWidget(button);
         return button;
     };
+    auto addNote = [&](const char* text) {
+        auto* note = new QLabel(QString::fromUtf8(text), m_choicePage);
+        note->setObjectName("source_note");
+        note->setAlignment(Qt::AlignCenter);
+        choices->addWidget(note);
+    };
     if (m_windowEntry)
         connect(addChoice(QStringLiteral("直播窗口")), &QPushButton::clicked, this,
                 &VLVideoInputSelectView::onWindowClicked);
-    if (m_screenEntry)
-        connect(addChoice(QStringLiteral("直播屏幕")), &QPushButton::clicked, this,
-                &VLVideoInputSelectView::onDesktopClicked);
+    if (m_screenEntry) {
+        QPushButton* screen = addChoice(QStringLiteral("直播屏幕"));
+        connect(screen, &QPushButton::clicked, this, &VLVideoInputSelectView::onDesktopClicked);
+        if (!QGuiApplication::primaryScreen()) {
+            screen->setEnabled(false);
+            addNote(kNoScreenText);
+        }
+    }
+    if (m_cameras.empty()) addNote(kNoCameraText);
     for (size_t i = 0; i < m_cameras.size(); ++i)
         connect(addChoice(QString::fromStdString(m_cameras[i].name)), &QPushButton::clicked, this,
                 [this, i] { onCameraClicked(static_cast<int>(i)); });
     connect(addChoice(QStringLiteral("取消")), &QPushButton::clicked, this,
             &VLVideoInputSelectView::onCancelClicked);
+    // The choices keep together at the top however tall the dialog.
+    choices->addStretch();
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(m_choicePage);
@@ -82,7 +107,7 @@ void VLVideoInputSelectView::initUi() {
 }
 
 void VLVideoInputSelectView::onCancelClicked() {
-    emit video_source_selected(live_source(), true);
+    answer(live_source(), true);
 }
 
 void VLVideoInputSelectView::onDesktopClicked() {
@@ -92,7 +117,7 @@ void VLVideoInputSelectView::onDesktopClicked() {
         screen.width = primary->geometry().width();
         screen.height = primary->geometry().height();
     }
-    emit video_source_selected(screen, false);
+    answer(screen, false);
 }
 
 void VLVideoInputSelectView::onWindowClicked() {
@@ -104,7 +129,7 @@ void VLVideoInputSelectView::onCameraClicked(int _index) {
     live_source camera = m_cameras[static_cast<size_t>(_index)];
     camera.width = kCameraWidth;
     camera.height = kCameraHeight;
-    emit video_source_selected(camera, false);
+    answer(camera, false);
 }
 
 void VLVideoInputSelectView::onWindowViewBack() {
@@ -112,12 +137,27 @@ void VLVideoInputSelectView::onWindowViewBack() {
 }
 
 void VLVideoInputSelectView::onWindowViewSelectedSource(live_source source) {
-    emit video_source_selected(source, false);
+    answer(source, false);
+}
+
+void VLVideoInputSelectView::answer(const live_source& source, bool is_cancel) {
+    m_answered = true;
+    emit video_source_selected(source, is_cancel);
+}
+
+void VLVideoInputSelectView::showEvent(QShowEvent* event) {
+    m_answered = false;
+    QDialog::showEvent(event);
 }
 
 void VLVideoInputSelectView::closeEvent(QCloseEvent* event) {
-    onCancelClicked();
+    if (!m_answered) onCancelClicked();
     QDialog::closeEvent(event);
+}
+
+void VLVideoInputSelectView::reject() {
+    if (!m_answered) onCancelClicked();
+    QDialog::reject();
 }
 
 }  // namespace mardusk::velorin::widget

@@ -26,6 +26,8 @@ public:
     void setDesktopSourceEnabled(bool enabled) { m_screenEntry = enabled; }
     void setWindowSourceEnabled(bool enabled) { m_windowEntry = enabled; }
     int sourceCount() const;
+    // Never larger than the room (the window it opens over), so that it shows whole.
+    void fit_within(QSize room);
     // Builds both pages; called after the cameras and entries are set.
     void initUi();
 
@@ -44,10 +46,19 @@ public slots:
     void onWindowViewBack();
     void onWindowViewSelectedSource(::velorin::conference::live_source source);
 
+    // Escape cancels, as the close button does.
+    void reject() override;
+
 protected:
+    // Closing without a choice cancels; the owner's closing after a choice adds nothing.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Reports the choice; each showing of the dialog is answered once, by a choice or a cancel.
+    void answer(const ::velorin::conference::live_source& source, bool is_cancel);
+
+    bool m_answered = false;
     std::vector<::velorin::conference::live_source> m_cameras;
     bool m_screenEntry = false;
     bool m_windowEntry = false;

@@ -383,6 +383,19 @@ TEST_F(BoardWindowHostTest, TheEndOfTheCurrentMeetingIsToldThenLeft) {
     EXPECT_EQ(window(), nullptr);
 }
 
+// The front-end reports a room's end before any board was entered: there is no meeting on the
+// screen to tell about, whatever topic the report names: none, the board's to come, or the one
+// the board service last knew.
+TEST_F(BoardWindowHostTest, TheEndOfAMeetingBeforeAnyBoardIsNotTold) {
+    MessageBoxAnswer ok(QMessageBox::Ok);
+    for (const QJsonObject& params :
+         {QJsonObject{}, QJsonObject{{"topicId", ""}}, QJsonObject{{"topicId", "T"}},
+          QJsonObject{{"topicId", mediaboardsvc::instance()->topic_id()}}})
+        send("handle_room_destroyed", params);
+    EXPECT_TRUE(m_client->silent_for(500));
+    EXPECT_TRUE(ok.texts.isEmpty()) << ok.texts.join(' ').toStdString();
+}
+
 // Invitations a few milliseconds apart once nested a question loop each (15,000 overflowed the
 // stack): each frame is handled on its own, one question stays open, the newest.
 TEST_F(BoardWindowHostTest, AFloodOfInvitationsAsksOneQuestionAtATime) {

@@ -184,14 +184,18 @@ TEST_F(MeetWindowPeopleTest, SharingAndThemesCoverTheWindow) {
     QPointer<view::SharingView> sharing = m_window->findChild<view::SharingView*>();
     ASSERT_FALSE(sharing.isNull());
     EXPECT_TRUE(VLTest::wait_until([&] { return sharing->geometry() == m_window->rect(); }));
-    // The page shown is the canvas as it was at the click.
-    bool snapshot = false;
+    // The page shown is the canvas as it was at the click, in its proportions.
+    const QImage taken = sharing->snapshot().toImage();
+    EXPECT_EQ(taken.size(), m_canvas->size() * taken.devicePixelRatio());
+    bool shown = false;
     for (QLabel* label : sharing->findChildren<QLabel*>()) {
         const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
-        if (!image.isNull() && image.size() == m_canvas->size() * image.devicePixelRatio())
-            snapshot = QColor(image.pixel(image.rect().center())) == kCanvasColour;
+        if (image.isNull() || QColor(image.pixel(image.rect().center())) != kCanvasColour) continue;
+        shown = true;
+        EXPECT_NEAR(double(image.width()) / image.height(),
+                    double(m_canvas->width()) / m_canvas->height(), 0.02);
     }
-    EXPECT_TRUE(snapshot);
+    EXPECT_TRUE(shown);
     sharing->close();
     EXPECT_TRUE(VLTest::wait_until([&] {
         VLTest::run_deferred_deletes();

@@ -116,8 +116,10 @@ void writeCutPng(const std::string& path, int side, int rows) {
     std::fclose(file);
 }
 
-// A grey PNG whose pixel at x in row y holds (x + y) % 251, interlaced (Adam7) or not.
-void writeGreyPng(const std::string& path, int width, int height, bool interlaced) {
+// A grey PNG whose pixel at x in row y holds (x + y) % 251, interlaced (Adam7) or not, with
+// the texts before its pixels.
+void writeGreyPng(const std::string& path, int width, int height, bool interlaced,
+                  std::vector<png_text> texts = {}) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -126,6 +128,7 @@ void writeGreyPng(const std::string& path, int width, int height, bool interlace
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
     png_write_info(png, info);
     std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height));
     std::vector<png_bytep> pointers;
@@ -142,16 +145,9 @@ void writeGreyPng(const std::string& path, int width, int height, bool interlace
 // A 64 x 64 grey PNG carrying, before its pixels, a plain text of textBytes bytes and a
 // compressed one that inflates to inflatedBytes.
 void writeTextLadenPng(const std::string& path, size_t textBytes, size_t inflatedBytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, 64, 64, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::string plain(textBytes, 'x');
     std::string zeros(inflatedBytes, '0');
-    png_text texts[2] = {};
+    std::vector<png_text> texts(2);
     texts[0].compression = PNG_TEXT_COMPRESSION_NONE;
     texts[0].key = const_cast<char*>("Comment");
     texts[0].text = plain.data();
@@ -160,13 +156,7 @@ void writeTextLadenPng(const std::string& path, size_t textBytes, size_t inflate
     texts[1].key = const_cast<char*>("Description");
     texts[1].text = zeros.data();
     texts[1].text_length = zeros.size();
-    png_set_text(png, info, texts, 2);
-    png_write_info(png, info);
-    std::vector<png_byte> row(64, 0x80);
-    for (int y = 0; y < 64; ++y) png_write_row(png, row.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    writeGreyPng(path, 64, 64, false, texts);
 }
 
 class ImageDecoderTest : public ::testing::Test {

@@ -132,7 +132,7 @@ bool VelorinRenderInterface::dispatchRemoteAction(const char* text) {
         return first->process(&data);
     } catch (const std::exception& error) {
         if (const auto logger = hub->getLogger())
-            logger->warning("remote action dropped: %s\n", error.what());
+            logger->rejected("remote action", "remote action dropped: %s\n", error.what());
         return false;
     }
 }

@@ -123,13 +123,17 @@ void ipc_service::socket_disconnected() {
     m_client = nullptr;
 }
 
+void ipc_service::log_dropped(const QString& why) {
+    if (const auto note = m_droppedLog.admit()) m_logger->warn(why + QString::fromStdString(*note));
+}
+
 void ipc_service::process_message(QString message) {
     // A client that was just dropped may still have frames on their way in.
     if (auto* socket = qobject_cast<QWebSocket*>(sender());
         socket && (socket != m_client || socket->state() != QAbstractSocket::ConnectedState))
         return;
     if (message.size() > kMaxFrameChars) {
-        m_logger->warn(QString("dropped a host frame of %1 characters").arg(message.size()));
+        log_dropped(QString("dropped a host frame of %1 characters").arg(message.size()));
         return;
     }
     const QByteArray bytes = message.toUtf8();
@@ -139,19 +143,19 @@ void ipc_service::process_message(QString message) {
         VLCore::requireJsonDepth(
             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     } catch (const std::exception& error) {
-        m_logger->warn(QString("dropped a malformed host frame: %1").arg(error.what()));
+        log_dropped(QString("dropped a malformed host frame: %1").arg(error.what()));
         return;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        m_logger->warn(QString("dropped a malformed host frame: %1 at %2")
-                           .arg(error.errorString())
-                           .arg(error.offset));
+        log_dropped(QString("dropped a malformed host frame: %1 at %2")
+                        .arg(error.errorString())
+                        .arg(error.offset));
         return;
     }
     if (!document.isObject()) {
-        m_logger->warn("dropped a host frame that is not a JSON object");
+        log_dropped("dropped a host frame that is not a JSON object");
         return;
     }
     const QJsonObject frame = document.object();

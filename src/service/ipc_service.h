@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/log/log_gate.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -70,10 +72,13 @@ private:
     void check_origin(QWebSocketCorsAuthenticator* authenticator);
     bool is_own_user(QWebSocket* socket) const;
     void dispatch(const QString& method, const QJsonValue& params);
+    // Logs a refused frame, as far as the bound on such lines lets it.
+    void log_dropped(const QString& why);
 
     QWebSocketServer* m_server;
     QPointer<QWebSocket> m_client;
     std::shared_ptr<util::logger> m_logger;
+    VLCore::Log::LogGate m_droppedLog;
 };
 
 }  // namespace mardusk::velorin::service

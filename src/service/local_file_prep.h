@@ -20,6 +20,7 @@ enum class insert_refusal {
     not_cached,
     not_a_picture,
     not_a_pdf,
+    password_protected,
     office_document,
     unsupported_kind,
 };
@@ -41,8 +42,10 @@ constexpr qint64 kMaxInsertBytes = 100 * 1024 * 1024;
 // name: the cache name the caller knows (the source's MD5), or empty to have it computed here.
 // The file is taken for what its content is: a picture that decodes whole (max_edge bounds its
 // longer edge; a format the board does not decode, a BMP, is cached as PNG) or, unless only a
-// picture will do, a PDF. The cache folder is the caller's: finding the account's folder takes
-// the GUI thread's services.
+// picture will do, a PDF that opens without a password. It is cached under the suffix of what it
+// is, whatever its name says: the board types a resource by its suffix, for every participant.
+// A refused file leaves no copy behind. The cache folder is the caller's: finding the account's
+// folder takes the GUI thread's services.
 prepared_file prepare_local_file(const QString& path, const QString& name, bool picture_only,
                                  int max_edge, const QString& cache_folder);
 

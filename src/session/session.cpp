@@ -371,7 +371,9 @@ void session::receive(const std::string& text) {
         }
         dispatch(type, subType, data);
     } catch (const std::exception& e) {
-        if (m_logger) m_logger->warning("session dropped a malformed message:%s\n", e.what());
+        if (m_logger)
+            m_logger->rejected("malformed message", "session dropped a malformed message:%s\n",
+                               e.what());
     }
 }
 

@@ -19,6 +19,7 @@
 #include "support/scripted_http_server.h"
 #include "support/source_path.h"
 #include "util/app_paths.h"
+#include "util/checksums.h"
 #include "view/SharingView.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -77,6 +79,17 @@ protected:
         return outcome.value_or("no outcome");
     }
 
+    // The cache file the last insert put on the board; empty when none did.
+    QString inserted_path() const {
+        if (m_engine.calls.isEmpty()) return QString();
+        return m_engine.calls.last().section(", ", 3, 3);
+    }
+    // The copies of the source the cache holds, under any suffix.
+    QStringList cached_copies(const QString& source) const {
+        const QString md5 = QString::fromLatin1(util::file_md5_hex(source));
+        return QDir(util::cache_dir()).entryList({md5 + "*"}, QDir::Files);
+    }
+
     // The front-end's next event of that name, past any other; empty when none came.
     QJsonObject event_named(const QString& name) {
         for (QJsonObject event = m_client->next_event(10000); !event.isEmpty();
@@ -122,6 +135,14 @@ TEST_F(HostileFilesTest, EveryRowIsHeldAtTheCostOfASmallFile) {
     const QString cut_pdf = file("cut.pdf");
     QFile::copy(QString::fromStdString(VLTest::sourcePath("tests/data/probe/truncated.pdf")),
                 cut_pdf);
+    const QString pdf = file("plain.pdf");
+    VLTest::writePdf(pdf.toStdString());
+    const QString locked = file("locked.pdf");
+    ASSERT_EQ(
+        std::system(("mutool clean -E aes-128 -U secret -O owner '" + pdf + "' '" + locked + "'")
+                        .toLocal8Bit()
+                        .constData()),
+        0);
     const QString documents =
         QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
     QDir(documents).mkpath(".");
@@ -176,6 +197,46 @@ TEST_F(HostileFilesTest, EveryRowIsHeldAtTheCostOfASmallFile) {
          [&] {
              EXPECT_EQ(insert(cut_pdf, false), "无法插入：文件不是可以显示的PDF文档");
              EXPECT_TRUE(m_engine.calls.isEmpty()) << qPrintable(m_engine.calls.join("; "));
+         }},
+        {"a PDF locked by a password, by the document button",
+         [&] {
+             EXPECT_EQ(insert(locked, false), "受密码保护的文档不能插入");
+             EXPECT_TRUE(m_engine.calls.isEmpty()) << qPrintable(m_engine.calls.join("; "));
+         }},
+        {"no copy is left of the files refused",
+         [&] {
+             for (const QString& refused : {fake_pdf, cut_pdf, locked, giant})
+                 EXPECT_TRUE(cached_copies(refused).isEmpty())
+                     << qPrintable(refused + ": " + cached_copies(refused).join(", "));
+         }},
+        {"a PDF and a PNG under another suffix or none are cached under their own",
+         [&] {
+             const QString picture = file("picture.png");
+             QImage image(40, 30, QImage::Format_RGB32);
+             image.fill(Qt::red);
+             ASSERT_TRUE(image.save(picture, "PNG"));
+             const struct {
+                 QString name;
+                 QString source;
+                 bool picture;
+                 const char* suffix;
+             } named[] = {
+                 {"document.txt", pdf, false, ".pdf"},
+                 {"document", pdf, false, ".pdf"},
+                 {"picture", picture, true, ".png"},
+                 {"picture.txt", picture, false, ".png"},
+             };
+             for (const auto& n : named) {
+                 const QString path = file(n.name.toUtf8().constData());
+                 ASSERT_TRUE(QFile::copy(n.source, path));
+                 m_engine.calls.clear();
+                 EXPECT_EQ(insert(path, n.picture), "") << qPrintable(n.name);
+                 EXPECT_TRUE(inserted_path().endsWith(n.suffix)) << qPrintable(inserted_path());
+                 EXPECT_TRUE(QFile::exists(inserted_path())) << qPrintable(inserted_path());
+                 // Only the copy the board shows is kept.
+                 EXPECT_EQ(cached_copies(path).size(), 1) << qPrintable(n.name);
+             }
+             m_engine.calls.clear();
          }},
         {"a text beginning with U+FEFF saved through the host link",
          [&] {

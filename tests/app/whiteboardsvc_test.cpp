@@ -195,11 +195,14 @@ TEST_F(InsertImageTest, AShrunkCacheCopyIsInsertedAndReusedTheSecondTime) {
     EXPECT_EQ(m_engine.calls.at(1), QString(expected).replace("(id,", "(id2,"));
 }
 
-TEST_F(InsertImageTest, ASourceWithoutSuffixIsCachedUnderTheBareName) {
+// The board types a resource by its suffix: under its bare name, a picture went to everyone and
+// showed nowhere.
+TEST_F(InsertImageTest, ASourceWithoutSuffixIsCachedUnderTheSuffixOfWhatItIs) {
     const QString source = picture("plain", 10, 10);
     m_board.insert_dropped_file("id", "abc", source, 0.5f, 0.5f, 0.25f, 0.25f);
     ASSERT_TRUE(VLTest::wait_until([&] { return m_engine.calls.size() == 1; }));
-    EXPECT_TRUE(QFile::exists(util::cache_dir() + "abc"));
+    EXPECT_TRUE(QFile::exists(util::cache_dir() + "abc.png"));
+    EXPECT_FALSE(QFile::exists(util::cache_dir() + "abc"));
     EXPECT_TRUE(m_engine.calls.at(0).startsWith("dropLocalFile(id, plain, "));
 }
 

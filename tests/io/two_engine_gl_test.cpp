@@ -3,6 +3,9 @@
 #include "io/velorin_menu_interface.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
+#include "session/session.h"
+#include "support/action_json.h"
+#include "support/board_json.h"
 #include "support/child_process.h"
 #include "support/gl_test_context.h"
 #include "support/meeting_board.h"
@@ -14,9 +17,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
-
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,8 @@ const char* const kSenderA = "aaaaaaaa-0000-0000-0000-00000000000a";
 const char* const kSessionA = "bbbbbbbb-0000-0000-0000-00000000a1a1";
 const char* const kSenderB = "aaaaaaaa-0000-0000-0000-00000000000b";
 const char* const kSessionB = "bbbbbbbb-0000-0000-0000-00000000b2b2";
+const char* const kSenderC = "aaaaaaaa-0000-0000-0000-00000000000c";
+const char* const kSessionC = "bbbbbbbb-0000-0000-0000-00000000c3c3";
 const char* const kTopic = "cccccccc-0000-0000-0000-000000000001";
 const char* const kRoom = "room-1";
 
@@ -217,6 +223,61 @@ TEST_F(TwoEngines, StrokesOfFewSamplesShowOnBothBoardsAndAreErased) {
             << peer.output();
     }
     EXPECT_EQ(peer.finish(), 0) << peer.output();
+}
+
+// A participant that writes another's name on its board actions floods nobody's pipe: the
+// service relays an action only under its connection's own account. Before, a flood in this
+// participant's name let 1 of its 100 strokes through to the other side.
+TEST_F(TwoEngines, AFloodUnderAnotherParticipantsNameSilencesNoOne) {
+    constexpr int kStrokes = 100;
+    constexpr int kFloodPerStroke = 50;
+    VLIO::VelorinMenuInterface::setEditMode(0, 0);
+    ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
+    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
+    VLTest::ChildProcess peer(VLTest::builtProgram("tests/meeting_peer"),
+                              {m_server.portText(), kSenderB, kSessionB, kTopic, kRoom});
+    ASSERT_TRUE(peer.waitForText("ready")) << peer.output();
+
+    mardusk::whiteboard::service::session impostor;
+    impostor.set_limits(VLTest::ampleLimits());
+    impostor.set_topic_id(kTopic);
+    ASSERT_EQ(impostor.login(kSenderC, kSessionC, ""), 0);
+    int flooded = 0;
+    for (int stroke = 0; stroke < kStrokes; ++stroke) {
+        for (int i = 0; i < kFloodPerStroke; ++i, ++flooded) {
+            nlohmann::json action =
+                VLTest::drawingJson(VLTest::idText(100000 + flooded), kSenderA, true);
+            action["pageId"] = VLTest::idText(1);
+            action["targetId"] = VLTest::idText(1);
+            // A stroke begun and never ended holds its sender's pipe until it is taken as
+            // stalled.
+            action["data"] = nlohmann::json::array(
+                {VLTest::sampleText(0, "10.000000,20.000000,0.500000", 1765600000000LL + flooded)});
+            impostor.send_action(action.dump());
+        }
+        const float y = 100.0f + 10.0f * static_cast<float>(stroke);
+        input(0, 200.0f, y);
+        input(1, 400.0f, y + 2.0f);
+        input(2, 600.0f, y + 4.0f);
+        VLTest::settleScreen(kEngineScreen);
+    }
+    const auto drawn = VLTest::finishedStrokes();
+    ASSERT_EQ(drawn.size(), static_cast<size_t>(kStrokes));
+    std::set<std::string> missing(drawn.begin(), drawn.end());
+    peer.waitForLine(
+        [&](const std::string& line) {
+            missing.erase(line);
+            return missing.empty();
+        },
+        std::chrono::seconds(120));
+    EXPECT_EQ(missing.size(), 0u) << "of " << kStrokes << " strokes, not on the other side";
+    EXPECT_TRUE(m_server.waitFor([&](const nlohmann::json& records) {
+        size_t refused = 0;
+        for (const auto& record : records) refused += record.value("kind", "") == "refused";
+        return refused == static_cast<size_t>(flooded);
+    }));
+    impostor.logout();
+    EXPECT_EQ(peer.finish(), 0);
 }
 
 }  // namespace

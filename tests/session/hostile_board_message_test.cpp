@@ -1,5 +1,6 @@
 #include "core/action/sample_limit.h"
 #include "core/guid.h"
+#include "core/log/log_gate.h"
 #include "session/message_codec.h"
 #include "session/session.h"
 #include "support/board_json.h"
@@ -8,6 +9,8 @@
 #include "support/run_cost.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -50,6 +53,28 @@ TEST_F(HostileBoardMessages, AreRefusedWithinTheirTimeAndMemoryBounds) {
         EXPECT_LT(cost.cpu, c.time) << c.name;
         if (cost.heapMeasured) EXPECT_LT(cost.heap, c.heap) << c.name;
         EXPECT_EQ(countLogged(refusal), ++refused) << c.name;
+    }
+}
+
+// Messages refused without end (100,000 malformed ones wrote 11 MB of lines, a million
+// fragments of a stroke that never ends 146 MB, as much again on the console): each kind of
+// refusal writes its first lines, then a count now and then.
+TEST_F(HostileBoardMessages, EndlessRefusalsWriteABoundedNumberOfLines) {
+    constexpr int kMessages = 100000;
+    const std::string unreadable = VLTest::boardFrame("not json");
+    mardusk::whiteboard::service::session receiver;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kMessages; ++i) {
+        receiver.receive("not a message");
+        receiver.receive(unreadable);
+    }
+    const size_t bound = VLCore::Log::LogGate::kBurst +
+                         static_cast<size_t>((std::chrono::steady_clock::now() - start) /
+                                             VLCore::Log::LogGate::kPeriod) +
+                         1;
+    for (const char* refusal : {"session dropped a malformed message", "remote action dropped"}) {
+        EXPECT_GE(countLogged(refusal), VLCore::Log::LogGate::kBurst) << refusal;
+        EXPECT_LE(countLogged(refusal), bound) << refusal;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/hub/participant_registry.h"
 #include "core/json_data.h"
+#include "core/log/log_gate.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_network_interface.h"
 #include "session/message_codec.h"
@@ -9,6 +10,9 @@
 #include "support/meeting_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -211,7 +215,8 @@ TEST_F(SessionDispatch, MalformedMessagesAreLoggedAndDropped) {
     size_t dropped = 0;
     for (const auto& line : m_messages.messages())
         dropped += line.find("session dropped a malformed message") != std::string::npos;
-    EXPECT_EQ(dropped, std::size(malformed) + 8);
+    // Each is logged, as far as the bound on one kind of rejection lets it.
+    EXPECT_EQ(dropped, std::min(std::size(malformed) + 8, VLCore::Log::LogGate::kBurst));
 }
 
 // A few hundred bytes packed can inflate to an array of many small objects; every received

@@ -1,6 +1,7 @@
 #include "stand_in_server.h"
 
 #include "board_page.h"
+#include "core/guid.h"
 #include "demo_meeting.h"
 #include "form_fields.h"
 #include "session/message_codec.h"
@@ -491,6 +492,7 @@ void stand_in_server::received(const std::shared_ptr<peer>& client, const std::s
     } else if (command == "minutes_command") {
         on_minutes_command(client, params.empty() ? json() : params[0]);
     } else if (command == "sync_action") {
+        if (!sent_by_own_account(client, param(2))) return;
         relay(client, param(0), kBoardSync, 3, param(2));
     } else if (command == "chat_message") {
         client->send(message(kChat, kChatAck, param(1)));
@@ -515,10 +517,30 @@ void stand_in_server::received(const std::shared_ptr<peer>& client, const std::s
 
 void stand_in_server::on_register(const std::shared_ptr<peer>& client, const json& params) {
     if (!params.empty() && params[0].is_string()) client->session_id = params[0];
+    if (params.size() > 1 && params[1].is_string()) client->account = params[1];
     if (!m_registerReply) return;
     const std::string reply = message(kRegisterReply, *m_registerReply, "");
     if (m_registerDelayMs <= 0) return client->send(reply);
     after(m_acceptor.get_executor(), m_registerDelayMs, [client, reply] { client->send(reply); });
+}
+
+bool stand_in_server::sent_by_own_account(const std::shared_ptr<peer>& client,
+                                          const std::string& packed) {
+    std::string sender;
+    try {
+        const json action = json::parse(mardusk::whiteboard::service::decompress_message(packed));
+        if (action.is_object() && action.contains("senderId") && action["senderId"].is_string())
+            sender = action["senderId"];
+    } catch (const std::exception&) {
+        // No sender to check: dropped below.
+    }
+    // The engine writes the account it was given in its printed form.
+    if (!sender.empty() && VLCore::Guid(sender) == VLCore::Guid(client->account)) return true;
+    record({{"kind", "refused"},
+            {"conn", client->id},
+            {"sender", sender},
+            {"account", client->account}});
+    return false;
 }
 
 void stand_in_server::on_minutes_command(const std::shared_ptr<peer>&, const json& data) {

@@ -77,6 +77,10 @@ public:
 private:
     void accept();
     void on_register(const std::shared_ptr<peer>& client, const nlohmann::json& params);
+    // As the service, which knows who is connected: a board action is relayed only under the
+    // account its connection registered, or anyone could silence anyone by taking their name.
+    // A refused one is recorded as "refused".
+    bool sent_by_own_account(const std::shared_ptr<peer>& client, const std::string& packed);
     // A front-end's minutes command: applied, and its notice relayed to every other front-end.
     void on_minutes_command(const std::shared_ptr<peer>& from, const nlohmann::json& data);
     void send_first_page(const std::string& sessionId);
@@ -143,6 +147,8 @@ public:
 
     int id = 0;
     std::string session_id;
+    // The account it registered with: the sender of its board actions.
+    std::string account;
     // A connection of the conference's signalling, not of a board session.
     bool signalling = false;
 };

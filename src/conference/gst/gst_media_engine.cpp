@@ -432,7 +432,8 @@ void gst_media_engine::on_keyframe_request(const uint8_t* data, size_t size) {
 void gst_media_engine::on_notice(const std::string& text) {
     const json notice = json::parse(text, nullptr, false);
     if (!notice.is_object() || !notice.contains("notice") || !notice["notice"].is_string()) {
-        qWarning() << "media relay: malformed message dropped";
+        if (const auto note = m_malformedLog.admit())
+            qWarning() << "media relay: malformed message dropped" << note->c_str();
         return;
     }
     const std::string kind = notice["notice"];

@@ -5,6 +5,7 @@
 #include "conference/gst/media_test_sources.h"
 #include "conference/gst/remote_participants.h"
 #include "conference/media/media_engine.h"
+#include "core/log/log_gate.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -138,6 +139,8 @@ private:
     // What the local video runs, when it runs.
     std::optional<video_capture> m_video;
     std::atomic<bool> m_overLimitReported{false};
+    // Malformed notices are logged within bounds: the relay may send them without end.
+    VLCore::Log::LogGate m_malformedLog;
     keyframe_pacer m_keyframes;
 
     // The capture is started and stopped by the controller's threads, one call at a time.

@@ -120,7 +120,8 @@ void ws_signalling_client::closed(int code) {
 void ws_signalling_client::received(const std::string& text) {
     const json message = json::parse(text, nullptr, false);
     if (!message.is_object() || !has_text(message, "signalling")) {
-        qWarning() << "signalling: malformed message dropped";
+        if (const auto note = m_droppedLog.admit())
+            qWarning() << "signalling: malformed message dropped" << note->c_str();
         return;
     }
     auto* sink = events();
@@ -170,7 +171,8 @@ void ws_signalling_client::received(const std::string& text) {
     } else if (kind == "logout") {
         sink->onLogout(0);
     } else {
-        qWarning() << "signalling: unknown message dropped";
+        if (const auto note = m_droppedLog.admit())
+            qWarning() << "signalling: unknown message dropped" << note->c_str();
     }
 }
 

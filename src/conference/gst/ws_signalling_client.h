@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conference/media/signalling_client.h"
+#include "core/log/log_gate.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -62,6 +63,8 @@ private:
     media::signalling_events* m_events = nullptr;
     std::string m_relayHost;
     std::shared_ptr<mardusk::whiteboard::networking::websocket_connection> m_connection;
+    // Refused messages are logged within bounds: the relay may send them without end.
+    VLCore::Log::LogGate m_droppedLog;
 };
 
 }  // namespace velorin::conference::gst

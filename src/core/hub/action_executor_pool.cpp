@@ -98,7 +98,7 @@ bool ActionExecutorPool::othersPending(const std::string& key) const {
 }
 
 void ActionExecutorPool::logDropped(const char* step, const std::exception& error) {
-    if (m_logger) m_logger->warning("remote action dropped at %s: %s\n", step, error.what());
+    if (m_logger) m_logger->rejected(step, "remote action dropped at %s: %s\n", step, error.what());
 }
 
 void ActionExecutorPool::executeOne(const std::string& key, BaseAction& action, bool& applied) {
@@ -178,9 +178,10 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
                         awaiting->second.tried = m_finished;
                 } else {
                     if (!broken && m_logger)
-                        m_logger->warning("remote action %s dropped: its target %s is not there\n",
-                                          oldest->getId().str().c_str(),
-                                          oldest->getTargetId().str().c_str());
+                        m_logger->rejected("missing target",
+                                           "remote action %s dropped: its target %s is not there\n",
+                                           oldest->getId().str().c_str(),
+                                           oldest->getTargetId().str().c_str());
                     pipe->pop();
                     m_awaitingTarget.erase(key);
                     changed = true;

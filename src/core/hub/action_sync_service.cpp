@@ -11,7 +11,7 @@ namespace {
 void logDropped(const std::exception& error) {
     const auto logService = VLIO::VelorinService::instance().getLogService();
     if (const auto logger = logService ? logService->getLogger("default") : nullptr)
-        logger->warning("sync action dropped: %s\n", error.what());
+        logger->rejected("sync action", "sync action dropped: %s\n", error.what());
 }
 
 // One poll of the action; true when it handed on a message.

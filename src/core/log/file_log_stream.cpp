@@ -5,6 +5,7 @@
 #include "core/log/config_warning.h"
 #include "io/velorin_service.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace VLCore::Log {
@@ -53,7 +54,17 @@ bool FileLogStream::configure(const JsonData& entry) {
     m_path = path;
     if (m_file.is_open()) return false;
     m_file.open(m_path, std::ios::out | std::ios::trunc | std::ios::binary);
+    m_written = 0;
     return m_file.is_open();
+}
+
+void FileLogStream::rotate() {
+    m_file.close();
+    const std::string older = m_path + ".old";
+    std::remove(older.c_str());
+    std::rename(m_path.c_str(), older.c_str());
+    m_file.open(m_path, std::ios::out | std::ios::trunc | std::ios::binary);
+    m_written = 0;
 }
 
 bool FileLogStream::write(const int& level, const std::string& text) {
@@ -61,7 +72,14 @@ bool FileLogStream::write(const int& level, const std::string& text) {
     if (text.empty() || m_path.empty()) return false;
     const char* tag = levelTag(level);
     if (tag == nullptr || !m_file.is_open()) return true;
-    m_file << localTimeText() << tag << text;
+    const std::string time = localTimeText();
+    const size_t bytes = time.size() + std::char_traits<char>::length(tag) + text.size();
+    if (m_written > 0 && m_written + bytes > m_maxBytes) {
+        rotate();
+        if (!m_file.is_open()) return true;
+    }
+    m_file << time << tag << text;
+    m_written += bytes;
     return true;
 }
 

@@ -80,4 +80,25 @@ bool Logger::error(const char* format, ...) {
     return written;
 }
 
+bool Logger::rejected(const char* kind, const char* format, ...) {
+    if (!passes(kLevelWarning)) return false;
+    std::optional<std::string> note;
+    {
+        std::lock_guard<std::mutex> guard(m_gatesLock);
+        note = m_gates[kind].admit();
+    }
+    if (!note) return false;
+    va_list args;
+    va_start(args, format);
+    std::string text = formatTextV(format, args);
+    va_end(args);
+    if (!note->empty()) {
+        const bool newline = !text.empty() && text.back() == '\n';
+        if (newline) text.pop_back();
+        text += *note;
+        if (newline) text += '\n';
+    }
+    return log(kLevelWarning, text);
+}
+
 }  // namespace VLCore::Log

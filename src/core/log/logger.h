@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/log/base_log_stream.h"
+#include "core/log/log_gate.h"
 
 #include <cstdarg>
 #include <list>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace VLCore {
@@ -37,6 +40,9 @@ public:
     bool info(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A warning of something received and refused, which its sender can repeat without end:
+    // bounded per kind by a LogGate.
+    bool rejected(const char* kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     size_t streamCount() const { return m_streams.size(); }
 
@@ -45,6 +51,8 @@ private:
 
     int m_level = 0;
     std::list<std::shared_ptr<BaseLogStream>> m_streams;
+    std::mutex m_gatesLock;
+    std::map<std::string, LogGate> m_gates;
 };
 
 }  // namespace VLCore::Log

@@ -4,6 +4,7 @@
 #include "render/media/gl_rgba_frame.h"
 #include "render/media/image_size_probe.h"
 #include "render/media/jpeg_reader.h"
+#include "render/media/png_limits.h"
 
 #include <png.h>
 
@@ -102,7 +103,7 @@ std::shared_ptr<GLRGBAFrame> frameOf(int width, int height, int format,
 // Only plain data lives in this frame: libpng errors leave it by longjmp.
 bool readPngImage(PngFile& png, size_t fileSize, int maxSide, PngImage& image) {
     if (setjmp(png_jmpbuf(png.png))) return false;
-    png_set_user_limits(png.png, Frame::kMaxSide, Frame::kMaxSide);
+    limitPngReading(png.png);
     png_init_io(png.png, png.file);
     png_read_info(png.png, png.info);
     const int width = static_cast<int>(png_get_image_width(png.png, png.info));
@@ -146,6 +147,7 @@ bool readPngImage(PngFile& png, size_t fileSize, int maxSide, PngImage& image) {
 }  // namespace
 
 std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path, int maxSide) {
+    if (!isAcceptablePictureFile(path)) return nullptr;
     try {
         JpegReader reader;
         reader.open(path);
@@ -178,6 +180,7 @@ std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path, int maxSide
 }
 
 std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path, int maxSide) {
+    if (!isAcceptablePictureFile(path)) return nullptr;
     PngFile png;
     png.file = std::fopen(path.c_str(), "rb");
     if (!png.file) return nullptr;

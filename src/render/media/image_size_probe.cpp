@@ -1,12 +1,17 @@
 #include "render/media/image_size_probe.h"
 
 #include "core/file_path.h"
+#include "render/media/png_limits.h"
 
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace VLRender::Media {
 namespace {
@@ -75,7 +80,7 @@ PictureSize readPngHeader(std::FILE* file) {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         return kNoSize;
     }
-    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    limitPngReading(png);
     png_init_io(png, file);
     png_read_info(png, info);
     const long width = static_cast<long>(png_get_image_width(png, info));
@@ -88,6 +93,7 @@ using HeaderReader = PictureSize (*)(std::FILE*);
 
 PictureSize readSize(const std::string& path, const unsigned char* signature, size_t length,
                      HeaderReader reader) {
+    if (!isAcceptablePictureFile(path)) return kNoSize;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return kNoSize;
     const PictureSize size = hasSignature(file, signature, length) ? reader(file) : kNoSize;
@@ -104,6 +110,12 @@ bool isEmpty(const PictureSize& size) {
 bool isAcceptablePictureSize(long long width, long long height) {
     return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
            width * height <= kMaxPicturePixels;
+}
+
+bool isAcceptablePictureFile(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return !error && size <= static_cast<std::uintmax_t>(kMaxPictureFileBytes);
 }
 
 bool isJpegExtension(std::string ext) {

@@ -17,8 +17,15 @@ constexpr long long kMaxPicturePixels = 50LL * 1000 * 1000;
 // larger picture is decoded smaller, its proportions kept.
 constexpr int kMaxShownPictureSide = 4096;
 
+// Larger picture files are not read: no picture the board shows needs more, and the rest of such
+// a file (text chunks, trailing data) would only cost its reader.
+constexpr long long kMaxPictureFileBytes = 100LL << 20;
+
 // Both sides in 1..kMaxPictureSide and at most kMaxPicturePixels.
 bool isAcceptablePictureSize(long long width, long long height);
+
+// A regular file of at most kMaxPictureFileBytes: asked before a picture file is read.
+bool isAcceptablePictureFile(const std::string& path);
 
 bool isJpegExtension(std::string ext);
 bool isPngExtension(const std::string& ext);

@@ -24,7 +24,8 @@ PdfProbe& PdfProbe::instance() {
     return probe;
 }
 
-PictureSize PdfProbe::probePdfPageSize(std::string path) const {
+PictureSize PdfProbe::probePdfPageSize(std::string path, bool* needsPassword) const {
+    if (needsPassword) *needsPassword = false;
     fz_context* context = newQuietPdfContext(FZ_STORE_DEFAULT);
     if (!context) return PictureSize(0, 0);
 
@@ -32,15 +33,21 @@ PictureSize PdfProbe::probePdfPageSize(std::string path) const {
     fz_page* page = nullptr;
     fz_rect bounds = fz_empty_rect;
     bool opened = false;
+    bool locked = false;
     fz_var(document);
     fz_var(page);
     fz_var(opened);
+    fz_var(locked);
     fz_try(context) {
         fz_register_document_handlers(context);
         document = fz_open_document(context, path.c_str());
-        page = fz_load_page(context, document, 0);
-        bounds = fz_bound_page(context, page);
-        opened = true;
+        // Its pages may still load, but every text and picture on them is encrypted.
+        locked = fz_needs_password(context, document);
+        if (!locked) {
+            page = fz_load_page(context, document, 0);
+            bounds = fz_bound_page(context, page);
+            opened = true;
+        }
     }
     fz_always(context) {
         fz_drop_page(context, page);
@@ -50,6 +57,7 @@ PictureSize PdfProbe::probePdfPageSize(std::string path) const {
         opened = false;
     }
     fz_drop_context(context);
+    if (needsPassword) *needsPassword = locked;
     return opened ? boundsToSize(bounds) : PictureSize(0, 0);
 }
 

@@ -1,6 +1,8 @@
 #include "render/media/image_decoder.h"
 #include "render/media/gl_rgba_frame.h"
+#include "render/media/image_size_probe.h"
 #include "support/image_writer.h"
+#include "support/run_cost.h"
 #include "support/temp_dir.h"
 
 #include <png.h>
@@ -10,6 +12,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
 
 using VLRender::Media::Frame;
 using VLRender::Media::GLRGBAFrame;
@@ -111,8 +116,10 @@ void writeCutPng(const std::string& path, int side, int rows) {
     std::fclose(file);
 }
 
-// A grey PNG whose pixel at x in row y holds (x + y) % 251, interlaced (Adam7) or not.
-void writeGreyPng(const std::string& path, int width, int height, bool interlaced) {
+// A grey PNG whose pixel at x in row y holds (x + y) % 251, interlaced (Adam7) or not, with
+// the texts before its pixels.
+void writeGreyPng(const std::string& path, int width, int height, bool interlaced,
+                  std::vector<png_text> texts = {}) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -121,6 +128,7 @@ void writeGreyPng(const std::string& path, int width, int height, bool interlace
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
     png_write_info(png, info);
     std::vector<std::vector<png_byte>> rows(static_cast<size_t>(height));
     std::vector<png_bytep> pointers;
@@ -132,6 +140,23 @@ void writeGreyPng(const std::string& path, int width, int height, bool interlace
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
+}
+
+// A 64 x 64 grey PNG carrying, before its pixels, a plain text of textBytes bytes and a
+// compressed one that inflates to inflatedBytes.
+void writeTextLadenPng(const std::string& path, size_t textBytes, size_t inflatedBytes) {
+    std::string plain(textBytes, 'x');
+    std::string zeros(inflatedBytes, '0');
+    std::vector<png_text> texts(2);
+    texts[0].compression = PNG_TEXT_COMPRESSION_NONE;
+    texts[0].key = const_cast<char*>("Comment");
+    texts[0].text = plain.data();
+    texts[0].text_length = plain.size();
+    texts[1].compression = PNG_TEXT_COMPRESSION_zTXt;
+    texts[1].key = const_cast<char*>("Description");
+    texts[1].text = zeros.data();
+    texts[1].text_length = zeros.size();
+    writeGreyPng(path, 64, 64, false, texts);
 }
 
 class ImageDecoderTest : public ::testing::Test {
@@ -318,4 +343,38 @@ TEST_F(ImageDecoderTest, LargePicturesAreDecodedNoLargerThanTheyAreShown) {
     EXPECT_EQ(quarter->getWidth(), 2050);
     EXPECT_EQ(quarter->getHeight(), 4);
     EXPECT_NEAR(static_cast<uint8_t>(quarter->getPixels()[0]), 120, 2);
+}
+
+// A small picture's text chunks were read whole, and inflated, on the GUI thread: a 64 x 64 PNG
+// with a text of 300 MB held 790 MB and 9.3 s. Text is skipped as it is read; a picture file
+// past the size limit is not read at all.
+TEST_F(ImageDecoderTest, TextChunksAndOversizedFilesCostTheReaderNothing) {
+    constexpr size_t kText = 40u << 20;
+    constexpr size_t kSmallHeap = 4u << 20;
+    const std::string laden = m_dir.file("laden.png");
+    writeTextLadenPng(laden, kText, kText);
+    for (const auto& [name, read] :
+         std::initializer_list<std::pair<const char*, std::function<bool()>>>{
+             {"decode", [&] { return loadImageFrame(laden) != nullptr; }},
+             {"probe", [&] {
+                  return VLRender::Media::probeImageSize(laden) ==
+                         VLRender::Media::PictureSize(64, 64);
+              }}}) {
+        bool readable = false;
+        const VLTest::RunCost cost = VLTest::costOf([&, read = read] { readable = read(); });
+        std::cout << "[ figures  ] " << name << " of a 64 x 64 PNG with 40 MB of text and 40 MB "
+                  << "inflating: " << cost.time.count() << " ms, heap peak " << cost.heap / 1024
+                  << " KB\n";
+        EXPECT_TRUE(readable) << name;
+        if (cost.heapMeasured) EXPECT_LT(cost.heap, kSmallHeap) << name;
+    }
+
+    // The same picture with zeros after its end, past the limit (a sparse file): refused
+    // unread.
+    const std::string oversized = m_dir.file("oversized.png");
+    png("oversized.png", PngPicture{4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(16, 7)});
+    ASSERT_NE(loadImageFrame(oversized), nullptr);
+    std::filesystem::resize_file(oversized, VLRender::Media::kMaxPictureFileBytes + 1);
+    EXPECT_EQ(loadImageFrame(oversized), nullptr);
+    EXPECT_EQ(VLRender::Media::probeImageSize(oversized), VLRender::Media::PictureSize(0, 0));
 }

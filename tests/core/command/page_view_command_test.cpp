@@ -141,12 +141,15 @@ TEST_F(PageViewCommands, ClosedLiveVideoAndDeletedWidgetLeaveThePageModel) {
     m_board->setWidgetHandlesEnabled(false);
     ASSERT_FALSE(m_board->areWidgetHandlesEnabled());
     ASSERT_FALSE(kept->areHandlesEnabled());
-    // The insert sends its widget action; the close's messages are counted once it is out.
-    ASSERT_TRUE(session().waitForActions([&](const std::vector<std::string>& texts) {
-        return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
-            return json::parse(text).value("_id", "") == videoId;
+    // Each insert sends its widget action; what follows is counted once it is out.
+    const auto insertsSent = [&](long inserts) {
+        return session().waitForActions([&](const std::vector<std::string>& texts) {
+            return std::count_if(texts.begin(), texts.end(), [&](const std::string& text) {
+                       return json::parse(text).value("_id", "") == videoId;
+                   }) >= inserts;
         });
-    }));
+    };
+    ASSERT_TRUE(insertsSent(1));
     ASSERT_NE(m_board->getCurrentPage()->findChild(Guid(videoId)), nullptr);
     auto close = makeLiveCommand();
     close->setStreamName(videoId);
@@ -160,6 +163,7 @@ TEST_F(PageViewCommands, ClosedLiveVideoAndDeletedWidgetLeaveThePageModel) {
     EXPECT_EQ(sent[0]["targetId"], m_view->getId().str());
 
     m_board->insertVideoWidget("", videoId, 0, 0, Rect(0, 80, 320, 180));
+    ASSERT_TRUE(insertsSent(2));
     m_board->setWidgetHandlesEnabled(false);
     ASSERT_FALSE(handlesOn());
     auto remove = command(Command::kDeleteWidget, videoId);

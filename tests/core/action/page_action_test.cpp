@@ -84,5 +84,5 @@ TEST_F(PageActions, TwoInARowLeaveTheSecondShown) {
     EXPECT_TRUE(first->isExecuted());
     EXPECT_TRUE(second->isExecuted());
     EXPECT_EQ(getChannelBoard()->getCurrentPage(), second->getPage());
-    EXPECT_EQ(hub->findPipe(Guid().str(), false)->size(), 0u);
+    EXPECT_FALSE(hub->findPipe(Guid().str(), false)) << "drained, the pipe is gone";
 }

@@ -30,11 +30,10 @@ ActionPipe::Filed ActionPipe::push(std::shared_ptr<BaseAction> action) {
     Waiting filed = waitingOf(std::move(action));
     if (!m_queue.empty() && m_queue.back().action->getId() == filed.action->getId()) {
         const Waiting& newest = m_queue.back();
-        if (filed.state.empty() ||
-            newest.action->getPacketType() != filed.action->getPacketType() ||
-            newest.state == filed.state)
+        if (filed.state.empty() || newest.state.empty() || newest.state == filed.state)
             return Filed::kRepeat;
-        if (m_queue.size() > 1) {
+        // An edit behind its block's placement follows it: the placement makes the block.
+        if (m_queue.size() > 1 && newest.action->getPacketType() == filed.action->getPacketType()) {
             replaceNewest(std::move(filed));
             return Filed::kReplaced;
         }

@@ -35,10 +35,10 @@ public:
 
     // A fragment goes into the newest action (which may refuse it; then its samples are lost)
     // and is dropped when nothing waits. An action with the id of the newest waiting one is a
-    // repeat, unless it carries its block's whole state and says something else: that edit is
-    // newer and takes the place of the waiting one, or follows it when the waiting one is the
-    // oldest (which may be running). A page replaces a newest page that is not the oldest; any
-    // other action is queued.
+    // repeat, unless both carry their block's whole state and say something else: an edit of the
+    // same kind is newer and takes the place of the waiting one, or follows it when the waiting
+    // one is the oldest (which may be running); an edit behind its block's placement follows it.
+    // A page replaces a newest page that is not the oldest; any other action is queued.
     Filed push(std::shared_ptr<BaseAction> action);
     std::shared_ptr<BaseAction> front() const;
     void pop();

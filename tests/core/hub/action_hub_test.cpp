@@ -3,6 +3,7 @@
 #include "core/action/drawing_action.h"
 #include "core/action/page_action.h"
 #include "core/action/text_action.h"
+#include "core/action/widget_action.h"
 #include "core/datamodel/stylus_point.h"
 #include "core/hub/action_pipe.h"
 #include "core/pipeline/action_data.h"
@@ -49,12 +50,16 @@ std::shared_ptr<ActionFragment<StylusPoint>> fragment(int sender, int id, int sa
 }
 
 // An edit of text block 50 by sender 1: every edit carries the block's id.
-std::shared_ptr<TextAction> edit(const std::string& text) {
-    json message = VLTest::actionJson(17, VLTest::idText(50), VLTest::idText(1));
+std::shared_ptr<WidgetAction> edit(const std::string& text, int packetType = 17) {
+    json message = VLTest::actionJson(packetType, VLTest::idText(50), VLTest::idText(1));
     message.update(VLTest::widgetJson("TextWidget", VLTest::idText(50), 9));
     message["widgetId"] = VLTest::idText(50);
     message["text"] = text;
-    auto action = std::make_shared<TextAction>();
+    std::shared_ptr<WidgetAction> action;
+    if (packetType == 17)
+        action = std::make_shared<TextAction>();
+    else
+        action = std::make_shared<WidgetAction>();
     action->fromJson(JsonData(message));
     action->setLocal(false);
     return action;
@@ -68,13 +73,16 @@ std::shared_ptr<PageAction> pageAction(int id) {
     return action;
 }
 
-// What waits in the pipe, oldest first: a text action by its text, anything else by "stroke".
+// What waits in the pipe, oldest first: a text action by its text, the block's placement by
+// "placed " and its text, a stroke by "stroke".
 std::vector<std::string> waitingIn(ActionPipe& pipe) {
     std::vector<std::string> found;
-    for (auto action = pipe.front(); action; pipe.pop(), action = pipe.front())
-        found.push_back(action->getPacketType() == kPacketText
-                            ? action->toJson().value().value("text", "")
-                            : std::string("stroke"));
+    for (auto action = pipe.front(); action; pipe.pop(), action = pipe.front()) {
+        const std::string text = action->toJson().value().value("text", "");
+        found.push_back(action->getPacketType() == kPacketText     ? text
+                        : action->getPacketType() == kPacketWidget ? "placed " + text
+                                                                   : std::string("stroke"));
+    }
     return found;
 }
 
@@ -182,12 +190,25 @@ TEST(ActionHubs, ANewerEditOfABlockReplacesTheWaitingOneAndARepeatIsDropped) {
          {"stroke", "b"}},
         {"behind the oldest", false, {"a", "b"}, {true, true}, {"a", "b"}},
         {"repeat of the oldest", false, {"a", "a"}, {true, false}, {"a"}},
+        {"edits behind the block's placement",
+         true,
+         {"placed", "a", "b"},
+         {true, true, true},
+         {"stroke", "placed hello", "b"}},
+        {"the placement again",
+         true,
+         {"placed", "placed"},
+         {true, false},
+         {"stroke", "placed hello"}},
     };
     for (const auto& c : cases) {
         ActionHub hub;
         if (c.strokeFirst) ASSERT_TRUE(hub.route(stroke(1, 10)));
-        for (size_t i = 0; i < c.edits.size(); ++i)
-            EXPECT_EQ(hub.route(edit(c.edits[i])), c.filed[i]) << c.name << " " << i;
+        for (size_t i = 0; i < c.edits.size(); ++i) {
+            // "placed": the block's placement, which says its first text, "hello".
+            const auto action = c.edits[i] == "placed" ? edit("hello", 5) : edit(c.edits[i]);
+            EXPECT_EQ(hub.route(action), c.filed[i]) << c.name << " " << i;
+        }
         EXPECT_EQ(waitingIn(*hub.findPipe(VLTest::idText(1), false)), c.waiting) << c.name;
     }
 }

@@ -65,14 +65,6 @@ std::shared_ptr<WidgetAction> edit(const std::string& text, int packetType = 17)
     return action;
 }
 
-std::shared_ptr<PageAction> pageAction(int id) {
-    json message = VLTest::pageJson(VLTest::idText(id));
-    message["meetingId"] = "meeting";
-    auto action = std::make_shared<PageAction>();
-    action->fromJson(JsonData(message));
-    return action;
-}
-
 // What waits in the pipe, oldest first: a text action by its text, the block's placement by
 // "placed " and its text, a stroke by "stroke".
 std::vector<std::string> waitingIn(ActionPipe& pipe) {
@@ -250,11 +242,11 @@ TEST(ActionHubs, WhatWaitsIsBoundedInBytesAndTheOverflowAsksForThePage) {
     EXPECT_EQ(requests, 1) << "the page asked for is awaited";
 
     ASSERT_TRUE(hub.route(stroke(3, 300)));
-    ASSERT_TRUE(hub.route(pageAction(7)));
+    ASSERT_TRUE(hub.route(VLTest::pageAction(7)));
     EXPECT_EQ(hub.findPipe(VLTest::idText(3), false)->size(), 0u);
     EXPECT_EQ(hub.findPipe(Guid().str(), false)->size(), 1u) << "the page itself waits";
     ASSERT_TRUE(hub.route(stroke(3, 301)));
-    ASSERT_TRUE(hub.route(pageAction(8)));
+    ASSERT_TRUE(hub.route(VLTest::pageAction(8)));
     EXPECT_EQ(hub.findPipe(VLTest::idText(3), false)->size(), 1u)
         << "a page turn after the answer drops nothing";
     for (int i = 0; i < 11; ++i) ASSERT_TRUE(hub.route(stroke(4, 400 + i)));

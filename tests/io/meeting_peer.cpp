@@ -1,10 +1,10 @@
 // The second participant of the two-engine test: an engine of its own that logs in to the
 // stand-in, joins the board and the chat room, and reports on stdout what reaches it:
-// "ready" once its board shows, then "stroke ..." lines (see finishedStrokes), "chat <text>" and
-// "signal <text>". Ends when its stdin closes. Given points to watch ("x,y;x,y;..." in pixels of
-// its 2048 x 1280 board), it also reports "inked <index> <steady clock ns>" the first time each one
-// shows something other than what it showed once ready, and "cleared <index>" the first time an
-// inked one shows that again (within rounding).
+// "ready" once its board shows, then "stroke ..." and "text ..." lines (see finishedStrokes and
+// shownTexts), "chat <text>" and "signal <text>". Ends when its stdin closes. Given points to watch
+// ("x,y;x,y;..." in pixels of its 2048 x 1280 board), it also reports "inked <index> <steady clock
+// ns>" the first time each one shows something other than what it showed once ready, and "cleared
+// <index>" the first time an inked one shows that again (within rounding).
 // Usage: meeting_peer <stand-in port> <account id> <session id> <topic id> <chat room id>
 //        [<points to watch>]
 #include "io/velorin_business_interface.h"
@@ -147,8 +147,9 @@ int main(int argc, char** argv) {
             VLIO::VelorinRenderInterface::render(kScreen);
             reportWatchedPoints(gl, watched);
         }
-        for (const auto& line : VLTest::finishedStrokes())
-            if (reported.insert(line).second) report(line);
+        for (const auto& lines : {VLTest::finishedStrokes(), VLTest::shownTexts()})
+            for (const auto& line : lines)
+                if (reported.insert(line).second) report(line);
     }
 
     VLIO::VelorinRenderInterface::releaseScreen(kScreen);

@@ -1,3 +1,5 @@
+#include "core/datamodel/page.h"
+#include "core/hub/channel_board.h"
 #include "core/number_text.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_menu_interface.h"
@@ -19,7 +21,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +43,7 @@ const char* const kSessionB = "bbbbbbbb-0000-0000-0000-00000000b2b2";
 const char* const kSenderC = "aaaaaaaa-0000-0000-0000-00000000000c";
 const char* const kSessionC = "bbbbbbbb-0000-0000-0000-00000000c3c3";
 const char* const kTopic = "cccccccc-0000-0000-0000-000000000001";
+const char* const kTextBlock = "eeeeeeee-0000-0000-0000-000000000001";
 const char* const kRoom = "room-1";
 
 class TwoEngines : public VLTest::MeetingFixture {
@@ -62,8 +68,28 @@ protected:
             (y + 1.0f) / kEngineHeight, 0.5f, m_time++, 0.0));
     }
 
+    // A logs in and shows the meeting's board; the page shown is where A's messages go.
+    void enterBoard() {
+        ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
+        VLIO::VelorinBusinessInterface::joinChatRoom(kSessionA, kRoom);
+        ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
+        m_pageId = VLCore::getChannelBoard()->getCurrentPage()->getId().str();
+    }
+    // A board message of A's, as its session sends it.
+    void send(const std::string& message) {
+        VLIO::VelorinService::instance().getSession()->send_action(message);
+    }
+    std::unique_ptr<VLTest::ChildProcess> startPeer(const char* sender, const char* session) {
+        auto peer = std::make_unique<VLTest::ChildProcess>(
+            VLTest::builtProgram("tests/meeting_peer"),
+            std::vector<std::string>{m_server.portText(), sender, session, kTopic, kRoom});
+        EXPECT_TRUE(peer->waitForText("ready")) << peer->output();
+        return peer;
+    }
+
     VLTest::GLTestContext m_gl{true, kEngineWidth, kEngineHeight};
     int m_time = 1000;
+    std::string m_pageId;
 };
 
 bool hasNoSessionId(const std::string& text) {
@@ -280,4 +306,114 @@ TEST_F(TwoEngines, AFloodUnderAnotherParticipantsNameSilencesNoOne) {
     EXPECT_EQ(peer.finish(), 0);
 }
 
+// A stroke as its drawer's board sends it once it is whole: begin, moves and end in one message,
+// the samples `gap` ms apart as they were recorded.
+std::string strokeMessage(int n, int samples, int gap, const std::string& pageId) {
+    char id[40];
+    std::snprintf(id, sizeof id, "dddddddd-0000-0000-0000-%012d", n);
+    nlohmann::json message = VLTest::drawingJson(id, kSenderA, false);
+    message["sessionId"] = kSessionA;
+    message["meetingId"] = kTopic;
+    message["pageId"] = pageId;
+    message["targetId"] = pageId;
+    const long long start = 1700000000000LL + static_cast<long long>(n) * samples * gap;
+    for (int i = 0; i < samples; ++i) {
+        const float x = 100.0f + static_cast<float>(n % 40 * 45 + i * 4);
+        const float y = 100.0f + static_cast<float>(n / 40 % 25 * 40 + i * 3);
+        const int type = i == 0 ? 0 : i == samples - 1 ? 2 : 1;
+        message["data"].push_back(VLTest::sampleText(
+            type, VLCore::formatFloat(x) + "," + VLCore::formatFloat(y) + ",0.500000",
+            start + i * gap));
+    }
+    return message.dump();
+}
+
+// The text block's placement (packet type 5) or an edit of it (17): every edit carries the
+// block's id and its whole state.
+std::string textBlockMessage(int packetType, const std::string& text, const std::string& pageId) {
+    nlohmann::json message = VLTest::actionJson(packetType, kTextBlock, kSenderA);
+    message["sessionId"] = kSessionA;
+    message["meetingId"] = kTopic;
+    message["pageId"] = pageId;
+    message["targetId"] = pageId;
+    message.update(VLTest::widgetJson("TextWidget", kTextBlock, 9));
+    message["widgetId"] = kTextBlock;
+    message["text"] = text;
+    return message.dump();
+}
+
+// Waits until the peer has reported that many strokes; `seen` keeps each stroke's line once, as
+// every wait reads the lines from the first.
+bool strokesShown(VLTest::ChildProcess& peer, std::set<std::string>& seen, size_t expected,
+                  std::chrono::seconds limit) {
+    return peer.waitForLine(
+        [&](const std::string& line) {
+            if (line.rfind("stroke ", 0) == 0) seen.insert(line);
+            return seen.size() >= expected;
+        },
+        limit);
+}
+
 }  // namespace
+
+// A burst of strokes (a reconnect's held frames, a fast sender) reaches a live participant
+// whole: its board catches up with the backlog instead of replaying it at the recorded pace.
+TEST_F(TwoEngines, ABurstOfThousandsOfStrokesArrivesWholeOnALiveParticipant) {
+    enterBoard();
+    const auto peer = startPeer(kSenderB, kSessionB);
+    std::set<std::string> strokes;
+    // One stroke first: the peer is past its joining and gets what follows live.
+    send(strokeMessage(0, 6, 8, m_pageId));
+    ASSERT_TRUE(strokesShown(*peer, strokes, 1, std::chrono::seconds(60))) << peer->output();
+
+    const struct {
+        int strokes;
+        int samples;
+        int gap;
+    } bursts[] = {{4000, 6, 8}, {3000, 10, 16}};
+    int sent = 1;
+    for (const auto& burst : bursts) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < burst.strokes; ++i)
+            send(strokeMessage(sent + i, burst.samples, burst.gap, m_pageId));
+        sent += burst.strokes;
+        ASSERT_TRUE(
+            strokesShown(*peer, strokes, static_cast<size_t>(sent), std::chrono::seconds(240)))
+            << burst.strokes << " strokes of " << burst.samples << " samples: " << strokes.size()
+            << " of " << sent << " shown";
+        std::cout << burst.strokes << " strokes of " << burst.samples << " samples " << burst.gap
+                  << " ms apart shown whole after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count()
+                  << " ms\n";
+    }
+    EXPECT_EQ(peer->finish(), 0);
+}
+
+// Every edit of a text block carries the block's id: edited 300 times at once while a slow stroke
+// of the same sender runs, the block shows its last text on a live participant, and on one who
+// comes later and gets the edits in a burst.
+TEST_F(TwoEngines, ATextBlockEditedManyTimesShowsItsLastTextOnTheLiveAndALateParticipant) {
+    nlohmann::json page = VLTest::pageJson(VLTest::idText(1));
+    page["meetingId"] = kTopic;
+    m_server.rememberBoard(page);
+    enterBoard();
+    const auto live = startPeer(kSenderB, kSessionB);
+    std::set<std::string> strokes;
+    send(strokeMessage(0, 6, 8, m_pageId));
+    ASSERT_TRUE(strokesShown(*live, strokes, 1, std::chrono::seconds(60))) << live->output();
+
+    // A stroke recorded over four seconds runs while the edits come: they wait behind it.
+    send(strokeMessage(1, 80, 50, m_pageId));
+    send(textBlockMessage(5, "edit 0", m_pageId));
+    for (int i = 1; i <= 300; ++i)
+        send(textBlockMessage(17, "edit " + std::to_string(i), m_pageId));
+    const std::string last = std::string("text ") + kTextBlock + " edit 300";
+    EXPECT_TRUE(live->waitForText(last)) << live->output();
+
+    const auto late = startPeer(kSenderC, kSessionC);
+    EXPECT_TRUE(late->waitForText(last)) << late->output();
+    EXPECT_EQ(late->finish(), 0);
+    EXPECT_EQ(live->finish(), 0);
+}

@@ -1,5 +1,6 @@
 #include "support/board_json.h"
 
+#include "core/action/page_action.h"
 #include "core/datamodel/page.h"
 #include "core/json_data.h"
 
@@ -59,6 +60,14 @@ json pageJson(const std::string& id) {
                 {"packetType", 4},
                 {"isFragment", false},
                 {"widgets", json::array()}};
+}
+
+std::shared_ptr<VLCore::PageAction> pageAction(int id) {
+    json message = pageJson(idText(id));
+    message["meetingId"] = "meeting";
+    auto action = std::make_shared<VLCore::PageAction>();
+    action->fromJson(VLCore::JsonData(message));
+    return action;
 }
 
 std::shared_ptr<VLCore::DataModel::Page> numberedPage(int pageNo, int pageSum) {

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+namespace VLCore {
+class PageAction;
+}
+
 namespace VLCore::DataModel {
 class Page;
 }
@@ -20,6 +24,9 @@ nlohmann::json pageJson(const std::string& id);
 
 // A page read from its JSON: page pageNo of pageSum, its id idText(pageNo).
 std::shared_ptr<VLCore::DataModel::Page> numberedPage(int pageNo, int pageSum);
+
+// A page action as received for page idText(id) of meeting "meeting".
+std::shared_ptr<VLCore::PageAction> pageAction(int id);
 
 // Identifier texts that differ only in their last digits.
 std::string idText(int n);

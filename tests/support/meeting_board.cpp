@@ -3,6 +3,7 @@
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
+#include "core/datamodel/text_widget.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
@@ -52,6 +53,17 @@ std::vector<std::string> finishedStrokes() {
         lines.push_back("stroke " + entry.first.str() + " " + stroke.getPenStyle().toString() +
                         " " + points);
     }
+    return lines;
+}
+
+std::vector<std::string> shownTexts() {
+    std::vector<std::string> lines;
+    const auto board = VLCore::getChannelBoard();
+    const auto page = board ? board->getCurrentPage() : nullptr;
+    if (!page) return lines;
+    for (const auto& widget : page->getWidgets())
+        if (const auto text = std::dynamic_pointer_cast<VLCore::DataModel::TextWidget>(widget))
+            lines.push_back("text " + text->getId().str() + " " + text->getText());
     return lines;
 }
 

@@ -16,5 +16,7 @@ void settleScreen(const char* screen);
 // One line for each finished stroke of the current page, in id order:
 // "stroke <_id> <pen style JSON> <x,y,pressure|...>" with six decimals.
 std::vector<std::string> finishedStrokes();
+// One line for each text block on the current page, in the page's order: "text <_id> <text>".
+std::vector<std::string> shownTexts();
 
 }  // namespace VLTest

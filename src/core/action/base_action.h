@@ -3,6 +3,7 @@
 #include "core/guid.h"
 #include "core/json_data.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -88,6 +89,12 @@ public:
     virtual bool needsPage() { return true; }
     // Whether the replay waits for samples that are overdue.
     virtual bool isStalled() { return false; }
+    // About what the action holds while it waits to run: the action hub bounds the sum.
+    virtual size_t heldBytes() const { return kHeldBytes; }
+
+    // An action with its header, executor and sender: a generous estimate, so that the bound
+    // errs on the side of memory.
+    static constexpr size_t kHeldBytes = 1024;
 
     const Guid& getId() const { return m_id; }
     int getPacketType() const { return m_packetType; }

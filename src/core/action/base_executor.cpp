@@ -25,6 +25,11 @@ void BaseExecutor::startClock(int64_t baseTime) {
     m_clockStarted = true;
 }
 
+void BaseExecutor::catchUp() {
+    m_catchingUp = true;
+    if (!m_clockStarted) startClock(0);
+}
+
 bool BaseExecutor::isDue(int64_t sampleTime) {
     if (!m_clockStarted) {
         startClock(sampleTime);

@@ -50,6 +50,10 @@ public:
     virtual void cancel() { setState(kExecutorCancelled); }
     virtual void finish() { setState(kExecutorFinished); }
     virtual void enablePacing() { m_pacing = true; }
+    // Actions of the same sender wait behind this one: what is left of it is applied at once,
+    // since replaying a backlog at its recorded pace would never catch up. The clock still
+    // runs for the stall test.
+    void catchUp();
     virtual void setTarget(std::weak_ptr<VLRender::View::BaseView> target) {
         m_target = std::move(target);
     }
@@ -65,7 +69,7 @@ public:
     // Milliseconds since the clock started; since 1970 while it has not.
     int64_t elapsed() const { return now() - m_startTime; }
     bool isClockStarted() const { return m_clockStarted; }
-    bool isPacing() const { return m_pacing; }
+    bool isPacing() const { return m_pacing && !m_catchingUp; }
     // Samples (or strokes) applied so far: how the pool tells a pass that did work.
     unsigned getAppliedCount() const { return m_applied; }
     // Milliseconds since 1970 by default; tests replay on a clock of their own.
@@ -85,6 +89,8 @@ protected:
 
 private:
     bool m_pacing = false;
+    // Set once for good: a later bind that enables pacing again does not slow it down.
+    bool m_catchingUp = false;
     // The latest sample time the replay reached, and when it was due (ms after the start).
     int64_t m_reachedTime = 0;
     int64_t m_reachedAt = 0;

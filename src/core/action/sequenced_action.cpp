@@ -151,6 +151,11 @@ unsigned SequencedAction<T>::sampleCount() const {
 }
 
 template <typename T>
+size_t SequencedAction<T>::heldBytes() const {
+    return BaseAction::heldBytes() + sampleCount() * sizeof(SequenceData<T>);
+}
+
+template <typename T>
 SequenceData<T> SequencedAction<T>::sampleAt(unsigned index) const {
     std::lock_guard<std::mutex> lock(m_samplesLock);
     if (index >= m_samples.size()) throw std::out_of_range(kSubscriptError);

@@ -48,6 +48,8 @@ public:
     int64_t replayDuration() const;
 
     unsigned sampleCount() const;
+    // The action and its samples.
+    size_t heldBytes() const override;
     // A copy of the sample; past the end: std::out_of_range("invalid vector<T> subscript").
     SequenceData<T> sampleAt(unsigned index) const;
     // A copy of the sample, or none past the end: a replay's one look per sample.

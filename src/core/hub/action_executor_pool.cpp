@@ -118,6 +118,67 @@ void ActionExecutorPool::executeOne(const std::string& key, BaseAction& action, 
     }
 }
 
+void ActionExecutorPool::tend(const std::string& key, ActionPipe& pipe, bool& changed,
+                              bool& pageWaits) {
+    const auto oldest = pipe.front();
+    const auto entry = m_executing.find(key);
+    if (entry != m_executing.end()) {
+        const bool done = m_failed.count(key) || entry->second != oldest || oldest->isExecuted() ||
+                          (pipe.size() > 1 && oldest->isStalled());
+        if (!done) return;
+        if (entry->second == oldest && !oldest->isExecuted() && !m_failed.count(key) && m_logger)
+            m_logger->warning("remote action %s dropped as stalled\n",
+                              oldest->getId().str().c_str());
+        if (entry->second == oldest) pipe.pop();
+        m_executing.erase(entry);
+        ++m_finished;
+        changed = true;
+    } else if (oldest) {
+        // Bound now, it would act on the view of the page being replaced.
+        if (oldest->needsPage() && !pageShown()) return;
+        // The next page waits for the one being shown; the pipe keeps only the last
+        // one meanwhile, so a flood of pages costs one page view per frame.
+        if (oldest->getPacketType() == kPacketPage && pageShowPending()) {
+            pageWaits = true;
+            return;
+        }
+        // What the others were doing when it last tried has not placed its target yet.
+        const auto awaiting = m_awaitingTarget.find(key);
+        if (awaiting != m_awaitingTarget.end() && awaiting->second.tried == m_finished &&
+            othersPending(key))
+            return;
+        bool prepared = false, broken = false;
+        try {
+            prepared = oldest->prepareExecutor();
+        } catch (const std::exception& error) {
+            logDropped("prepare", error);
+            broken = true;
+        }
+        if (prepared) {
+            m_executing.emplace(key, oldest);
+            m_awaitingTarget.erase(key);
+            changed = true;
+        } else if (!broken && othersPending(key) &&
+                   (awaiting == m_awaitingTarget.end() ||
+                    m_finished - awaiting->second.since < kAwaitLimit)) {
+            // Senders run side by side: the action that places the target may still
+            // wait in another sender's pipe, although it was relayed first.
+            if (awaiting == m_awaitingTarget.end())
+                m_awaitingTarget[key] = {m_finished, m_finished};
+            else
+                awaiting->second.tried = m_finished;
+        } else {
+            if (!broken && m_logger)
+                m_logger->rejected(
+                    "missing target", "remote action %s dropped: its target %s is not there\n",
+                    oldest->getId().str().c_str(), oldest->getTargetId().str().c_str());
+            pipe.pop();
+            m_awaitingTarget.erase(key);
+            changed = true;
+        }
+    }
+}
+
 std::chrono::milliseconds ActionExecutorPool::pass() {
     bool applied = false;
     m_failed.clear();
@@ -127,69 +188,26 @@ std::chrono::milliseconds ActionExecutorPool::pass() {
     bool pageWaits = false;
     if (m_hub) {
         std::lock_guard<ActionHub> lock(*m_hub);
-        for (const auto& [key, pipe] : m_hub->pipes()) {
-            const auto oldest = pipe->front();
-            const auto entry = m_executing.find(key);
-            if (entry != m_executing.end()) {
-                const bool done = m_failed.count(key) || entry->second != oldest ||
-                                  oldest->isExecuted() || (pipe->size() > 1 && oldest->isStalled());
-                if (!done) continue;
-                if (entry->second == oldest && !oldest->isExecuted() && !m_failed.count(key) &&
-                    m_logger)
-                    m_logger->warning("remote action %s dropped as stalled\n",
-                                      oldest->getId().str().c_str());
-                if (entry->second == oldest) pipe->pop();
-                m_executing.erase(entry);
-                ++m_finished;
-                changed = true;
-            } else if (oldest) {
-                // Bound now, it would act on the view of the page being replaced.
-                if (oldest->needsPage() && !pageShown()) continue;
-                // The next page waits for the one being shown; the pipe keeps only the last
-                // one meanwhile, so a flood of pages costs one page view per frame.
-                if (oldest->getPacketType() == kPacketPage && pageShowPending()) {
-                    pageWaits = true;
-                    continue;
-                }
-                // What the others were doing when it last tried has not placed its target yet.
-                const auto awaiting = m_awaitingTarget.find(key);
-                if (awaiting != m_awaitingTarget.end() && awaiting->second.tried == m_finished &&
-                    othersPending(key))
-                    continue;
-                bool prepared = false, broken = false;
-                try {
-                    prepared = oldest->prepareExecutor();
-                } catch (const std::exception& error) {
-                    logDropped("prepare", error);
-                    broken = true;
-                }
-                if (prepared) {
-                    m_executing.emplace(key, oldest);
-                    m_awaitingTarget.erase(key);
-                    changed = true;
-                } else if (!broken && othersPending(key) &&
-                           (awaiting == m_awaitingTarget.end() ||
-                            m_finished - awaiting->second.since < kAwaitLimit)) {
-                    // Senders run side by side: the action that places the target may still
-                    // wait in another sender's pipe, although it was relayed first.
-                    if (awaiting == m_awaitingTarget.end())
-                        m_awaitingTarget[key] = {m_finished, m_finished};
-                    else
-                        awaiting->second.tried = m_finished;
-                } else {
-                    if (!broken && m_logger)
-                        m_logger->rejected("missing target",
-                                           "remote action %s dropped: its target %s is not there\n",
-                                           oldest->getId().str().c_str(),
-                                           oldest->getTargetId().str().c_str());
-                    pipe->pop();
-                    m_awaitingTarget.erase(key);
-                    changed = true;
-                }
+        auto& pipes = m_hub->pipes();
+        for (auto next = pipes.begin(); next != pipes.end();) {
+            const std::string& key = next->first;
+            ActionPipe& pipe = *next->second;
+            tend(key, pipe, changed, pageWaits);
+            const auto running = m_executing.find(key);
+            // The pace is for an action that arrived alone: behind a backlog it would never
+            // catch up, however fast the board runs.
+            if (running != m_executing.end() && pipe.size() > 1 && running->second->getExecutor())
+                running->second->getExecutor()->catchUp();
+            // A sender who left costs nothing: its pipe is made again by its next action.
+            if (pipe.size() == 0 && running == m_executing.end()) {
+                m_awaitingTarget.erase(key);
+                next = pipes.erase(next);
+            } else {
+                ++next;
             }
         }
     }
-    // A sender's next action starts at once: a backlog drains at the pace of its replays.
+    // A sender's next action starts at once: a backlog drains as fast as its replays run.
     if (changed) return std::chrono::milliseconds(0);
     if (m_executing.empty()) return pageWaits ? kBusyWait : kIdleWait;
     return applied ? std::chrono::milliseconds(0) : kBusyWait;

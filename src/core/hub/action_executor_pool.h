@@ -17,6 +17,7 @@ class Logger;
 }
 
 class ActionHub;
+class ActionPipe;
 class BaseAction;
 
 // Runs the actions received from the other participants on one worker thread: the oldest
@@ -57,6 +58,9 @@ public:
 private:
     // Executes the entry's action once; an action that throws is marked to be dropped.
     void executeOne(const std::string& key, BaseAction& action, bool& applied);
+    // Bookkeeping of one sender's pipe under the hub's lock: its finished action leaves, or its
+    // oldest one is prepared to run.
+    void tend(const std::string& key, ActionPipe& pipe, bool& changed, bool& pageWaits);
     bool pageShown() const;
     bool pageShowPending() const;
     // Under the hub's lock: whether another sender, not awaiting a target itself, still has

@@ -2,11 +2,13 @@
 
 #include "core/pipeline/base_filter.h"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 
 namespace VLCore {
@@ -15,11 +17,19 @@ class ActionPipe;
 class BaseAction;
 
 // The last filter of the remote chain: files every received action in the pipe of its sender,
-// where the executor pool finds it. Lock order: the hub's mutex, then a pipe's, then an
-// action's samples lock; never the reverse.
+// where the executor pool finds it. What waits in all pipes together is bounded in memory: past
+// the bound the board drops what waits and asks the meeting for its page again, whose document
+// holds what was dropped. Lock order: the hub's mutex, then a pipe's, then an action's samples
+// lock; never the reverse.
 class ActionHub : public BaseFilter {
 public:
     using Pipes = std::map<std::string, std::shared_ptr<ActionPipe>>;
+
+    // Far beyond what honest senders get ahead of a board by (a burst of thousands of strokes
+    // after a reconnect is a few megabytes), far below what would strain the machine.
+    static constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
+    // A page asked for that has not come by then is asked for again at the next overflow.
+    static constexpr std::chrono::seconds kPageRequestRetry{10};
 
     ActionHub() = default;
 
@@ -29,12 +39,18 @@ public:
     int inputType() const override { return kDataAction; }
     int outputType() const override { return kDataAction; }
 
-    // False for a repeat of the sender's newest waiting action, and for an action its sender's
-    // full pipe drops (logged once per sender). A fragment is merged into its sender's pipe, or
-    // dropped when the sender has none; either way true.
+    // False for a repeat of the sender's newest waiting action; a newer edit of a block takes
+    // the place of the waiting one. A fragment is merged into its sender's pipe, or dropped when
+    // the sender has none; either way true.
     bool route(std::shared_ptr<BaseAction> action);
     // The pipe of the key; made when missing and create is true.
     std::shared_ptr<ActionPipe> findPipe(const std::string& key, bool create);
+
+    // Called, without the hub's mutex, when the waiting actions outgrew the bound and were
+    // dropped: it asks the meeting for the page shown. Empty: nobody asks.
+    void setPageRequester(std::function<void()> requester);
+    // For tests: the bound in bytes instead of kMaxWaitingBytes.
+    void setByteLimit(size_t bytes);
 
     // Called under the hub's mutex each time an action or fragment is filed: the executor pool
     // wakes from its idle wait instead of sleeping it out. Empty to stop.
@@ -47,15 +63,20 @@ public:
     Pipes& pipes() { return m_pipes; }
 
 private:
-    // Tells the listener about a filed action.
-    void announceArrival();
-
-    // Tells the log, the first time only, that the sender's backlog is full.
-    void logFlood(const std::string& key);
+    // Under the mutex.
+    std::shared_ptr<ActionPipe> pipeLocked(const std::string& key, bool create);
+    size_t waitingBytesLocked() const;
+    void clearLocked();
+    // Under the mutex, after an action was filed: whether the bound was passed, what waits
+    // dropped, and the page is to be asked for now.
+    bool overflowLocked();
+    void warn(const char* format, size_t value) const;
 
     Pipes m_pipes;
-    // Senders whose full pipe was logged.
-    std::set<std::string> m_floodsLogged;
+    size_t m_byteLimit = kMaxWaitingBytes;
+    std::function<void()> m_pageRequester;
+    // When the page was asked for after an overflow; none while no answer is awaited.
+    std::optional<std::chrono::steady_clock::time_point> m_pageRequested;
     std::function<void()> m_arrivalListener;
     std::mutex m_mutex;
 };

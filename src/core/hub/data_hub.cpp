@@ -1,16 +1,17 @@
 #include "core/hub/data_hub.h"
 
-#include "core/hub/action_executor_pool.h"
-#include "core/hub/action_hub.h"
-#include "core/hub/action_sync_service.h"
 #include "core/config_pool.h"
 #include "core/datamodel/base_widget.h"
 #include "core/datamodel/page.h"
+#include "core/hub/action_executor_pool.h"
+#include "core/hub/action_hub.h"
+#include "core/hub/action_sync_service.h"
+#include "core/hub/channel_board.h"
 #include "core/hub/topic.h"
 #include "io/velorin_service.h"
-#include "core/hub/channel_board.h"
 #include "mission/mission_pool.h"
 #include "mission/resource_sync_mission.h"
+#include "mission/task_mission.h"
 
 namespace VLCore {
 
@@ -52,6 +53,11 @@ bool DataHub::init() {
     m_syncService->start();
     m_missionPool = std::make_shared<velorin::mission::mission_pool>();
     m_missionPool->start();
+    // The REST call blocks: the receive thread that finds the overflow goes on at once.
+    m_actionHub->setPageRequester([this] {
+        m_missionPool->post(std::make_shared<velorin::mission::task_mission>(
+            [this] { m_serviceBridge.requestPage(); }));
+    });
     m_resourcePool = std::make_shared<velorin::mission::mission_pool>();
     m_resourcePool->start();
     return true;
@@ -89,8 +95,7 @@ std::shared_ptr<Topic> DataHub::getTopic() const {
     return m_topic;
 }
 
-void DataHub::syncResource(const std::string& localPath, const char* md5,
-                           const Guid& resourceId) {
+void DataHub::syncResource(const std::string& localPath, const char* md5, const Guid& resourceId) {
     if (!m_resourcePool) return;
     auto mission = std::make_shared<velorin::mission::resource_sync_mission>(
         velorin::mission::resource_sync_mission::kUploadMode);

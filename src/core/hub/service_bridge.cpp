@@ -11,6 +11,12 @@ bool ServiceBridge::sendAction(const char* text) {
     return session && text && session->send_action(text) == 0;
 }
 
+void ServiceBridge::requestPage() {
+    const auto session = VLIO::VelorinService::instance().getSession();
+    const std::string topic = session ? session->topic_id() : std::string();
+    if (!topic.empty()) session->join_room(topic);
+}
+
 namespace {
 
 // Each request is logged, so a file that never shows up can be traced to its download.

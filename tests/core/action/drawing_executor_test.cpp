@@ -202,6 +202,19 @@ TEST_F(DrawingReplays, WithoutPacingEverySamplePresentIsApplied) {
     EXPECT_TRUE(action->isExecuted());
 }
 
+TEST_F(DrawingReplays, CatchingUpAppliesWhatIsLeftAtOnce) {
+    const auto action =
+        received({{0, 10, 1000}, {1, 20, 1100}, {1, 30, 1200}, {2, 40, 1300}}, true);
+    action->execute();
+    EXPECT_EQ(points().size(), 1u) << "paced";
+    m_executor->catchUp();
+    m_executor->enablePacing();
+    EXPECT_FALSE(m_executor->isPacing()) << "a later bind does not slow it down again";
+    action->execute();
+    EXPECT_EQ(points().size(), 4u);
+    EXPECT_TRUE(action->isExecuted());
+}
+
 TEST_F(DrawingReplays, ACancelTakesTheLiveStrokeAway) {
     const auto action = received({{0, 10, 1000}, {3, 0, 1050}}, true);
     action->execute();

@@ -15,26 +15,14 @@
 using namespace VLCore;
 using nlohmann::json;
 
-namespace {
-
-std::shared_ptr<PageAction> pageAction(int page) {
-    json message = VLTest::pageJson(VLTest::idText(page));
-    message["meetingId"] = "meeting";
-    auto action = std::make_shared<PageAction>();
-    action->fromJson(JsonData(message));
-    return action;
-}
-
-}  // namespace
-
 class PageActions : public VLTest::EngineFixture {
 protected:
     void TearDown() override { DataHub::instance()->closeTopic(); }
 };
 
 TEST_F(PageActions, ReadTheirHeaderAndPageWithAFreshIdEachTime) {
-    const auto first = pageAction(3);
-    const auto second = pageAction(3);
+    const auto first = VLTest::pageAction(3);
+    const auto second = VLTest::pageAction(3);
     EXPECT_EQ(first->getPacketType(), 4);
     EXPECT_EQ(first->getMeetingId(), "meeting");
     EXPECT_EQ(first->getPageId(), Guid(VLTest::idText(3)));
@@ -60,7 +48,7 @@ TEST_F(PageActions, ReadTheirHeaderAndPageWithAFreshIdEachTime) {
 }
 
 TEST_F(PageActions, WaitForATopicThenShowTheirPage) {
-    const auto action = pageAction(3);
+    const auto action = VLTest::pageAction(3);
     ASSERT_TRUE(action->prepareExecutor());
     EXPECT_FALSE(action->execute() && action->isExecuted()) << "no topic: pending";
     EXPECT_EQ(action->getExecutor()->getState(), kExecutorPending);
@@ -75,8 +63,8 @@ TEST_F(PageActions, TwoInARowLeaveTheSecondShown) {
     const auto hub = std::make_shared<ActionHub>();
     ActionExecutorPool pool;
     pool.bind(hub);
-    const auto first = pageAction(3);
-    const auto second = pageAction(4);
+    const auto first = VLTest::pageAction(3);
+    const auto second = VLTest::pageAction(4);
     ASSERT_TRUE(hub->route(first));
     ASSERT_TRUE(hub->route(second));
     EXPECT_EQ(hub->findPipe(Guid().str(), false)->size(), 2u);
@@ -84,5 +72,5 @@ TEST_F(PageActions, TwoInARowLeaveTheSecondShown) {
     EXPECT_TRUE(first->isExecuted());
     EXPECT_TRUE(second->isExecuted());
     EXPECT_EQ(getChannelBoard()->getCurrentPage(), second->getPage());
-    EXPECT_EQ(hub->findPipe(Guid().str(), false)->size(), 0u);
+    EXPECT_FALSE(hub->findPipe(Guid().str(), false)) << "drained, the pipe is gone";
 }

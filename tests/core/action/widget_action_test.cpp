@@ -133,7 +133,8 @@ TEST_F(WidgetActions, WaitForTheirPageOnlyWhileAnotherSenderMayBringIt) {
             EXPECT_FALSE(widget->isExecuted());
             EXPECT_TRUE(m_pageA->getWidgets().empty());
         }
-        EXPECT_LT(hub->findPipe(kSender, false)->size(), 2u)
+        const auto pipe = hub->findPipe(kSender, false);
+        EXPECT_LT(pipe ? pipe->size() : 0u, 2u)
             << "the widget no longer holds back the stroke behind it";
     }
 }

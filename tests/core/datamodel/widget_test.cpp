@@ -5,6 +5,7 @@
 #include "core/datamodel/live_video_widget.h"
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/office_widget.h"
+#include "core/datamodel/page.h"
 #include "core/datamodel/text_widget.h"
 #include "core/json_data.h"
 #include "support/board_json.h"
@@ -151,6 +152,36 @@ TEST_F(Widget, TextKeepsOnlyTheTranslationVideoTheWholeTransform) {
     EXPECT_NEAR(y, 25, 1e-3f);
     EXPECT_NEAR(textWidget.getTransform()[12], videoWidget.getTransform()[12], 1e-3f);
     EXPECT_NEAR(textWidget.getTransform()[13], videoWidget.getTransform()[13], 1e-3f);
+}
+
+// A block that was only moved arrives where its drawer has it, to the last bit: the corners'
+// difference is the translation.
+TEST_F(Widget, AMovedBlockKeepsItsTranslationExactly) {
+    const float left = 612.345f, top = 388.77f, width = 237.1f, height = 91.3f;
+    const struct {
+        const char* name;
+        float dx, dy;
+    } cases[] = {{"not moved", 0.0f, 0.0f}, {"moved", 12.25f, -7.5f}, {"far", 1033.0f, 455.125f}};
+    for (const char* type : {"TextWidget", "ImageWidget"}) {
+        for (const auto& c : cases) {
+            json object = VLTest::widgetJson(type, idText(1), 1);
+            object["left"] = left;
+            object["top"] = top;
+            object["width"] = width;
+            object["height"] = height;
+            object["matrixData"] = {{"x0", left + c.dx},
+                                    {"y0", top + c.dy},
+                                    {"x1", left + width + c.dx},
+                                    {"y1", top + height + c.dy}};
+            const auto widget = VLCore::DataModel::Page::makeWidget(VLCore::JsonData(object));
+            ASSERT_TRUE(widget && widget->fromJson(VLCore::JsonData(object))) << type;
+            const VLCore::Matrix4& transform = widget->getTransform();
+            EXPECT_EQ(transform[12], (left + c.dx) - left) << type << " " << c.name;
+            EXPECT_EQ(transform[13], (top + c.dy) - top) << type << " " << c.name;
+            EXPECT_EQ(transform[0], 1.0f) << type << " " << c.name;
+            EXPECT_EQ(transform[1], 0.0f) << type << " " << c.name;
+        }
+    }
 }
 
 TEST_F(Widget, OfficeDocumentsTakeTheConvertedSize) {

@@ -117,6 +117,37 @@ TEST_F(ExecutorPools, SendersRunSideBySideAndEachSendersActionsOneAfterTheOther)
     EXPECT_EQ(waiting(1), 0u);
 }
 
+// The recorded pace is for an action that arrived alone: once others of its sender wait behind
+// it, it and the ones after it run at once until only one is left; a drained pipe goes.
+TEST_F(ExecutorPools, ABacklogRunsWithoutItsPaceUntilOneIsLeft) {
+    const auto a1 = queue(1, 11);
+    a1->executor->enablePacing();
+    a1->executor->finishAfter = 3;
+    m_pool.pass();
+    m_pool.pass();
+    EXPECT_TRUE(a1->executor->isPacing()) << "alone it keeps its pace";
+    const auto a2 = queue(1, 12);
+    const auto a3 = queue(1, 13);
+    for (const auto& next : {a2, a3}) next->executor->enablePacing();
+    m_pool.pass();
+    EXPECT_FALSE(a1->executor->isPacing()) << "it catches up with the backlog behind it";
+    EXPECT_TRUE(VLTest::eventually([&] {
+        m_pool.pass();
+        return m_pool.executing().count(VLTest::idText(1)) &&
+               m_pool.executing().at(VLTest::idText(1)) == a3;
+    }));
+    EXPECT_FALSE(a2->executor->isPacing()) << "prepared while another waited";
+    EXPECT_TRUE(a3->executor->isPacing()) << "the last one runs at its pace";
+    EXPECT_TRUE(VLTest::eventually([&] {
+        m_pool.pass();
+        return a3->isExecuted() && m_pool.executing().empty();
+    }));
+    m_pool.pass();
+    EXPECT_FALSE(m_hub->findPipe(VLTest::idText(1), false)) << "an empty pipe is removed";
+    EXPECT_TRUE(m_hub->route(std::make_shared<ScriptedAction>(1, 14))) << "and made again";
+    EXPECT_EQ(waiting(1), 1u);
+}
+
 TEST_F(ExecutorPools, WaitsOnlyAsLongAsThereIsNothingToApply) {
     EXPECT_EQ(m_pool.pass(), ActionExecutorPool::kIdleWait) << "idle: ten passes a second";
     EXPECT_EQ(ActionExecutorPool::kIdleWait, milliseconds(100));

@@ -1,15 +1,20 @@
 #include "core/hub/action_hub.h"
 #include "core/action/action_fragment.h"
 #include "core/action/drawing_action.h"
+#include "core/action/page_action.h"
+#include "core/action/text_action.h"
+#include "core/action/widget_action.h"
 #include "core/datamodel/stylus_point.h"
 #include "core/hub/action_pipe.h"
 #include "core/pipeline/action_data.h"
 #include "core/pipeline/string_data.h"
+#include "support/action_json.h"
 #include "support/board_json.h"
 
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+#include <vector>
 
 using namespace VLCore;
 using DataModel::StylusPoint;
@@ -27,10 +32,14 @@ std::shared_ptr<DrawingAction> stroke(int sender, int id, bool hasMoreData = tru
 }
 
 std::shared_ptr<ActionFragment<StylusPoint>> fragment(int sender, int id, int samples) {
-    json message{{"packetType", 1},        {"_id", VLTest::idText(id)},
-                 {"senderId", VLTest::idText(sender)}, {"sessionId", ""},
-                 {"pageId", ""},           {"targetId", ""},
-                 {"isFragment", true},     {"hasMoreData", true},
+    json message{{"packetType", 1},
+                 {"_id", VLTest::idText(id)},
+                 {"senderId", VLTest::idText(sender)},
+                 {"sessionId", ""},
+                 {"pageId", ""},
+                 {"targetId", ""},
+                 {"isFragment", true},
+                 {"hasMoreData", true},
                  {"data", json::array()}};
     for (int i = 0; i < samples; ++i)
         message["data"].push_back(
@@ -38,6 +47,35 @@ std::shared_ptr<ActionFragment<StylusPoint>> fragment(int sender, int id, int sa
     auto piece = std::make_shared<ActionFragment<StylusPoint>>();
     piece->fromJson(JsonData(message));
     return piece;
+}
+
+// An edit of text block 50 by sender 1: every edit carries the block's id.
+std::shared_ptr<WidgetAction> edit(const std::string& text, int packetType = 17) {
+    json message = VLTest::actionJson(packetType, VLTest::idText(50), VLTest::idText(1));
+    message.update(VLTest::widgetJson("TextWidget", VLTest::idText(50), 9));
+    message["widgetId"] = VLTest::idText(50);
+    message["text"] = text;
+    std::shared_ptr<WidgetAction> action;
+    if (packetType == 17)
+        action = std::make_shared<TextAction>();
+    else
+        action = std::make_shared<WidgetAction>();
+    action->fromJson(JsonData(message));
+    action->setLocal(false);
+    return action;
+}
+
+// What waits in the pipe, oldest first: a text action by its text, the block's placement by
+// "placed " and its text, a stroke by "stroke".
+std::vector<std::string> waitingIn(ActionPipe& pipe) {
+    std::vector<std::string> found;
+    for (auto action = pipe.front(); action; pipe.pop(), action = pipe.front()) {
+        const std::string text = action->toJson().value().value("text", "");
+        found.push_back(action->getPacketType() == kPacketText     ? text
+                        : action->getPacketType() == kPacketWidget ? "placed " + text
+                                                                   : std::string("stroke"));
+    }
+    return found;
 }
 
 }  // namespace
@@ -122,4 +160,95 @@ TEST(ActionHubs, TakesOnlyActionData) {
     EXPECT_EQ(hub.findPipe(VLTest::idText(3), false)->size(), 1u);
     EXPECT_EQ(hub.inputType(), kDataAction);
     EXPECT_TRUE(hub.accepts(std::make_shared<ActionHub>()));
+}
+
+// Every edit of a text block carries the block's id: a newer one takes the place of the one
+// waiting, while the same message again is a repeat. The oldest may be running, so an edit
+// follows it instead.
+TEST(ActionHubs, ANewerEditOfABlockReplacesTheWaitingOneAndARepeatIsDropped) {
+    const struct {
+        const char* name;
+        bool strokeFirst;
+        std::vector<std::string> edits;
+        std::vector<bool> filed;
+        std::vector<std::string> waiting;
+    } cases[] = {
+        {"newer edit", true, {"a", "b"}, {true, true}, {"stroke", "b"}},
+        {"repeat", true, {"a", "a"}, {true, false}, {"stroke", "a"}},
+        {"repeat of the newest after a replace",
+         true,
+         {"a", "b", "b"},
+         {true, true, false},
+         {"stroke", "b"}},
+        {"behind the oldest", false, {"a", "b"}, {true, true}, {"a", "b"}},
+        {"repeat of the oldest", false, {"a", "a"}, {true, false}, {"a"}},
+        {"edits behind the block's placement",
+         true,
+         {"placed", "a", "b"},
+         {true, true, true},
+         {"stroke", "placed hello", "b"}},
+        {"the placement again",
+         true,
+         {"placed", "placed"},
+         {true, false},
+         {"stroke", "placed hello"}},
+    };
+    for (const auto& c : cases) {
+        ActionHub hub;
+        if (c.strokeFirst) ASSERT_TRUE(hub.route(stroke(1, 10)));
+        for (size_t i = 0; i < c.edits.size(); ++i) {
+            // "placed": the block's placement, which says its first text, "hello".
+            const auto action = c.edits[i] == "placed" ? edit("hello", 5) : edit(c.edits[i]);
+            EXPECT_EQ(hub.route(action), c.filed[i]) << c.name << " " << i;
+        }
+        EXPECT_EQ(waitingIn(*hub.findPipe(VLTest::idText(1), false)), c.waiting) << c.name;
+    }
+}
+
+TEST(ActionHubs, ThreeHundredEditsWaitAsTheLastOne) {
+    ActionHub hub;
+    ASSERT_TRUE(hub.route(stroke(1, 10)));
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(hub.route(edit("text " + std::to_string(i))));
+    const auto pipe = hub.findPipe(VLTest::idText(1), false);
+    EXPECT_EQ(pipe->size(), 2u);
+    EXPECT_EQ(waitingIn(*pipe), (std::vector<std::string>{"stroke", "text 299"}));
+}
+
+// What waits is bounded in bytes over all senders together: past the bound it is dropped and
+// the page is asked for once, until the page comes or the retry time has passed; the page that
+// comes drops what was filed before it, which it holds.
+TEST(ActionHubs, WhatWaitsIsBoundedInBytesAndTheOverflowAsksForThePage) {
+    ActionHub hub;
+    int requests = 0;
+    hub.setPageRequester([&] { ++requests; });
+    const size_t strokeBytes = stroke(1, 1)->heldBytes();
+    hub.setByteLimit(10 * strokeBytes);
+    const auto waitingBytes = [&] {
+        size_t total = 0;
+        std::lock_guard<ActionHub> lock(hub);
+        for (const auto& entry : hub.pipes()) total += entry.second->bytes();
+        return total;
+    };
+
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(hub.route(stroke(1 + i % 2, 100 + i)));
+    EXPECT_EQ(waitingBytes(), 10 * strokeBytes) << "at the bound nothing is dropped";
+    EXPECT_EQ(requests, 0);
+    EXPECT_TRUE(hub.route(fragment(2, 109, 3)));
+    EXPECT_EQ(waitingBytes(), 0u) << "a fragment's samples count too";
+    EXPECT_EQ(requests, 1);
+
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(hub.route(stroke(3, 200 + i)));
+    EXPECT_LE(waitingBytes(), 10 * strokeBytes);
+    EXPECT_EQ(requests, 1) << "the page asked for is awaited";
+
+    ASSERT_TRUE(hub.route(stroke(3, 300)));
+    ASSERT_TRUE(hub.route(VLTest::pageAction(7)));
+    EXPECT_EQ(hub.findPipe(VLTest::idText(3), false)->size(), 0u);
+    EXPECT_EQ(hub.findPipe(Guid().str(), false)->size(), 1u) << "the page itself waits";
+    ASSERT_TRUE(hub.route(stroke(3, 301)));
+    ASSERT_TRUE(hub.route(VLTest::pageAction(8)));
+    EXPECT_EQ(hub.findPipe(VLTest::idText(3), false)->size(), 1u)
+        << "a page turn after the answer drops nothing";
+    for (int i = 0; i < 11; ++i) ASSERT_TRUE(hub.route(stroke(4, 400 + i)));
+    EXPECT_EQ(requests, 2) << "another overflow asks again";
 }

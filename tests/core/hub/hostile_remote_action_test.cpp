@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -63,12 +64,10 @@ TEST_F(HostileRemoteActions, SequencesOfTooManySamplesAreRefusedWithinTheirBound
     }
 }
 
-// Floods of one participant: received faster than the board can run them, what waits stays
-// bounded. Pages keep only the last one behind the one running; any other action past the
-// backlog's bound is dropped, and the flood is logged once per sender.
-TEST_F(HostileRemoteActions, FloodsOfOneParticipantLeaveABoundedBacklog) {
+// Floods of pages: received faster than the board shows them, only the last one waits behind
+// the one running.
+TEST_F(HostileRemoteActions, FloodsOfPagesLeaveTheLastOneWaiting) {
     constexpr int kFlood = 10000;
-    const std::string flooder = VLTest::idText(7);
     const auto page = [](int id, int pageNo) {
         nlohmann::json message = VLTest::pageJson(VLTest::idText(id));
         message["pageNo"] = pageNo;
@@ -78,40 +77,55 @@ TEST_F(HostileRemoteActions, FloodsOfOneParticipantLeaveABoundedBacklog) {
     const struct {
         const char* name;
         std::function<std::string(int)> message;
-        std::string sender;
-        size_t mostWaiting;
-        std::string newestPage;  // the page the pipe's newest action names; "" any
+        std::string newestPage;
     } cases[] = {
-        {"new pages", [&](int i) { return page(1000 + i, 1 + i); }, VLCore::Guid().str(), 2,
+        {"new pages", [&](int i) { return page(1000 + i, 1 + i); },
          VLTest::idText(1000 + kFlood - 1)},
         {"one page re-sent while switching among three",
-         [&](int i) { return page(100 + i % 3, 1 + i % 3); }, VLCore::Guid().str(), 2,
+         [&](int i) { return page(100 + i % 3, 1 + i % 3); },
          VLTest::idText(100 + (kFlood - 1) % 3)},
-        {"strokes",
-         [&](int i) {
-             return VLTest::drawingJson(VLTest::idText(50000 + i), flooder, false).dump();
-         },
-         VLCore::Guid(flooder).str(), VLCore::ActionPipe::kMaxWaiting, ""},
     };
     const auto hub = VLCore::DataHub::instance()->getActionHub();
     for (const auto& c : cases) {
-        const size_t floodsLogged = countLogged("floods the board");
         for (int i = 0; i < kFlood; ++i)
             VLIO::VelorinRenderInterface::dispatchRemoteAction(c.message(i).c_str());
-        const auto pipe = hub->findPipe(c.sender, false);
+        const auto pipe = hub->findPipe(VLCore::Guid().str(), false);
         ASSERT_TRUE(pipe) << c.name;
         // The executor pool, if it runs, leaves the pipe alone meanwhile.
         std::lock_guard<VLCore::ActionHub> lock(*hub);
-        EXPECT_LE(pipe->size(), c.mostWaiting) << c.name;
+        EXPECT_LE(pipe->size(), 2u) << c.name;
         EXPECT_GE(pipe->size(), 1u) << c.name;
         while (pipe->size() > 1) pipe->pop();
-        if (!c.newestPage.empty() && pipe->front())
+        if (pipe->front())
             EXPECT_EQ(pipe->front()->getPageId(), VLCore::Guid(c.newestPage))
                 << c.name << ": the last page is kept";
         pipe->pop();
-        EXPECT_LE(countLogged("floods the board"), floodsLogged + 1) << c.name;
     }
-    EXPECT_EQ(countLogged("participant " + VLCore::Guid(flooder).str() + " floods the board"), 1u);
+}
+
+// A flood of strokes past the bound on what waits: what waits stays within it, and the board
+// says so and asks for its page instead of growing.
+TEST_F(HostileRemoteActions, AFloodOfStrokesStaysWithinTheBoundOnWhatWaits) {
+    constexpr int kFlood = 10000;
+    constexpr size_t kLimit = 256 * 1024;
+    const std::string flooder = VLTest::idText(7);
+    const auto hub = VLCore::DataHub::instance()->getActionHub();
+    hub->setByteLimit(kLimit);
+    const size_t overflows = countLogged("outgrew");
+    size_t mostWaiting = 0;
+    for (int i = 0; i < kFlood; ++i) {
+        const std::string message =
+            VLTest::drawingJson(VLTest::idText(50000 + i), flooder, false).dump();
+        VLIO::VelorinRenderInterface::dispatchRemoteAction(message.c_str());
+        std::lock_guard<VLCore::ActionHub> lock(*hub);
+        size_t waiting = 0;
+        for (const auto& entry : hub->pipes()) waiting += entry.second->bytes();
+        mostWaiting = std::max(mostWaiting, waiting);
+    }
+    hub->setByteLimit(VLCore::ActionHub::kMaxWaitingBytes);
+    EXPECT_LE(mostWaiting, kLimit);
+    EXPECT_GT(countLogged("outgrew"), overflows);
+    EXPECT_EQ(countLogged("the page is asked for again"), 1u) << "once until it comes";
 }
 
 }  // namespace

@@ -157,28 +157,30 @@ void treemodel::remove_children(treeitem* parent, int position, int count) {
 }
 
 int treemodel::row_for(const treeitem* parent, int order, const treeitem* leaving) {
-    int known = 0;
-    int row = 0;
-    for (int i = 0; i < parent->child_count(); ++i) {
-        const treeitem* child = parent->child(i);
-        if (child == leaving) continue;
-        if (child->created()) {
-            if (known == order) return row;
-            ++known;
-        }
-        ++row;
-    }
+    // Rows counted without the leaving node; the new topics take rows the known ones skip.
+    const bool leaves = leaving && leaving->parent() == parent;
+    const int leaving_row = leaves ? leaving->row() : -1;
+    std::vector<int> taken;
+    for (const treeitem* child : parent->new_children())
+        if (child != leaving)
+            taken.push_back(child->row() - (leaves && leaving_row < child->row()));
+    const int rows = parent->child_count() - (leaves ? 1 : 0);
+    const int known = rows - static_cast<int>(taken.size());
+    if (order < 0 || order >= known) return rows;
+    std::sort(taken.begin(), taken.end());
+    int row = order;
+    for (const int at : taken)
+        if (at <= row) ++row;
     return row;
 }
 
 int treemodel::order_of(const treeitem* node) {
     const treeitem* parent = node->parent();
-    int known = 0;
-    for (int row = 0; parent && row < parent->child_count(); ++row) {
-        const treeitem* sibling = parent->child(row);
-        if (sibling == node) break;
-        known += sibling->created();
-    }
+    if (!parent) return 0;
+    const int row = node->row();
+    int known = row;
+    for (const treeitem* child : parent->new_children())
+        known -= child != node && child->row() < row;
     return known;
 }
 
@@ -308,6 +310,7 @@ QVariant treemodel::headerData(int section, Qt::Orientation orientation, int rol
 bool treemodel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || index.column() != 0) return false;
     treeitem* node = item(index);
+    if (being_removed(node)) return false;
     node->set_name(value.toString());
     emit dataChanged(index, index);
     commit(node);
@@ -394,6 +397,15 @@ bool treemodel::insertRows(int position, int rows, const QModelIndex& parent) {
     return true;
 }
 
+bool treemodel::being_removed(const treeitem* node) const {
+    for (; node && m_removing.parent; node = node->parent()) {
+        if (node->parent() != m_removing.parent) continue;
+        const int row = node->row();
+        return row >= m_removing.first && row < m_removing.first + m_removing.count;
+    }
+    return false;
+}
+
 bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
     if (parent.isValid() && parent.column() != 0) return false;
     treeitem* node = item(parent);
@@ -411,7 +423,11 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
                 left.push_back(at->child(child));
         }
     }
+    // An editor open in a topic removed here hands its text over as it closes: it went with
+    // the topic.
+    m_removing = {node, position, count};
     remove_children(node, position, count);
+    m_removing = {};
     return true;
 }
 

@@ -43,7 +43,10 @@ public:
     // 435 pixels wide, and every level costs the view a frame of recursion.
     static constexpr int kMaxDepth = 64;
     // An own edit the server refused; the outline shows the server's again.
-    enum class refused_edit { subject, rename, remove, move };
+    // A topic whose creation the server refuses goes again this many times, then the user is
+    // told: a server that refuses it for good would be asked for ever.
+    static constexpr int kCreateRetries = 3;
+    enum class refused_edit { subject, create, rename, remove, move };
     Q_ENUM(refused_edit)
 
     treemodel(std::shared_ptr<service::meeting_minutes_service> service, QObject* parent);
@@ -143,6 +146,9 @@ private:
     static int order_of(const treeitem* node);
     static treeitem* known_before(const treeitem* node);
 
+    // A topic the user is removing takes no edits.
+    bool being_removed(const treeitem* node) const;
+
     // Local edits: each command goes out once every topic it names is known to the server.
     void commit(treeitem* node);
     void create_with_ancestors(treeitem* node);
@@ -197,6 +203,9 @@ private:
     // A topic whose creation the server refused goes again where it shows now; one no longer
     // shown, yet not removed by the user, goes below the nearest topic above it that is left.
     void create_again(const sent_command& refused);
+    // Whether the text or change of a refused own command is lost: not when a later command
+    // still on its way carries it.
+    bool lost_by_refusal(const sent_command& refused) const;
 
     std::shared_ptr<service::meeting_minutes_service> m_service;
     // The server's outline as last listed, with what it applied since: null until a list comes,
@@ -210,6 +219,8 @@ private:
     QSet<QString> m_clipped;
     // Own commands not answered yet, in the order sent.
     std::deque<sent_command> m_sent;
+    // Per topic whose creation the server refused: how often in a row.
+    QHash<QString, int> m_create_refusals;
     // Others' notices heard since the oldest list request on its way left.
     std::deque<sent_command> m_heard;
     int m_next_seq = 0;
@@ -220,6 +231,12 @@ private:
         int copy;
     };
     std::deque<list_mark> m_list_marks;
+    // The rows the user is removing, while they go.
+    struct rows {
+        treeitem* parent = nullptr;
+        int first = 0;
+        int count = 0;
+    } m_removing;
 };
 
 }  // namespace mardusk::velorin::model

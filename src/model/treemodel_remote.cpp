@@ -178,8 +178,8 @@ void treemodel::request_reload() {
 void treemodel::follow(const sent_command& applied, bool listed) {
     if (!m_server || (listed && m_server->already_applied(applied))) return;
     // The server passes over a move of a topic, or to one, that it no longer has.
-    if (applied.what == sent_command::move && copy_is_whole() &&
-        (!m_server->known(applied.id) || !m_server->known(applied.parent)))
+    if (applied.what == sent_command::move &&
+        (!m_server->known(applied.id) || !m_server->known(applied.parent)) && copy_is_whole())
         return;
     if (m_server->apply(applied) == outcome::unknown) drop_copy();
 }
@@ -261,12 +261,14 @@ void treemodel::on_own_command_answered(const QString& id, bool applied) {
     if (answered == m_sent.end()) return;
     const sent_command command = *answered;
     m_sent.erase(answered);
+    if (applied && command.what == sent_command::create) m_create_refusals.remove(command.id);
     // A list on its way may have been made before the server applied it.
     if (applied) return hear(command);
     if (command.what == sent_command::create && !command.parent.isEmpty())
         return create_again(command);
     // The server kept its outline: this one shows it again, and the user learns why.
     rebase();
+    if (!lost_by_refusal(command)) return;
     refused_edit what = refused_edit::subject;
     if (command.what == sent_command::remove)
         what = refused_edit::remove;
@@ -277,6 +279,16 @@ void treemodel::on_own_command_answered(const QString& id, bool applied) {
     emit edit_refused(what, command.name);
 }
 
+bool treemodel::lost_by_refusal(const sent_command& refused) const {
+    if (refused.what != sent_command::rename) return true;
+    // A later creation or rename of the topic, still on its way, carries the text the user
+    // typed last: a refused creation goes again with the name the topic shows, and a topic the
+    // user removed took its text along.
+    return std::none_of(m_sent.begin(), m_sent.end(), [&](const sent_command& later) {
+        return later.id == refused.id && later.what != sent_command::move;
+    });
+}
+
 void treemodel::create_again(const sent_command& refused) {
     // Sent once more already, or removed by the user meanwhile.
     const bool settled =
@@ -284,6 +296,9 @@ void treemodel::create_again(const sent_command& refused) {
             return command.id == refused.id &&
                    (command.what == sent_command::create || command.what == sent_command::remove);
         });
+    // A server that keeps refusing the topic will refuse it again: it goes, and the user is told.
+    const int refusals = settled ? 0 : m_create_refusals.value(refused.id) + 1;
+    const bool give_up = refusals > kCreateRetries;
     // Unknown to the server, it keeps its place while the outline becomes the server's with the
     // own commands still travelling, which pass over it as the server does.
     treeitem* node = find(refused.id);
@@ -291,6 +306,15 @@ void treemodel::create_again(const sent_command& refused) {
     rebase();
     if (settled) return;
     node = find(refused.id);
+    if (give_up) {
+        m_create_refusals.remove(refused.id);
+        const QString name = node ? node->name() : refused.name;
+        // Its sub-topics being typed stay, in its place.
+        if (node && !node->created()) dissolve(node);
+        emit edit_refused(refused_edit::create, name);
+        return;
+    }
+    m_create_refusals.insert(refused.id, refusals);
     if (!node) {
         // A list took it away: the server never had it. Its text goes again below the nearest
         // topic above it that is left.

@@ -163,6 +163,7 @@ void meeting_minutes_view::tell_refused(model::treemodel::refused_edit what, con
             if (!m_subject->isModified())
                 m_subject->setText(m_model->headerData(0, Qt::Horizontal).toString());
             break;
+        case refused::create:
         case refused::rename:
             m_refused_note->setText(QString("主题“%1”未能保存").arg(name));
             break;

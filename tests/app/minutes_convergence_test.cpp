@@ -245,6 +245,64 @@ TEST(MinutesConvergence, TypedAndConfirmedTextSurvivesListsNoticesAndOthersEdits
     }
 }
 
+// Refused and lost edits: each ends with every outline the server's, and the participant who
+// made the edit told what became of it, only when something it typed or did did not stay.
+TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost) {
+    const json flat = minutes({topic("T1"), topic("T2"), topic("T3")});
+    const struct {
+        const char* name;
+        json start;
+        std::function<void(MinutesMeeting&)> edits;
+        const char* server;
+        // The note A shows at the end; empty: none.
+        const char* told;
+    } cases[] = {
+        {"the server refuses A's new topic for good: sent again three times, then undone", flat,
+         [](MinutesMeeting& meeting) {
+             for (int refusal = 0; refusal < 4; ++refusal) meeting.fail_next("createSummary");
+             add_after(meeting, kA, {2}, "kid");
+             meeting.settle();
+             EXPECT_EQ(meeting.commands_served(), 4);
+         },
+         "T1,T2,T3", "主题“kid”未能保存"},
+        {"A's new topic and its rename are refused: the topic goes again as kid2", flat,
+         [](MinutesMeeting& meeting) {
+             meeting.fail_next("createSummary");
+             add_after(meeting, kA, {2}, "kid");
+             key(type_over(meeting, kA, {3}, "kid2"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+         },
+         "T1,T2,T3,kid2", ""},
+        {"A deletes the topic it is typing Zed into", flat,
+         [](MinutesMeeting& meeting) {
+             ASSERT_TRUE(type_over(meeting, kA, {1}, "Zed"));
+             meeting.delete_by_menu(kA, {1});
+         },
+         "T1,T3", ""},
+        {"A indents T3 into its new topic P, whose creation is refused once", flat,
+         [](MinutesMeeting& meeting) {
+             meeting.fail_next("createSummary");
+             add_after(meeting, kA, {1}, "P");
+             indent(meeting, kA, {3});
+         },
+         "T1,T2,P,T3", "主题“T3”未能移动"},
+    };
+    for (const auto& c : cases) {
+        MinutesMeeting meeting(2, c.start);
+        meeting.settle();
+        c.edits(meeting);
+        meeting.settle();
+        EXPECT_EQ(meeting.server_outline(), c.server) << c.name;
+        const QLabel* note = meeting.of(kA).refused_note();
+        EXPECT_EQ(note->isVisible() ? note->text() : QString(), c.told) << c.name;
+        EXPECT_EQ(meeting.lost_text(), "") << c.name;
+        for (int who : {kA, kB})
+            EXPECT_EQ(meeting.outline(who), meeting.server_outline())
+                << c.name << ", participant " << who << ": "
+                << meeting.first_difference(who).toStdString();
+    }
+}
+
 // A seeded schedule of edits by three participants, the server's turns and the deliveries
 // interleaved at random.
 class minutes_schedule {

@@ -253,6 +253,15 @@ bool MinutesMeeting::undone(const served& one) {
     return !one.applied && (one.command != "createSummary" || one.minutes);
 }
 
+bool MinutesMeeting::followed(size_t at, bool carrying) const {
+    const served& one = m_served[at];
+    return std::any_of(m_served.begin() + static_cast<long>(at) + 1, m_served.end(),
+                       [&](const served& next) {
+                           return next.from == one.from && next.id == one.id &&
+                                  (!carrying || next.command != "moveSummary");
+                       });
+}
+
 int MinutesMeeting::refusals_undone() const {
     return static_cast<int>(std::count_if(m_served.begin(), m_served.end(), undone));
 }
@@ -268,8 +277,8 @@ QString MinutesMeeting::lost_text() const {
         for (const json& sub : at["subs"]) left.push_back(&sub);
     }
     // Per participant and topic, the last text it sent; it stands unless a later edit by
-    // anyone replaced it or removed its topic, or the server refused it. A text that comes
-    // after its topic's removal must be refused.
+    // anyone replaced it or removed its topic, or the server refused it (told below). A text
+    // that comes after its topic's removal must be refused.
     for (size_t last = 0; last < m_served.size(); ++last) {
         const served& sent = m_served[last];
         const bool removed = std::any_of(m_served.begin() + static_cast<long>(last) + 1,
@@ -277,19 +286,7 @@ QString MinutesMeeting::lost_text() const {
                                              return next.command == "deleteSummary" &&
                                                     next.applied && next.id == sent.id;
                                          });
-        if (sent.name.empty() || removed) continue;
-        if (!sent.applied) {
-            // A refused topic is sent again by its participant (or removed by it meanwhile);
-            // any other refusal is undone in its outline with a note.
-            if (undone(sent)) continue;  // told: below
-            const bool again = std::any_of(
-                m_served.begin() + static_cast<long>(last) + 1, m_served.end(),
-                [&](const served& next) { return next.from == sent.from && next.id == sent.id; });
-            if (again) continue;
-            return QString("participant %1's \"%2\" (%3), refused and never sent again")
-                .arg(sent.from)
-                .arg(QString::fromStdString(sent.name), QString::fromStdString(sent.id));
-        }
+        if (sent.name.empty() || removed || !sent.applied) continue;
         bool replaced = false;
         for (size_t later = last + 1; later < m_served.size() && !replaced; ++later) {
             const served& next = m_served[later];
@@ -304,17 +301,31 @@ QString MinutesMeeting::lost_text() const {
                      found == names.end() ? QString("no such topic")
                                           : "\"" + QString::fromStdString(found->second) + "\"");
     }
-    // Every refused edit not sent again is undone, and its participant told.
+    // A refused edit is undone and its participant told; a topic's creation is sent again a
+    // few times first, and is told only when it is not sent again. A refused new name is not
+    // told while a later command of its participant about that topic may still carry the text.
     for (int who = 0; who < size(); ++who) {
-        const auto refused =
-            std::count_if(m_served.begin(), m_served.end(),
-                          [&](const served& one) { return one.from == who && undone(one); });
+        int must = 0;
+        int may = 0;
+        for (size_t at = 0; at < m_served.size(); ++at) {
+            const served& one = m_served[at];
+            if (one.from != who || one.applied) continue;
+            if (!undone(one))
+                must += !followed(at, false);
+            else if (one.command == "updateSummaryName" && followed(at, true))
+                ++may;
+            else
+                ++must;
+        }
         const int told = m_participants[static_cast<size_t>(who)]->told;
-        if (told != refused)
-            return QString("participant %1 was told of %2 refused edits, the server refused %3")
+        if (told < must || told > must + may)
+            return QString(
+                       "participant %1 was told of %2 refused edits, the server refused %3 "
+                       "that had to be told and %4 that might")
                 .arg(who)
                 .arg(told)
-                .arg(refused);
+                .arg(must)
+                .arg(may);
     }
     return {};
 }

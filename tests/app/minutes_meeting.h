@@ -70,8 +70,9 @@ public:
     // Commands the server refused that are not sent again: all but topics' creations.
     int refusals_undone() const;
     // A text a participant sent (a topic's creation or its new name) that is neither on the
-    // server nor replaced there by a later edit, nor refused and told; or a participant told
-    // of more or fewer refused edits than the server refused it. Empty when there is none.
+    // server nor replaced there by a later edit, nor refused; or a participant told of more or
+    // fewer refused edits than the server refused it and it had to tell. Empty when there is
+    // none.
     QString lost_text() const;
 
     nlohmann::json server_minutes() const;
@@ -103,6 +104,9 @@ private:
     };
 
     static bool undone(const served& one);
+    // A later command of the same participant about the same topic was taken; `carrying`: one
+    // that may carry the topic's text (no move).
+    bool followed(size_t at, bool carrying) const;
     void relay(int from, const nlohmann::json& notice);
     // Hands the participant's next message over, its effects left to the event loop.
     bool hand_over(int participant);

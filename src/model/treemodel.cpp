@@ -46,6 +46,8 @@ treemodel::treemodel(std::shared_ptr<service::meeting_minutes_service> service, 
         Qt::DirectConnection);
     connect(source, &meeting_minutes_service::minutes_list_retrieve_failed, this,
             &treemodel::on_list_request_ended, Qt::DirectConnection);
+    connect(source, &meeting_minutes_service::link_restored, this, &treemodel::on_link_restored,
+            Qt::QueuedConnection);
 }
 
 treemodel::treemodel() : m_root(new treeitem) {}
@@ -203,6 +205,17 @@ void treemodel::load(const QJsonObject& root) {
         rebase();
         return;
     }
+    // What the server did with commands whose answers may be lost, the list shows; a topic it
+    // lacks stays here unknown to the server, to go again.
+    const std::vector<sent_command> doubtful = take_doubtful(mark.seq);
+    if (!doubtful.empty()) {
+        QSet<QString> listed;
+        for (const auto& node : outline.nodes()) listed.insert(node.id);
+        for (const sent_command& command : doubtful)
+            if (treeitem* node = find(command.id);
+                node && command.what == sent_command::create && !listed.contains(command.id))
+                node->set_created(false);
+    }
     // The server applies the own commands not answered yet after every notice heard so far.
     std::vector<sent_command> replayed;
     for (const sent_command& notice : m_heard)
@@ -221,6 +234,7 @@ void treemodel::load(const QJsonObject& root) {
     else
         morph_to(outline, replayed, true);
     emit clipped_topics_changed();
+    create_doubtful_again(doubtful);
     // Moves and renames heard since the request that the list may or may not hold were applied
     // again on it; a list asked for now holds them all.
     if (unsure > 0) {
@@ -329,27 +343,35 @@ bool treemodel::setHeaderData(int section, Qt::Orientation orientation, const QV
 void treemodel::send(sent_command command) {
     command.seq = m_next_seq++;
     m_sent.push_back(command);
+    bool sent = false;
     switch (command.what) {
         case sent_command::create: {
             treeitem* node = find(command.id);
             treeitem* before = node ? known_before(node) : nullptr;
-            m_service->send_node_create_command(command.name, command.id, command.parent,
-                                                before ? before->id() : QString(), command.order);
+            sent = m_service->send_node_create_command(command.name, command.id, command.parent,
+                                                       before ? before->id() : QString(),
+                                                       command.order);
             break;
         }
         case sent_command::rename:
-            m_service->send_node_update_command(command.id, command.name);
+            sent = m_service->send_node_update_command(command.id, command.name);
             break;
         case sent_command::remove:
-            m_service->send_node_delete_command(command.id);
+            sent = m_service->send_node_delete_command(command.id);
             break;
         case sent_command::move: {
             treeitem* before = known_before(find(command.id));
-            m_service->send_node_move_command(command.id, command.parent, command.order,
-                                              before ? before->id() : QString());
+            sent = m_service->send_node_move_command(command.id, command.parent, command.order,
+                                                     before ? before->id() : QString());
             break;
         }
     }
+    // A command that never left is refused at once, once the edit that sent it is done: undone
+    // here and told, never kept waiting for an answer that cannot come.
+    if (sent) return;
+    m_sent.back().unsent = true;
+    QMetaObject::invokeMethod(
+        this, [this, seq = command.seq] { on_command_unsent(seq); }, Qt::QueuedConnection);
 }
 
 void treemodel::commit(treeitem* node) {

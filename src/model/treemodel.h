@@ -91,6 +91,9 @@ private slots:
     void on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow);
     // The server applied or refused the oldest own command about that node.
     void on_own_command_answered(const QString& id, bool applied);
+    // An own command could not be sent: a refusal.
+    void on_command_unsent(int seq);
+    void on_link_restored();
 
 private:
     // A bare outline with no server: the copy of the server's.
@@ -111,6 +114,8 @@ private:
         QStringList above = {};
         // Another's notice, or an own command the server answered.
         bool heard = false;
+        // An own command that could not be sent.
+        bool unsent = false;
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
@@ -206,6 +211,11 @@ private:
     // Whether the text or change of a refused own command is lost: not when a later command
     // still on its way carries it.
     bool lost_by_refusal(const sent_command& refused) const;
+    void answer(std::deque<sent_command>::iterator answered, bool applied);
+    // Own commands sent before the road to the server last came back, once a list made after
+    // that shows what became of them: their answers may have been lost with the road.
+    std::vector<sent_command> take_doubtful(int listed_after);
+    void create_doubtful_again(const std::vector<sent_command>& doubtful);
 
     std::shared_ptr<service::meeting_minutes_service> m_service;
     // The server's outline as last listed, with what it applied since: null until a list comes,
@@ -224,6 +234,8 @@ private:
     // Others' notices heard since the oldest list request on its way left.
     std::deque<sent_command> m_heard;
     int m_next_seq = 0;
+    // The sequence number of what was sent after the road to the server last came back.
+    int m_restored_seq = 0;
     // Per list request on its way: the sequence number of what comes after it, and the
     // generation of the whole copy then (-1: none).
     struct list_mark {

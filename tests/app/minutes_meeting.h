@@ -39,6 +39,9 @@ public:
         nlohmann::json command;
         std::function<void(QJsonObject)> reply;
         QJsonObject body;
+        // For a notice to the participant whose command it answers: that command's place among
+        // those the server took.
+        int answers = -1;
     };
 
     // The participants' views show the minutes once `settle` has run.
@@ -64,6 +67,11 @@ public:
     void settle();
     // The server refuses the next command of that name.
     void fail_next(const std::string& command);
+    // The participant's host link drops: what it sent before reaches the server, the notices on
+    // their way to it and those sent while it is down are lost, and commands it sends then never
+    // leave. Restored, the link tells its participant so.
+    void drop_link(int participant);
+    void restore_link(int participant);
     // What the server took so far: commands, and list requests.
     int commands_served() const { return m_commands; }
     int lists_served() const { return m_lists; }
@@ -101,12 +109,19 @@ private:
         bool applied;
         // The creation of the minutes themselves.
         bool minutes;
+        // Its answer reached the participant.
+        bool answered = true;
+        // Never sent: the participant's link was down. Its participant refuses it itself.
+        bool unsent = false;
     };
+
+    static served taken(int from, const nlohmann::json& command);
 
     static bool undone(const served& one);
     // A later command of the same participant about the same topic was taken; `carrying`: one
     // that may carry the topic's text (no move).
     bool followed(size_t at, bool carrying) const;
+    // Hands the notice to every participant whose link is up.
     void relay(int from, const nlohmann::json& notice);
     // Hands the participant's next message over, its effects left to the event loop.
     bool hand_over(int participant);

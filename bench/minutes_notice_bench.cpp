@@ -1,6 +1,6 @@
-// Others' new topics arriving as notices at an open minutes panel: every topic created under one
-// parent, appended or put first, from the host link's hand-over to the outline laid out. Run it
-// under xvfb-run -a.
+// Others' new topics arriving as notices at a minutes panel, open or hidden: every topic created
+// under one parent, appended or put first, from the host link's hand-over to the outline laid
+// out. Run it under xvfb-run -a.
 #include "service/meeting_minutes_service.h"
 #include "service/minutes_link.h"
 #include "view/meeting_minutes_panel.h"
@@ -50,10 +50,12 @@ QJsonObject created(int topic, int order) {
              QJsonObject{{"nodeId", id}, {"name", id}, {"higherId", "p"}, {"equalOrder", order}}}};
 }
 
-// range(0) topics; range(1) 1 puts each first, 0 appends it.
+// range(0) topics; range(1) 1 puts each first, 0 appends it; range(2) 1 shows the panel, 0 keeps
+// it hidden, which leaves the model's own cost.
 void MinutesCreateNotices(benchmark::State& state) {
     const int topics = static_cast<int>(state.range(0));
     const bool first = state.range(1) == 1;
+    const bool shown = state.range(2) == 1;
     for (auto _ : state) {
         state.PauseTiming();
         auto owned = std::make_unique<bench_link>();
@@ -61,7 +63,7 @@ void MinutesCreateNotices(benchmark::State& state) {
         auto service = std::make_shared<meeting_minutes_service>(std::move(owned));
         meeting_minutes_view view(service, nullptr);
         view.resize(mardusk::velorin::view::meeting_minutes_panel::kWidth, 600);
-        view.show();
+        view.setVisible(shown);
         view.load();
         QApplication::processEvents();
         state.ResumeTiming();
@@ -80,10 +82,7 @@ void MinutesCreateNotices(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * topics);
 }
 BENCHMARK(MinutesCreateNotices)
-    ->Args({10000, 0})
-    ->Args({100000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 1})
+    ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -253,8 +253,15 @@ size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, 
     size_t held = replayed.size();
     for (; held > 0; --held) {
         const sent_command& command = replayed[held - 1];
+        // A second removal of a topic removed nothing: it tells nothing of where the list was made.
+        const bool removed_before =
+            std::any_of(replayed.begin(), replayed.begin() + static_cast<long>(held) - 1,
+                        [&](const sent_command& earlier) {
+                            return earlier.what == sent_command::remove && earlier.id == command.id;
+                        });
         if ((command.what == sent_command::create && listed.contains(command.id)) ||
-            (command.what == sent_command::remove && !listed.contains(command.id)))
+            (command.what == sent_command::remove && !listed.contains(command.id) &&
+             !removed_before))
             break;
     }
     // An own creation still unanswered that the list lacks was refused, or will be: its topic

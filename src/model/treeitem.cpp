@@ -27,15 +27,46 @@ int treeitem::child_count() const {
 int treeitem::row() const {
     if (!m_parent) return 0;
     const auto& siblings = m_parent->m_children;
-    const auto found = std::find_if(siblings.begin(), siblings.end(),
-                                    [this](const auto& sibling) { return sibling.get() == this; });
-    return found == siblings.end() ? -1 : static_cast<int>(found - siblings.begin());
+    const auto listed = [&](int row) {
+        return row >= 0 && row < static_cast<int>(siblings.size()) &&
+               siblings[static_cast<size_t>(row)].get() == this;
+    };
+    if (m_row < m_parent->m_rows_valid && listed(m_row)) return m_row;
+    for (int row = m_parent->m_rows_valid; row < static_cast<int>(siblings.size()); ++row)
+        siblings[static_cast<size_t>(row)]->m_row = row;
+    m_parent->m_rows_valid = static_cast<int>(siblings.size());
+    return listed(m_row) ? m_row : -1;
+}
+
+void treeitem::set_created(bool created) {
+    if (created == m_created) return;
+    // A parent that does not list the node does not count it.
+    treeitem* parent = row() >= 0 ? m_parent : nullptr;
+    if (parent) parent->release(this);
+    m_created = created;
+    if (parent) parent->adopt(this);
+}
+
+void treeitem::adopt(treeitem* node) {
+    node->m_parent = this;
+    if (!node->m_created) m_new_children.push_back(node);
+}
+
+void treeitem::release(treeitem* node) {
+    const auto found = std::find(m_new_children.begin(), m_new_children.end(), node);
+    if (found != m_new_children.end()) m_new_children.erase(found);
+    node->m_parent = nullptr;
 }
 
 bool treeitem::attach_child(int position, std::unique_ptr<treeitem> node) {
     if (!node || position < 0 || position > child_count()) return false;
-    node->m_parent = this;
+    adopt(node.get());
+    node->m_row = position;
     m_children.insert(m_children.begin() + position, std::move(node));
+    // An append keeps every row known.
+    m_rows_valid = m_rows_valid == position && position + 1 == child_count()
+                       ? position + 1
+                       : std::min(m_rows_valid, position);
     return true;
 }
 
@@ -43,13 +74,17 @@ std::unique_ptr<treeitem> treeitem::take_child(int row) {
     if (row < 0 || row >= child_count()) return nullptr;
     auto node = std::move(m_children[static_cast<size_t>(row)]);
     m_children.erase(m_children.begin() + row);
-    node->m_parent = nullptr;
+    m_rows_valid = std::min(m_rows_valid, row);
+    release(node.get());
     return node;
 }
 
 bool treeitem::remove_children(int position, int count) {
     if (position < 0 || count < 0 || position + count > child_count()) return false;
+    for (int row = position; row < position + count; ++row)
+        release(m_children[static_cast<size_t>(row)].get());
     m_children.erase(m_children.begin() + position, m_children.begin() + position + count);
+    m_rows_valid = std::min(m_rows_valid, position);
     return true;
 }
 

@@ -9,7 +9,9 @@
 namespace mardusk::velorin::model {
 
 // One topic of the minutes outline (the root is the minutes themselves, named by the subject).
-// A node owns its children; removing a node destroys its subtree.
+// A node owns its children; removing a node destroys its subtree. Outlines of a hundred thousand
+// topics under one parent come as notices one by one: a node's row and its parent's new topics
+// are found without a scan of the siblings.
 class treeitem {
 public:
     treeitem();
@@ -29,7 +31,7 @@ public:
 
     // The server knows the node.
     bool created() const { return m_created; }
-    void set_created(bool created) { m_created = created; }
+    void set_created(bool created);
     // The name changed since the last commit.
     bool changed() const { return m_changed; }
     void set_changed(bool changed) { m_changed = changed; }
@@ -39,6 +41,8 @@ public:
 
     treeitem* child(int row) const;
     int child_count() const;
+    // The children the server does not know, in no particular order: few, the ones being typed.
+    const std::vector<treeitem*>& new_children() const { return m_new_children; }
     // 0 without a parent, -1 when the parent does not list the node.
     int row() const;
     // Positions 0 to child_count(); any other: false and no change.
@@ -50,10 +54,19 @@ public:
     QVariant data(int column) const;
 
 private:
+    void adopt(treeitem* node);
+    void release(treeitem* node);
+
     QString m_id;
     QString m_name;
     std::vector<std::unique_ptr<treeitem>> m_children;
     treeitem* m_parent = nullptr;
+    std::vector<treeitem*> m_new_children;
+    // The row in the parent, valid while below the parent's m_rows_valid.
+    mutable int m_row = 0;
+    // Children before this row know their row; inserts and removals lower it, a lookup renumbers
+    // the rest at once, so that appends and lookups cost the same whatever the number of rows.
+    mutable int m_rows_valid = 0;
     bool m_created = false;
     bool m_changed = false;
     bool m_clipped = false;

@@ -46,6 +46,8 @@ treemodel::treemodel(std::shared_ptr<service::meeting_minutes_service> service, 
         Qt::DirectConnection);
     connect(source, &meeting_minutes_service::minutes_list_retrieve_failed, this,
             &treemodel::on_list_request_ended, Qt::DirectConnection);
+    connect(source, &meeting_minutes_service::link_restored, this, &treemodel::on_link_restored,
+            Qt::QueuedConnection);
 }
 
 treemodel::treemodel() : m_root(new treeitem) {}
@@ -157,28 +159,30 @@ void treemodel::remove_children(treeitem* parent, int position, int count) {
 }
 
 int treemodel::row_for(const treeitem* parent, int order, const treeitem* leaving) {
-    int known = 0;
-    int row = 0;
-    for (int i = 0; i < parent->child_count(); ++i) {
-        const treeitem* child = parent->child(i);
-        if (child == leaving) continue;
-        if (child->created()) {
-            if (known == order) return row;
-            ++known;
-        }
-        ++row;
-    }
+    // Rows counted without the leaving node; the new topics take rows the known ones skip.
+    const bool leaves = leaving && leaving->parent() == parent;
+    const int leaving_row = leaves ? leaving->row() : -1;
+    std::vector<int> taken;
+    for (const treeitem* child : parent->new_children())
+        if (child != leaving)
+            taken.push_back(child->row() - (leaves && leaving_row < child->row()));
+    const int rows = parent->child_count() - (leaves ? 1 : 0);
+    const int known = rows - static_cast<int>(taken.size());
+    if (order < 0 || order >= known) return rows;
+    std::sort(taken.begin(), taken.end());
+    int row = order;
+    for (const int at : taken)
+        if (at <= row) ++row;
     return row;
 }
 
 int treemodel::order_of(const treeitem* node) {
     const treeitem* parent = node->parent();
-    int known = 0;
-    for (int row = 0; parent && row < parent->child_count(); ++row) {
-        const treeitem* sibling = parent->child(row);
-        if (sibling == node) break;
-        known += sibling->created();
-    }
+    if (!parent) return 0;
+    const int row = node->row();
+    int known = row;
+    for (const treeitem* child : parent->new_children())
+        known -= child != node && child->row() < row;
     return known;
 }
 
@@ -201,6 +205,17 @@ void treemodel::load(const QJsonObject& root) {
         rebase();
         return;
     }
+    // What the server did with commands whose answers may be lost, the list shows; a topic it
+    // lacks stays here unknown to the server, to go again.
+    const std::vector<sent_command> doubtful = take_doubtful(mark.seq);
+    if (!doubtful.empty()) {
+        QSet<QString> listed;
+        for (const auto& node : outline.nodes()) listed.insert(node.id);
+        for (const sent_command& command : doubtful)
+            if (treeitem* node = find(command.id);
+                node && command.what == sent_command::create && !listed.contains(command.id))
+                node->set_created(false);
+    }
     // The server applies the own commands not answered yet after every notice heard so far.
     std::vector<sent_command> replayed;
     for (const sent_command& notice : m_heard)
@@ -219,6 +234,7 @@ void treemodel::load(const QJsonObject& root) {
     else
         morph_to(outline, replayed, true);
     emit clipped_topics_changed();
+    create_doubtful_again(doubtful);
     // Moves and renames heard since the request that the list may or may not hold were applied
     // again on it; a list asked for now holds them all.
     if (unsure > 0) {
@@ -237,8 +253,15 @@ size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, 
     size_t held = replayed.size();
     for (; held > 0; --held) {
         const sent_command& command = replayed[held - 1];
+        // A second removal of a topic removed nothing: it tells nothing of where the list was made.
+        const bool removed_before =
+            std::any_of(replayed.begin(), replayed.begin() + static_cast<long>(held) - 1,
+                        [&](const sent_command& earlier) {
+                            return earlier.what == sent_command::remove && earlier.id == command.id;
+                        });
         if ((command.what == sent_command::create && listed.contains(command.id)) ||
-            (command.what == sent_command::remove && !listed.contains(command.id)))
+            (command.what == sent_command::remove && !listed.contains(command.id) &&
+             !removed_before))
             break;
     }
     // An own creation still unanswered that the list lacks was refused, or will be: its topic
@@ -308,6 +331,7 @@ QVariant treemodel::headerData(int section, Qt::Orientation orientation, int rol
 bool treemodel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || index.column() != 0) return false;
     treeitem* node = item(index);
+    if (being_removed(node)) return false;
     node->set_name(value.toString());
     emit dataChanged(index, index);
     commit(node);
@@ -326,27 +350,35 @@ bool treemodel::setHeaderData(int section, Qt::Orientation orientation, const QV
 void treemodel::send(sent_command command) {
     command.seq = m_next_seq++;
     m_sent.push_back(command);
+    bool sent = false;
     switch (command.what) {
         case sent_command::create: {
             treeitem* node = find(command.id);
             treeitem* before = node ? known_before(node) : nullptr;
-            m_service->send_node_create_command(command.name, command.id, command.parent,
-                                                before ? before->id() : QString(), command.order);
+            sent = m_service->send_node_create_command(command.name, command.id, command.parent,
+                                                       before ? before->id() : QString(),
+                                                       command.order);
             break;
         }
         case sent_command::rename:
-            m_service->send_node_update_command(command.id, command.name);
+            sent = m_service->send_node_update_command(command.id, command.name);
             break;
         case sent_command::remove:
-            m_service->send_node_delete_command(command.id);
+            sent = m_service->send_node_delete_command(command.id);
             break;
         case sent_command::move: {
             treeitem* before = known_before(find(command.id));
-            m_service->send_node_move_command(command.id, command.parent, command.order,
-                                              before ? before->id() : QString());
+            sent = m_service->send_node_move_command(command.id, command.parent, command.order,
+                                                     before ? before->id() : QString());
             break;
         }
     }
+    // A command that never left is refused at once, once the edit that sent it is done: undone
+    // here and told, never kept waiting for an answer that cannot come.
+    if (sent) return;
+    m_sent.back().unsent = true;
+    QMetaObject::invokeMethod(
+        this, [this, seq = command.seq] { on_command_unsent(seq); }, Qt::QueuedConnection);
 }
 
 void treemodel::commit(treeitem* node) {
@@ -394,6 +426,15 @@ bool treemodel::insertRows(int position, int rows, const QModelIndex& parent) {
     return true;
 }
 
+bool treemodel::being_removed(const treeitem* node) const {
+    for (; node && m_removing.parent; node = node->parent()) {
+        if (node->parent() != m_removing.parent) continue;
+        const int row = node->row();
+        return row >= m_removing.first && row < m_removing.first + m_removing.count;
+    }
+    return false;
+}
+
 bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
     if (parent.isValid() && parent.column() != 0) return false;
     treeitem* node = item(parent);
@@ -411,7 +452,11 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
                 left.push_back(at->child(child));
         }
     }
+    // An editor open in a topic removed here hands its text over as it closes: it went with
+    // the topic.
+    m_removing = {node, position, count};
     remove_children(node, position, count);
+    m_removing = {};
     return true;
 }
 

@@ -43,7 +43,10 @@ public:
     // 435 pixels wide, and every level costs the view a frame of recursion.
     static constexpr int kMaxDepth = 64;
     // An own edit the server refused; the outline shows the server's again.
-    enum class refused_edit { subject, rename, remove, move };
+    // A topic whose creation the server refuses goes again this many times, then the user is
+    // told: a server that refuses it for good would be asked for ever.
+    static constexpr int kCreateRetries = 3;
+    enum class refused_edit { subject, create, rename, remove, move };
     Q_ENUM(refused_edit)
 
     treemodel(std::shared_ptr<service::meeting_minutes_service> service, QObject* parent);
@@ -88,6 +91,9 @@ private slots:
     void on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow);
     // The server applied or refused the oldest own command about that node.
     void on_own_command_answered(const QString& id, bool applied);
+    // An own command could not be sent: a refusal.
+    void on_command_unsent(int seq);
+    void on_link_restored();
 
 private:
     // A bare outline with no server: the copy of the server's.
@@ -108,6 +114,8 @@ private:
         QStringList above = {};
         // Another's notice, or an own command the server answered.
         bool heard = false;
+        // An own command that could not be sent.
+        bool unsent = false;
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
@@ -142,6 +150,9 @@ private:
     // The number of known siblings before the node, and the last of them.
     static int order_of(const treeitem* node);
     static treeitem* known_before(const treeitem* node);
+
+    // A topic the user is removing takes no edits.
+    bool being_removed(const treeitem* node) const;
 
     // Local edits: each command goes out once every topic it names is known to the server.
     void commit(treeitem* node);
@@ -197,6 +208,14 @@ private:
     // A topic whose creation the server refused goes again where it shows now; one no longer
     // shown, yet not removed by the user, goes below the nearest topic above it that is left.
     void create_again(const sent_command& refused);
+    // Whether the text or change of a refused own command is lost: not when a later command
+    // still on its way carries it.
+    bool lost_by_refusal(const sent_command& refused) const;
+    void answer(std::deque<sent_command>::iterator answered, bool applied);
+    // Own commands sent before the road to the server last came back, once a list made after
+    // that shows what became of them: their answers may have been lost with the road.
+    std::vector<sent_command> take_doubtful(int listed_after);
+    void create_doubtful_again(const std::vector<sent_command>& doubtful);
 
     std::shared_ptr<service::meeting_minutes_service> m_service;
     // The server's outline as last listed, with what it applied since: null until a list comes,
@@ -210,9 +229,13 @@ private:
     QSet<QString> m_clipped;
     // Own commands not answered yet, in the order sent.
     std::deque<sent_command> m_sent;
+    // Per topic whose creation the server refused: how often in a row.
+    QHash<QString, int> m_create_refusals;
     // Others' notices heard since the oldest list request on its way left.
     std::deque<sent_command> m_heard;
     int m_next_seq = 0;
+    // The sequence number of what was sent after the road to the server last came back.
+    int m_restored_seq = 0;
     // Per list request on its way: the sequence number of what comes after it, and the
     // generation of the whole copy then (-1: none).
     struct list_mark {
@@ -220,6 +243,12 @@ private:
         int copy;
     };
     std::deque<list_mark> m_list_marks;
+    // The rows the user is removing, while they go.
+    struct rows {
+        treeitem* parent = nullptr;
+        int first = 0;
+        int count = 0;
+    } m_removing;
 };
 
 }  // namespace mardusk::velorin::model

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <iterator>
 
 namespace mardusk::velorin::model {
 
@@ -178,8 +179,8 @@ void treemodel::request_reload() {
 void treemodel::follow(const sent_command& applied, bool listed) {
     if (!m_server || (listed && m_server->already_applied(applied))) return;
     // The server passes over a move of a topic, or to one, that it no longer has.
-    if (applied.what == sent_command::move && copy_is_whole() &&
-        (!m_server->known(applied.id) || !m_server->known(applied.parent)))
+    if (applied.what == sent_command::move &&
+        (!m_server->known(applied.id) || !m_server->known(applied.parent)) && copy_is_whole())
         return;
     if (m_server->apply(applied) == outcome::unknown) drop_copy();
 }
@@ -255,18 +256,64 @@ void treemodel::on_node_moved_remotely(const QString& id, const QString& dstpare
 }
 
 void treemodel::on_own_command_answered(const QString& id, bool applied) {
+    // The server answers in the order it took the commands. Commands that never left get no
+    // answer, and those sent before the road last came back had theirs lost with it: the list
+    // asked for then tells what became of them.
     const auto answered =
+        std::find_if(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
+            return command.id == id && !command.unsent && command.seq >= m_restored_seq;
+        });
+    if (answered != m_sent.end()) answer(answered, applied);
+}
+
+void treemodel::on_command_unsent(int seq) {
+    const auto unsent =
         std::find_if(m_sent.begin(), m_sent.end(),
-                     [&](const sent_command& command) { return command.id == id; });
-    if (answered == m_sent.end()) return;
+                     [&](const sent_command& command) { return command.seq == seq; });
+    if (unsent != m_sent.end()) answer(unsent, false);
+}
+
+void treemodel::on_link_restored() {
+    // Notices of what others did meanwhile were lost, and maybe the answers to own commands sent
+    // before: a list asked for now tells what the server has, the copy included.
+    m_restored_seq = m_next_seq;
+    drop_copy();
+    m_service->get_list_by_node();
+}
+
+std::vector<treemodel::sent_command> treemodel::take_doubtful(int listed_after) {
+    std::vector<sent_command> doubtful;
+    if (listed_after < m_restored_seq) return doubtful;
+    // A command that never left is answered by its own refusal.
+    const auto sent_before = [&](const sent_command& command) {
+        return command.seq < m_restored_seq && !command.unsent;
+    };
+    std::copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(doubtful), sent_before);
+    m_sent.erase(std::remove_if(m_sent.begin(), m_sent.end(), sent_before), m_sent.end());
+    return doubtful;
+}
+
+void treemodel::create_doubtful_again(const std::vector<sent_command>& doubtful) {
+    // A topic the list lacks never reached the server, or was refused unheard: it goes again.
+    for (const sent_command& command : doubtful) {
+        treeitem* node = find(command.id);
+        if (command.what == sent_command::create && node && !node->created() &&
+            !command.parent.isEmpty())
+            create_with_ancestors(node);
+    }
+}
+
+void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied) {
     const sent_command command = *answered;
     m_sent.erase(answered);
+    if (applied && command.what == sent_command::create) m_create_refusals.remove(command.id);
     // A list on its way may have been made before the server applied it.
     if (applied) return hear(command);
     if (command.what == sent_command::create && !command.parent.isEmpty())
         return create_again(command);
     // The server kept its outline: this one shows it again, and the user learns why.
     rebase();
+    if (!lost_by_refusal(command)) return;
     refused_edit what = refused_edit::subject;
     if (command.what == sent_command::remove)
         what = refused_edit::remove;
@@ -277,13 +324,30 @@ void treemodel::on_own_command_answered(const QString& id, bool applied) {
     emit edit_refused(what, command.name);
 }
 
+bool treemodel::lost_by_refusal(const sent_command& refused) const {
+    if (refused.what != sent_command::rename) return true;
+    // A later creation or rename of the topic, still on its way, carries the text the user
+    // typed last: a refused creation goes again with the name the topic shows, and a topic the
+    // user removed took its text along.
+    return std::none_of(m_sent.begin(), m_sent.end(), [&](const sent_command& later) {
+        return later.seq > refused.seq && later.id == refused.id &&
+               later.what != sent_command::move;
+    });
+}
+
 void treemodel::create_again(const sent_command& refused) {
-    // Sent once more already, or removed by the user meanwhile.
-    const bool settled =
-        std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
-            return command.id == refused.id &&
-                   (command.what == sent_command::create || command.what == sent_command::remove);
+    const auto pending = [&](sent_command::kind what) {
+        return std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
+            return command.id == refused.id && command.what == what;
         });
+    };
+    // Removed by the user meanwhile, or sent once more already: that one's answer decides.
+    const bool removed = pending(sent_command::remove);
+    const bool settled = removed || pending(sent_command::create);
+    // A server that keeps refusing the topic will refuse it again: it goes, and the user is told.
+    const int refusals = removed ? 0 : m_create_refusals.value(refused.id) + 1;
+    const bool give_up = !settled && refusals > kCreateRetries;
+    if (!removed) m_create_refusals.insert(refused.id, refusals);
     // Unknown to the server, it keeps its place while the outline becomes the server's with the
     // own commands still travelling, which pass over it as the server does.
     treeitem* node = find(refused.id);
@@ -291,6 +355,14 @@ void treemodel::create_again(const sent_command& refused) {
     rebase();
     if (settled) return;
     node = find(refused.id);
+    if (give_up) {
+        m_create_refusals.remove(refused.id);
+        const QString name = node ? node->name() : refused.name;
+        // Its sub-topics being typed stay, in its place.
+        if (node && !node->created()) dissolve(node);
+        emit edit_refused(refused_edit::create, name);
+        return;
+    }
     if (!node) {
         // A list took it away: the server never had it. Its text goes again below the nearest
         // topic above it that is left.

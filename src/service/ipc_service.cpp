@@ -112,6 +112,7 @@ void ipc_service::on_new_connection() {
         connect(socket, &QWebSocket::disconnected, this, &ipc_service::socket_disconnected);
         connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
                 [this, socket] { m_logger->debug("websocket error: " + socket->errorString()); });
+        emit client_connected();
     }
 }
 

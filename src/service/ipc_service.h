@@ -56,6 +56,8 @@ public:
 
 signals:
     void meeting_minutes_msg_received(QJsonObject data);
+    // A front-end connected: what the host relayed while none was connected is lost.
+    void client_connected();
 
 public slots:
     void on_new_connection();

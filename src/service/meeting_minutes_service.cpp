@@ -51,6 +51,7 @@ meeting_minutes_service::~meeting_minutes_service() = default;
 
 void meeting_minutes_service::listen() {
     m_link->listen(this, [this](const QJsonObject& msg) { handle_received_minutes_msg(msg); });
+    m_link->on_restored(this, [this] { emit link_restored(); });
 }
 
 QString meeting_minutes_service::loggable(const QJsonObject& object) {
@@ -138,50 +139,51 @@ void meeting_minutes_service::handle_received_minutes_msg(QJsonObject msg) {
     }
 }
 
-void meeting_minutes_service::send_node_create_command(const QString& name, const QString& nodeId,
+bool meeting_minutes_service::send_node_create_command(const QString& name, const QString& nodeId,
                                                        const QString& parentNodeId,
                                                        const QString& beforeNodeId, int order) {
-    send_command("createSummary",
-                 {QJsonObject{{"nodeId", nodeId},
-                              {"mountMeetingNodeId", m_link->node_id()},
-                              {"name", name},
-                              {"parentNodeId", parentNodeId},
-                              {"beforeNodeId", beforeNodeId},
-                              {"equalOrder", order}}},
-                 "create");
+    return send_command("createSummary",
+                        {QJsonObject{{"nodeId", nodeId},
+                                     {"mountMeetingNodeId", m_link->node_id()},
+                                     {"name", name},
+                                     {"parentNodeId", parentNodeId},
+                                     {"beforeNodeId", beforeNodeId},
+                                     {"equalOrder", order}}},
+                        "create");
 }
 
-void meeting_minutes_service::send_node_move_command(const QString& nodeId,
+bool meeting_minutes_service::send_node_move_command(const QString& nodeId,
                                                      const QString& parentNodeId, int order,
                                                      const QString& beforeNodeId) {
-    send_command("moveSummary",
-                 {QJsonObject{{"nodeId", nodeId},
-                              {"parentNodeId", parentNodeId},
-                              {"beforeNodeId", beforeNodeId},
-                              {"equalOrder", order}}},
-                 "move");
+    return send_command("moveSummary",
+                        {QJsonObject{{"nodeId", nodeId},
+                                     {"parentNodeId", parentNodeId},
+                                     {"beforeNodeId", beforeNodeId},
+                                     {"equalOrder", order}}},
+                        "move");
 }
 
-void meeting_minutes_service::send_node_delete_command(const QString& nodeId) {
-    send_command("deleteSummary", {nodeId}, "delete");
+bool meeting_minutes_service::send_node_delete_command(const QString& nodeId) {
+    return send_command("deleteSummary", {nodeId}, "delete");
 }
 
-void meeting_minutes_service::send_node_update_command(const QString& nodeId, const QString& name) {
-    send_command("updateSummaryName", {nodeId, name}, "update");
+bool meeting_minutes_service::send_node_update_command(const QString& nodeId, const QString& name) {
+    return send_command("updateSummaryName", {nodeId, name}, "update");
 }
 
-void meeting_minutes_service::send_command(const QString& command, const QJsonArray& values,
+bool meeting_minutes_service::send_command(const QString& command, const QJsonArray& values,
                                            const char* what) {
     QJsonArray params{m_link->session_id()};
     for (const QJsonValue& value : values) params.append(value);
     const QJsonObject frame{{"event", "on_meeting_minutes_command"},
                             {"data", QJsonObject{{"command", command}, {"params", params}}}};
-    // Without a front-end the edit never reaches the server; the replicas then differ until the
-    // next load.
-    if (!m_link->send_command(indented(frame)))
+    // Without a front-end the edit never reaches the server: the caller undoes it.
+    const bool sent = m_link->send_command(indented(frame));
+    if (!sent)
         m_logger->warn(QString("lost node %1 command, no host client: ").arg(what) +
                        loggable(frame));
     m_logger->debug(QString("send node %1 command with data: ").arg(what) + loggable(frame));
+    return sent;
 }
 
 }  // namespace mardusk::velorin::service

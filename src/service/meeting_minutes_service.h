@@ -31,13 +31,14 @@ public:
 
     void get_list_by_node();
 
-    void send_node_create_command(const QString& name, const QString& nodeId,
+    // False when the command cannot reach the server now: it is lost.
+    bool send_node_create_command(const QString& name, const QString& nodeId,
                                   const QString& parentNodeId, const QString& beforeNodeId,
                                   int order);
-    void send_node_move_command(const QString& nodeId, const QString& parentNodeId, int order,
+    bool send_node_move_command(const QString& nodeId, const QString& parentNodeId, int order,
                                 const QString& beforeNodeId);
-    void send_node_delete_command(const QString& nodeId);
-    void send_node_update_command(const QString& nodeId, const QString& name);
+    bool send_node_delete_command(const QString& nodeId);
+    bool send_node_update_command(const QString& nodeId, const QString& name);
 
 signals:
     // The list request has gone out; its answer is one of the next two.
@@ -54,13 +55,16 @@ signals:
     void node_moved_received(QString id, QString dstparentid, int dstrow);
     // The server's answer to an own command about that node: applied, or refused.
     void own_command_answered(QString id, bool applied);
+    // The road to the server is back after a drop: notices sent meanwhile were lost, and so may
+    // be the answers to commands sent before it.
+    void link_restored();
 
 private slots:
     void handle_received_minutes_msg(QJsonObject msg);
 
 private:
     void listen();
-    void send_command(const QString& command, const QJsonArray& values, const char* what);
+    bool send_command(const QString& command, const QJsonArray& values, const char* what);
     // A notice or frame as it may be logged: session ids masked.
     static QString loggable(const QJsonObject& object);
 

@@ -6,6 +6,8 @@
 
 namespace mardusk::velorin::service {
 
+void minutes_link::on_restored(QObject*, std::function<void()>) {}
+
 QString host_minutes_link::session_id() const {
     return mediaboardsvc::instance()->session_id();
 }
@@ -28,6 +30,11 @@ void host_minutes_link::request_list(const QString& body, reply done) {
 void host_minutes_link::listen(QObject* context, std::function<void(QJsonObject)> receive) {
     QObject::connect(ipc_service::instance(), &ipc_service::meeting_minutes_msg_received, context,
                      std::move(receive));
+}
+
+void host_minutes_link::on_restored(QObject* context, std::function<void()> restored) {
+    QObject::connect(ipc_service::instance(), &ipc_service::client_connected, context,
+                     std::move(restored));
 }
 
 }  // namespace mardusk::velorin::service

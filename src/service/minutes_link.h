@@ -29,6 +29,10 @@ public:
     virtual void request_list(const QString& body, reply done) = 0;
     // Every notice relayed from the server goes to `receive` for as long as `context` lives.
     virtual void listen(QObject* context, std::function<void(QJsonObject)> receive) = 0;
+    // `restored` runs whenever the road to the server comes back after a drop, for as long as
+    // `context` lives; notices sent while it was down were lost. A road that never drops never
+    // calls it.
+    virtual void on_restored(QObject* context, std::function<void()> restored);
 };
 
 // The program's road: the board service's session and meeting node, the host link both ways and
@@ -42,6 +46,7 @@ public:
     bool send_command(const QString& frame) override;
     void request_list(const QString& body, reply done) override;
     void listen(QObject* context, std::function<void(QJsonObject)> receive) override;
+    void on_restored(QObject* context, std::function<void()> restored) override;
 
 private:
     api_svc_base& m_rest;

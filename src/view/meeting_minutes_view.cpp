@@ -49,6 +49,9 @@ meeting_minutes_view::meeting_minutes_view(
     m_tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tree->setEditTriggers(QAbstractItemView::CurrentChanged);
     m_tree->setHeaderHidden(true);
+    // Every row is one line: the view lays out an outline of any length without asking each row
+    // its height, which it would at every notice that arrives.
+    m_tree->setUniformRowHeights(true);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     // The "more" picture follows the pointer.
     m_tree->viewport()->setAttribute(Qt::WA_Hover);
@@ -163,6 +166,7 @@ void meeting_minutes_view::tell_refused(model::treemodel::refused_edit what, con
             if (!m_subject->isModified())
                 m_subject->setText(m_model->headerData(0, Qt::Horizontal).toString());
             break;
+        case refused::create:
         case refused::rename:
             m_refused_note->setText(QString("主题“%1”未能保存").arg(name));
             break;

@@ -66,6 +66,13 @@ void indent_into_new_topic(MinutesMeeting& meeting) {
     key(meeting.editor(kA), Qt::Key_Tab);
 }
 
+void expect_outlines_the_servers(const MinutesMeeting& meeting, const char* name) {
+    for (int who : {kA, kB})
+        EXPECT_EQ(meeting.outline(who), meeting.server_outline())
+            << name << ", participant " << who << ": "
+            << meeting.first_difference(who).toStdString();
+}
+
 // Concurrent edits and the server's order, as seen with two real outlines before; after the
 // last message both outlines are the server's.
 TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
@@ -141,11 +148,29 @@ TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
         c.edits(meeting);
         meeting.settle();
         EXPECT_EQ(meeting.server_outline(), c.server) << c.name;
-        for (int who : {kA, kB})
-            EXPECT_EQ(meeting.outline(who), meeting.server_outline())
-                << c.name << ", participant " << who << ": "
-                << meeting.first_difference(who).toStdString();
+        expect_outlines_the_servers(meeting, c.name);
     }
+}
+
+// Edits from a start; afterwards the server has that outline, and the test checks what is shown.
+struct edits_case {
+    const char* name;
+    json start;
+    std::function<void(MinutesMeeting&)> edits;
+    const char* server;
+    const char* shown;
+};
+
+// Two participants make the case's edits; `shown` reads what the case expects to be shown.
+void run(const edits_case& c, const std::function<QString(const MinutesMeeting&)>& shown) {
+    MinutesMeeting meeting(2, c.start);
+    meeting.settle();
+    c.edits(meeting);
+    meeting.settle();
+    EXPECT_EQ(meeting.server_outline(), c.server) << c.name;
+    EXPECT_EQ(shown(meeting), c.shown) << c.name;
+    EXPECT_EQ(meeting.lost_text(), "") << c.name;
+    expect_outlines_the_servers(meeting, c.name);
 }
 
 // Rename T2 in the participant's outline: its editor, the text replaced and not confirmed yet.
@@ -160,13 +185,7 @@ QLineEdit* type_over(MinutesMeeting& meeting, int who, std::vector<int> rows, co
 // What a participant typed or confirmed survives every order of lists, notices and edits.
 TEST(MinutesConvergence, TypedAndConfirmedTextSurvivesListsNoticesAndOthersEdits) {
     const json flat = minutes({topic("T1"), topic("T2"), topic("T3")});
-    const struct {
-        const char* name;
-        json start;
-        std::function<void(MinutesMeeting&)> edits;
-        const char* server;
-        const char* subject;
-    } cases[] = {
+    const edits_case cases[] = {
         {"A's list is made before A's rename reaches the server", flat,
          [](MinutesMeeting& meeting) {
              key(type_over(meeting, kA, {1}, "Alpha"), Qt::Key_Return);
@@ -229,20 +248,103 @@ TEST(MinutesConvergence, TypedAndConfirmedTextSurvivesListsNoticesAndOthersEdits
          },
          "T1,T3", "Weekly"},
     };
-    for (const auto& c : cases) {
-        MinutesMeeting meeting(2, c.start);
-        meeting.settle();
-        c.edits(meeting);
-        meeting.settle();
-        EXPECT_EQ(meeting.server_outline(), c.server) << c.name;
-        EXPECT_EQ(QString::fromStdString(meeting.server_minutes().value("name", "")), c.subject)
-            << c.name;
-        EXPECT_EQ(meeting.lost_text(), "") << c.name;
-        for (int who : {kA, kB})
-            EXPECT_EQ(meeting.outline(who), meeting.server_outline())
-                << c.name << ", participant " << who << ": "
-                << meeting.first_difference(who).toStdString();
-    }
+    for (const auto& c : cases)
+        run(c, [](const MinutesMeeting& meeting) {
+            return QString::fromStdString(meeting.server_minutes().value("name", ""));
+        });
+}
+
+// Refused and lost edits: each ends with every outline the server's, and the participant who
+// made the edit told what became of it, only when something it typed or did did not stay.
+TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost) {
+    const json flat = minutes({topic("T1"), topic("T2"), topic("T3")});
+    // `shown`: the note A shows at the end; empty: none.
+    const edits_case cases[] = {
+        {"the server refuses A's new topic for good: sent again three times, then undone", flat,
+         [](MinutesMeeting& meeting) {
+             for (int refusal = 0; refusal < 4; ++refusal) meeting.fail_next("createSummary");
+             add_after(meeting, kA, {2}, "kid");
+             meeting.settle();
+             EXPECT_EQ(meeting.commands_served(), 4);
+         },
+         "T1,T2,T3", "主题“kid”未能保存"},
+        {"A's new topic and its rename are refused: the topic goes again as kid2", flat,
+         [](MinutesMeeting& meeting) {
+             meeting.fail_next("createSummary");
+             add_after(meeting, kA, {2}, "kid");
+             key(type_over(meeting, kA, {3}, "kid2"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+         },
+         "T1,T2,T3,kid2", ""},
+        {"A deletes the topic it is typing Zed into", flat,
+         [](MinutesMeeting& meeting) {
+             ASSERT_TRUE(type_over(meeting, kA, {1}, "Zed"));
+             meeting.delete_by_menu(kA, {1});
+         },
+         "T1,T3", ""},
+        {"A indents T3 into its new topic P, whose creation is refused once", flat,
+         [](MinutesMeeting& meeting) {
+             meeting.fail_next("createSummary");
+             add_after(meeting, kA, {1}, "P");
+             indent(meeting, kA, {3});
+         },
+         "T1,T2,P,T3", "主题“T3”未能移动"},
+        {"A renames T2 while its link is down, then B renames it, then A again", flat,
+         [](MinutesMeeting& meeting) {
+             meeting.drop_link(kA);
+             key(type_over(meeting, kA, {1}, "Alpha"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+             EXPECT_EQ(meeting.outline(kA), "T1,T2,T3");
+             meeting.restore_link(kA);
+             key(type_over(meeting, kB, {1}, "Beta"), Qt::Key_Return);
+             key(meeting.editor(kB), Qt::Key_Escape);
+             meeting.settle();
+             EXPECT_EQ(meeting.outline(kA), "T1,Beta,T3");
+             key(type_over(meeting, kA, {1}, "Alpha2"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+             meeting.settle();
+             key(type_over(meeting, kB, {1}, "Gamma"), Qt::Key_Return);
+             key(meeting.editor(kB), Qt::Key_Escape);
+         },
+         "T1,Gamma,T3", "主题“Alpha”未能保存"},
+        {"A indents T2 while its link is down, then B deletes T1", flat,
+         [](MinutesMeeting& meeting) {
+             meeting.drop_link(kA);
+             indent(meeting, kA, {1});
+             EXPECT_EQ(meeting.outline(kA), "T1,T2,T3");
+             meeting.restore_link(kA);
+             meeting.delete_by_menu(kB, {0});
+             meeting.of(kA).load();
+         },
+         "T2,T3", "主题“T2”未能移动"},
+        {"B adds and renames topics while A's link is down", flat,
+         [](MinutesMeeting& meeting) {
+             meeting.drop_link(kA);
+             add_after(meeting, kB, {2}, "b");
+             key(type_over(meeting, kB, {0}, "One"), Qt::Key_Return);
+             key(meeting.editor(kB), Qt::Key_Escape);
+             meeting.settle();
+             meeting.restore_link(kA);
+         },
+         "One,T2,T3,b", ""},
+        {"A's link drops before the answers to its new topic and rename come", flat,
+         [](MinutesMeeting& meeting) {
+             add_after(meeting, kA, {2}, "kid");
+             key(type_over(meeting, kA, {0}, "One"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+             meeting.drop_link(kA);
+             meeting.restore_link(kA);
+             meeting.settle();
+             key(type_over(meeting, kB, {0}, "Two"), Qt::Key_Return);
+             key(meeting.editor(kB), Qt::Key_Escape);
+         },
+         "Two,T2,T3,kid", ""},
+    };
+    for (const auto& c : cases)
+        run(c, [](const MinutesMeeting& meeting) {
+            const QLabel* note = meeting.of(kA).refused_note();
+            return note->isVisible() ? note->text() : QString();
+        });
 }
 
 // A seeded schedule of edits by three participants, the server's turns and the deliveries

@@ -67,6 +67,8 @@ struct MinutesMeeting::participant {
     std::deque<MinutesMeeting::message> list_outbox;
     std::deque<MinutesMeeting::message> list_inbox;
     std::function<void(QJsonObject)> receive;
+    std::function<void()> restored;
+    bool down = false;
     std::unique_ptr<view> shown;
     // Every change the model announces is checked against what it then holds.
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -76,19 +78,23 @@ struct MinutesMeeting::participant {
 
 namespace {
 
-// One participant's roads: its commands and list requests wait in its outboxes for the server.
+// One participant's roads: its commands go to `send`, which keeps them for the server or drops
+// them, and its list requests wait in its outbox.
 class meeting_road : public minutes_link {
 public:
-    meeting_road(QString session, std::deque<MinutesMeeting::message>& commands,
+    meeting_road(QString session, std::function<bool(json)> send,
                  std::deque<MinutesMeeting::message>& lists,
-                 std::function<void(QJsonObject)>& receive)
-        : m_session(std::move(session)), m_commands(commands), m_lists(lists), m_receive(receive) {}
+                 std::function<void(QJsonObject)>& receive, std::function<void()>& restored)
+        : m_session(std::move(session)),
+          m_send(std::move(send)),
+          m_lists(lists),
+          m_receive(receive),
+          m_restored(restored) {}
 
     QString session_id() const override { return m_session; }
     QString node_id() const override { return kMeetingNode; }
     bool send_command(const QString& frame) override {
-        m_commands.push_back({json::parse(frame.toStdString())["data"], nullptr, {}});
-        return true;
+        return m_send(json::parse(frame.toStdString())["data"]);
     }
     void request_list(const QString&, reply done) override {
         m_lists.push_back({nullptr, std::move(done), {}});
@@ -99,12 +105,19 @@ public:
             if (alive) receive(notice);
         };
     }
+    void on_restored(QObject* context, std::function<void()> restored) override {
+        QPointer<QObject> alive(context);
+        m_restored = [alive, restored] {
+            if (alive) restored();
+        };
+    }
 
 private:
     QString m_session;
-    std::deque<MinutesMeeting::message>& m_commands;
+    std::function<bool(json)> m_send;
     std::deque<MinutesMeeting::message>& m_lists;
     std::function<void(QJsonObject)>& m_receive;
+    std::function<void()>& m_restored;
 };
 
 }  // namespace
@@ -115,8 +128,17 @@ MinutesMeeting::MinutesMeeting(int participants, const json& minutes)
     for (int i = 0; i < participants; ++i) {
         auto one = std::make_unique<participant>();
         participant* self = one.get();
-        auto road = std::make_unique<meeting_road>(QString("S%1").arg(i), self->outbox,
-                                                   self->list_outbox, self->receive);
+        auto send = [this, self, i](json command) {
+            if (self->down) {
+                m_served.push_back(taken(i, command));
+                m_served.back().unsent = true;
+                return false;
+            }
+            self->outbox.push_back({std::move(command), nullptr, {}});
+            return true;
+        };
+        auto road = std::make_unique<meeting_road>(QString("S%1").arg(i), send, self->list_outbox,
+                                                   self->receive, self->restored);
         auto service = std::make_shared<meeting_minutes_service>(std::move(road));
         one->shown = std::make_unique<view>(service, nullptr);
         view* shown = one->shown.get();
@@ -142,8 +164,51 @@ MinutesMeeting::view& MinutesMeeting::of(int participant) const {
     return *m_participants[static_cast<size_t>(participant)]->shown;
 }
 
-void MinutesMeeting::relay(int, const json& notice) {
-    for (const auto& one : m_participants) one->inbox.push_back({nullptr, {}, to_qt(notice)});
+void MinutesMeeting::relay(int from, const json& notice) {
+    const int answers = static_cast<int>(m_served.size()) - 1;
+    for (int to = 0; to < size(); ++to) {
+        participant& one = *m_participants[static_cast<size_t>(to)];
+        if (!one.down)
+            one.inbox.push_back({nullptr, {}, to_qt(notice), to == from ? answers : -1});
+        else if (to == from)
+            m_served[static_cast<size_t>(answers)].answered = false;
+    }
+}
+
+MinutesMeeting::served MinutesMeeting::taken(int from, const json& command) {
+    const std::string what = command.value("command", "");
+    const json params = command.value("params", json::array());
+    const json object = params.size() > 1 ? params[1] : json();
+    served one{from, what, "", "", false, false};
+    if (what == "createSummary" || what == "moveSummary")
+        one.id = object.is_object() ? object.value("nodeId", "") : "";
+    else if (object.is_string())
+        one.id = object.get<std::string>();
+    if (what == "createSummary" && object.is_object()) {
+        one.name = object.value("name", "");
+        one.minutes = object.value("parentNodeId", "").empty();
+    }
+    if (what == "updateSummaryName" && params.size() > 2 && params[2].is_string())
+        one.name = params[2];
+    return one;
+}
+
+void MinutesMeeting::drop_link(int who) {
+    participant& one = *m_participants[static_cast<size_t>(who)];
+    one.down = true;
+    // What it sent went out before the drop.
+    while (serve(who)) {
+    }
+    for (const message& lost : one.inbox)
+        if (lost.answers >= 0) m_served[static_cast<size_t>(lost.answers)].answered = false;
+    one.inbox.clear();
+}
+
+void MinutesMeeting::restore_link(int who) {
+    participant& one = *m_participants[static_cast<size_t>(who)];
+    one.down = false;
+    if (one.restored) one.restored();
+    QApplication::processEvents();
 }
 
 bool MinutesMeeting::serve(int from) {
@@ -154,16 +219,8 @@ bool MinutesMeeting::serve(int from) {
     ++m_commands;
     const json notice = m_book->apply(command);
     if (notice.is_null()) return true;
-    const std::string what = command.value("command", "");
-    const json& params = command["params"];
-    served taken{from, what, notice.value("topicId", ""), "", notice.value("action", 0) % 2 == 1,
-                 false};
-    if (what == "createSummary") {
-        taken.name = params[1].value("name", "");
-        taken.minutes = params[1].value("parentNodeId", "").empty();
-    }
-    if (what == "updateSummaryName" && params.size() > 2) taken.name = params[2];
-    m_served.push_back(taken);
+    m_served.push_back(taken(from, command));
+    m_served.back().applied = notice.value("action", 0) % 2 == 1;
     relay(from, notice);
     return true;
 }
@@ -253,6 +310,15 @@ bool MinutesMeeting::undone(const served& one) {
     return !one.applied && (one.command != "createSummary" || one.minutes);
 }
 
+bool MinutesMeeting::followed(size_t at, bool carrying) const {
+    const served& one = m_served[at];
+    return std::any_of(m_served.begin() + static_cast<long>(at) + 1, m_served.end(),
+                       [&](const served& next) {
+                           return next.from == one.from && next.id == one.id &&
+                                  (!carrying || next.command != "moveSummary");
+                       });
+}
+
 int MinutesMeeting::refusals_undone() const {
     return static_cast<int>(std::count_if(m_served.begin(), m_served.end(), undone));
 }
@@ -268,8 +334,8 @@ QString MinutesMeeting::lost_text() const {
         for (const json& sub : at["subs"]) left.push_back(&sub);
     }
     // Per participant and topic, the last text it sent; it stands unless a later edit by
-    // anyone replaced it or removed its topic, or the server refused it. A text that comes
-    // after its topic's removal must be refused.
+    // anyone replaced it or removed its topic, or the server refused it (told below). A text
+    // that comes after its topic's removal must be refused.
     for (size_t last = 0; last < m_served.size(); ++last) {
         const served& sent = m_served[last];
         const bool removed = std::any_of(m_served.begin() + static_cast<long>(last) + 1,
@@ -277,19 +343,7 @@ QString MinutesMeeting::lost_text() const {
                                              return next.command == "deleteSummary" &&
                                                     next.applied && next.id == sent.id;
                                          });
-        if (sent.name.empty() || removed) continue;
-        if (!sent.applied) {
-            // A refused topic is sent again by its participant (or removed by it meanwhile);
-            // any other refusal is undone in its outline with a note.
-            if (undone(sent)) continue;  // told: below
-            const bool again = std::any_of(
-                m_served.begin() + static_cast<long>(last) + 1, m_served.end(),
-                [&](const served& next) { return next.from == sent.from && next.id == sent.id; });
-            if (again) continue;
-            return QString("participant %1's \"%2\" (%3), refused and never sent again")
-                .arg(sent.from)
-                .arg(QString::fromStdString(sent.name), QString::fromStdString(sent.id));
-        }
+        if (sent.name.empty() || removed || !sent.applied) continue;
         bool replaced = false;
         for (size_t later = last + 1; later < m_served.size() && !replaced; ++later) {
             const served& next = m_served[later];
@@ -304,17 +358,33 @@ QString MinutesMeeting::lost_text() const {
                      found == names.end() ? QString("no such topic")
                                           : "\"" + QString::fromStdString(found->second) + "\"");
     }
-    // Every refused edit not sent again is undone, and its participant told.
+    // A refused edit is undone and its participant told; a topic's creation is sent again a
+    // few times first, and is told only when it is not sent again. A refused new name is not
+    // told while a later command of its participant about that topic may still carry the text.
     for (int who = 0; who < size(); ++who) {
-        const auto refused =
-            std::count_if(m_served.begin(), m_served.end(),
-                          [&](const served& one) { return one.from == who && undone(one); });
+        int must = 0;
+        int may = 0;
+        for (size_t at = 0; at < m_served.size(); ++at) {
+            const served& one = m_served[at];
+            if (one.from != who || one.applied) continue;
+            if (!one.answered)
+                ++may;
+            else if (!undone(one))
+                must += !followed(at, false);
+            else if (one.command == "updateSummaryName" && followed(at, true))
+                ++may;
+            else
+                ++must;
+        }
         const int told = m_participants[static_cast<size_t>(who)]->told;
-        if (told != refused)
-            return QString("participant %1 was told of %2 refused edits, the server refused %3")
+        if (told < must || told > must + may)
+            return QString(
+                       "participant %1 was told of %2 refused edits, the server refused %3 "
+                       "that had to be told and %4 that might")
                 .arg(who)
                 .arg(told)
-                .arg(refused);
+                .arg(must)
+                .arg(may);
     }
     return {};
 }

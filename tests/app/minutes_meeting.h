@@ -39,6 +39,9 @@ public:
         nlohmann::json command;
         std::function<void(QJsonObject)> reply;
         QJsonObject body;
+        // For a notice to the participant whose command it answers: that command's place among
+        // those the server took.
+        int answers = -1;
     };
 
     // The participants' views show the minutes once `settle` has run.
@@ -64,14 +67,20 @@ public:
     void settle();
     // The server refuses the next command of that name.
     void fail_next(const std::string& command);
+    // The participant's host link drops: what it sent before reaches the server, the notices on
+    // their way to it and those sent while it is down are lost, and commands it sends then never
+    // leave. Restored, the link tells its participant so.
+    void drop_link(int participant);
+    void restore_link(int participant);
     // What the server took so far: commands, and list requests.
     int commands_served() const { return m_commands; }
     int lists_served() const { return m_lists; }
     // Commands the server refused that are not sent again: all but topics' creations.
     int refusals_undone() const;
     // A text a participant sent (a topic's creation or its new name) that is neither on the
-    // server nor replaced there by a later edit, nor refused and told; or a participant told
-    // of more or fewer refused edits than the server refused it. Empty when there is none.
+    // server nor replaced there by a later edit, nor refused; or a participant told of more or
+    // fewer refused edits than the server refused it and it had to tell. Empty when there is
+    // none.
     QString lost_text() const;
 
     nlohmann::json server_minutes() const;
@@ -100,9 +109,19 @@ private:
         bool applied;
         // The creation of the minutes themselves.
         bool minutes;
+        // Its answer reached the participant.
+        bool answered = true;
+        // Never sent: the participant's link was down. Its participant refuses it itself.
+        bool unsent = false;
     };
 
+    static served taken(int from, const nlohmann::json& command);
+
     static bool undone(const served& one);
+    // A later command of the same participant about the same topic was taken; `carrying`: one
+    // that may carry the topic's text (no move).
+    bool followed(size_t at, bool carrying) const;
+    // Hands the notice to every participant whose link is up.
     void relay(int from, const nlohmann::json& notice);
     // Hands the participant's next message over, its effects left to the event loop.
     bool hand_over(int participant);

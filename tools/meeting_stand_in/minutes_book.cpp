@@ -120,12 +120,13 @@ json minutes_book::apply(const json& data) {
     const std::string topic =
         command == "createSummary" || command == "moveSummary" ? text(object, "nodeId") : param(1);
     notice["topicId"] = topic;
-    // A topic has nowhere to go once its parent is gone: refused, so its sender can place it.
-    // A new name for a topic someone removed meanwhile is refused too: its sender is told
-    // rather than seeing the text vanish.
-    const bool orphan = (command == "createSummary" && !text(object, "parentNodeId").empty() &&
-                         !find(text(object, "parentNodeId"))) ||
-                        (command == "updateSummaryName" && !find(topic));
+    // A topic has nowhere to go once its parent is gone: refused, so its sender can place it or
+    // tell the user. A new name for a topic someone removed meanwhile is refused too: its sender
+    // is told rather than seeing the text vanish.
+    const bool parentless = (command == "createSummary" || command == "moveSummary") &&
+                            !text(object, "parentNodeId").empty() &&
+                            !find(text(object, "parentNodeId"));
+    const bool orphan = parentless || (command == "updateSummaryName" && !find(topic));
     if (m_failNext[command] > 0 || orphan) {
         if (!orphan) m_failNext[command] -= 1;
         notice["action"] = action->done + 1;

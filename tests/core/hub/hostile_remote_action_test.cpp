@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -113,6 +114,7 @@ TEST_F(HostileRemoteActions, AFloodOfStrokesStaysWithinTheBoundOnWhatWaits) {
     hub->setByteLimit(kLimit);
     const size_t overflows = countLogged("outgrew");
     size_t mostWaiting = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kFlood; ++i) {
         const std::string message =
             VLTest::drawingJson(VLTest::idText(50000 + i), flooder, false).dump();
@@ -125,7 +127,12 @@ TEST_F(HostileRemoteActions, AFloodOfStrokesStaysWithinTheBoundOnWhatWaits) {
     hub->setByteLimit(VLCore::ActionHub::kMaxWaitingBytes);
     EXPECT_LE(mostWaiting, kLimit);
     EXPECT_GT(countLogged("outgrew"), overflows);
-    EXPECT_EQ(countLogged("the page is asked for again"), 1u) << "once until it comes";
+    // Once until it comes, or again once the page was awaited that long: a slow machine's flood
+    // may outlast that.
+    const auto took = std::chrono::steady_clock::now() - start;
+    const size_t asked = countLogged("the page is asked for again");
+    EXPECT_GE(asked, 1u);
+    EXPECT_LE(asked, 1u + size_t(took / VLCore::ActionHub::kPageRequestRetry));
 }
 
 }  // namespace

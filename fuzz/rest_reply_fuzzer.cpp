@@ -24,8 +24,9 @@ using mardusk::velorin::service::mediaboardsvc;
 namespace {
 
 constexpr int kReplyLimit = 4096;
-// A response that is whole ends with the server's close; this is only a guard.
-constexpr int kMostWaitMs = 2000;
+// A response that is whole ends with the server's close; this is only a guard, generous enough
+// for a loaded machine: a request left in flight when the input ends is counted as leaked.
+constexpr int kMostWaitMs = 60000;
 
 QTcpServer* g_server = nullptr;
 QByteArray g_response;

@@ -45,9 +45,11 @@ PrivateDisplay::PrivateDisplay(int windows) {
     const int first = 1000 + int(QCoreApplication::applicationPid() % 2000) * 8;
     for (int attempt = 0; attempt < 32 && m_name.isEmpty(); ++attempt) {
         const QString name = ":" + QString::number(first + attempt);
+        // -noreset: the probe below is the server's last client until the program comes, and a
+        // server resetting then turns the program's connection away.
         m_server.start("Xvfb",
                        {name, "-screen", "0", QString("%1x700x24").arg(windows * kSecondWindowLeft),
-                        "-nolisten", "tcp"});
+                        "-nolisten", "tcp", "-noreset"});
         const auto running = [&] { return m_server.state() == QProcess::Running; };
         if (m_server.waitForStarted(20000) &&
             wait_until([&] { return !running() || answers(name); }, 20000) && running())

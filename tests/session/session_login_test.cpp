@@ -339,8 +339,8 @@ protected:
         std::vector<std::string> texts;
         EXPECT_TRUE(VLTest::eventually([&] {
             texts = m_server.texts("text");
-            const auto actions = actionsRead(texts);
-            return texts.size() >= before + 1 + after.size() && actions.back() == after.back();
+            return texts.size() >= before + 1 + after.size() &&
+                   actionsRead({texts.back()}) == std::vector<std::string>{after.back()};
         }));
         texts.erase(texts.begin(), texts.begin() + before + 1);
         texts.erase(texts.end() - after.size(), texts.end());

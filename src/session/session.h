@@ -42,7 +42,7 @@ struct session_limits {
     std::chrono::milliseconds join_flush{5000};
     networking::transfer_limits rest;
     // What is held while a lost registration is renewed, in whole actions and in their frames'
-    // bytes: hours of drawing, bounded against a link that never comes back.
+    // bytes: far more drawing than any reconnect sees, bounded against a link that never returns.
     size_t held_actions = 32768;
     size_t held_bytes = 64 * 1024 * 1024;
 };

@@ -5,6 +5,7 @@
 #include "core/hub/participant_registry.h"
 #include "core/json_data.h"
 #include "core/json_parse.h"
+#include "io/app_notify.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
 #include "session/message_codec.h"
@@ -42,6 +43,9 @@ const char* const kSignalTemplate =
     "                    \"command\": \"signal\",\n"
     "                    \"params\" : [\"%1%\"]\n"
     "                }\n                ";
+
+// Told once per loss of the link when drawing held meanwhile had to go.
+const char* const kHeldTrimmedNotice = "网络断开期间的部分笔迹未能发送";
 
 // Message types of the "messageDefine" header.
 enum message_type : int {
@@ -179,6 +183,11 @@ void session::set_limits(const session_limits& limits) {
         std::lock_guard<std::mutex> guard(m_fieldsLock);
         m_limits = limits;
     }
+    {
+        std::lock_guard<std::mutex> guard(m_heldLock);
+        m_maxHeldActions = limits.held_actions;
+        m_maxHeldBytes = limits.held_bytes;
+    }
     m_connection->set_limits(limits.connection);
 }
 
@@ -223,6 +232,9 @@ void session::logout() {
         std::lock_guard<std::mutex> guard(m_heldLock);
         m_holding = false;
         m_heldActions.clear();
+        m_heldHeads = 0;
+        m_heldBytes = 0;
+        m_trimmedSinceLoss = false;
         m_cutActions.clear();
         // Not registered from here on: a login right after must not wait for the close to be
         // reported, and an action the closing connection refuses is not kept.
@@ -266,6 +278,9 @@ int session::send_action(const std::string& action) {
         const action_header header = header_of(action);
         return held_action{std::move(frame), header.id, header.fragment, header.more};
     };
+    // Whether the frame waits with the held ones, and whether that began the loss's trimming.
+    bool waits = false;
+    bool trimmed = false;
     {
         std::lock_guard<std::mutex> guard(m_heldLock);
         // The header is read only while frames are held or actions were cut short.
@@ -278,23 +293,33 @@ int session::send_action(const std::string& action) {
                         std::find(m_cutActions.begin(), m_cutActions.end(), named.id));
                 return 0;
             }
-            if (m_holding) {
-                hold(std::move(named));
-                return 0;
-            }
-            frame = std::move(named.frame);
+            waits = m_holding;
+            if (waits)
+                trimmed = hold(std::move(named));
+            else
+                frame = std::move(named.frame);
         }
     }
-    if (queue_frame(frame)) return 0;
-    // The connection ended under it before its loss was reported: it waits with the held ones.
-    std::lock_guard<std::mutex> guard(m_heldLock);
-    if (m_holding || m_registered) hold(held());
+    if (!waits && !queue_frame(frame)) {
+        // The connection ended under it before its loss was reported: it waits with the held ones.
+        std::lock_guard<std::mutex> guard(m_heldLock);
+        if (m_holding || m_registered) trimmed = hold(held());
+    }
+    // Told outside the lock: the application's hook is no part of the session.
+    if (trimmed) notify_toast(kHeldTrimmedNotice);
     return 0;
 }
 
-void session::hold(held_action action) {
+bool session::hold(held_action action) {
+    tally(action, true);
     m_heldActions.push_back(std::move(action));
-    trim_held();
+    return trim_held();
+}
+
+void session::tally(const held_action& action, bool added) {
+    const size_t heads = action.fragment ? 0 : 1;
+    m_heldHeads = added ? m_heldHeads + heads : m_heldHeads - heads;
+    m_heldBytes = added ? m_heldBytes + action.frame.size() : m_heldBytes - action.frame.size();
 }
 
 bool session::cut_short(const held_action& action) const {
@@ -302,23 +327,43 @@ bool session::cut_short(const held_action& action) const {
            std::find(m_cutActions.begin(), m_cutActions.end(), action.id) != m_cutActions.end();
 }
 
-void session::trim_held() {
-    if (m_heldActions.size() <= kMaxHeldActions) return;
-    while (m_heldActions.size() > kMaxHeldActions) {
-        const held_action& oldest = m_heldActions.front();
-        // Its later frames would be a tail without its head.
-        if (oldest.more && !oldest.id.empty() &&
-            std::find(m_cutActions.begin(), m_cutActions.end(), oldest.id) == m_cutActions.end()) {
-            m_cutActions.push_back(oldest.id);
-            if (m_cutActions.size() > kMaxCutActions) m_cutActions.pop_front();
-        }
-        m_heldActions.pop_front();
+bool session::trim_held() {
+    bool trimmed = false;
+    while (!m_heldActions.empty() &&
+           (m_heldHeads > m_maxHeldActions || m_heldBytes > m_maxHeldBytes)) {
+        drop_oldest_action();
+        trimmed = true;
     }
-    m_heldActions.erase(
-        std::remove_if(m_heldActions.begin(), m_heldActions.end(),
-                       [this](const held_action& action) { return cut_short(action); }),
-        m_heldActions.end());
-    if (m_logger) m_logger->warning("session held too many actions: oldest dropped");
+    if (!trimmed || m_trimmedSinceLoss) return false;
+    m_trimmedSinceLoss = true;
+    if (m_logger) m_logger->warning("session held too many actions: the oldest dropped whole\n");
+    return true;
+}
+
+void session::drop_oldest_action() {
+    // A tail whose head already left goes only when nothing else is held: the others have read
+    // the head and wait for the rest.
+    auto frame = std::find_if(m_heldActions.begin(), m_heldActions.end(),
+                              [](const held_action& action) { return !action.fragment; });
+    if (frame == m_heldActions.end()) frame = m_heldActions.begin();
+    const std::string id = frame->id;
+    // A frame with no id is an action of its own.
+    bool finished = !frame->more || id.empty();
+    tally(*frame, false);
+    frame = m_heldActions.erase(frame);
+    while (!finished && frame != m_heldActions.end()) {
+        if (!frame->fragment || frame->id != id) {
+            ++frame;
+            continue;
+        }
+        finished = !frame->more;
+        tally(*frame, false);
+        frame = m_heldActions.erase(frame);
+    }
+    if (finished) return;
+    // Its later frames would be a tail without its head.
+    m_cutActions.push_back(id);
+    if (m_cutActions.size() > kMaxCutActions) m_cutActions.pop_front();
 }
 
 int session::send_chat_message(const std::string& sessionId, const std::string& message) {
@@ -447,9 +492,13 @@ void session::register_reply(int subType) {
             std::lock_guard<std::mutex> guard(m_heldLock);
             m_registered = 1;
             // Those the connection refuses, ending already, wait for the next reply.
-            while (!m_heldActions.empty() && queue_frame(m_heldActions.front().frame))
+            while (!m_heldActions.empty() && queue_frame(m_heldActions.front().frame)) {
+                tally(m_heldActions.front(), false);
                 m_heldActions.pop_front();
+            }
             m_holding = !m_heldActions.empty();
+            // A later loss is told of anew.
+            if (!m_holding) m_trimmedSinceLoss = false;
         }
         on_registered();
     }
@@ -459,6 +508,7 @@ void session::register_reply(int subType) {
 
 void session::report_error(const std::string& text) {
     const std::vector<std::string> unwritten = m_connection->take_unwritten();
+    bool trimmed = false;
     {
         std::lock_guard<std::mutex> guard(m_heldLock);
         // A deliberate logout ends the meeting; any other loss is renewed by logging in again.
@@ -471,11 +521,13 @@ void session::report_error(const std::string& text) {
                 if (!is_sync_action_frame(frame)) continue;
                 const action_header header = header_of_frame(frame);
                 actions.push_back({frame, header.id, header.fragment, header.more});
+                tally(actions.back(), true);
             }
             m_heldActions.insert(m_heldActions.begin(), actions.begin(), actions.end());
-            trim_held();
+            trimmed = trim_held();
         }
     }
+    if (trimmed) notify_toast(kHeldTrimmedNotice);
     const int status = m_status;
     const std::string formatted =
         (boost::format("session error:%1% code:%2%") % text % status).str();

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -32,7 +33,7 @@ enum session_status : int {
     kLoggedOut = 10,
 };
 
-// Every time limit of the session in one record, so that tests can shorten them together.
+// Every limit of the session in one record, so that tests can shorten them together.
 struct session_limits {
     networking::websocket_limits connection;
     // How long login waits for the register reply.
@@ -40,6 +41,10 @@ struct session_limits {
     // How long a join waits for the server to have read what this session sent before it.
     std::chrono::milliseconds join_flush{5000};
     networking::transfer_limits rest;
+    // What is held while a lost registration is renewed, in whole actions and in their frames'
+    // bytes: far more drawing than any reconnect sees, bounded against a link that never returns.
+    size_t held_actions = 32768;
+    size_t held_bytes = 64 * 1024 * 1024;
 };
 
 // The engine's link to the other participants of a meeting: one WebSocket connection on which
@@ -68,12 +73,13 @@ public:
     // The connection's open callback: sends "register".
     void send_register();
     // Packs the action's JSON text and queues the "sync_action" frame. Always 0. Between a
-    // registered connection's loss and the next register reply the frames wait (at most
-    // kMaxHeldActions, the oldest go first) and leave in order after the reply: what a user drew
-    // meanwhile must reach the others. So do the frames the connection refused or never wrote
-    // before the loss was reported. Other frames that cannot leave are dropped. Frames go by
-    // whole actions: once a frame of an action went for want of room, its later fragments go
-    // too, held or not, since a tail without its head is nothing a receiver can read.
+    // registered connection's loss and the next register reply the frames wait (within the
+    // limits' held bounds, the oldest actions go first) and leave in order after the reply: what
+    // a user drew meanwhile must reach the others. So do the frames the connection refused or
+    // never wrote before the loss was reported. Other frames that cannot leave are dropped.
+    // Frames go by whole actions: once a frame of an action went for want of room, its later
+    // fragments go too, held or not, since a tail without its head is nothing a receiver can
+    // read. The user is told once per loss that some drawing went.
     virtual int send_action(const std::string& action);
     // 1 when the "chat_message" frame was queued on an open connection, else 0: a chat message
     // is not held back like an action, and its sender has to know it went nowhere.
@@ -134,10 +140,14 @@ private:
         // More frames of the action follow.
         bool more = false;
     };
-    // Under m_heldLock: the frame waits behind the held ones; beyond kMaxHeldActions the oldest
-    // go, with the rest of their actions.
-    void hold(held_action action);
-    void trim_held();
+    // Under m_heldLock: the frame waits behind the held ones; beyond the held bounds the oldest
+    // actions go whole. True when this began the loss's trimming: the user is to be told.
+    bool hold(held_action action);
+    bool trim_held();
+    // Under m_heldLock: the oldest action whose head is held goes with all its held frames.
+    void drop_oldest_action();
+    // Under m_heldLock: keeps the held counts with the held frames.
+    void tally(const held_action& action, bool added);
     // Under m_heldLock: whether an action lost a frame for want of room.
     bool cut_short(const held_action& action) const;
     // Wakes a waiting login; counted so that login sees only what came after it started.
@@ -147,8 +157,6 @@ private:
     // Whether an information line is written: its text is masked only then.
     bool writesInfo() const { return m_logger && m_logger->passes(VLCore::Log::kLevelInfo); }
 
-    // A few minutes of drawing: enough for any reconnect, bounded against one that never comes.
-    static constexpr size_t kMaxHeldActions = 4096;
     // Actions cut short are remembered only while their fragments may still come: the strokes
     // of a few minutes.
     static constexpr size_t kMaxCutActions = 256;
@@ -160,6 +168,13 @@ private:
     std::deque<held_action> m_heldActions;
     // The ids of the actions that lost frames to trimming, oldest first.
     std::deque<std::string> m_cutActions;
+    // The held actions (their heads) and frame bytes, and the bounds on them.
+    size_t m_heldHeads = 0;
+    size_t m_heldBytes = 0;
+    size_t m_maxHeldActions = session_limits().held_actions;
+    size_t m_maxHeldBytes = session_limits().held_bytes;
+    // Held actions went since the loss: the user was told.
+    bool m_trimmedSinceLoss = false;
     bool m_holding = false;
     std::atomic<int> m_status{kNetworkException};
     std::mutex m_mutex;

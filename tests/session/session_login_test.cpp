@@ -4,14 +4,17 @@
 #include "io/velorin_network_interface.h"
 #include "io/velorin_service.h"
 #include "session/message_codec.h"
+#include "support/app_notify_recorder.h"
 #include "support/eventually.h"
 #include "support/meeting_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -233,7 +236,10 @@ std::string actionText(const std::string& id, bool fragment, bool more) {
 // fragments, those held with it, those sent while still held and those sent once the link is
 // back; a stroke whose head was kept goes whole.
 TEST_F(SessionLogin, AStrokeTrimmedFromTheHeldFramesNeverLeavesAsATail) {
-    constexpr size_t kHeldBound = 4096;
+    constexpr size_t kHeldBound = 64;
+    auto limits = VLTest::ampleLimits();
+    limits.held_actions = kHeldBound;
+    session().set_limits(limits);
     session().set_topic_id("topic-1");
     loginAs(kLoginSender, kLoginSessionId);
     m_server.drop();
@@ -241,9 +247,9 @@ TEST_F(SessionLogin, AStrokeTrimmedFromTheHeldFramesNeverLeavesAsATail) {
 
     session().send_action(actionText("cut", false, true));
     session().send_action(actionText("cut", true, true));
-    // The bound reached: the cut stroke's head goes, and its held fragment with it.
     for (size_t n = 0; n < kHeldBound - 1; ++n)
         session().send_action(actionText("single " + std::to_string(n), false, false));
+    // Past the bound: the cut stroke, the oldest, goes with its held fragment.
     session().send_action(actionText("kept", false, true));
     session().send_action(actionText("kept", true, false));
     session().send_action(actionText("cut", true, true));
@@ -251,18 +257,140 @@ TEST_F(SessionLogin, AStrokeTrimmedFromTheHeldFramesNeverLeavesAsATail) {
     session().send_action(actionText("cut", true, false));
     session().send_action(actionText("after", false, false));
 
-    // Two register frames, the singles but the oldest, the kept stroke whole, the last action.
-    const size_t expected = 2 + (kHeldBound - 2) + 2 + 1;
+    // Two register frames, the singles, the kept stroke whole, the last action.
+    const size_t expected = 2 + (kHeldBound - 1) + 2 + 1;
     ASSERT_TRUE(m_server.waitForCount("text", expected));
     const auto actions = actionsRead(m_server.texts("text"));
     ASSERT_EQ(actions.size(), expected - 2);
     for (const auto& action : actions)
         EXPECT_NE(nlohmann::json::parse(action)["_id"], "cut") << action;
-    EXPECT_EQ(nlohmann::json::parse(actions.front())["_id"], "single 1");
+    EXPECT_EQ(nlohmann::json::parse(actions.front())["_id"], "single 0");
     const std::vector<std::string> last(actions.end() - 3, actions.end());
     EXPECT_EQ(last, (std::vector<std::string>{actionText("kept", false, true),
                                               actionText("kept", true, false),
                                               actionText("after", false, false)}));
+}
+
+// A stroke of 25 samples as the board sends it: its head and two fragments.
+std::vector<std::string> strokeFrames(const std::string& id) {
+    std::vector<std::string> frames;
+    int sample = 0;
+    for (const auto& [fragment, more] : {std::pair{false, true}, {true, true}, {true, false}}) {
+        nlohmann::json points = nlohmann::json::array();
+        for (int n = 0; n < (fragment ? 12 : 1); ++n, ++sample)
+            points.push_back({100 + sample * 3, 200 + sample * 2, 0.5});
+        frames.push_back(nlohmann::json{
+            {"_id", id},
+            {"packetType", 1},
+            {"isFragment", fragment},
+            {"hasMoreData", more},
+            {"points",
+             points}}.dump());
+    }
+    return frames;
+}
+
+// The ids of the strokes among the actions read, in order, each checked to have arrived whole:
+// its head, then its fragments through the last.
+std::vector<std::string> wholeStrokes(const std::vector<std::string>& actions) {
+    std::vector<std::string> ids;
+    std::string open;
+    for (const auto& text : actions) {
+        const nlohmann::json action = nlohmann::json::parse(text);
+        const std::string id = action["_id"];
+        if (!action["isFragment"].get<bool>()) {
+            EXPECT_EQ(open, "") << "cut before its last frame";
+            open = id;
+        } else {
+            EXPECT_EQ(id, open) << "a fragment without its head";
+        }
+        if (action["hasMoreData"].get<bool>()) continue;
+        if (id == open) ids.push_back(id);
+        open.clear();
+    }
+    EXPECT_EQ(open, "") << "cut before its last frame";
+    return ids;
+}
+
+const std::string kHeldTrimmedNotice = "notify_toast(网络断开期间的部分笔迹未能发送)";
+
+class SessionHold : public SessionLogin {
+protected:
+    // What the stand-in read after a loss: the strokes held (each checked whole) and the bytes
+    // of their frames.
+    struct held_read {
+        std::vector<std::string> ids;
+        size_t bytes = 0;
+    };
+
+    // Drops the registered link, draws the strokes, logs in again and sends one more stroke.
+    held_read drawOffline(int strokes) {
+        session().set_topic_id("topic-1");
+        m_server.drop();
+        EXPECT_TRUE(m_signals->waitFor("error:session error: code:5:5", ++m_drops));
+        VLTest::clearAppNotifications();
+        const size_t before = m_server.texts("text").size();
+        for (int n = 0; n < strokes; ++n)
+            for (const auto& frame : strokeFrames("stroke " + std::to_string(n)))
+                session().send_action(frame);
+        EXPECT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
+        const std::vector<std::string> after = strokeFrames("after");
+        for (const auto& frame : after) session().send_action(frame);
+        // Past the register frame, up to the stroke sent after it.
+        std::vector<std::string> texts;
+        EXPECT_TRUE(VLTest::eventually([&] {
+            texts = m_server.texts("text");
+            return texts.size() >= before + 1 + after.size() &&
+                   actionsRead({texts.back()}) == std::vector<std::string>{after.back()};
+        }));
+        texts.erase(texts.begin(), texts.begin() + before + 1);
+        texts.erase(texts.end() - after.size(), texts.end());
+        held_read read;
+        read.ids = wholeStrokes(actionsRead(texts));
+        for (const auto& text : texts) read.bytes += text.size();
+        return read;
+    }
+
+    size_t noticesTold() {
+        const auto told = VLTest::appNotifications();
+        return std::count(told.begin(), told.end(), kHeldTrimmedNotice);
+    }
+
+    size_t m_drops = 0;
+};
+
+// A few thousand strokes drawn offline are held whole: every one reaches the others.
+TEST_F(SessionHold, AnOfflineBurstOfStrokesIsHeldAndLeavesWhole) {
+    constexpr int kStrokes = 2000;
+    loginAs(kLoginSender, kLoginSessionId);
+    const std::vector<std::string> ids = drawOffline(kStrokes).ids;
+    ASSERT_EQ(ids.size(), size_t(kStrokes));
+    for (int n = 0; n < kStrokes; ++n) EXPECT_EQ(ids[n], "stroke " + std::to_string(n));
+    EXPECT_EQ(noticesTold(), 0u);
+}
+
+// Past either bound the oldest strokes go whole, the newest are kept, and the user is told once.
+TEST_F(SessionHold, StrokesPastTheHeldBoundsGoWholeAndTheUserIsToldOnce) {
+    struct bound {
+        const char* name;
+        size_t actions;
+        size_t bytes;
+    };
+    loginAs(kLoginSender, kLoginSessionId);
+    for (const bound& held : {bound{"actions", 40, 64 << 20}, bound{"bytes", 32768, 20000}}) {
+        SCOPED_TRACE(held.name);
+        auto limits = VLTest::ampleLimits();
+        limits.held_actions = held.actions;
+        limits.held_bytes = held.bytes;
+        session().set_limits(limits);
+        const held_read read = drawOffline(200);
+        ASSERT_FALSE(read.ids.empty());
+        EXPECT_LE(read.ids.size(), held.actions);
+        EXPECT_LT(read.ids.size(), 200u);
+        EXPECT_EQ(read.ids.back(), "stroke 199");
+        EXPECT_LE(read.bytes, held.bytes);
+        EXPECT_EQ(noticesTold(), 1u);
+    }
 }
 
 // The server builds a joining board from the actions it has read by the join: those held over a

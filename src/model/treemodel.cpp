@@ -99,6 +99,28 @@ int treemodel::height(const treeitem* node, bool* clipped) {
     return highest;
 }
 
+bool treemodel::clipped_within_reach() const {
+    std::vector<std::pair<const treeitem*, int>> left{{m_root.get(), 0}};
+    while (!left.empty()) {
+        const auto [at, level] = left.back();
+        left.pop_back();
+        if (at->clipped() && level < kMaxDepth) return true;
+        for (int row = 0; row < at->child_count(); ++row)
+            left.emplace_back(at->child(row), level + 1);
+    }
+    return false;
+}
+
+bool treemodel::outdent_reveals_clipped(const QModelIndex& index) const {
+    if (!index.isValid()) return false;
+    const treeitem* node = item(index);
+    const treeitem* parent = node->parent();
+    bool clipped = false;
+    for (int row = node->row(); row < parent->child_count(); ++row)
+        height(parent->child(row), &clipped);
+    return clipped;
+}
+
 void treemodel::index_subtree(treeitem* node) {
     std::vector<treeitem*> left{node};
     while (!left.empty()) {
@@ -440,6 +462,7 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
     treeitem* node = item(parent);
     if (position < 0 || position + count > node->child_count()) return false;
     if (count <= 0) return true;
+    const int first_sent = m_next_seq;
     // Every topic removed here that the server knows leaves it too; it would promote the
     // sub-topics of a topic deleted alone.
     for (int row = position; row < position + count; ++row) {
@@ -457,6 +480,10 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
     m_removing = {node, position, count};
     remove_children(node, position, count);
     m_removing = {};
+    // Sub-topics promoted in the place of a removed one come up without those left out below
+    // them.
+    if (m_next_seq > first_sent && !m_clipped.isEmpty() && clipped_within_reach())
+        m_sent.back().reveals = true;
     return true;
 }
 

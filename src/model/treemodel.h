@@ -61,6 +61,9 @@ public:
                     const QModelIndex& destinationParent, int destinationRow, bool send);
     // How many topics of the server's are left out for their depth.
     int clipped_topics() const { return m_clipped.size(); }
+    // Whether outdenting the topic, with the siblings after it that it adopts, would bring up
+    // sub-topics left out for their depth: only a list could show them.
+    bool outdent_reveals_clipped(const QModelIndex& index) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& index) const override;
@@ -116,6 +119,9 @@ private:
         bool heard = false;
         // An own command that could not be sent.
         bool unsent = false;
+        // An own removal that left room for topics left out for their depth: only a list made
+        // after the server applied it shows them.
+        bool reveals = false;
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
@@ -131,6 +137,9 @@ private:
     // Levels of the subtree, the node's own included; `clipped` tells whether any of it has
     // sub-topics left out.
     static int height(const treeitem* node, bool* clipped = nullptr);
+    // Whether a topic marked as having sub-topics left out sits above the deepest level kept:
+    // there is room for them now.
+    bool clipped_within_reach() const;
 
     // Tree changes with their notifications; the index of ids follows them.
     void attach(treeitem* parent, int row, std::unique_ptr<treeitem> node);

@@ -307,8 +307,12 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
     const sent_command command = *answered;
     m_sent.erase(answered);
     if (applied && command.what == sent_command::create) m_create_refusals.remove(command.id);
-    // A list on its way may have been made before the server applied it.
-    if (applied) return hear(command);
+    if (applied) {
+        // A list on its way may have been made before the server applied it.
+        hear(command);
+        if (command.reveals) request_reload();
+        return;
+    }
     if (command.what == sent_command::create && !command.parent.isEmpty())
         return create_again(command);
     // The server kept its outline: this one shows it again, and the user learns why.

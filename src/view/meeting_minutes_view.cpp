@@ -129,9 +129,12 @@ void meeting_minutes_view::connect_delegate() {
                 const QModelIndex next = tree->model()->index(row, 0, parent);
                 if (next.isValid()) tree->select_and_edit(next);
             });
-    connect(m_delegate, &delegate::promote_current_and_next_siblings, this, [tree, current] {
+    connect(m_delegate, &delegate::promote_current_and_next_siblings, this, [this, tree, current] {
         const QModelIndex topic = current();
         if (!topic.parent().isValid()) return;
+        // The outdent itself would go nowhere (sub-topics left out would come up): the siblings
+        // stay where they are, as everywhere else.
+        if (m_model->outdent_reveals_clipped(topic)) return;
         const QPersistentModelIndex kept(topic);
         tree->siblings_to_child(topic);
         tree->child_to_sibling(kept, kept.parent());

@@ -1,4 +1,5 @@
 #include "app/minutes_fixture.h"
+#include "app/minutes_meeting.h"
 #include "app/panel_fixture.h"
 
 #include "model/treemodel.h"
@@ -24,6 +25,10 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include <functional>
+#include <string>
+
+using mardusk::velorin::model::treemodel;
 using mardusk::velorin::view::meeting_minutes_delegate;
 using mardusk::velorin::view::meeting_minutes_panel;
 using mardusk::velorin::view::meeting_minutes_view;
@@ -215,6 +220,67 @@ TEST_F(MinutesViewTest, TopicsMovedUnderAnotherStayInSight) {
     EXPECT_EQ(outline(), "A,A1(A2),B");
     EXPECT_TRUE(m_view->outline()->isExpanded(at({1})));
     EXPECT_TRUE(m_view->outline()->visualRect(at({1, 0})).isValid());
+}
+
+// L1 holds a chain L2 to L70, each topic under the one before, and S after L2: the levels
+// below L64 are left out.
+nlohmann::json deep_minutes() {
+    nlohmann::json below = nlohmann::json::array();
+    for (int level = 70; level >= 2; --level) {
+        const std::string name = "L" + std::to_string(level);
+        below = nlohmann::json::array({{{"nodeId", name}, {"name", name}, {"subs", below}}});
+    }
+    below.push_back({{"nodeId", "S"}, {"name", "S"}, {"subs", nlohmann::json::array()}});
+    return {{"nodeId", "r"},
+            {"name", "Weekly"},
+            {"subs", nlohmann::json::array({{{"nodeId", "L1"}, {"name", "L1"}, {"subs", below}}})}};
+}
+
+// Own edits that would change which topics are left out: each participant ends up showing the
+// server's outline down to the deepest level kept, and tells how many are left out.
+TEST(MinutesDepth, OwnEditsNearTopicsLeftOutShowWhatTheServerHas) {
+    constexpr int kA = 0, kB = 1;
+    struct edit_case {
+        const char* what;
+        std::function<void(VLTest::MinutesMeeting&)> edit;
+        const char* deepest;
+        int left_out;
+    };
+    const edit_case cases[] = {
+        {"B deletes L5 by the menu: L65 comes into range",
+         [](VLTest::MinutesMeeting& meeting) {
+             meeting.delete_by_menu(kB, {0, 0, 0, 0, 0});
+         },
+         "L65", 5},
+        {"A outdents L2, whose levels go deeper than kept, with S after it: nothing moves",
+         [](VLTest::MinutesMeeting& meeting) {
+             QLineEdit* editor = meeting.edit(kA, {0, 0}, 0);
+             ASSERT_TRUE(editor);
+             QTest::keyClick(editor, Qt::Key_Backspace);
+             QApplication::processEvents();
+         },
+         "L64", 6},
+    };
+    for (const edit_case& c : cases) {
+        VLTest::MinutesMeeting meeting(2, deep_minutes());
+        meeting.settle();
+        c.edit(meeting);
+        meeting.settle();
+        for (int who : {kA, kB}) {
+            auto& view = meeting.of(who);
+            QModelIndex deepest;
+            int levels = 0;
+            for (QModelIndex at = view.tree_model()->index(0, 0); at.isValid();
+                 at = view.tree_model()->index(0, 0, at), ++levels)
+                deepest = at;
+            EXPECT_EQ(meeting.outline(who), meeting.outline(kA)) << c.what << " " << who;
+            EXPECT_EQ(levels, treemodel::kMaxDepth) << c.what << " " << who;
+            EXPECT_EQ(deepest.data().toString(), QString(c.deepest)) << c.what << " " << who;
+            EXPECT_EQ(view.tree_model()->clipped_topics(), c.left_out) << c.what << " " << who;
+            EXPECT_TRUE(view.clipped_note()->text().startsWith(QString::number(c.left_out)))
+                << c.what << " " << who;
+        }
+    }
 }
 
 TEST_F(MinutesViewTest, EscapeDropsANewEmptyTopicAndUndoesInANamedOne) {

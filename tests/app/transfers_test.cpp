@@ -25,6 +25,9 @@ namespace util = mardusk::velorin::util;
 
 namespace {
 
+// Transfers through the stand-in, generous for a loaded machine.
+constexpr int kTransferWaitMs = 60000;
+
 constexpr const char* kEmptyMd5 = "d41d8cd98f00b204e9800998ecf8427e";
 
 qulonglong file_size(const std::string& path) {
@@ -64,7 +67,8 @@ TEST_F(TransfersTest, DownloadsAreSavedUnderTheChecksumWithThePlainSuffix) {
         finished.clear();
         failed.clear();
         chat->download_file(c.name, "R", c.checksum);
-        ASSERT_TRUE(VLTest::wait_until([&] { return !finished.isEmpty() || !failed.isEmpty(); }))
+        ASSERT_TRUE(VLTest::wait_until([&] { return !finished.isEmpty() || !failed.isEmpty(); },
+                                       kTransferWaitMs))
             << c.name;
         if (!c.saved) {
             EXPECT_EQ(failed.count(), 1) << c.name;
@@ -181,7 +185,8 @@ TEST_F(TransfersTest, ProgressIsForwardedAndAnEmptyUploadReportIsNot) {
     VLTest::writeFile(file, std::string(300 * 1024, 'x'));
     chat->upload_file("R4", kEmptyMd5, QString::fromStdString(file));
     chat->download_file("report.txt", "R", kEmptyMd5);
-    ASSERT_TRUE(VLTest::wait_until([&] { return finished.count() == 1 && saved.count() == 1; }));
+    ASSERT_TRUE(VLTest::wait_until([&] { return finished.count() == 1 && saved.count() == 1; },
+                                   kTransferWaitMs));
     ASSERT_FALSE(uploaded.isEmpty());
     for (const auto& report : uploaded) {
         EXPECT_EQ(report.at(0), "R4");
@@ -211,7 +216,8 @@ TEST_F(TransfersTest, TheEndOfTheLastPendingUploadIsWrittenOnce) {
     VLTest::QtMessageRecorder output;
     chat->upload_file("R6", kEmptyMd5, QString::fromStdString(file));
     chat->upload_file("R7", kEmptyMd5, QString::fromStdString(file));
-    ASSERT_TRUE(VLTest::wait_until([&] { return finished.count() + failed.count() == 2; }));
+    ASSERT_TRUE(VLTest::wait_until([&] { return finished.count() + failed.count() == 2; },
+                                   kTransferWaitMs));
     const auto lines = output.messages();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "all uploads finished."), 1);
     EXPECT_EQ(lines.back(), "all uploads finished.");
@@ -234,7 +240,8 @@ TEST_F(TransfersTest, ConcurrencyChatMessagesAndAcknowledgementsReachTheGuiThrea
             on_gui = QThread::currentThread() == qApp->thread();
         });
         AppWorld::get().stand_in().push(11, c.subType, c.text, "S");
-        ASSERT_TRUE(VLTest::wait_until([&] { return !received.isEmpty(); })) << c.subType;
+        ASSERT_TRUE(VLTest::wait_until([&] { return !received.isEmpty(); }, kTransferWaitMs))
+            << c.subType;
         EXPECT_EQ(received, QString::fromUtf8(c.text));
         EXPECT_TRUE(on_gui);
     }

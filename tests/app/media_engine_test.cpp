@@ -361,6 +361,43 @@ TEST(MediaEngine, TheMicrophoneIsLookedForAgainAtEachJoin) {
     EXPECT_EQ(at.engine->leaveChannel(), 0);
 }
 
+// The sound server's recording streams: one per microphone open.
+int recording_streams() {
+    return VLTest::SoundServer::pactl({"list", "source-outputs", "short"})
+        .split('\n', Qt::SkipEmptyParts)
+        .size();
+}
+
+// A muted microphone is closed, not merely left unsent: the sound server records nothing for it.
+// Unmuting records and sends again; a join while muted leaves it closed.
+TEST(MediaEngine, AMutedMicrophoneIsNotRecordedUntilUnmuted) {
+    VLTest::SoundServer server;
+    ASSERT_TRUE(server.started());
+    media_peer a(stand_in().port(), kRed);
+    ASSERT_TRUE(a.join("session-m", "room-m"));
+    EXPECT_TRUE(within(10000, [] { return recording_streams() == 1; }));
+
+    a.mute(true);
+    EXPECT_TRUE(within(10000, [] { return recording_streams() == 0; }))
+        << "a muted microphone is still recorded";
+
+    const uint64_t sent = stand_in().relayCount(a.uid()).audio;
+    a.mute(false);
+    EXPECT_TRUE(within(10000, [] { return recording_streams() == 1; }));
+    EXPECT_TRUE(within(10000, [&] { return stand_in().relayCount(a.uid()).audio > sent; }))
+        << "no audio after unmuting";
+
+    EXPECT_EQ(a.leave(), 0);
+    EXPECT_TRUE(within(10000, [] { return recording_streams() == 0; }));
+
+    media_peer b(stand_in().port(), kBlue);
+    b.mute(true);
+    ASSERT_TRUE(b.join("session-n", "room-m"));
+    EXPECT_EQ(recording_streams(), 0) << "a join while muted opens the microphone";
+    b.mute(false);
+    EXPECT_TRUE(within(10000, [] { return recording_streams() == 1; }));
+}
+
 // Each requester's keyframe requests are answered at most once a second, whatever the others
 // ask; a table full of fresh requesters makes a new one wait until an entry is old.
 TEST(MediaEngine, KeyframeRequestsAreAnsweredOncePerSecondPerRequester) {

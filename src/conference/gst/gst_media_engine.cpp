@@ -157,7 +157,7 @@ int gst_media_engine::joinChannel(const std::string& key, const std::string& cha
     m_overLimitReported = false;
     renew_capture(uid);
     link->send(json{{"join", {{"channel", channel}, {"uid", uid}, {"key", key}}}}.dump());
-    start_audio(others->echo_probe());
+    switch_microphone();
     int interval;
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -167,10 +167,24 @@ int gst_media_engine::joinChannel(const std::string& key, const std::string& cha
     return 0;
 }
 
-void gst_media_engine::start_audio(const std::string& echoProbe) {
+void gst_media_engine::switch_microphone() {
     bool recording;
     {
+        // The switch and the join may race: whoever comes last here sees the newest state.
         std::lock_guard<std::mutex> hold(m_captureLock);
+        bool closed;
+        std::string echoProbe;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            closed = m_audioMuted || !m_link;
+            if (m_remote) echoProbe = m_remote->echo_probe();
+        }
+        if (!m_capture) return;
+        // A muted microphone is closed: nothing is recorded, cancelled or encoded.
+        if (closed) {
+            m_capture->stop_audio();
+            return;
+        }
         recording = m_capture->start_audio(echoProbe);
     }
     if (auto* events = handler())
@@ -344,6 +358,7 @@ void gst_media_engine::mute_local_audio(bool muted) {
         m_audioMuted = muted;
     }
     send_control(json{{"muteAudio", muted}}.dump());
+    switch_microphone();
 }
 
 void gst_media_engine::mute_local_video(bool muted) {

@@ -105,7 +105,9 @@ private:
     void on_notice(const std::string& text);
     void deliver(unsigned uid, const media::video_frame& frame);
     void report_errors(int code, const std::string& message);
-    void start_audio(const std::string& echoProbe);
+    // Records the microphone while in the channel and not muted, and closes it otherwise. A
+    // start is reported to the handler.
+    void switch_microphone();
     int start_video(video_capture capture);
     int stop_video();
     // A capture whose packets carry the uid, running what the old one ran.

@@ -307,16 +307,23 @@ TEST_F(TwoEngines, AFloodUnderAnotherParticipantsNameSilencesNoOne) {
     EXPECT_EQ(peer.finish(), 0);
 }
 
+// A's message of packet type `packetType` for that id, as its session sends it on the page.
+nlohmann::json messageOfA(int packetType, const std::string& id, const std::string& pageId) {
+    nlohmann::json message = VLTest::actionJson(packetType, id, kSenderA);
+    message["sessionId"] = kSessionA;
+    message["meetingId"] = kTopic;
+    message["pageId"] = pageId;
+    message["targetId"] = pageId;
+    return message;
+}
+
 // A stroke as its drawer's board sends it once it is whole: begin, moves and end in one message,
 // the samples `gap` ms apart as they were recorded.
 std::string strokeMessage(int n, int samples, int gap, const std::string& pageId) {
     char id[40];
     std::snprintf(id, sizeof id, "dddddddd-0000-0000-0000-%012d", n);
     nlohmann::json message = VLTest::drawingJson(id, kSenderA, false);
-    message["sessionId"] = kSessionA;
-    message["meetingId"] = kTopic;
-    message["pageId"] = pageId;
-    message["targetId"] = pageId;
+    message.update(messageOfA(1, id, pageId));
     const long long start = 1700000000000LL + static_cast<long long>(n) * samples * gap;
     for (int i = 0; i < samples; ++i) {
         const float x = 100.0f + static_cast<float>(n % 40 * 45 + i * 4);
@@ -332,25 +339,11 @@ std::string strokeMessage(int n, int samples, int gap, const std::string& pageId
 // The text block's placement (packet type 5) or an edit of it (17): every edit carries the
 // block's id and its whole state.
 std::string textBlockMessage(int packetType, const std::string& text, const std::string& pageId) {
-    nlohmann::json message = VLTest::actionJson(packetType, kTextBlock, kSenderA);
-    message["sessionId"] = kSessionA;
-    message["meetingId"] = kTopic;
-    message["pageId"] = pageId;
-    message["targetId"] = pageId;
+    nlohmann::json message = messageOfA(packetType, kTextBlock, pageId);
     message.update(VLTest::widgetJson("TextWidget", kTextBlock, 9));
     message["widgetId"] = kTextBlock;
     message["text"] = text;
     return message.dump();
-}
-
-// A's message of packet type `packetType` for that id, as its session sends it on the page.
-nlohmann::json messageOfA(int packetType, const std::string& id, const std::string& pageId) {
-    nlohmann::json message = VLTest::actionJson(packetType, id, kSenderA);
-    message["sessionId"] = kSessionA;
-    message["meetingId"] = kTopic;
-    message["pageId"] = pageId;
-    message["targetId"] = pageId;
-    return message;
 }
 
 // A picture of the served resource placed at (10, 20), 300 x 200, stacked by `order`.

@@ -191,7 +191,11 @@ json document(const std::string& data) {
 // erasures and placed widgets are in it; what is still under way follows as its messages.
 TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
     velorin_tools::board_memory memory;
-    memory.set_page({{"pageId", "p1"}, {"packetType", 4}});
+    // The page as the board server has it already holds ink.
+    memory.set_page(
+        {{"pageId", "p1"},
+         {"packetType", 4},
+         {"strokes", json::array({{{"strokeId", "given"}}, {{"strokeId", "given, gone"}}})}});
     memory.joined("a", "t");
     memory.replay("a");
     const std::vector<std::pair<int, int>> whole{{0, 1}, {1, 5}, {2, 9}};
@@ -205,7 +209,7 @@ TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
     memory.append("t", "a", strokeMessage("on picture", "picture", false, false, whole));
     memory.append("t", "a", strokeMessage("withdrawn", "p1", false, true, {{0, 1}}));
     memory.append("t", "a", strokeMessage("withdrawn", "p1", true, false, {{3, 0}}));
-    memory.append("t", "a", eraserMessage("pass", false, true, {"gone"}));
+    memory.append("t", "a", eraserMessage("pass", false, true, {"gone", "given, gone"}));
     memory.append("t", "a", eraserMessage("pass", true, false, {}));
     memory.append("t", "a", eraserMessage("passing", false, true, {"kept"}));
     memory.append("t", "a", strokeMessage("headless", "p1", true, false, {{2, 4}}));
@@ -216,8 +220,8 @@ TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
     ASSERT_TRUE(sent);
     ASSERT_FALSE(sent->empty());
     const json page = document(sent->front());
-    EXPECT_EQ(strokeIds(page), (std::vector<std::string>{"kept"}));
-    const json& kept = page["strokes"][0];
+    EXPECT_EQ(strokeIds(page), (std::vector<std::string>{"given", "kept"}));
+    const json& kept = page["strokes"][1];
     EXPECT_EQ(kept["pt"],
               "1.000000,20.000000,0.500000|5.000000,20.000000,0.500000|"
               "7.000000,20.000000,0.500000|8.000000,20.000000,0.500000|");
@@ -378,16 +382,20 @@ TEST(StandInBoardMemory, WidgetChangesAreFoldedIntoThePageDocument) {
     EXPECT_EQ(office["currentPageNumber"], 3);
     EXPECT_FALSE(office.contains("matrixData"));
 
-    // The page as it stood at a place in between: edits after it follow as messages.
+    // A page cleared: what was on it goes, what came after stays.
     memory.append("t", "a", packed(textEdit("block", "after")));
+    memory.append("t", "a", strokeMessage("cleared", "p1", false, false, {{0, 1}, {2, 9}}));
     memory.append("t", "a", packed(command("clear", 12, "")));
     memory.append("t", "a", packed(placedWidget("fresh", "ImageWidget", "p1")));
+    memory.append("t", "a", strokeMessage("drawn after", "p1", false, false, {{0, 1}, {2, 9}}));
     memory.joined("c", "t");
     const auto cleared = memory.replay("c");
     ASSERT_TRUE(cleared);
     const json after = document(cleared->front());
     EXPECT_EQ(after["widgets"].size(), 1u) << "a page cleared, then a widget placed";
     EXPECT_EQ(after["widgets"][0]["_id"], "fresh");
+    EXPECT_EQ(strokeIds(after), (std::vector<std::string>{"drawn after"}))
+        << "the clearing is in the page: the ink after it stays";
 }
 
 // A participant's live video shows nothing once its session is over: the service removes it for

@@ -154,9 +154,9 @@ std::string board_memory::pageDocument(const std::string& topic, const topic_boa
         document["widgets"] = json::array();
         document["strokes"] = json::array();
     }
-    board.folds.fill(document, page, end, board.readyResources);
     board.lastDocument = {page, end,
-                          mardusk::whiteboard::service::compress_message(document.dump())};
+                          mardusk::whiteboard::service::compress_message(board.folds.fill(
+                              std::move(document), page, end, board.readyResources))};
     return board.lastDocument->packed;
 }
 

@@ -3,6 +3,7 @@
 #include "board_page.h"
 #include "core/action/compact_sample.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -329,11 +330,13 @@ bool page_folds::folded_before(const std::string& key, size_t end) const {
     return found != m_foldedAt.end() && found->second < end;
 }
 
-void page_folds::fill(json& document, size_t page, size_t end,
-                      const std::set<std::string>& ready) const {
+std::string page_folds::fill(json document, size_t page, size_t end,
+                             const std::set<std::string>& ready) const {
     if (!document["strokes"].is_array()) document["strokes"] = json::array();
     if (!document["widgets"].is_array()) document["widgets"] = json::array();
     const std::string pageId = textAt(document, "pageId");
+    // Ink folded on the page itself, written into the document's text as it stands.
+    std::vector<const fold*> inked;
     for (const fold& done : m_folds) {
         // Folds are kept in relay order.
         if (done.place >= end) break;
@@ -343,17 +346,27 @@ void page_folds::fill(json& document, size_t page, size_t end,
                                   ? findWidget(document, done.target)
                                   : nullptr;
         switch (done.what) {
-            case fold::kStroke: {
+            case fold::kStroke:
                 // On the widget it was drawn on, else on the page.
-                json* widget = findWidget(document, done.target);
-                json& strokes = widget ? (*widget)["strokes"] : document["strokes"];
-                if (!strokes.is_array()) strokes = json::array();
-                strokes.push_back(done.value);
+                if (json* widget = findWidget(document, done.target)) {
+                    json& strokes = (*widget)["strokes"];
+                    if (!strokes.is_array()) strokes = json::array();
+                    strokes.push_back(done.value);
+                } else {
+                    inked.push_back(&done);
+                }
+                break;
+            case fold::kErasure: {
+                const auto erased = done.value.get<std::set<std::string>>();
+                eraseFrom(document, erased);
+                inked.erase(
+                    std::remove_if(inked.begin(), inked.end(),
+                                   [&](const fold* stroke) {
+                                       return erased.count(textAt(stroke->value, "strokeId"));
+                                   }),
+                    inked.end());
                 break;
             }
-            case fold::kErasure:
-                eraseFrom(document, done.value.get<std::set<std::string>>());
-                break;
             case fold::kWidget: {
                 json widget = done.value;
                 markReady(widget, ready);
@@ -382,6 +395,7 @@ void page_folds::fill(json& document, size_t page, size_t end,
             case fold::kClearing:
                 document["strokes"] = json::array();
                 document["widgets"] = json::array();
+                inked.clear();
                 break;
             case fold::kBackground:
                 document["bgColor"] = done.value;
@@ -390,6 +404,22 @@ void page_folds::fill(json& document, size_t page, size_t end,
     }
     for (json& widget : document["widgets"])
         if (widget.is_object()) markReady(widget, ready);
+    // The page's strokes go last: the strokes it had, then the ink folded on it.
+    const json strokes = std::move(document["strokes"]);
+    document.erase("strokes");
+    std::string text = document.dump();
+    text.pop_back();
+    text += text.size() > 1 ? ",\"strokes\":[" : "\"strokes\":[";
+    const auto add = [&text](const std::string& stroke) {
+        if (text.back() != '[') text += ',';
+        text += stroke;
+    };
+    for (const json& stroke : strokes) add(stroke.dump());
+    for (const fold* stroke : inked) {
+        if (stroke->text.empty()) stroke->text = stroke->value.dump();
+        add(stroke->text);
+    }
+    return text += "]}";
 }
 
 }  // namespace velorin_tools

@@ -32,10 +32,10 @@ public:
     // Whether the action of that key was folded at a place before `end`: its messages are then
     // in the document and not sent by themselves.
     bool folded_before(const std::string& key, size_t end) const;
-    // Adds to the page document what was folded for that page before `end`. Widgets whose
-    // resource is among `ready` are given as ready.
-    void fill(nlohmann::json& document, size_t page, size_t end,
-              const std::set<std::string>& ready) const;
+    // The JSON text of the page document with what was folded for that page before `end` added
+    // to it. Widgets whose resource is among `ready` are given as ready.
+    std::string fill(nlohmann::json document, size_t page, size_t end,
+                     const std::set<std::string>& ready) const;
 
 private:
     struct fold {
@@ -58,6 +58,9 @@ private:
         // The stroke's or widget's JSON, the erased stroke ids, a widget's last "matrixData"
         // (null when a withdrawn move applied none), the text action, the colour or page number.
         nlohmann::json value;
+        // A stroke's JSON text once a document had it: a page's ink is most of its document,
+        // and is written once.
+        mutable std::string text;
     };
     // An action whose first message came and whose last one has not.
     struct under_way {

@@ -1,7 +1,8 @@
 // The second participant of the two-engine test: an engine of its own that logs in to the
 // stand-in, joins the board and the chat room, and reports on stdout what reaches it:
-// "ready" once its board shows, then "stroke ..." and "text ..." lines (see finishedStrokes and
-// shownTexts), "chat <text>" and "signal <text>". Ends when its stdin closes. Given points to watch
+// "ready" once its board shows, then "stroke ..." and "text ..." lines and a "widgets ..." line
+// whenever the widgets lie differently (see finishedStrokes, shownTexts and shownWidgets), "chat
+// <text>" and "signal <text>". Ends when its stdin closes. Given points to watch
 // ("x,y;x,y;..." in pixels of its 2048 x 1280 board), it also reports "inked <index> <steady clock
 // ns>" the first time each one shows something other than what it showed once ready, and "cleared
 // <index>" the first time an inked one shows that again (within rounding).
@@ -147,7 +148,8 @@ int main(int argc, char** argv) {
             VLIO::VelorinRenderInterface::render(kScreen);
             reportWatchedPoints(gl, watched);
         }
-        for (const auto& lines : {VLTest::finishedStrokes(), VLTest::shownTexts()})
+        for (const auto& lines : {VLTest::finishedStrokes(), VLTest::shownTexts(),
+                                  std::vector<std::string>{VLTest::shownWidgets()}})
             for (const auto& line : lines)
                 if (reported.insert(line).second) report(line);
     }

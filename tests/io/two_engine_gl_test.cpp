@@ -1,5 +1,6 @@
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
+#include "core/md5.h"
 #include "core/number_text.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_menu_interface.h"
@@ -306,16 +307,23 @@ TEST_F(TwoEngines, AFloodUnderAnotherParticipantsNameSilencesNoOne) {
     EXPECT_EQ(peer.finish(), 0);
 }
 
+// A's message of packet type `packetType` for that id, as its session sends it on the page.
+nlohmann::json messageOfA(int packetType, const std::string& id, const std::string& pageId) {
+    nlohmann::json message = VLTest::actionJson(packetType, id, kSenderA);
+    message["sessionId"] = kSessionA;
+    message["meetingId"] = kTopic;
+    message["pageId"] = pageId;
+    message["targetId"] = pageId;
+    return message;
+}
+
 // A stroke as its drawer's board sends it once it is whole: begin, moves and end in one message,
 // the samples `gap` ms apart as they were recorded.
 std::string strokeMessage(int n, int samples, int gap, const std::string& pageId) {
     char id[40];
     std::snprintf(id, sizeof id, "dddddddd-0000-0000-0000-%012d", n);
     nlohmann::json message = VLTest::drawingJson(id, kSenderA, false);
-    message["sessionId"] = kSessionA;
-    message["meetingId"] = kTopic;
-    message["pageId"] = pageId;
-    message["targetId"] = pageId;
+    message.update(messageOfA(1, id, pageId));
     const long long start = 1700000000000LL + static_cast<long long>(n) * samples * gap;
     for (int i = 0; i < samples; ++i) {
         const float x = 100.0f + static_cast<float>(n % 40 * 45 + i * 4);
@@ -331,14 +339,39 @@ std::string strokeMessage(int n, int samples, int gap, const std::string& pageId
 // The text block's placement (packet type 5) or an edit of it (17): every edit carries the
 // block's id and its whole state.
 std::string textBlockMessage(int packetType, const std::string& text, const std::string& pageId) {
-    nlohmann::json message = VLTest::actionJson(packetType, kTextBlock, kSenderA);
-    message["sessionId"] = kSessionA;
-    message["meetingId"] = kTopic;
-    message["pageId"] = pageId;
-    message["targetId"] = pageId;
+    nlohmann::json message = messageOfA(packetType, kTextBlock, pageId);
     message.update(VLTest::widgetJson("TextWidget", kTextBlock, 9));
     message["widgetId"] = kTextBlock;
     message["text"] = text;
+    return message.dump();
+}
+
+// A picture of the served resource placed at (10, 20), 300 x 200, stacked by `order`.
+std::string pictureMessage(const std::string& id, long long order, const nlohmann::json& resource,
+                           const std::string& pageId) {
+    nlohmann::json message = messageOfA(5, id, pageId);
+    message.update(VLTest::imageWidgetJson(id, order));
+    message["resourceInfo"] = resource;
+    return message.dump();
+}
+
+// One move, scale or turn of the widget, grab to release, in one message: its corners go from
+// where they were to `to` ({x0, y0, x1, y1}) in three samples a millisecond apart.
+std::string moveMessage(int n, const std::string& widget, const std::array<float, 4>& from,
+                        const std::array<float, 4>& to, const std::string& pageId) {
+    char id[40];
+    std::snprintf(id, sizeof id, "ffffffff-0000-0000-0000-%012d", n);
+    nlohmann::json message = messageOfA(3, id, pageId);
+    message["targetId"] = widget;
+    message["parentId"] = pageId;
+    message["isWidget"] = true;
+    const auto corners = [](const std::array<float, 4>& c) {
+        return nlohmann::json{{"x0", c[0]}, {"y0", c[1]}, {"x1", c[2]}, {"y1", c[3]}};
+    };
+    const long long time = 1700000000000LL + n * 3LL;
+    message["data"] = {VLTest::sampleText(0, corners(from), time),
+                       VLTest::sampleText(1, corners(to), time + 1),
+                       VLTest::sampleText(2, corners(to), time + 2)};
     return message.dump();
 }
 
@@ -414,6 +447,124 @@ TEST_F(TwoEngines, ATextBlockEditedManyTimesShowsItsLastTextOnTheLiveAndALatePar
 
     const auto late = startPeer(kSenderC, kSessionC);
     EXPECT_TRUE(late->waitForText(last)) << late->output();
+    EXPECT_EQ(late->finish(), 0);
+    EXPECT_EQ(live->finish(), 0);
+}
+
+// Whatever a page document can say of a widget reaches a participant who comes late folded into
+// the page: a picture moved 300 times, one scaled, one turned, one deleted and a text block edited
+// 300 times lie and read the same on a live participant and on a late one, who gets the page
+// instead of hundreds of messages.
+TEST_F(TwoEngines, WidgetChangesShowTheSameOnTheLiveAndALateParticipant) {
+    nlohmann::json page = VLTest::pageJson(VLTest::idText(1));
+    page["meetingId"] = kTopic;
+    m_server.rememberBoard(page);
+    const std::string picturePath = VLTest::sourcePath("assets/Eraser.png");
+    enterBoard();
+    const auto live = startPeer(kSenderB, kSessionB);
+    std::set<std::string> strokes;
+    send(strokeMessage(0, 6, 8, m_pageId));
+    ASSERT_TRUE(strokesShown(*live, strokes, 1, std::chrono::seconds(60))) << live->output();
+
+    // Every picture starts at (10, 20)-(310, 220), stacked under the text block as it arrives:
+    // both boards show them in one order.
+    const std::array<float, 4> placed = {10, 20, 310, 220};
+    struct Row {
+        std::string widget;
+        // The corners it is moved to, one move each.
+        std::vector<std::array<float, 4>> moves;
+        bool deleted = false;
+    };
+    std::vector<Row> rows = {
+        {VLTest::idText(101), {}, false},                        // moved 300 times
+        {VLTest::idText(102), {{100, 600, 700, 1000}}, false},   // scaled to twice its size
+        {VLTest::idText(103), {{1500, 300, 1300, 600}}, false},  // turned a quarter
+        {VLTest::idText(104), {}, true},
+    };
+    for (int i = 1; i <= 300; ++i) {
+        const float x = 10.0f + 4.0f * static_cast<float>(i),
+                    y = 20.0f + 3.0f * static_cast<float>(i);
+        rows[0].moves.push_back({x, y, x + 300, y + 200});
+    }
+    std::string expected = "widgets";
+    int moves = 0;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const std::string resource = VLTest::idText(201 + static_cast<int>(row));
+        m_server.serveFile(resource, picturePath);
+        send(pictureMessage(
+            rows[row].widget, 5 + static_cast<long long>(row),
+            VLTest::resourceJson(resource, "Image", picturePath, VLCore::fileMd5(picturePath)),
+            m_pageId));
+        std::array<float, 4> at = placed;
+        for (const auto& to : rows[row].moves) {
+            send(moveMessage(++moves, rows[row].widget, at, to, m_pageId));
+            at = to;
+        }
+        if (rows[row].deleted) {
+            nlohmann::json removal = messageOfA(11, VLTest::idText(300 + moves), m_pageId);
+            removal["CommandCode"] = 1;
+            removal["CommandParameter"] = rows[row].widget;
+            send(removal.dump());
+            continue;
+        }
+        expected += " " + rows[row].widget;
+        for (size_t c = 0; c < at.size(); ++c)
+            expected += (c == 0 ? " " : ",") + std::to_string(std::lround(at[c]));
+    }
+    send(textBlockMessage(5, "edit 0", m_pageId));
+    for (int i = 1; i <= 300; ++i)
+        send(textBlockMessage(17, "edit " + std::to_string(i), m_pageId));
+    expected += std::string(" ") + kTextBlock + " 10,20,310,220";
+    const std::string lastText = std::string("text ") + kTextBlock + " edit 300";
+
+    EXPECT_TRUE(live->waitForText(expected)) << expected << "\n" << live->output();
+    EXPECT_TRUE(live->waitForText(lastText)) << live->output();
+
+    const auto late = startPeer(kSenderC, kSessionC);
+    EXPECT_TRUE(late->waitForText(expected)) << expected << "\n" << late->output();
+    EXPECT_TRUE(late->waitForText(lastText)) << late->output();
+    const size_t sentLate =
+        m_server.command({{"cmd", "boardStatus"}})["status"]["sent"].value(kSessionC, 0);
+    EXPECT_GE(sentLate, 1u);
+    EXPECT_LE(sentLate, 3u) << "the late participant gets the page, not every change";
+    EXPECT_EQ(late->finish(), 0);
+    EXPECT_EQ(live->finish(), 0);
+}
+
+// A participant that shares its screen places a live video on the page; when its program ends
+// without removing it, the service removes it for it: the live participant sees it go, and one
+// who comes later never gets it.
+TEST_F(TwoEngines, ALiveVideoGoesWithTheSessionOfItsSharer) {
+    const char* const sharerAccount = "aaaaaaaa-0000-0000-0000-00000000000d";
+    const char* const sharerSession = "bbbbbbbb-0000-0000-0000-00000000d4d4";
+    const std::string video = VLTest::idText(401);
+    nlohmann::json page = VLTest::pageJson(VLTest::idText(1));
+    page["meetingId"] = kTopic;
+    m_server.rememberBoard(page);
+    enterBoard();
+    const auto live = startPeer(kSenderB, kSessionB);
+
+    mardusk::whiteboard::service::session sharer;
+    sharer.set_limits(VLTest::ampleLimits());
+    sharer.set_topic_id(kTopic);
+    ASSERT_EQ(sharer.login(sharerAccount, sharerSession, ""), 0);
+    nlohmann::json placed = VLTest::actionJson(5, video, sharerAccount);
+    placed.update(VLTest::widgetJson("LiveVideoWidget", video, 11));
+    placed["sessionId"] = sharerSession;
+    placed["meetingId"] = kTopic;
+    placed["pageId"] = m_pageId;
+    placed["targetId"] = m_pageId;
+    sharer.send_action(placed.dump());
+    send(textBlockMessage(5, "stays", m_pageId));
+    const std::string both = "widgets " + video + " 10,20,310,220 " + kTextBlock + " 10,20,310,220";
+    const std::string withoutVideo = std::string("widgets ") + kTextBlock + " 10,20,310,220";
+    EXPECT_TRUE(live->waitForText(both)) << live->output();
+
+    sharer.logout();
+    EXPECT_TRUE(live->waitForText(withoutVideo)) << live->output();
+    const auto late = startPeer(kSenderC, kSessionC);
+    EXPECT_TRUE(late->waitForText(withoutVideo)) << late->output();
+    EXPECT_FALSE(late->output().find(video) != std::string::npos) << late->output();
     EXPECT_EQ(late->finish(), 0);
     EXPECT_EQ(live->finish(), 0);
 }

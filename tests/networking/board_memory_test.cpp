@@ -191,7 +191,11 @@ json document(const std::string& data) {
 // erasures and placed widgets are in it; what is still under way follows as its messages.
 TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
     velorin_tools::board_memory memory;
-    memory.set_page({{"pageId", "p1"}, {"packetType", 4}});
+    // The page as the board server has it already holds ink.
+    memory.set_page(
+        {{"pageId", "p1"},
+         {"packetType", 4},
+         {"strokes", json::array({{{"strokeId", "given"}}, {{"strokeId", "given, gone"}}})}});
     memory.joined("a", "t");
     memory.replay("a");
     const std::vector<std::pair<int, int>> whole{{0, 1}, {1, 5}, {2, 9}};
@@ -205,7 +209,7 @@ TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
     memory.append("t", "a", strokeMessage("on picture", "picture", false, false, whole));
     memory.append("t", "a", strokeMessage("withdrawn", "p1", false, true, {{0, 1}}));
     memory.append("t", "a", strokeMessage("withdrawn", "p1", true, false, {{3, 0}}));
-    memory.append("t", "a", eraserMessage("pass", false, true, {"gone"}));
+    memory.append("t", "a", eraserMessage("pass", false, true, {"gone", "given, gone"}));
     memory.append("t", "a", eraserMessage("pass", true, false, {}));
     memory.append("t", "a", eraserMessage("passing", false, true, {"kept"}));
     memory.append("t", "a", strokeMessage("headless", "p1", true, false, {{2, 4}}));
@@ -216,8 +220,8 @@ TEST(StandInBoardMemory, APageArrivesWithItsFinishedInkAndWidgetsFoldedIn) {
     ASSERT_TRUE(sent);
     ASSERT_FALSE(sent->empty());
     const json page = document(sent->front());
-    EXPECT_EQ(strokeIds(page), (std::vector<std::string>{"kept"}));
-    const json& kept = page["strokes"][0];
+    EXPECT_EQ(strokeIds(page), (std::vector<std::string>{"given", "kept"}));
+    const json& kept = page["strokes"][1];
     EXPECT_EQ(kept["pt"],
               "1.000000,20.000000,0.500000|5.000000,20.000000,0.500000|"
               "7.000000,20.000000,0.500000|8.000000,20.000000,0.500000|");
@@ -262,6 +266,176 @@ TEST(StandInBoardMemory, APageTurnBringsThePageAsItStoodAtTheTurn) {
     ASSERT_TRUE(joining);
     ASSERT_EQ(joining->size(), 1u);
     EXPECT_EQ(strokeIds(document(joining->front())), (std::vector<std::string>{"early", "late"}));
+}
+
+std::string packed(const json& message) {
+    return codec::compress_message(message.dump());
+}
+
+json header(int packetType, const std::string& id, const std::string& target) {
+    return {{"packetType", packetType}, {"_id", id},           {"pageId", "p1"},
+            {"targetId", target},       {"isFragment", false}, {"hasMoreData", false}};
+}
+
+json placedWidget(const std::string& id, const std::string& type, const std::string& target) {
+    json message = header(5, id, target);
+    message.update({{"widgetType", type},
+                    {"order", 7},
+                    {"left", 0.0},
+                    {"top", 80.0},
+                    {"width", 200.0},
+                    {"height", 100.0},
+                    {"text", "first"},
+                    {"senderId", "sharer"},
+                    {"sessionId", "session s"},
+                    {"meetingId", "t"}});
+    return message;
+}
+
+// A move of the widget: its samples as (type, x0), each a placement 200 x 100 wide from there;
+// a matrix sample is an object, not a text.
+json move(const std::string& id, const std::string& widget, bool fragment,
+          const std::vector<std::pair<int, int>>& samples) {
+    json message = header(3, id, widget);
+    message["isFragment"] = fragment;
+    message["parentId"] = "p1";
+    message["data"] = json::array();
+    for (const auto& [type, x] : samples)
+        message["data"].push_back(json{
+            {"data", {{"x0", x}, {"y0", 80}, {"x1", x + 200}, {"y1", 180}}},
+            {"occurTime", 1000},
+            {"type", type}}.dump());
+    return message;
+}
+
+json textEdit(const std::string& block, const std::string& text) {
+    json message = header(17, block, "p1");
+    message.update({{"widgetId", block},
+                    {"widgetType", "TextWidget"},
+                    {"text", text},
+                    {"left", 5.0},
+                    {"fontSize", 30},
+                    {"order", 9}});
+    return message;
+}
+
+json command(const std::string& id, int code, const std::string& parameter,
+             const std::string& target = "p1") {
+    json message = header(11, id, target);
+    message.update({{"CommandCode", code}, {"CommandParameter", parameter}});
+    return message;
+}
+
+json widgetIn(const json& widgets, const std::string& id) {
+    for (const json& widget : widgets)
+        if (widget.value("_id", "") == id) return widget;
+    return json();
+}
+
+// Whatever a page document can say of a widget is folded into it, each change once its action
+// is over: a late joiner gets the page, not every move and edit that led to it.
+TEST(StandInBoardMemory, WidgetChangesAreFoldedIntoThePageDocument) {
+    velorin_tools::board_memory memory;
+    memory.set_page({{"pageId", "p1"}, {"packetType", 4}, {"bgColor", "#ffffffff"}});
+    memory.joined("a", "t");
+    memory.replay("a");
+    memory.append("t", "a", packed(placedWidget("picture", "ImageWidget", "p1")));
+    memory.append("t", "a", packed(placedWidget("block", "TextWidget", "p1")));
+    memory.append("t", "a", packed(placedWidget("note", "TextWidget", "picture")));
+    memory.append("t", "a", packed(placedWidget("gone", "ImageWidget", "p1")));
+    memory.append("t", "a", packed(placedWidget("document", "OfficeWidget", "p1")));
+    for (int i = 1; i <= 300; ++i) {
+        const std::string id = "move " + std::to_string(i);
+        memory.append("t", "a", packed(move(id, "picture", false, {{0, i - 1}, {1, i}})));
+        memory.append("t", "a", packed(move(id, "picture", true, {{2, i + 1}})));
+        memory.append("t", "a", packed(textEdit("block", "edit " + std::to_string(i))));
+    }
+    // Withdrawn after a step: the widget stays where that step put it.
+    memory.append("t", "a", packed(move("turned back", "note", false, {{0, 40}, {1, 50}})));
+    memory.append("t", "a", packed(move("turned back", "note", true, {{3, 0}})));
+    memory.append("t", "a", packed(move("under way", "document", false, {{0, 60}, {1, 70}})));
+    memory.append("t", "a", packed(command("removal", 1, "gone")));
+    memory.append("t", "a", packed(command("background", 7, "#ff102030")));
+    memory.append("t", "a", packed(command("turn", 5, "3", "document")));
+    memory.append("t", "a", packed(command("page turn of no document", 5, "x", "document")));
+
+    memory.joined("b", "t");
+    const auto sent = memory.replay("b");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(readable(Texts(sent->begin() + 1, sent->end())),
+              (Texts{"under way", "page turn of no document"}))
+        << "of 600 moves and 300 edits, only what is under way or not a change of the page";
+    const json page = document(sent->front());
+    EXPECT_EQ(page["bgColor"], "#ff102030");
+    const json& widgets = page["widgets"];
+    EXPECT_TRUE(widgetIn(widgets, "gone").is_null());
+    EXPECT_EQ(widgetIn(widgets, "picture")["matrixData"],
+              (json{{"x0", 301}, {"y0", 80}, {"x1", 501}, {"y1", 180}}));
+    const json block = widgetIn(widgets, "block");
+    EXPECT_EQ(block["text"], "edit 300");
+    EXPECT_EQ(block["left"], 5.0);
+    EXPECT_EQ(block["fontSize"], 30);
+    EXPECT_EQ(block["order"], 7) << "an edit leaves the block where it lies among the widgets";
+    EXPECT_EQ(widgetIn(widgetIn(widgets, "picture")["widgets"], "note")["matrixData"]["x0"], 50)
+        << "a text block on a picture";
+    const json office = widgetIn(widgets, "document");
+    EXPECT_EQ(office["currentPageNumber"], 3);
+    EXPECT_FALSE(office.contains("matrixData"));
+
+    // A page cleared: what was on it goes, what came after stays.
+    memory.append("t", "a", packed(textEdit("block", "after")));
+    memory.append("t", "a", strokeMessage("cleared", "p1", false, false, {{0, 1}, {2, 9}}));
+    memory.append("t", "a", packed(command("clear", 12, "")));
+    memory.append("t", "a", packed(placedWidget("fresh", "ImageWidget", "p1")));
+    memory.append("t", "a", strokeMessage("drawn after", "p1", false, false, {{0, 1}, {2, 9}}));
+    memory.joined("c", "t");
+    const auto cleared = memory.replay("c");
+    ASSERT_TRUE(cleared);
+    const json after = document(cleared->front());
+    EXPECT_EQ(after["widgets"].size(), 1u) << "a page cleared, then a widget placed";
+    EXPECT_EQ(after["widgets"][0]["_id"], "fresh");
+    EXPECT_EQ(strokeIds(after), (std::vector<std::string>{"drawn after"}))
+        << "the clearing is in the page: the ink after it stays";
+}
+
+// A participant's live video shows nothing once its session is over: the service removes it for
+// it, as the participant's own removal would, and no later joiner gets it.
+TEST(StandInBoardMemory, AnEndedSessionsLiveVideosAreRemovedForIt) {
+    velorin_tools::board_memory memory;
+    memory.set_page({{"pageId", "p1"}, {"packetType", 4}});
+    for (const char* session : {"sharer", "b"}) {
+        memory.joined(session, "t");
+        memory.replay(session);
+    }
+    memory.append("t", "sharer", packed(placedWidget("video", "LiveVideoWidget", "p1")));
+    memory.append("t", "sharer", packed(placedWidget("closed", "LiveVideoWidget", "p1")));
+    memory.append("t", "sharer", packed(placedWidget("picture", "ImageWidget", "p1")));
+    memory.append("t", "sharer", packed(command("own removal", 1, "closed")));
+    EXPECT_EQ(memory.withdraw_live_videos("b"), std::set<std::string>{});
+    EXPECT_EQ(readable(memory.due("b")), (Texts{"video", "closed", "picture", "own removal"}));
+
+    memory.left("sharer");
+    EXPECT_EQ(memory.withdraw_live_videos("sharer"), std::set<std::string>{"t"});
+    EXPECT_EQ(memory.withdraw_live_videos("sharer"), std::set<std::string>{}) << "once";
+    const Texts removal = memory.due("b");
+    ASSERT_EQ(removal.size(), 1u);
+    const json told = document(removal[0]);
+    EXPECT_EQ(told["packetType"], 11);
+    EXPECT_EQ(told["CommandCode"], 1);
+    EXPECT_EQ(told["CommandParameter"], "video");
+    EXPECT_EQ(told["targetId"], "p1");
+    EXPECT_EQ(told["pageId"], "p1");
+    EXPECT_EQ(told["senderId"], "sharer");
+    EXPECT_EQ(told["sessionId"], "session s");
+    EXPECT_EQ(told["meetingId"], "t");
+
+    memory.joined("c", "t");
+    const auto sent = memory.replay("c");
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->size(), 1u);
+    const json page = document(sent->front());
+    ASSERT_EQ(page["widgets"].size(), 1u);
+    EXPECT_EQ(page["widgets"][0]["_id"], "picture");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/meeting_board.h"
 
+#include "core/datamodel/base_widget.h"
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
@@ -8,10 +9,15 @@
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
 #include "core/json_data.h"
+#include "core/matrix4.h"
 #include "core/number_text.h"
+#include "core/rect.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_render_interface.h"
 #include "support/board_json.h"
+
+#include <cmath>
+#include <string>
 
 namespace VLTest {
 
@@ -65,6 +71,24 @@ std::vector<std::string> shownTexts() {
         if (const auto text = std::dynamic_pointer_cast<VLCore::DataModel::TextWidget>(widget))
             lines.push_back("text " + text->getId().str() + " " + text->getText());
     return lines;
+}
+
+std::string shownWidgets() {
+    std::string line = "widgets";
+    const auto board = VLCore::getChannelBoard();
+    const auto page = board ? board->getCurrentPage() : nullptr;
+    if (!page) return line;
+    for (const auto& widget : page->getWidgets()) {
+        const VLCore::Rect& bounds = widget->getBounds();
+        float x0, y0, x1, y1;
+        widget->getTransform().map(bounds.left(), bounds.top(), x0, y0);
+        widget->getTransform().map(bounds.right(), bounds.bottom(), x1, y1);
+        const float corners[] = {x0, y0, x1, y1};
+        line += " " + widget->getId().str();
+        for (size_t i = 0; i < 4; ++i)
+            line += (i == 0 ? " " : ",") + std::to_string(std::lround(corners[i]));
+    }
+    return line;
 }
 
 }  // namespace VLTest

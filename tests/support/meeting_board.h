@@ -18,5 +18,8 @@ void settleScreen(const char* screen);
 std::vector<std::string> finishedStrokes();
 // One line for each text block on the current page, in the page's order: "text <_id> <text>".
 std::vector<std::string> shownTexts();
+// Where every widget on the current page lies, in the page's order: "widgets" followed by
+// " <_id> <x0>,<y0>,<x1>,<y1>" for each, its corners moved by its transform and rounded.
+std::string shownWidgets();
 
 }  // namespace VLTest

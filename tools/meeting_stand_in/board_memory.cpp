@@ -12,20 +12,8 @@ namespace {
 using nlohmann::json;
 
 // A command action asking the server for a board page: its parameter is the page number.
-constexpr int kCommandPacket = 11;
 constexpr int kPageRequestCode = 9;
 constexpr const char* kNewPageBackground = "#ffffffff";
-
-// The payload's JSON, null when it is not one.
-json unpack(const std::string& data) {
-    try {
-        const json value =
-            json::parse(mardusk::whiteboard::service::decompress_message(data), nullptr, false);
-        return value.is_object() ? value : json();
-    } catch (const std::exception&) {
-        return json();
-    }
-}
 
 // The page number a page request asks for, 0 when the action is none.
 int requestedPage(const json& action) {
@@ -47,7 +35,7 @@ std::string placedResource(const json& action) {
 
 // The widget action as the file server has the resource now: ready.
 std::string asReady(const std::string& data) {
-    json action = unpack(data);
+    json action = unpacked_action(data);
     action["resourceInfo"]["resourceStatus"] = kResourceReady;
     return mardusk::whiteboard::service::compress_message(action.dump());
 }
@@ -63,21 +51,72 @@ board_memory::topic_board& board_memory::board(const std::string& topic) {
 
 void board_memory::append(const std::string& topic, const std::string& from,
                           const std::string& data) {
+    append(topic, from, data, unpacked_action(data));
+}
+
+void board_memory::append(const std::string& topic, const std::string& from,
+                          const std::string& data, const json& action) {
     topic_board& into = board(topic);
-    const json action = unpack(data);
     const auto page = std::find(into.pageIds.begin(), into.pageIds.end(), textAt(action, "pageId"));
     // An action whose page is unknown is taken for one of the page shown.
     const size_t pageIndex =
         page == into.pageIds.end() ? into.shown : static_cast<size_t>(page - into.pageIds.begin());
     const int pageNo = requestedPage(action);
     const std::string resourceId = placedResource(action);
+    const std::string key = pageNo ? "" : into.folds.take(into.log.size(), pageIndex, action);
     into.log.push_back({pageNo ? entry::kPageRequest : entry::kAction, from,
                         into.readyResources.count(resourceId) ? asReady(data) : data,
-                        textAt(action, "_id"), page_folds::key_of(action), pageIndex, resourceId});
+                        textAt(action, "_id"), key, pageIndex, resourceId});
     if (pageNo)
         turnPage(topic, into, pageNo);
     else
-        into.folds.take(into.log.size() - 1, pageIndex, action);
+        trackLiveVideos(topic, from, action);
+}
+
+void board_memory::trackLiveVideos(const std::string& topic, const std::string& from,
+                                   const json& action) {
+    if (!action.is_object()) return;
+    const json type = action.value("packetType", json());
+    if (type == kWidgetPacket && action.value("widgetType", json()) == "LiveVideoWidget" &&
+        action.value("isFragment", json()) == false) {
+        m_liveVideos[from].push_back({topic, action});
+    } else if (type == kCommandPacket && action.value("CommandCode", json()) == kRemoveWidgetCode) {
+        const std::string removed = textAt(action, "CommandParameter");
+        for (auto& [session, videos] : m_liveVideos)
+            videos.erase(std::remove_if(videos.begin(), videos.end(),
+                                        [&](const live_video& video) {
+                                            return video.topic == topic &&
+                                                   textAt(video.placed, "_id") == removed;
+                                        }),
+                         videos.end());
+    }
+}
+
+std::set<std::string> board_memory::withdraw_live_videos(const std::string& session) {
+    std::set<std::string> changed;
+    const auto found = m_liveVideos.find(session);
+    if (found == m_liveVideos.end()) return changed;
+    const std::vector<live_video> videos = std::move(found->second);
+    m_liveVideos.erase(found);
+    for (const live_video& video : videos) {
+        const json& placed = video.placed;
+        const std::string widgetId = textAt(placed, "_id");
+        const json removal{{"packetType", kCommandPacket},
+                           {"_id", derived_guid(widgetId + "/removed with its session")},
+                           {"meetingId", textAt(placed, "meetingId")},
+                           {"senderId", textAt(placed, "senderId")},
+                           {"sessionId", textAt(placed, "sessionId")},
+                           {"targetId", textAt(placed, "targetId")},
+                           {"pageId", textAt(placed, "pageId")},
+                           {"isFragment", false},
+                           {"hasMoreData", false},
+                           {"CommandCode", kRemoveWidgetCode},
+                           {"CommandParameter", widgetId}};
+        append(video.topic, session, mardusk::whiteboard::service::compress_message(removal.dump()),
+               removal);
+        changed.insert(video.topic);
+    }
+    return changed;
 }
 
 void board_memory::resource_ready(const std::string& topic, const std::string& resourceId) {
@@ -115,9 +154,9 @@ std::string board_memory::pageDocument(const std::string& topic, const topic_boa
         document["widgets"] = json::array();
         document["strokes"] = json::array();
     }
-    board.folds.fill(document, page, end, board.readyResources);
     board.lastDocument = {page, end,
-                          mardusk::whiteboard::service::compress_message(document.dump())};
+                          mardusk::whiteboard::service::compress_message(board.folds.fill(
+                              std::move(document), page, end, board.readyResources))};
     return board.lastDocument->packed;
 }
 
@@ -154,6 +193,7 @@ std::optional<std::vector<std::string>> board_memory::replay(const std::string& 
     sendPage(joined.topic, topic, topic.shown, topic.log.size(), joined, all);
     joined.next = topic.log.size();
     joined.replayed = true;
+    m_sent[session] += all.size();
     return all;
 }
 
@@ -177,6 +217,7 @@ std::vector<std::string> board_memory::due(const std::string& session) {
         }
     }
     to.next = topic.log.size();
+    m_sent[session] += found.size();
     return found;
 }
 
@@ -197,7 +238,7 @@ nlohmann::json board_memory::status() const {
         if (!member.replayed || member.next < size || m_held.count(session))
             behind.push_back(session);
     }
-    return {{"actions", actions}, {"behind", behind}};
+    return {{"actions", actions}, {"behind", behind}, {"sent", m_sent}};
 }
 
 }  // namespace velorin_tools

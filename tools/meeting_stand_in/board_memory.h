@@ -17,13 +17,13 @@ namespace velorin_tools {
 // page it shows only, so the page is the unit of delivery: an action belongs to the page its
 // header names, and a session gets it while it is shown that page. A page turn (a page request
 // of a participant, answered for the whole topic) sends every session the page's document, with
-// the page's finished strokes, erasures and widgets folded into it (see page_folds.h), and then
-// the messages of the page's other actions so far, its own ones too, since the document replaces
-// its board. A session that joins (or joins again) has a fresh board and is sent the same for the
-// topic's current page; after that it gets each new action of the others once, in that order. A
-// session can be held back: what it misses meanwhile follows, in order, when it is let go. A
-// resource the file server has filed is ready: the widget actions that carry it are kept, and sent
-// from then on, as ready.
+// the page's finished strokes, erasures, widgets and their changes folded into it (see
+// page_folds.h), and then the messages of the page's other actions so far, its own ones too,
+// since the document replaces its board. A session that joins (or joins again) has a fresh board
+// and is sent the same for the topic's current page; after that it gets each new action of the
+// others once, in that order. A session can be held back: what it misses meanwhile follows, in
+// order, when it is let go. A resource the file server has filed is ready: the widget actions
+// that carry it are kept, and sent from then on, as ready.
 class board_memory {
 public:
     // Every topic starts with its own blank first page (see board_page.h).
@@ -40,9 +40,16 @@ public:
     // A board action (its packed payload) from a session of the topic; a page request among them
     // turns the topic's page.
     void append(const std::string& topic, const std::string& from, const std::string& data);
+    // The same, with the payload's JSON already read (null when it is none).
+    void append(const std::string& topic, const std::string& from, const std::string& data,
+                const nlohmann::json& action);
     // The session entered the topic: nothing reaches it until its replay.
     void joined(const std::string& session, const std::string& topic);
     void left(const std::string& session);
+    // The session is over: the live videos it placed show nothing any more, and the service
+    // removes them for it, as its own removal would, from every page that still has them.
+    // Answers the topics whose boards changed.
+    std::set<std::string> withdraw_live_videos(const std::string& session);
     // The current page's packed document and the actions of that page not folded into it, for
     // a joined session whose replay is due; none when it has had it or is held.
     std::optional<std::vector<std::string>> replay(const std::string& session);
@@ -51,7 +58,8 @@ public:
     void hold(const std::string& session, bool held);
     void resource_ready(const std::string& topic, const std::string& resourceId);
 
-    // {"actions": per topic, "behind": sessions with something undelivered}.
+    // {"actions": per topic, "behind": sessions with something undelivered, "sent": the board
+    // messages handed out per session}.
     nlohmann::json status() const;
 
 private:
@@ -102,12 +110,23 @@ private:
     std::string pageDocument(const std::string& topic, const topic_board& board, size_t page,
                              size_t end) const;
     void turnPage(const std::string& topic, topic_board& board, int pageNo);
+    // Keeps the live videos placed, and forgets those removed, by this action.
+    void trackLiveVideos(const std::string& topic, const std::string& from,
+                         const nlohmann::json& action);
 
     bool m_enabled = false;
     std::optional<nlohmann::json> m_page;
     std::map<std::string, topic_board> m_boards;
     std::map<std::string, member> m_members;
     std::set<std::string> m_held;
+    std::map<std::string, size_t> m_sent;
+    struct live_video {
+        std::string topic;
+        // The action that placed it.
+        nlohmann::json placed;
+    };
+    // By the session that placed them.
+    std::map<std::string, std::vector<live_video>> m_liveVideos;
 };
 
 }  // namespace velorin_tools

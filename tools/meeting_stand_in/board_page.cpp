@@ -5,15 +5,19 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <exception>
 
 namespace velorin_tools {
 
-namespace {
-
-// Page actions are packet type 4.
-constexpr int kPagePacket = 4;
-
-}  // namespace
+nlohmann::json unpacked_action(const std::string& data) {
+    try {
+        nlohmann::json value = nlohmann::json::parse(
+            mardusk::whiteboard::service::decompress_message(data), nullptr, false);
+        return value.is_object() ? value : nlohmann::json();
+    } catch (const std::exception&) {
+        return nlohmann::json();
+    }
+}
 
 std::string textAt(const nlohmann::json& action, const char* key) {
     const auto found = action.find(key);

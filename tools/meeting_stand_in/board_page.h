@@ -6,8 +6,22 @@
 
 namespace velorin_tools {
 
+// Packet types of board actions.
+constexpr int kDrawingPacket = 1;
+constexpr int kMovePacket = 3;
+constexpr int kPagePacket = 4;
+constexpr int kWidgetPacket = 5;
+constexpr int kCommandPacket = 11;
+constexpr int kEraserPacket = 15;
+constexpr int kTextPacket = 17;
+// The code of a command action that removes a widget.
+constexpr int kRemoveWidgetCode = 1;
+
 // The status a widget's resource shows once the file server holds it.
 constexpr const char* kResourceReady = "Success";
+
+// The JSON of a board action's packed payload; null when it is no JSON object.
+nlohmann::json unpacked_action(const std::string& data);
 
 // The text at that key of a board action; empty where there is none or it is no text.
 std::string textAt(const nlohmann::json& action, const char* key);

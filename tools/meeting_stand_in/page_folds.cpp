@@ -1,7 +1,9 @@
 #include "page_folds.h"
 
 #include "board_page.h"
+#include "core/action/compact_sample.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -11,10 +13,15 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kDrawingPacket = 1;
-constexpr int kWidgetPacket = 5;
-constexpr int kEraserPacket = 15;
-// Sample types of a stroke's samples.
+// Codes of the other commands that change a page document.
+constexpr int kTurnDocumentPage = 5;
+constexpr int kChangeBackground = 7;
+constexpr int kClearPage = 12;
+// What a text edit gives its block; the block keeps its place, as a board's block does.
+constexpr const char* kTextKeys[] = {"text", "textColor", "bgColor", "fontSize",
+                                     "left", "top",       "width",   "height"};
+constexpr const char* kMatrixKeys[] = {"x0", "y0", "x1", "y1"};
+// Sample types of a sequenced action's samples.
 constexpr int kSampleBegin = 0;
 constexpr int kSampleEnd = 2;
 constexpr int kSampleCancel = 3;
@@ -31,31 +38,59 @@ bool isSet(const json& value, const char* key) {
     return found != value.end() && found->is_boolean() && found->get<bool>();
 }
 
-}  // namespace
-
-std::string page_folds::key_of(const json& action) {
-    if (!action.is_object()) return "";
+// The packet type and id that name an action's messages (a text action has the id of the
+// widget it changes); an action of one message, which a later one of the same id may follow, is
+// named by its place too. Empty for a message without them.
+std::string keyOf(size_t place, const json& action) {
     const auto type = action.find("packetType");
     const std::string id = textAt(action, "_id");
     if (type == action.end() || !type->is_number_integer() || id.empty()) return "";
-    return std::to_string(type->get<long long>()) + "/" + id;
+    const long long packetType = type->get<long long>();
+    const std::string key = std::to_string(packetType) + "/" + id;
+    const bool sequenced =
+        packetType == kDrawingPacket || packetType == kMovePacket || packetType == kEraserPacket;
+    return sequenced ? key : key + "@" + std::to_string(place);
 }
 
-namespace {
+// One sample of a sequenced action's message: a stroke's point text or a move's placement.
+struct sample {
+    int type = 0;
+    long long occurTime = 0;
+    std::string point;
+    json placement;
+};
 
-// The samples of a sequenced action's message, each read from its own JSON text; samples that
-// are not readable are passed over.
-std::vector<json> samplesOf(const json& action) {
-    std::vector<json> samples;
+// The sample of that JSON text; none when it is not one. The text as peers write it is read
+// without a JSON parse (see compact_sample.h): most of a stroke's samples come so.
+std::optional<sample> sampleOf(const json& packed) {
+    if (!packed.is_string()) return std::nullopt;
+    const std::string& text = packed.get_ref<const std::string&>();
+    VLCore::CompactSample compact;
+    if (VLCore::readCompactSample(text, compact))
+        return sample{static_cast<int>(compact.type), compact.occurTime, std::string(compact.data),
+                      json()};
+    json parsed = json::parse(text, nullptr, false);
+    const auto type = parsed.is_object() ? parsed.find("type") : parsed.end();
+    if (!parsed.is_object() || type == parsed.end() || !type->is_number_integer())
+        return std::nullopt;
+    const auto time = parsed.find("occurTime");
+    sample read{type->get<int>(),
+                time != parsed.end() && time->is_number_integer() ? time->get<long long>() : 0,
+                textAt(parsed, "data"), json()};
+    const auto data = parsed.find("data");
+    if (data != parsed.end() && data->is_object()) read.placement = std::move(*data);
+    return read;
+}
+
+// The samples of a sequenced action's message, in order; those that are not readable are
+// passed over.
+template <typename Visit>
+void forEachSample(const json& action, Visit visit) {
     const auto data = action.find("data");
-    if (data == action.end() || !data->is_array()) return samples;
-    for (const json& packed : *data) {
-        if (!packed.is_string()) continue;
-        json sample = json::parse(packed.get_ref<const std::string&>(), nullptr, false);
-        if (sample.is_object() && sample.value("type", json()).is_number_integer())
-            samples.push_back(std::move(sample));
-    }
-    return samples;
+    if (data == action.end() || !data->is_array()) return;
+    for (const json& packed : *data)
+        if (auto read = sampleOf(packed))
+            if (!visit(*read)) return;
 }
 
 // The x and y of a sample's "x,y,pressure" text; none when it does not start with two numbers.
@@ -116,11 +151,36 @@ void markReady(json& widget, const std::set<std::string>& ready) {
         (*resource)["resourceStatus"] = kResourceReady;
 }
 
+// Takes the widget of that id from the page and from the widgets on it.
+void removeWidget(json& holder, const std::string& id) {
+    const auto widgets = holder.find("widgets");
+    if (widgets == holder.end() || !widgets->is_array()) return;
+    json kept = json::array();
+    for (json& widget : *widgets) {
+        if (widget.is_object() && textAt(widget, "_id") == id) continue;
+        if (widget.is_object()) removeWidget(widget, id);
+        kept.push_back(std::move(widget));
+    }
+    *widgets = std::move(kept);
+}
+
+// A placement's corners as a board reads them; null unless all four are numbers.
+json placementOf(const json& data) {
+    json placement = json::object();
+    for (const char* key : kMatrixKeys) {
+        const auto found = data.find(key);
+        if (found == data.end() || !found->is_number()) return json();
+        placement[key] = *found;
+    }
+    return placement;
+}
+
 }  // namespace
 
-void page_folds::take(size_t place, size_t page, const json& action) {
-    const std::string key = key_of(action);
-    if (key.empty() || m_foldedAt.count(key)) return;
+std::string page_folds::take(size_t place, size_t page, const json& action) {
+    if (!action.is_object()) return "";
+    const std::string key = keyOf(place, action);
+    if (key.empty() || m_foldedAt.count(key)) return key;
     switch (action["packetType"].get<long long>()) {
         case kDrawingPacket:
             takeStroke(place, page, key, action);
@@ -128,87 +188,136 @@ void page_folds::take(size_t place, size_t page, const json& action) {
         case kEraserPacket:
             takeErasure(place, page, key, action);
             break;
+        case kMovePacket:
+            takeMove(place, page, key, action);
+            break;
         case kWidgetPacket:
             if (!isSet(action, "isFragment") && action.value("widgetType", json()).is_string())
                 finish(key, {fold::kWidget, place, page, textAt(action, "targetId"), action});
             break;
+        case kTextPacket: {
+            const std::string block = textAt(action, "widgetId");
+            finish(key, {fold::kText, place, page, block.empty() ? textAt(action, "_id") : block,
+                         action});
+            break;
+        }
+        case kCommandPacket:
+            takeCommand(place, page, key, action);
+            break;
         default:
             break;
     }
+    return key;
+}
+
+page_folds::under_way* page_folds::begin(size_t page, const std::string& key, const json& action) {
+    auto found = m_underWay.find(key);
+    if (!isSet(action, "isFragment")) {
+        found = m_underWay.insert_or_assign(key, under_way{}).first;
+        found->second.page = page;
+        found->second.target = textAt(action, "targetId");
+    }
+    // A fragment of an action whose beginning never came here is relayed as it is.
+    return found == m_underWay.end() ? nullptr : &found->second;
 }
 
 void page_folds::takeStroke(size_t place, size_t page, const std::string& key, const json& action) {
-    auto stroke = m_underWay.find(key);
-    if (!isSet(action, "isFragment")) {
-        stroke = m_underWay.insert_or_assign(key, under_way{}).first;
-        stroke->second.page = page;
-        stroke->second.target = textAt(action, "targetId");
-        stroke->second.stroke = {{"strokeId", textAt(action, "_id")},
-                                 {"pt", ""},
-                                 {"order", 0},
-                                 {"pageNo", action.value("pageNo", json(0))},
-                                 {"penStyle", action.value("penStyle", json::object())}};
-    }
-    // A fragment of a stroke whose beginning never came here is relayed as it is.
-    if (stroke == m_underWay.end()) return;
-    json& ink = stroke->second.stroke;
+    under_way* const stroke = begin(page, key, action);
+    if (!stroke) return;
+    if (!isSet(action, "isFragment"))
+        stroke->stroke = {{"strokeId", textAt(action, "_id")},
+                          {"pt", ""},
+                          {"order", 0},
+                          {"pageNo", action.value("pageNo", json(0))},
+                          {"penStyle", action.value("penStyle", json::object())}};
+    json& ink = stroke->stroke;
     std::string& points = ink["pt"].get_ref<std::string&>();
-    for (const json& sample : samplesOf(action)) {
-        const int type = sample["type"].get<int>();
-        if (type == kSampleCancel) {
+    forEachSample(action, [&](const sample& read) {
+        if (read.type == kSampleCancel) {
             // Withdrawn by its drawer: a board keeps such a stroke in its page's model but shows
             // it nowhere, which no document can say. Its messages go out as they are.
-            m_underWay.erase(stroke);
-            return;
+            m_underWay.erase(key);
+            return false;
         }
         // A board passes over samples of no known type.
-        if (type < kSampleBegin || type > kSampleEnd) continue;
-        const std::string point = textAt(sample, "data");
-        const auto at = pointOf(point);
-        if (!at) continue;
-        std::optional<std::pair<float, float>>& last = stroke->second.lastPoint;
+        if (read.type < kSampleBegin || read.type > kSampleEnd) return true;
+        const auto at = pointOf(read.point);
+        if (!at) return true;
+        std::optional<std::pair<float, float>>& last = stroke->lastPoint;
         const float dx = last ? at->first - last->first : 0;
         const float dy = last ? at->second - last->second : 0;
         const float distance = std::sqrt(dx * dx + dy * dy);
         const bool kept =
-            !last || distance >= kMinPointDistance || (type == kSampleEnd && distance > 0.0f);
-        if (points.empty()) {
-            const long long occurred = sample.value("occurTime", json(0)).is_number_integer()
-                                           ? sample["occurTime"].get<long long>()
-                                           : 0;
-            ink["order"] = static_cast<uint32_t>(occurred + kOrderOffset);
-        }
+            !last || distance >= kMinPointDistance || (read.type == kSampleEnd && distance > 0.0f);
+        if (points.empty()) ink["order"] = static_cast<uint32_t>(read.occurTime + kOrderOffset);
         if (kept) {
-            points += point + "|";
+            points.append(read.point).push_back('|');
             last = at;
         }
-        if (type == kSampleEnd) {
-            under_way done = std::move(stroke->second);
-            m_underWay.erase(stroke);
-            finish(key, {fold::kStroke, place, done.page, done.target, std::move(done.stroke)});
-            return;
+        if (read.type != kSampleEnd) return true;
+        under_way done = std::move(*stroke);
+        m_underWay.erase(key);
+        finish(key, {fold::kStroke, place, done.page, done.target, std::move(done.stroke)});
+        return false;
+    });
+}
+
+void page_folds::takeMove(size_t place, size_t page, const std::string& key, const json& action) {
+    under_way* const move = begin(page, key, action);
+    if (!move) return;
+    forEachSample(action, [&](const sample& read) {
+        if (read.type >= kSampleBegin && read.type <= kSampleEnd) {
+            json placement = placementOf(read.placement);
+            if (!placement.is_null()) move->placement = std::move(placement);
         }
-    }
+        // Withdrawn, a move leaves the widget where its last step put it, as on a board.
+        if (read.type != kSampleEnd && read.type != kSampleCancel) return true;
+        under_way done = std::move(*move);
+        m_underWay.erase(key);
+        finish(key, {fold::kPlacement, place, done.page, done.target, std::move(done.placement)});
+        return false;
+    });
 }
 
 void page_folds::takeErasure(size_t place, size_t page, const std::string& key,
                              const json& action) {
-    auto erasure = m_underWay.find(key);
-    if (!isSet(action, "isFragment")) {
-        erasure = m_underWay.insert_or_assign(key, under_way{}).first;
-        erasure->second.page = page;
-    }
-    if (erasure == m_underWay.end()) return;
+    under_way* const erasure = begin(page, key, action);
+    if (!erasure) return;
     const auto erased = action.find("erasingResult");
     if (erased != action.end() && erased->is_array())
         for (const json& id : *erased)
-            if (id.is_string()) erasure->second.erased.push_back(id);
+            if (id.is_string()) erasure->erased.push_back(id);
     // The pass is over with its message that announces nothing more.
     const auto more = action.find("hasMoreData");
     if (more == action.end() || !more->is_boolean() || more->get<bool>()) return;
-    under_way done = std::move(erasure->second);
-    m_underWay.erase(erasure);
+    under_way done = std::move(*erasure);
+    m_underWay.erase(key);
     finish(key, {fold::kErasure, place, done.page, "", std::move(done.erased)});
+}
+
+void page_folds::takeCommand(size_t place, size_t page, const std::string& key,
+                             const json& action) {
+    const auto code = action.find("CommandCode");
+    if (code == action.end() || !code->is_number_integer()) return;
+    const std::string parameter = textAt(action, "CommandParameter");
+    switch (code->get<long long>()) {
+        case kRemoveWidgetCode:
+            return finish(key, {fold::kRemoval, place, page, parameter, json()});
+        case kClearPage:
+            return finish(key, {fold::kClearing, place, page, "", json()});
+        case kChangeBackground:
+            return finish(key, {fold::kBackground, place, page, "", parameter});
+        case kTurnDocumentPage: {
+            int number = 0;
+            const char* const last = parameter.data() + parameter.size();
+            const auto read = std::from_chars(parameter.data(), last, number);
+            if (read.ec != std::errc() || read.ptr != last) return;
+            return finish(key,
+                          {fold::kDocumentPage, place, page, textAt(action, "targetId"), number});
+        }
+        default:
+            return;
+    }
 }
 
 void page_folds::finish(const std::string& key, fold done) {
@@ -221,27 +330,43 @@ bool page_folds::folded_before(const std::string& key, size_t end) const {
     return found != m_foldedAt.end() && found->second < end;
 }
 
-void page_folds::fill(json& document, size_t page, size_t end,
-                      const std::set<std::string>& ready) const {
+std::string page_folds::fill(json document, size_t page, size_t end,
+                             const std::set<std::string>& ready) const {
     if (!document["strokes"].is_array()) document["strokes"] = json::array();
     if (!document["widgets"].is_array()) document["widgets"] = json::array();
     const std::string pageId = textAt(document, "pageId");
+    // Ink folded on the page itself, written into the document's text as it stands.
+    std::vector<const fold*> inked;
     for (const fold& done : m_folds) {
         // Folds are kept in relay order.
         if (done.place >= end) break;
         if (done.page != page) continue;
+        json* const changed = done.what == fold::kPlacement || done.what == fold::kText ||
+                                      done.what == fold::kDocumentPage
+                                  ? findWidget(document, done.target)
+                                  : nullptr;
         switch (done.what) {
-            case fold::kStroke: {
+            case fold::kStroke:
                 // On the widget it was drawn on, else on the page.
-                json* widget = findWidget(document, done.target);
-                json& strokes = widget ? (*widget)["strokes"] : document["strokes"];
-                if (!strokes.is_array()) strokes = json::array();
-                strokes.push_back(done.value);
+                if (json* widget = findWidget(document, done.target)) {
+                    json& strokes = (*widget)["strokes"];
+                    if (!strokes.is_array()) strokes = json::array();
+                    strokes.push_back(done.value);
+                } else {
+                    inked.push_back(&done);
+                }
+                break;
+            case fold::kErasure: {
+                const auto erased = done.value.get<std::set<std::string>>();
+                eraseFrom(document, erased);
+                inked.erase(
+                    std::remove_if(inked.begin(), inked.end(),
+                                   [&](const fold* stroke) {
+                                       return erased.count(textAt(stroke->value, "strokeId"));
+                                   }),
+                    inked.end());
                 break;
             }
-            case fold::kErasure:
-                eraseFrom(document, done.value.get<std::set<std::string>>());
-                break;
             case fold::kWidget: {
                 json widget = done.value;
                 markReady(widget, ready);
@@ -251,10 +376,50 @@ void page_folds::fill(json& document, size_t page, size_t end,
                 place(parent ? (*parent)["widgets"] : document["widgets"], std::move(widget));
                 break;
             }
+            case fold::kPlacement:
+                if (changed && !done.value.is_null()) (*changed)["matrixData"] = done.value;
+                break;
+            case fold::kText:
+                if (!changed) break;
+                for (const char* key : kTextKeys) {
+                    const auto value = done.value.find(key);
+                    if (value != done.value.end()) (*changed)[key] = *value;
+                }
+                break;
+            case fold::kDocumentPage:
+                if (changed) (*changed)["currentPageNumber"] = done.value;
+                break;
+            case fold::kRemoval:
+                removeWidget(document, done.target);
+                break;
+            case fold::kClearing:
+                document["strokes"] = json::array();
+                document["widgets"] = json::array();
+                inked.clear();
+                break;
+            case fold::kBackground:
+                document["bgColor"] = done.value;
+                break;
         }
     }
     for (json& widget : document["widgets"])
         if (widget.is_object()) markReady(widget, ready);
+    // The page's strokes go last: the strokes it had, then the ink folded on it.
+    const json strokes = std::move(document["strokes"]);
+    document.erase("strokes");
+    std::string text = document.dump();
+    text.pop_back();
+    text += text.size() > 1 ? ",\"strokes\":[" : "\"strokes\":[";
+    const auto add = [&text](const std::string& stroke) {
+        if (text.back() != '[') text += ',';
+        text += stroke;
+    };
+    for (const json& stroke : strokes) add(stroke.dump());
+    for (const fold* stroke : inked) {
+        if (stroke->text.empty()) stroke->text = stroke->value.dump();
+        add(stroke->text);
+    }
+    return text += "]}";
 }
 
 }  // namespace velorin_tools

@@ -435,8 +435,7 @@ void stand_in_server::closed(const std::shared_ptr<peer>& client) {
     record({{"kind", "end"}, {"conn", client->id}});
     // What its board had is gone with the connection: until it joins again and gets its replay,
     // nothing is delivered that would land on the page it is about to replace.
-    if (!client->session_id.empty() && !latest(client->session_id))
-        m_board.left(client->session_id);
+    if (!client->session_id.empty() && !latest(client->session_id)) ended(client->session_id);
 }
 
 void stand_in_server::stall(std::shared_ptr<void> connection) {
@@ -492,8 +491,11 @@ void stand_in_server::received(const std::shared_ptr<peer>& client, const std::s
     } else if (command == "minutes_command") {
         on_minutes_command(client, params.empty() ? json() : params[0]);
     } else if (command == "sync_action") {
-        if (!sent_by_own_account(client, param(2))) return;
-        relay(client, param(0), kBoardSync, 3, param(2));
+        const json action = unpacked_action(param(2));
+        if (!sent_by_own_account(client, action)) return;
+        if (!m_board.enabled()) return relay(client, param(0), kBoardSync, 3, param(2));
+        m_board.append(param(0), client->session_id, param(2), action);
+        deliver_topic(param(0));
     } else if (command == "chat_message") {
         client->send(message(kChat, kChatAck, param(1)));
         const auto room = m_chatRooms.find(param(0));
@@ -524,16 +526,8 @@ void stand_in_server::on_register(const std::shared_ptr<peer>& client, const jso
     after(m_acceptor.get_executor(), m_registerDelayMs, [client, reply] { client->send(reply); });
 }
 
-bool stand_in_server::sent_by_own_account(const std::shared_ptr<peer>& client,
-                                          const std::string& packed) {
-    std::string sender;
-    try {
-        const json action = json::parse(mardusk::whiteboard::service::decompress_message(packed));
-        if (action.is_object() && action.contains("senderId") && action["senderId"].is_string())
-            sender = action["senderId"];
-    } catch (const std::exception&) {
-        // No sender to check: dropped below.
-    }
+bool stand_in_server::sent_by_own_account(const std::shared_ptr<peer>& client, const json& action) {
+    const std::string sender = textAt(action, "senderId");
     // The engine writes the account it was given in its printed form.
     if (!sender.empty() && VLCore::Guid(sender) == VLCore::Guid(client->account)) return true;
     record({{"kind", "refused"},
@@ -570,12 +564,6 @@ void stand_in_server::send_first_page(const std::string& sessionId) {
 
 void stand_in_server::relay(const std::shared_ptr<peer>& from, const std::string& topicId, int type,
                             int subType, const std::string& data) {
-    if (type == kBoardSync && m_board.enabled()) {
-        m_board.append(topicId, from->session_id, data);
-        for (const auto& member : m_topics)
-            if (member.second == topicId) deliver(member.first);
-        return;
-    }
     for (const auto& other : m_peers) {
         const auto topic = m_topics.find(other->session_id);
         if (other != from && topic != m_topics.end() && topic->second == topicId)
@@ -600,7 +588,7 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
         joined(value("sessionId"), value("topicId"));
     } else if (path == "/Velorin/meeting/leave") {
         m_topics.erase(value("sessionId"));
-        m_board.left(value("sessionId"));
+        ended(value("sessionId"));
     } else if (path == "/Velorin/chat/joinChatRoom") {
         m_chatRooms[value("sessionId")] = value("chatRoomId");
         send_first_page(value("sessionId"));
@@ -644,6 +632,16 @@ void stand_in_server::deliver(const std::string& session) {
     if (const auto replay = m_board.replay(session))
         for (const auto& data : *replay) client->send(message(kBoardSync, 3, data));
     for (const auto& data : m_board.due(session)) client->send(message(kBoardSync, 3, data));
+}
+
+void stand_in_server::deliver_topic(const std::string& topic) {
+    for (const auto& member : m_topics)
+        if (member.second == topic) deliver(member.first);
+}
+
+void stand_in_server::ended(const std::string& session) {
+    m_board.left(session);
+    for (const std::string& topic : m_board.withdraw_live_videos(session)) deliver_topic(topic);
 }
 
 void stand_in_server::joined(const std::string& session, const std::string& topic) {

@@ -80,7 +80,7 @@ private:
     // As the service, which knows who is connected: a board action is relayed only under the
     // account its connection registered, or anyone could silence anyone by taking their name.
     // A refused one is recorded as "refused".
-    bool sent_by_own_account(const std::shared_ptr<peer>& client, const std::string& packed);
+    bool sent_by_own_account(const std::shared_ptr<peer>& client, const nlohmann::json& action);
     // A front-end's minutes command: applied, and its notice relayed to every other front-end.
     void on_minutes_command(const std::shared_ptr<peer>& from, const nlohmann::json& data);
     void send_first_page(const std::string& sessionId);
@@ -92,6 +92,9 @@ private:
     // Sends the session what the board memory has for it: its replay once it is due, then the
     // others' actions it has not had.
     void deliver(const std::string& session);
+    void deliver_topic(const std::string& topic);
+    // The session is over: nothing more is delivered to it, and its live videos are removed.
+    void ended(const std::string& session);
     void joined(const std::string& session, const std::string& topic);
     // The demo logins and boards, which make the meeting's participants; none for other paths.
     std::optional<std::string> on_demo_call(const std::string& path,

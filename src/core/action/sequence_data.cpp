@@ -1,5 +1,6 @@
 #include "core/action/sequence_data.h"
 
+#include "core/action/compact_sample.h"
 #include "core/clock.h"
 #include "core/datamodel/matrix_data.h"
 #include "core/datamodel/stylus_point.h"
@@ -7,11 +8,8 @@
 #include "core/json_parse.h"
 #include "core/point.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <string_view>
 
 namespace VLCore {
 namespace {
@@ -42,62 +40,6 @@ int64_t sampleTimeOf(const json& value) {
         default:
             throwNotNumber(value);
     }
-}
-
-// The prefix's length known when compiling: the comparison is inlined, not a library call.
-template <size_t N>
-bool consume(std::string_view& text, const char (&prefix)[N]) {
-    constexpr size_t kLength = N - 1;
-    if (text.size() < kLength || std::memcmp(text.data(), prefix, kLength) != 0) return false;
-    text.remove_prefix(kLength);
-    return true;
-}
-
-// An integer as the JSON library writes it: an optional '-', no leading zero, and few enough
-// digits that the value fits the field without the library's range checks.
-bool readPlainInteger(std::string_view& text, size_t maxDigits, int64_t& value) {
-    const bool negative = consume(text, "-");
-    uint64_t magnitude = 0;
-    size_t digits = 0;
-    for (;
-         digits < text.size() && digits <= maxDigits && text[digits] >= '0' && text[digits] <= '9';
-         ++digits)
-        magnitude = magnitude * 10 + uint64_t(text[digits] - '0');
-    if (digits == 0 || digits > maxDigits || (digits > 1 && text[0] == '0')) return false;
-    text.remove_prefix(digits);
-    value = negative ? -int64_t(magnitude) : int64_t(magnitude);
-    return true;
-}
-
-// Printable ASCII without quote or backslash: the JSON string holds exactly these characters.
-bool readPlainString(std::string_view& text, std::string_view& value) {
-    // Up to the first quote, checked without a branch per character.
-    const size_t length = std::min(text.find('"'), text.size());
-    bool plain = true;
-    for (const char c : text.substr(0, length)) plain &= (c >= 0x20) & (c <= 0x7e) & (c != '\\');
-    if (!plain) return false;
-    value = text.substr(0, length);
-    text.remove_prefix(length);
-    return true;
-}
-
-struct CompactSample {
-    std::string_view data;
-    int64_t occurTime = 0;
-    int64_t type = 0;
-};
-
-// Every peer writes a sample as the library's compact dump, keys in order: that one shape is
-// read directly, a second JSON parse per sample being most of a received stroke's cost. Any
-// other text (spaces, escapes, other keys or number forms) is left to the full parse, so what
-// is accepted and what fails stays the same.
-bool readCompactSample(std::string_view text, CompactSample& sample) {
-    constexpr size_t kTypeDigits = 9;   // fits 32 bits
-    constexpr size_t kTimeDigits = 18;  // fits 64 bits
-    return consume(text, "{\"data\":\"") && readPlainString(text, sample.data) &&
-           consume(text, "\",\"occurTime\":") &&
-           readPlainInteger(text, kTimeDigits, sample.occurTime) && consume(text, ",\"type\":") &&
-           readPlainInteger(text, kTypeDigits, sample.type) && text == "}";
 }
 
 }  // namespace

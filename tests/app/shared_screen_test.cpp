@@ -37,7 +37,8 @@ int marker_pixels(const QImage& screen, int windowLeft) {
 // A shares its whole screen. B's board shows it, and so does C's, whose program starts while the
 // share runs, and again after C left the board and entered it again, and after its program
 // ended and a new one came. A stops: the video leaves B's and C's boards. A shares again, and its
-// program is killed during the share: its last picture leaves the others' boards as well.
+// program is killed during the share: its last picture leaves the others' boards as well; and so
+// it does when A, back with a new program, quits during a share.
 TEST(SharedScreen, ShowsOnALateBoardAndLeavesEveryBoardWhenTheShareOrItsProgramEnds) {
     init_meeting_window_art();
     const VLTest::MeetingPlaces places = VLTest::meeting_places();
@@ -53,6 +54,8 @@ TEST(SharedScreen, ShowsOnALateBoardAndLeavesEveryBoardWhenTheShareOrItsProgramE
     setup.settings = {{"verbosity", true}, {"videoAppId", "0123456789abcdef0123456789abcdef"}};
     // The video source dialog lists the test plugin's camera, as the one built here does.
     setup.environment["GST_PLUGIN_PATH"] = VLTest::builtProgram("tests/gst-plugins");
+    VLTest::ProgramSetup frontEndSetup = setup;
+    frontEndSetup.frontEndWindow = true;
 
     const QString accounts[] = {"sharer-a", "viewer-b", "late-c"};
     std::unique_ptr<ProgramRun> runs[3];
@@ -76,17 +79,29 @@ TEST(SharedScreen, ShowsOnALateBoardAndLeavesEveryBoardWhenTheShareOrItsProgramE
         {"/usr/bin/env", "DISPLAY=" + screen_name.toStdString(), "display", "-borderwidth", "0",
          "-geometry", QString("+%1+%2").arg(kMarker.left()).arg(kMarker.top()).toStdString(),
          marker.toStdString()});
-    const QString folder = runs[0]->work_dir();
+    // The screen is captured into a folder of the test's own: A's programs come and go.
+    const QString folder = QString::fromStdString(pictures.path());
     QImage screen;
-    ASSERT_TRUE(VLTest::wait_until(
-        [&] {
-            screen = capture_screen(screen_name, folder);
-            return VLTest::patch_of(screen, kMarker, kMarkerColour).count ==
-                   kMarker.width() * kMarker.height();
-        },
-        30000))
-        << "the marker does not show: " << VLTest::patch_of(screen, kMarker, kMarkerColour).count
-        << " pixels";
+    // Raised over a board window that came since, the marker shows whole.
+    const auto show_marker = [&] {
+        ASSERT_TRUE(VLTest::wait_until(
+            [&] {
+                // The viewer names its window after the picture.
+                const QString window = VLTest::run_tool(
+                    screen_name, "xdotool", {"search", "--onlyvisible", "--name", "marker\\.png"});
+                if (!window.isEmpty())
+                    VLTest::run_tool(screen_name, "xdotool",
+                                     {"windowraise", window.section('\n', 0, 0)});
+                screen = capture_screen(screen_name, folder);
+                return VLTest::patch_of(screen, kMarker, kMarkerColour).count ==
+                       kMarker.width() * kMarker.height();
+            },
+            30000))
+            << "the marker does not show: "
+            << VLTest::patch_of(screen, kMarker, kMarkerColour).count << " pixels";
+    };
+    show_marker();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Whether the boards of those programs show A's screen, within a generous deadline for a
     // loaded machine; the last screen is kept.
@@ -123,9 +138,7 @@ TEST(SharedScreen, ShowsOnALateBoardAndLeavesEveryBoardWhenTheShareOrItsProgramE
     ASSERT_TRUE(boards_show({1}, true, "shared_screen_b.png")) << runs[1]->out();
 
     // C comes while the share runs, driven through its front-end's window.
-    VLTest::ProgramSetup lateSetup = setup;
-    lateSetup.frontEndWindow = true;
-    start(2, lateSetup);
+    start(2, frontEndSetup);
     ASSERT_FALSE(HasFatalFailure());
     boards_show({1, 2}, true, "shared_screen_late_c.png");
 
@@ -165,6 +178,24 @@ TEST(SharedScreen, ShowsOnALateBoardAndLeavesEveryBoardWhenTheShareOrItsProgramE
     ASSERT_EQ(::kill(runs[0]->pid(), SIGKILL), 0);
     EXPECT_EQ(runs[0]->wait(30000), 128 + SIGKILL);
     boards_show({1, 2}, false, "shared_screen_sharer_killed.png");
+
+    // A comes back with a new program, shares again and quits through its front-end.
+    start(0, frontEndSetup);
+    ASSERT_FALSE(HasFatalFailure());
+    const QPoint sharerFrontEndAt(kMarker.left(), 150);
+    const QString sharerFrontEnd =
+        VLTest::place_front_end(screen_name, accounts[0], sharerFrontEndAt);
+    ASSERT_FALSE(sharerFrontEnd.isEmpty()) << runs[0]->out();
+    show_marker();
+    ASSERT_FALSE(HasFatalFailure());
+    share();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(boards_show({1, 2}, true, "shared_screen_sharer_back.png"));
+    ASSERT_TRUE(
+        VLTest::press_front_end(screen_name, *runs[0], sharerFrontEnd, sharerFrontEndAt, "quit"))
+        << runs[0]->out();
+    EXPECT_GE(runs[0]->wait(90000), 0) << "A does not quit";
+    boards_show({1, 2}, false, "shared_screen_sharer_quit.png");
 }
 
 }  // namespace

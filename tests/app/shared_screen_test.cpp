@@ -161,11 +161,18 @@ TEST(SharedScreen, ShowsOnALateBoardAndLeavesEveryBoardWhenTheShareOrItsProgramE
         << runs[2]->out();
     boards_show({1, 2}, true, "shared_screen_c_entered_again.png");
 
-    // C's program ends without a word, and C comes back with a new one.
+    // C's program ends without a word, and C comes back with a new one while the meeting service
+    // reads each message a second late: the relay's notices and A's pictures come long before
+    // the board's document and the signalling's names.
     runs[2].reset();
+    service.delayReads(1000);
     start(2, setup);
     ASSERT_FALSE(HasFatalFailure());
     boards_show({1, 2}, true, "shared_screen_c_restarted.png");
+    service.delayReads(0);
+    // Once the board's document came, the video shows on it.
+    EXPECT_TRUE(VLTest::shows_first_page(runs[2]->home()));
+    boards_show({1, 2}, true, "shared_screen_c_restarted_page.png");
 
     // A stops sharing with its video button.
     VLTest::click(screen_name, places.video.center());

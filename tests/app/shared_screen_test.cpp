@@ -8,9 +8,11 @@
 #include "support/temp_dir.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 

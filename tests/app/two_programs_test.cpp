@@ -1,7 +1,7 @@
 #include "app/app_fixture.h"
 #include "app/meeting_window_art.h"
 #include "app/minutes_fixture.h"
-#include "app/panel_fixture.h"
+#include "app/program_meeting.h"
 #include "app/program_run.h"
 #include "app/program_screen.h"
 
@@ -9,13 +9,6 @@
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
 #include "view/chatpanel.h"
-#include "widget/commandbar.h"
-#include "widget/commandwidget.h"
-#include "widget/meetauthoribar.h"
-#include "widget/meetleftboard.h"
-#include "widget/meettoolbar.h"
-#include "widget/meetwindow.h"
-#include "widget/vlvideoinputselectview.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -25,10 +18,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QPushButton>
 #include <QRect>
 #include <QTest>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +31,10 @@
 #include <signal.h>
 
 using VLTest::board_window;
+using VLTest::camera_choice;
+using VLTest::CameraChoice;
 using VLTest::capture_screen;
+using VLTest::choose_camera;
 using VLTest::click;
 using VLTest::close_window;
 using VLTest::ColourPatch;
@@ -48,9 +42,12 @@ using VLTest::draw_stroke;
 using VLTest::find_picture;
 using VLTest::inked_at;
 using VLTest::kCanvasInWindow;
+using VLTest::kScreenChoice;
 using VLTest::kSecondWindowLeft;
 using VLTest::logged;
 using VLTest::logged_count;
+using VLTest::meeting_places;
+using VLTest::MeetingPlaces;
 using VLTest::outline_of;
 using VLTest::patch_of;
 using VLTest::place_board_window;
@@ -64,7 +61,6 @@ using VLTest::start_program;
 using VLTest::visible_windows;
 using VLTest::wait_for_picture;
 using json = nlohmann::json;
-using namespace mardusk::velorin::widget;
 namespace view = mardusk::velorin::view;
 
 namespace {
@@ -554,53 +550,6 @@ TEST_F(TwoPrograms, ACloudFileDroppedOnTheBoardShowsOnTheOther) {
     screen.save(screenshot("two_programs_cloud_drop.png"));
 }
 
-// Where the meeting window lays out what the test presses and watches, in a board window of
-// 990 x 660: the same window built in this process, in the layouts the programs show.
-struct MeetingPlaces {
-    QRect mainChat;
-    QRect permission;
-    // The first of the main tool bar's drawing tools, where a listener's bar shows something
-    // else; away from the chat panel's shadow.
-    QRect pen;
-    QRect chatPanel;
-    QRect chatInput;
-    QRect speakingState;
-    // The left column's video and microphone buttons, on a board that offers live video.
-    QRect video;
-    QRect mic;
-};
-
-MeetingPlaces meeting_places() {
-    init_meeting_window_art();
-    VLTest::register_panel_art();
-    MeetWindow probe(new QWidget);
-    probe.resize(MeetWindow::kNormalWidth, MeetWindow::kNormalHeight);
-    probe.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&probe));
-    const auto place = [&](QWidget* widget) {
-        return QRect(widget->mapTo(&probe, QPoint(0, 0)), widget->size());
-    };
-    MeetingPlaces places;
-    probe.windowStatusChanged(status_host);
-    QTest::qWait(100);
-    MeetToolBar* tools = probe.main_tool_bar();
-    places.mainChat = place(tools->right_bar()->find_button(ButtonType::chat));
-    places.permission = place(tools->left_bar()->find_button(ButtonType::permission));
-    places.pen = place(tools->middle_bar()->find_button(ButtonType::pen_menu));
-    places.chatPanel = place(probe.chat_panel());
-    places.chatInput = place(probe.chat_panel()->findChild<QTextEdit*>());
-    CommandBar* left = probe.left_board()->command_bar();
-    left->find_button(ButtonType::video)->show();
-    QTest::qWait(100);
-    places.video = place(left->find_button(ButtonType::video));
-    places.mic = place(left->find_button(ButtonType::mic));
-    probe.windowStatusChanged(status_listener);
-    QTest::qWait(100);
-    places.speakingState =
-        place(probe.authori_bar()->speaking_bar()->find_button(ButtonType::speaking_state));
-    return places;
-}
-
 // Whether two pictures of a button show the same look: the chat panel's shadow, when it shows,
 // tints them by a few levels.
 bool same_look(const QImage& one, const QImage& other) {
@@ -788,63 +737,6 @@ TEST_F(TwoPrograms, AChatAndARequestToSpeakReachTheHost) {
         },
         20000));
     screen.save(screenshot("two_programs_presenter.png"));
-}
-
-// Where the video source dialog shows a choice (by default the camera of the test plugin), and
-// the dialog's size.
-struct CameraChoice {
-    QRect button;
-    QSize dialog;
-};
-
-constexpr const char* kTestCameraName = "Test camera";
-// The dialog's choice that shares the whole screen.
-const QString kScreenChoice = QStringLiteral("直播屏幕");
-
-CameraChoice camera_choice(const QString& choiceText = kTestCameraName) {
-    VLVideoInputSelectView probe(nullptr);
-    ::velorin::conference::live_source camera;
-    camera.type = ::velorin::conference::live_source::kCamera;
-    camera.name = kTestCameraName;
-    probe.addVideoSource(camera);
-    probe.setWindowSourceEnabled(true);
-    probe.setDesktopSourceEnabled(true);
-    probe.initUi();
-    probe.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&probe));
-    CameraChoice choice;
-    choice.dialog = probe.size();
-    for (QPushButton* button : probe.findChildren<QPushButton*>())
-        if (button->text() == choiceText)
-            choice.button = QRect(button->mapTo(&probe, QPoint(0, 0)), button->size());
-    return choice;
-}
-
-// The program's video button pressed, the choice made in the dialog that opens.
-bool choose_camera(const QString& display, const ProgramRun& run, const QPoint& videoButton,
-                   const CameraChoice& choice) {
-    const QString board = board_window(display, run);
-    click(display, videoButton);
-    QPoint dialog;
-    const bool shown = VLTest::wait_until(
-        [&] {
-            for (const QString& window : visible_windows(display, run)) {
-                if (window == board) continue;
-                const QString shape =
-                    run_tool(display, "xdotool", {"getwindowgeometry", "--shell", window});
-                const auto value = [&](const char* key) {
-                    return shape.section(QString(key) + "=", 1).section('\n', 0, 0).toInt();
-                };
-                if (QSize(value("WIDTH"), value("HEIGHT")) != choice.dialog) continue;
-                dialog = QPoint(value("X"), value("Y"));
-                return true;
-            }
-            return false;
-        },
-        20000);
-    if (!shown) return false;
-    click(display, dialog + choice.button.center());
-    return true;
 }
 
 // The live video of a 320 x 240 source as the canvas shows it: the board's units scaled to the

@@ -3,14 +3,35 @@
 #include "cache/resource_info.h"
 #include "core/datamodel/base_widget.h"
 #include "core/hub/board_style.h"
+#include "core/hub/channel_board.h"
+#include "render/context.h"
 #include "render/element_kind.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/image_element.h"
+#include "render/media/image_size_probe.h"
 #include "render/media/image_source.h"
+#include "render/media/picture_budget.h"
 #include "render/model_layer.h"
 #include "render/view/loading_view.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace VLRender::View {
+
+namespace {
+
+// A picture is never shown larger than the board: it is decoded to fit the board's size.
+std::pair<int, int> shownPictureBox() {
+    const auto board = VLCore::getChannelBoard();
+    const auto size = board ? board->getBoardSize()
+                            : std::pair<int, int>(VLCore::ChannelBoard::kDefaultBoardWidth,
+                                                  VLCore::ChannelBoard::kDefaultBoardHeight);
+    const auto side = [](int length) { return std::clamp(length, 1, Media::kMaxShownPictureSide); };
+    return {side(size.first), side(size.second)};
+}
+
+}  // namespace
 
 ImageView::ImageView(std::shared_ptr<Context> context) : WidgetView(std::move(context)) {
     registerGesture(VLCore::kEditInk, kGestureManipulation);
@@ -52,14 +73,26 @@ void ImageView::setBounds(const VLCore::Rect& bounds) {
 }
 
 void ImageView::draw(const Transform& world) {
-    if (m_source) {
+    if (m_source && m_context) {
         switch (m_source->getState()) {
-            case Media::BaseSource::kPresent:
-                // Decoded here, on the render thread; a failure shows from the next frame. A
-                // file that does not open fails the source itself, an element that cannot be
-                // made fails it here.
-                if (m_source->load() && !createImageElement())
-                    m_source->onResourceStatus(VLCache::kStatusFail, 0, 0.0f, 0);
+            case Media::BaseSource::kPresent: {
+                // Decoded off this thread; the loading view shows until the picture comes, also
+                // for a picture the budget dropped.
+                if (m_imageElement) m_imageElement->setFrame(nullptr);
+                if (!getLoadingView()) createLoadingView();
+                const auto [width, height] = shownPictureBox();
+                m_source->decode(m_context->getPictureQueue(), width, height);
+                break;
+            }
+            case Media::BaseSource::kDecoding:
+                // A file that does not decode fails the source itself (shown from the next
+                // frame), an element that cannot be made fails it here.
+                if (m_source->collect() && m_source->getState() == Media::BaseSource::kReady) {
+                    if (showPicture())
+                        m_context->getPictureBudget().shown(m_source);
+                    else
+                        m_source->onResourceStatus(VLCache::kStatusFail, 0, 0.0f, 0);
+                }
                 break;
             case Media::BaseSource::kFailed:
                 if (const auto loading = getLoadingView())
@@ -67,6 +100,7 @@ void ImageView::draw(const Transform& world) {
                 break;
             case Media::BaseSource::kReady:
                 removeLoadingView();
+                m_context->getPictureBudget().shown(m_source);
                 break;
             default:
                 break;
@@ -75,7 +109,11 @@ void ImageView::draw(const Transform& world) {
     WidgetView::draw(world);
 }
 
-bool ImageView::createImageElement() {
+bool ImageView::showPicture() {
+    if (m_imageElement) {
+        m_imageElement->setFrame(m_source->getFrame());
+        return true;
+    }
     const auto layer = getModelLayer();
     auto element = std::dynamic_pointer_cast<ImageElement>(
         layer->createElement(static_cast<int>(ElementKind::Image), m_context));

@@ -42,9 +42,11 @@ void ImageSource::reload() {
 }
 
 bool ImageSource::decode(PictureDecodeQueue& queue, int maxWidth, int maxHeight) {
-    if (getState() != kPresent) return false;
+    const int state = getState();
+    if (state != kPresent && state != kReady) return false;
     if (m_pending) m_pending->cancel();
     m_pending = queue.decode(getLocalPath(), maxWidth, maxHeight);
+    m_decodeBox = {maxWidth, maxHeight};
     setState(kDecoding);
     return true;
 }
@@ -64,13 +66,15 @@ bool ImageSource::collect() {
 }
 
 void ImageSource::dropPicture() {
-    if (getState() != kReady) return;
+    if (!m_frame) return;
+    if (m_pending) m_pending->cancel();
+    m_pending.reset();
     releaseFrames();
     setState(kPresent);
 }
 
 size_t ImageSource::getPictureBytes() const {
-    if (!m_frame || getState() != kReady) return 0;
+    if (!m_frame) return 0;
     return static_cast<size_t>(m_frame->getWidth()) * static_cast<size_t>(m_frame->getHeight()) * 4;
 }
 

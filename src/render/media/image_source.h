@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace VLRender::Media {
 
@@ -30,13 +31,16 @@ public:
     void reload() override;
 
     // A present file (state 2) is handed to the queue, to be decoded no larger than
-    // maxWidth x maxHeight: state 5. False, nothing changed, in any other state.
+    // maxWidth x maxHeight: state 5. A shown picture (state 4) is decoded again so, and stays
+    // until the new one came. False, nothing changed, in any other state.
     bool decode(PictureDecodeQueue& queue, int maxWidth, int maxHeight);
+    // The size the last decode asked for was bounded by; (0, 0) before any.
+    std::pair<int, int> getDecodeBox() const { return m_decodeBox; }
     // In state 5, once the queue delivered: the picture (state 4) or the failure (state 3); true
     // when the state changed that way.
     bool collect();
-    // GL thread. A shown picture (state 4) goes back to its file (state 2) and is decoded again
-    // when asked; the frame drawn so far is released.
+    // GL thread. A picture held (state 4, or 5 while decoded again) goes back to its file (state
+    // 2) and is decoded again when asked; the frame drawn so far is released.
     void dropPicture();
     // The memory the decoded picture holds (as a texture, four bytes a pixel); 0 without one.
     size_t getPictureBytes() const;
@@ -44,6 +48,7 @@ public:
 private:
     std::shared_ptr<GLRGBAFrame> m_frame;
     std::shared_ptr<PendingPicture> m_pending;
+    std::pair<int, int> m_decodeBox{0, 0};
 };
 
 }  // namespace VLRender::Media

@@ -15,8 +15,9 @@ namespace View {
 // The view of an image widget: its picture, decoded off the render thread once the file is there
 // and drawn from the first frame after it came, under the widget's annotation view. The loading
 // view shows until then, or the failure picture when the file cannot be had. The picture is held
-// at most at the board's size, under the context's picture budget: dropped when others were shown
-// more recently, it is decoded again when this view is drawn again.
+// at most at the size of the board's screen (decoded again when the screen grows well past it),
+// under the context's picture budget: dropped when others were shown more recently, it is decoded
+// again when this view is drawn again.
 class ImageView : public WidgetView {
 public:
     explicit ImageView(std::shared_ptr<Context> context);

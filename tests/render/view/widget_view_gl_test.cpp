@@ -150,10 +150,11 @@ TEST_F(WidgetViewGL, CachedImageIsDecodedOffTheDrawingThreadAndShownOnceItCame) 
     EXPECT_EQ(view->getImageElement()->getBounds().width(), 40);
 }
 
-// Pictures are held at most at the board's size (2048 x 1280), and all of them together under the
-// budget: the least recently shown goes back to its file and is decoded again when drawn again.
-// A view that goes while its picture is decoded leaves nothing behind.
-TEST_F(WidgetViewGL, PicturesAreHeldAtTheBoardsSizeUnderTheBudget) {
+// Pictures are held at most at the size of the board's screen (the board's, 2048 x 1280, without
+// one), and all of them together under the budget: the least recently shown goes back to its file
+// and is decoded again when drawn again. A view that goes while its picture is decoded leaves
+// nothing behind.
+TEST_F(WidgetViewGL, PicturesAreHeldAtTheScreensSizeUnderTheBudget) {
     const auto view = [&](const std::string& md5, int width = 4, int height = 4) {
         auto made = std::make_shared<View::ImageView>(m_context);
         EXPECT_TRUE(made->bindWidget(
@@ -167,6 +168,20 @@ TEST_F(WidgetViewGL, PicturesAreHeldAtTheBoardsSizeUnderTheBudget) {
     const auto tall = view("00000000000000000000000000000002", 30, 3000);
     ASSERT_TRUE(drawUntil(*tall, BaseSource::kReady));
     EXPECT_EQ(tall->getSource()->getFrame()->getHeight(), 1000);
+    // On a screen of 600 x 400 a tenth is enough; grown to 1200 x 800 the screen shows the
+    // smaller picture until the larger one came.
+    const auto board = VLCore::getChannelBoard();
+    ASSERT_TRUE(board->createMainScreen(0, "PRIMARY", 600, 400, nullptr));
+    const auto onScreen = view("00000000000000000000000000000007", 6000, 30);
+    ASSERT_TRUE(drawUntil(*onScreen, BaseSource::kReady));
+    EXPECT_EQ(onScreen->getSource()->getFrame()->getWidth(), 600);
+    board->resizeScreen("PRIMARY", 1200, 800);
+    frame(*onScreen);
+    EXPECT_EQ(onScreen->getSource()->getState(), BaseSource::kDecoding);
+    EXPECT_EQ(onScreen->getSource()->getFrame()->getWidth(), 600);
+    ASSERT_TRUE(drawUntil(*onScreen, BaseSource::kReady));
+    EXPECT_EQ(onScreen->getSource()->getFrame()->getWidth(), 1200);
+    board->releaseScreen("PRIMARY");
 
     auto& budget = m_context->getPictureBudget();
     constexpr size_t kSmallPicture = 4 * 4 * 4;
@@ -180,6 +195,7 @@ TEST_F(WidgetViewGL, PicturesAreHeldAtTheBoardsSizeUnderTheBudget) {
     const auto c = view("00000000000000000000000000000006");
     for (const auto& shown : {a, b, c}) ASSERT_TRUE(drawUntil(*shown, BaseSource::kReady));
     EXPECT_EQ(wide->getSource()->getState(), BaseSource::kPresent);
+    EXPECT_EQ(onScreen->getSource()->getState(), BaseSource::kPresent);
     EXPECT_EQ(a->getSource()->getState(), BaseSource::kPresent);
     EXPECT_EQ(a->getSource()->getPictureBytes(), 0u);
     EXPECT_EQ(budget.heldBytes(), 2 * kSmallPicture);

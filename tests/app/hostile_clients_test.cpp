@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +103,25 @@ std::string page_action(int number, int sum,
                           {"pageId", VLTest::idText(number)},
                           {"widgets", widgets}}
         .dump();
+}
+
+// A program of its own hosting the meeting: its front-end says "entered" once in, runs the script,
+// says "row done" and stays. A small quarantine in place of the sanitizer's 256 MB lets the
+// resident memory show what the program holds: a program in a meeting frees far more as it runs.
+std::unique_ptr<VLTest::ProgramRun> start_host(const VLTest::StandIn& service,
+                                               const QString& display, const char* account,
+                                               const char* topic, const QString& script) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    VLTest::ProgramSetup setup;
+    setup.environment["ASAN_OPTIONS"] =
+        std::string(options ? options : "") + ":quarantine_size_mb=4";
+    setup.afterEntering = QString(R"({"say": "entered"})") + "\n" + script + "\n" +
+                          R"({"say": "row done"})" + "\n" + R"({"sleep": 600000})";
+    return VLTest::start_program(service, display, account, topic, setup);
+}
+
+bool said(const VLTest::ProgramRun& run, const char* line) {
+    return run.out().find(line) != std::string::npos;
 }
 
 // The colour of the participants' pictures, a little different in each so that no two files are
@@ -219,7 +239,6 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
     VLTest::PrivateDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
     VLTest::StandIn service;
-    const char* options = std::getenv("ASAN_OPTIONS");
     const struct {
         const char* name;
         QString script;  // after entering, before the probes that end it
@@ -239,19 +258,9 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
          requests_flood() + "\n" + probes(20), [] {}},
     };
     for (const auto& row : rows) {
-        VLTest::ProgramSetup setup;
-        // A small quarantine in place of the sanitizer's 256 MB lets the resident memory show
-        // what the program holds: a program in a meeting frees far more as it runs.
-        setup.environment["ASAN_OPTIONS"] =
-            std::string(options ? options : "") + ":quarantine_size_mb=4";
-        setup.afterEntering = QString(R"({"say": "entered"})") + "\n" + row.script + "\n" +
-                              probes(10) + "\n" + R"({"say": "row done"})" + "\n" +
-                              R"({"sleep": 600000})";
-        const auto run =
-            VLTest::start_program(service, display.name(), "flood-host", "floods", setup);
-        const auto said = [&run](const char* line) {
-            return run->out().find(line) != std::string::npos;
-        };
+        const auto run = start_host(service, display.name(), "flood-host", "floods",
+                                    row.script + "\n" + probes(10));
+        const auto said = [&run](const char* line) { return ::said(*run, line); };
         ASSERT_TRUE(
             VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
             << row.name << run->out() << run->err();
@@ -285,7 +294,6 @@ TEST(HostileClients, TheProgramShowsHostilePicturesWithinItsMemoryAndAnswersThro
     VLTest::StandIn service;
     VLTest::TempDir files;
     const QString folder = QString::fromStdString(files.path());
-    const char* options = std::getenv("ASAN_OPTIONS");
     constexpr int kSide = 7071;  // 50 megapixels
     constexpr long kPicturesMb = 250;
     const struct {
@@ -310,17 +318,9 @@ TEST(HostileClients, TheProgramShowsHostilePicturesWithinItsMemoryAndAnswersThro
     for (const auto& row : rows) {
         const nlohmann::json widgets =
             picture_widgets(service, files, row.count, row.suffix, row.write);
-        VLTest::ProgramSetup setup;
-        setup.environment["ASAN_OPTIONS"] =
-            std::string(options ? options : "") + ":quarantine_size_mb=4";
-        setup.afterEntering = QString(R"({"say": "entered"})") + "\n" + probes(300) + "\n" +
-                              R"({"longest_wait": "longest probe"})" + "\n" +
-                              R"({"say": "row done"})" + "\n" + R"({"sleep": 600000})";
-        const auto run =
-            VLTest::start_program(service, display.name(), "picture-host", "pictures", setup);
-        const auto said = [&run](const char* line) {
-            return run->out().find(line) != std::string::npos;
-        };
+        const auto run = start_host(service, display.name(), "picture-host", "pictures",
+                                    probes(300) + "\n" + R"({"longest_wait": "longest probe"})");
+        const auto said = [&run](const char* line) { return ::said(*run, line); };
         ASSERT_TRUE(
             VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
             << row.name << run->out() << run->err();

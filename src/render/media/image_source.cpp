@@ -25,7 +25,7 @@ std::shared_ptr<Frame> ImageSource::renderPage(int) {
 }
 
 bool ImageSource::open(const std::string& path) {
-    auto frame = loadImageFrame(path, kMaxShownPictureSide, kMaxShownPictureSide);
+    auto frame = loadImageFrame(path, kMaxShownPictureSide);
     if (!frame) return false;
     m_frame = std::move(frame);
     return true;

@@ -30,8 +30,7 @@ ActionHeadView::ActionHeadView(std::shared_ptr<Context> context, std::string ima
     const auto textures = service ? service->getTextureService() : nullptr;
     std::shared_ptr<Media::Frame> frame = textures ? textures->getTexture(m_imagePath) : nullptr;
     if (!frame) {
-        if (auto decoded = loadImageFrame(m_imagePath, Media::kMaxShownPictureSide,
-                                          Media::kMaxShownPictureSide)) {
+        if (auto decoded = loadImageFrame(m_imagePath, Media::kMaxShownPictureSide)) {
             decoded->setCached(true);
             if (textures) textures->addTexture(m_imagePath, decoded);
             frame = std::move(decoded);

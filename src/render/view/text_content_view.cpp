@@ -90,8 +90,7 @@ bool TextContentView::loadPicture(const std::string& path) {
     auto element = std::dynamic_pointer_cast<ImageElement>(
         layer->createElement(static_cast<int>(ElementKind::Image), m_context));
     if (!element || !m_widget || !element->bindModel(m_widget)) return false;
-    const auto frame =
-        loadImageFrame(path, Media::kMaxShownPictureSide, Media::kMaxShownPictureSide);
+    const auto frame = loadImageFrame(path, Media::kMaxShownPictureSide);
     if (!frame) return true;
     if (m_imageElement) layer->removeElement(m_imageElement);
     m_imageElement = element;

@@ -311,7 +311,7 @@ TEST_F(ImageDecoderTest, HostileHeadersAreRefusedBeforeTheirSizeIsAllocated) {
 TEST_F(ImageDecoderTest, LargePicturesAreDecodedNoLargerThanTheyAreShown) {
     const std::string wide = m_dir.file("wide.png");
     writeGreyPng(wide, 9000, 7, false);
-    const auto reduced = VLRender::Media::decodePngFile(wide, 4096, 4096);
+    const auto reduced = VLRender::Media::decodePngFile(wide, 4096);
     ASSERT_NE(reduced, nullptr);
     EXPECT_EQ(reduced->getWidth(), 3000);
     EXPECT_EQ(reduced->getHeight(), 3);
@@ -330,10 +330,10 @@ TEST_F(ImageDecoderTest, LargePicturesAreDecodedNoLargerThanTheyAreShown) {
     // any picture is shown.
     const std::string interlaced = m_dir.file("interlaced.png");
     writeGreyPng(interlaced, 9000, 7, true);
-    EXPECT_EQ(VLRender::Media::decodePngFile(interlaced, 4096, 4096), nullptr);
+    EXPECT_EQ(VLRender::Media::decodePngFile(interlaced, 4096), nullptr);
     const auto small = m_dir.file("small-interlaced.png");
     writeGreyPng(small, 40, 30, true);
-    const auto fitting = VLRender::Media::decodePngFile(small, 4096, 4096);
+    const auto fitting = VLRender::Media::decodePngFile(small, 4096);
     ASSERT_NE(fitting, nullptr);
     EXPECT_EQ(fitting->getWidth(), 40);
     // Within a box of 20 x 10, the height decides: every third pixel of every third row.
@@ -350,7 +350,7 @@ TEST_F(ImageDecoderTest, LargePicturesAreDecodedNoLargerThanTheyAreShown) {
 
     const std::string photo = m_dir.file("photo.jpg");
     VLTest::writeJpeg(photo, 8200, 16, 1, std::vector<uint8_t>(8200 * 16, 120));
-    const auto quarter = loadImageFrame(photo, 4096, 4096);
+    const auto quarter = loadImageFrame(photo, 4096);
     ASSERT_NE(quarter, nullptr);
     EXPECT_EQ(quarter->getWidth(), 2050);
     EXPECT_EQ(quarter->getHeight(), 4);

@@ -2,11 +2,27 @@
 
 #include "io/velorin_service.h"
 #include "render/gl/gl_render_service.h"
+#include "render/media/picture_budget.h"
+#include "render/media/picture_decode_queue.h"
 #include "render/text/free_type_text_service.h"
 
 namespace VLRender {
 
-Context::~Context() = default;
+namespace {
+
+// The reason of a render request for a picture delivered.
+constexpr int kPictureDelivered = 1;
+
+}  // namespace
+
+Context::Context()
+    : m_pictureBudget(std::make_unique<Media::PictureBudget>()),
+      m_pictureQueue(std::make_unique<Media::PictureDecodeQueue>(
+          [this] { requestRender(kPictureDelivered); })) {}
+
+Context::~Context() {
+    m_pictureQueue.reset();
+}
 
 bool Context::init(int glType) {
     if (static_cast<unsigned>(glType) > static_cast<unsigned>(kOpenGLES3)) return false;

@@ -11,6 +11,11 @@ namespace VLRender {
 
 class RenderService;
 
+namespace Media {
+class PictureBudget;
+class PictureDecodeQueue;
+}  // namespace Media
+
 namespace Text {
 class BaseTextService;
 }
@@ -27,7 +32,8 @@ public:
     static constexpr int kContinuous = 0;
     static constexpr int kOnDemand = 1;
 
-    Context() = default;
+    Context();
+    // Waits for a picture decode under way: its delivery asks this context for a frame.
     virtual ~Context();
 
     // False, and nothing made, for a GL type outside 0..2; otherwise a new render service and
@@ -50,6 +56,11 @@ public:
         m_renderCallback = std::move(callback);
     }
 
+    // The pictures of this context's views are decoded here; each delivery requests a render.
+    Media::PictureDecodeQueue& getPictureQueue() { return *m_pictureQueue; }
+    // Render thread.
+    Media::PictureBudget& getPictureBudget() { return *m_pictureBudget; }
+
 private:
     std::function<void()> m_renderCallback = [] {};
     std::shared_ptr<VLCore::Log::Logger> m_logger;
@@ -58,6 +69,8 @@ private:
     int m_glType = kOpenGLES2;
     std::atomic<uint64_t> m_renderRequests{0};
     int m_renderMode = kOnDemand;
+    std::unique_ptr<Media::PictureBudget> m_pictureBudget;
+    std::unique_ptr<Media::PictureDecodeQueue> m_pictureQueue;
 };
 
 }  // namespace VLRender

@@ -7,8 +7,11 @@
 #include "app/program_screen.h"
 #include "app/raw_host_link_client.h"
 #include "support/board_json.h"
+#include "support/image_writer.h"
 #include "support/stand_in.h"
+#include "support/temp_dir.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -26,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,7 +85,8 @@ QString requests_flood() {
 }
 
 // A page as the board server sends it: no sender, its whole document.
-std::string page_action(int number, int sum) {
+std::string page_action(int number, int sum,
+                        const nlohmann::json& widgets = nlohmann::json::array()) {
     const std::string none = "00000000-0000-0000-0000-000000000000";
     return nlohmann::json{{"packetType", 4},
                           {"_id", VLTest::idText(number)},
@@ -96,8 +101,58 @@ std::string page_action(int number, int sum) {
                           {"pageNo", number},
                           {"pageSum", sum},
                           {"pageId", VLTest::idText(number)},
-                          {"widgets", nlohmann::json::array()}}
+                          {"widgets", widgets}}
         .dump();
+}
+
+// A program of its own hosting the meeting: its front-end says "entered" once in, runs the script,
+// says "row done" and stays. A small quarantine in place of the sanitizer's 256 MB lets the
+// resident memory show what the program holds: a program in a meeting frees far more as it runs.
+std::unique_ptr<VLTest::ProgramRun> start_host(const VLTest::StandIn& service,
+                                               const QString& display, const char* account,
+                                               const char* topic, const QString& script) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    VLTest::ProgramSetup setup;
+    setup.environment["ASAN_OPTIONS"] =
+        std::string(options ? options : "") + ":quarantine_size_mb=4";
+    setup.afterEntering = QString(R"({"say": "entered"})") + "\n" + script + "\n" +
+                          R"({"say": "row done"})" + "\n" + R"({"sleep": 600000})";
+    return VLTest::start_program(service, display, account, topic, setup);
+}
+
+bool said(const VLTest::ProgramRun& run, const char* line) {
+    return run.out().find(line) != std::string::npos;
+}
+
+// The colour of the participants' pictures, a little different in each so that no two files are
+// the same.
+constexpr QRgb kPictureGreen = 0x00c000;
+
+// Pictures of a participant on the meeting's page, their files at the stand-in's file server: a
+// grid of 6 x 5 places on the board, the n-th of `count` files made by `write`.
+nlohmann::json picture_widgets(VLTest::StandIn& service, const VLTest::TempDir& folder, int count,
+                               const char* suffix,
+                               const std::function<void(const std::string&, uint32_t)>& write) {
+    nlohmann::json widgets = nlohmann::json::array();
+    for (int n = 0; n < count; ++n) {
+        const std::string name = "picture-" + std::to_string(n) + suffix;
+        const std::string path = folder.file(name);
+        write(path, kPictureGreen + static_cast<uint32_t>(n));
+        QFile file(QString::fromStdString(path));
+        file.open(QIODevice::ReadOnly);
+        const std::string md5 =
+            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex().toStdString();
+        const std::string resourceId = VLTest::idText(6000 + n);
+        service.serveFile(resourceId, path);
+        nlohmann::json widget = VLTest::imageWidgetJson(VLTest::idText(7000 + n), n + 1);
+        widget["left"] = 10 + n % 6 * 330;
+        widget["top"] = 10 + n / 6 % 5 * 250;
+        widget["resourceInfo"] =
+            VLTest::resourceJson(resourceId, "Image", "C:\\files\\" + name, md5);
+        widget["resourceInfo"]["name"] = name;
+        widgets.push_back(widget);
+    }
+    return widgets;
 }
 
 }  // namespace
@@ -184,7 +239,6 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
     VLTest::PrivateDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
     VLTest::StandIn service;
-    const char* options = std::getenv("ASAN_OPTIONS");
     const struct {
         const char* name;
         QString script;  // after entering, before the probes that end it
@@ -204,19 +258,9 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
          requests_flood() + "\n" + probes(20), [] {}},
     };
     for (const auto& row : rows) {
-        VLTest::ProgramSetup setup;
-        // A small quarantine in place of the sanitizer's 256 MB lets the resident memory show
-        // what the program holds: a program in a meeting frees far more as it runs.
-        setup.environment["ASAN_OPTIONS"] =
-            std::string(options ? options : "") + ":quarantine_size_mb=4";
-        setup.afterEntering = QString(R"({"say": "entered"})") + "\n" + row.script + "\n" +
-                              probes(10) + "\n" + R"({"say": "row done"})" + "\n" +
-                              R"({"sleep": 600000})";
-        const auto run =
-            VLTest::start_program(service, display.name(), "flood-host", "floods", setup);
-        const auto said = [&run](const char* line) {
-            return run->out().find(line) != std::string::npos;
-        };
+        const auto run = start_host(service, display.name(), "flood-host", "floods",
+                                    row.script + "\n" + probes(10));
+        const auto said = [&run](const char* line) { return ::said(*run, line); };
         ASSERT_TRUE(
             VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
             << row.name << run->out() << run->err();
@@ -237,5 +281,83 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
         EXPECT_FALSE(said("script failed")) << row.name << "\n" << run->out();
         EXPECT_EQ(kill(run->pid(), 0), 0) << row.name;
         EXPECT_LT(peak, 400) << row.name;
+    }
+}
+
+// The program in a meeting whose page brings participants' pictures, each row a program of its
+// own: its peak resident memory since its start stays bounded while the pictures are decoded and
+// shown, its front-end's probes of the host link are each answered within a second throughout,
+// and the board shows the pictures.
+TEST(HostileClients, TheProgramShowsHostilePicturesWithinItsMemoryAndAnswersThroughout) {
+    VLTest::PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    VLTest::StandIn service;
+    VLTest::TempDir files;
+    const QString folder = QString::fromStdString(files.path());
+    constexpr int kSide = 7071;  // 50 megapixels
+    constexpr long kPicturesMb = 250;
+    const struct {
+        const char* name;
+        int count;
+        const char* suffix;
+        std::function<void(const std::string&, uint32_t)> write;
+    } rows[] = {
+        {"a 64 x 64 PNG with 200 MB of text", 1, ".png",
+         [](const std::string& path, uint32_t rgb) {
+             VLTest::writePlainPng(path, 64, 64, rgb, 200u << 20);
+         }},
+        {"30 PNGs of 7071 x 7071", 30, ".png",
+         [](const std::string& path, uint32_t rgb) {
+             VLTest::writePlainPng(path, kSide, kSide, rgb);
+         }},
+        {"10 progressive JPEGs of 7000 x 7000", 10, ".jpg",
+         [](const std::string& path, uint32_t rgb) {
+             VLTest::writePlainJpeg(path, 7000, 7000, rgb, true);
+         }},
+    };
+    for (const auto& row : rows) {
+        const nlohmann::json widgets =
+            picture_widgets(service, files, row.count, row.suffix, row.write);
+        const auto run = start_host(service, display.name(), "picture-host", "pictures",
+                                    probes(300) + "\n" + R"({"longest_wait": "longest probe"})");
+        const auto said = [&run](const char* line) { return ::said(*run, line); };
+        ASSERT_TRUE(
+            VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
+            << row.name << run->out() << run->err();
+        const QRect canvas = VLTest::place_board_window(display.name(), *run, 0);
+        const long entered = peak_mb(run->pid());
+        const auto began = std::chrono::steady_clock::now();
+        const std::string session = VLTest::sessions_besides(service, {}).value(0).toStdString();
+        service.push(3, 3, page_action(1, 1, widgets), session);
+        // Every picture shows, each where the page puts it, while the host link is probed.
+        int shown = 0;
+        const bool all = VLTest::wait_until(
+            [&] {
+                const QImage screen = VLTest::capture_screen(display.name(), folder);
+                shown = VLTest::patch_of(screen, canvas, kPictureGreen).count;
+                return shown > row.count * 1000 || said("row done");
+            },
+            180000);
+        EXPECT_TRUE(all && !said("row done"))
+            << row.name << ": " << shown << " pixels shown before the probes ended";
+        EXPECT_TRUE(
+            VLTest::wait_until([&] { return said("row done") || said("script failed"); }, 180000))
+            << row.name;
+        const long peak = peak_mb(run->pid());
+        const std::string out = run->out();
+        const size_t waited = out.find("longest probe ");
+        const long longest = waited == std::string::npos ? -1 : std::stol(out.substr(waited + 14));
+        std::cout << "[ figures  ] program showing " << row.name << ": "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - began)
+                         .count()
+                  << " ms, peak resident memory " << peak << " MB (" << entered
+                  << " MB once entered), longest host-link answer " << longest << " ms\n";
+        EXPECT_FALSE(said("script failed")) << row.name << "\n" << run->out();
+        EXPECT_EQ(kill(run->pid(), 0), 0) << row.name;
+        // What the pictures cost: the most a program of 150 MB may add under 400 MB. The largest
+        // single need is a progressive JPEG's coefficients, all held until its last scan (2 bytes
+        // a sample: 147 MB for 49 megapixels in colour).
+        EXPECT_LT(peak - entered, kPicturesMb) << row.name;
     }
 }

@@ -6,8 +6,12 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace VLTest {
 
@@ -31,7 +35,68 @@ struct PngWriter {
     }
 };
 
+// One row of the colour, three bytes a pixel.
+std::vector<uint8_t> plainRow(int width, uint32_t rgb) {
+    std::vector<uint8_t> row;
+    row.reserve(static_cast<size_t>(width) * 3);
+    for (int x = 0; x < width; ++x)
+        row.insert(row.end(), {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                               static_cast<uint8_t>(rgb)});
+    return row;
+}
+
+// Rows from rowAt(y), `components` bytes a pixel (1 grey, 3 RGB), at the quality given.
+void writeJpegRows(const std::string& path, int width, int height, int components, bool progressive,
+                   int quality, const std::function<const uint8_t*(int)>& rowAt) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw std::runtime_error("cannot write " + path);
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto* row = const_cast<JSAMPLE*>(rowAt(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
 }  // namespace
+
+void writePlainPng(const std::string& path, int width, int height, uint32_t rgb, size_t textBytes) {
+    PngWriter writer(path);
+    png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::string text(textBytes, 'x');
+    png_text chunk{};
+    chunk.compression = PNG_TEXT_COMPRESSION_zTXt;
+    chunk.key = const_cast<char*>("Description");
+    chunk.text = text.data();
+    chunk.text_length = text.size();
+    if (textBytes > 0) png_set_text(writer.png, writer.info, &chunk, 1);
+    png_write_info(writer.png, writer.info);
+    const std::vector<uint8_t> row = plainRow(width, rgb);
+    for (int y = 0; y < height; ++y) png_write_row(writer.png, row.data());
+    png_write_end(writer.png, nullptr);
+}
+
+void writePlainJpeg(const std::string& path, int width, int height, uint32_t rgb,
+                    bool progressive) {
+    const std::vector<uint8_t> row = plainRow(width, rgb);
+    // The library's default quality.
+    writeJpegRows(path, width, height, 3, progressive, 75, [&](int) { return row.data(); });
+}
 
 void writePng(const std::string& path, const PngPicture& picture) {
     PngWriter writer(path);
@@ -84,28 +149,9 @@ void writePngDeclaring(const std::string& path, int width, int height) {
 
 void writeJpeg(const std::string& path, int width, int height, int components,
                const std::vector<uint8_t>& pixels) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw std::runtime_error("cannot write " + path);
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        auto* row = const_cast<JSAMPLE*>(pixels.data() + static_cast<size_t>(info.next_scanline) *
-                                                             width * components);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
+    writeJpegRows(path, width, height, components, false, 100, [&](int y) {
+        return pixels.data() + static_cast<size_t>(y) * width * components;
+    });
 }
 
 void patchJpegSize(const std::string& path, int width, int height) {

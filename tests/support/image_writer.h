@@ -30,6 +30,12 @@ void writePngDeclaring(const std::string& path, int width, int height);
 // components 1 (grey) or 3 (RGB), pixels packed row by row.
 void writeJpeg(const std::string& path, int width, int height, int components,
                const std::vector<uint8_t>& pixels);
+// Pictures of one colour (0xRRGGBB), written a row at a time: a huge one compresses to a small
+// file. The PNG carries a compressed text chunk of textBytes when asked; the JPEG is progressive
+// when asked.
+void writePlainPng(const std::string& path, int width, int height, uint32_t rgb,
+                   size_t textBytes = 0);
+void writePlainJpeg(const std::string& path, int width, int height, uint32_t rgb, bool progressive);
 // Rewrites the frame size that the file's start-of-frame marker declares.
 void patchJpegSize(const std::string& path, int width, int height);
 // Keeps the first `bytes` bytes of the file.

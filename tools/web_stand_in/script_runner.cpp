@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace velorin_tools {
 
 bool script_runner::load(const QString& text) {
@@ -54,10 +56,14 @@ void script_runner::next() {
         next();
     } else if (step.contains("expect")) {
         m_expected = step;
+        m_waiting.start();
         m_deadline.start(step.value("within").toInt(5000));
         check_expectation();
     } else if (step.contains("say")) {
         print_line(step.value("say").toString());
+        next();
+    } else if (step.contains("longest_wait")) {
+        print_line(step.value("longest_wait").toString() + " " + QString::number(m_longestWait));
         next();
     } else if (step.contains("sleep")) {
         QTimer::singleShot(step.value("sleep").toInt(), this, &script_runner::next);
@@ -100,6 +106,7 @@ void script_runner::check_expectation() {
             return fail("unexpected data of " + event);
         m_received = m_received.mid(i + 1);
         m_expected = {};
+        m_longestWait = std::max(m_longestWait, m_waiting.elapsed());
         m_deadline.stop();
         next();
         return;

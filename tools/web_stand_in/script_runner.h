@@ -5,6 +5,7 @@
 #include "meeting_service_client.h"
 #include "minutes_relay.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -17,6 +18,8 @@ namespace velorin_tools {
 //   {"expect": "<event>", "within": ms, "data": v} waits for that event (and data, if given)
 //   {"sleep": ms}
 //   {"say": "<text>"}                              prints the line, for a test to follow
+//   {"longest_wait": "<text>"}                     prints "<text> <ms>": the longest any
+//                                                 expectation so far waited for its event
 //   {"login": {"accountId": a}}                   a session from the meeting service, then "login";
 //                                                 from then on the account's meeting events
 //   {"enter": {"topicId": t, "accountId": a}}     the service's board data, "enter_mediaboard"
@@ -45,6 +48,8 @@ private:
     QList<QJsonObject> m_received;
     QJsonObject m_expected;
     QTimer m_deadline;
+    QElapsedTimer m_waiting;
+    qint64 m_longestWait = 0;
     bool m_awaiting_disconnect = false;
     bool m_finished = false;
 };

@@ -27,7 +27,8 @@ public:
     static constexpr int kWaiting = 1;  // download asked for or awaited
     static constexpr int kPresent = 2;  // file in the cache, not opened
     static constexpr int kFailed = 3;
-    static constexpr int kReady = 4;  // opened: pictures available
+    static constexpr int kReady = 4;     // opened: pictures available
+    static constexpr int kDecoding = 5;  // present, its picture decoded off the render thread
     static constexpr int kClosed = 6;
 
     virtual ~BaseSource();

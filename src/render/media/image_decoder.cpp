@@ -66,9 +66,9 @@ struct PngImage {
 };
 
 // The whole picture, row pointers into its pixels.
-void readWholePng(png_structp png, PngImage& image) {
-    const size_t rowBytes = static_cast<size_t>(image.width) * image.channels;
-    image.rows.resize(static_cast<size_t>(image.height));
+void readWholePng(png_structp png, int storedWidth, int storedHeight, PngImage& image) {
+    const size_t rowBytes = static_cast<size_t>(storedWidth) * image.channels;
+    image.rows.resize(static_cast<size_t>(storedHeight));
     for (size_t row = 0; row < image.rows.size(); ++row)
         image.rows[row] = reinterpret_cast<png_bytep>(image.pixels.get() + row * rowBytes);
     png_read_image(png, image.rows.data());
@@ -87,9 +87,24 @@ void readPngEvery(png_structp png, int storedWidth, int storedHeight, int step, 
     }
 }
 
-// The least whole reduction that brings both sides within maxSide.
-int reductionToFit(int width, int height, int maxSide) {
-    return std::max({1, (width + maxSide - 1) / maxSide, (height + maxSide - 1) / maxSide});
+// The same pixels from a picture read whole (an interlaced one), into a buffer of their own.
+void keepEvery(int storedWidth, int storedHeight, int step, PngImage& image) {
+    const size_t channels = static_cast<size_t>(image.channels);
+    const size_t storedRowBytes = static_cast<size_t>(storedWidth) * channels;
+    std::unique_ptr<char[]> kept(new char[bufferBytes(image.width, image.height, image.channels)]);
+    char* out = kept.get();
+    for (int y = 0; y < storedHeight; y += step) {
+        const char* row = image.pixels.get() + static_cast<size_t>(y) * storedRowBytes;
+        for (int x = 0; x < storedWidth; x += step, out += channels)
+            std::memcpy(out, row + static_cast<size_t>(x) * channels, channels);
+    }
+    image.pixels = std::move(kept);
+    image.rows.clear();
+}
+
+// The least whole reduction that brings the picture within maxWidth x maxHeight.
+int reductionToFit(int width, int height, int maxWidth, int maxHeight) {
+    return std::max({1, (width + maxWidth - 1) / maxWidth, (height + maxHeight - 1) / maxHeight});
 }
 
 std::shared_ptr<GLRGBAFrame> frameOf(int width, int height, int format,
@@ -101,7 +116,7 @@ std::shared_ptr<GLRGBAFrame> frameOf(int width, int height, int format,
 }
 
 // Only plain data lives in this frame: libpng errors leave it by longjmp.
-bool readPngImage(PngFile& png, size_t fileSize, int maxSide, PngImage& image) {
+bool readPngImage(PngFile& png, size_t fileSize, int maxWidth, int maxHeight, PngImage& image) {
     if (setjmp(png_jmpbuf(png.png))) return false;
     limitPngReading(png.png);
     png_init_io(png.png, png.file);
@@ -109,9 +124,11 @@ bool readPngImage(PngFile& png, size_t fileSize, int maxSide, PngImage& image) {
     const int width = static_cast<int>(png_get_image_width(png.png, png.info));
     const int height = static_cast<int>(png_get_image_height(png.png, png.info));
     if (!isAcceptablePictureSize(width, height)) return false;
-    const int step = reductionToFit(width, height, maxSide);
+    const int step = reductionToFit(width, height, maxWidth, maxHeight);
     // An interlaced picture's rows come in several passes: it is only read whole.
-    if (step > 1 && png_get_interlace_type(png.png, png.info) != PNG_INTERLACE_NONE) return false;
+    const bool interlaced = png_get_interlace_type(png.png, png.info) != PNG_INTERLACE_NONE;
+    if (interlaced && reductionToFit(width, height, kMaxShownPictureSide, kMaxShownPictureSide) > 1)
+        return false;
     // The compressed rows hold at least the declared pixel bytes.
     const size_t storedBytes = png_get_rowbytes(png.png, png.info) * static_cast<size_t>(height);
     if (fileSize < storedBytes / kMaxDeflateRatio) return false;
@@ -135,24 +152,27 @@ bool readPngImage(PngFile& png, size_t fileSize, int maxSide, PngImage& image) {
         return false;
     image.width = (width + step - 1) / step;
     image.height = (height + step - 1) / step;
-    image.pixels.reset(new char[bufferBytes(image.width, image.height, image.channels)]);
-    if (step == 1)
-        readWholePng(png.png, image);
-    else
+    if (step == 1 || interlaced) {
+        image.pixels.reset(new char[bufferBytes(width, height, image.channels)]);
+        readWholePng(png.png, width, height, image);
+        if (step > 1) keepEvery(width, height, step, image);
+    } else {
+        image.pixels.reset(new char[bufferBytes(image.width, image.height, image.channels)]);
         readPngEvery(png.png, width, height, step, image);
+    }
     png_read_end(png.png, nullptr);
     return true;
 }
 
 }  // namespace
 
-std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path, int maxSide) {
+std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path, int maxWidth, int maxHeight) {
     if (!isAcceptablePictureFile(path)) return nullptr;
     try {
         JpegReader reader;
         reader.open(path);
         if (!isAcceptablePictureSize(reader.storedWidth(), reader.storedHeight()) ||
-            !reader.scaleToFit(maxSide))
+            !reader.scaleToFit(maxWidth, maxHeight))
             return nullptr;
         const int width = reader.width();
         const int height = reader.height();
@@ -179,7 +199,7 @@ std::shared_ptr<GLRGBAFrame> decodeJpegFile(const std::string& path, int maxSide
     }
 }
 
-std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path, int maxSide) {
+std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path, int maxWidth, int maxHeight) {
     if (!isAcceptablePictureFile(path)) return nullptr;
     PngFile png;
     png.file = std::fopen(path.c_str(), "rb");
@@ -194,23 +214,24 @@ std::shared_ptr<GLRGBAFrame> decodePngFile(const std::string& path, int maxSide)
     png.info = png_create_info_struct(png.png);
     if (!png.info) return nullptr;
     PngImage image;
-    if (!readPngImage(png, fileBytes(path), maxSide, image)) return nullptr;
+    if (!readPngImage(png, fileBytes(path), maxWidth, maxHeight, image)) return nullptr;
     return frameOf(image.width, image.height, image.channels == 3 ? Frame::kRGB : Frame::kRGBA,
                    std::move(image.pixels), bufferBytes(image.width, image.height, image.channels));
 }
 
 }  // namespace VLRender::Media
 
-std::shared_ptr<VLRender::Media::GLRGBAFrame> loadImageFrame(std::string path, int maxSide) {
+std::shared_ptr<VLRender::Media::GLRGBAFrame> loadImageFrame(std::string path, int maxWidth,
+                                                             int maxHeight) {
     using namespace VLRender::Media;
     const std::string ext = VLCore::fileExtension(path);
     if (isJpegExtension(ext)) {
-        if (auto frame = decodeJpegFile(path, maxSide)) return frame;
-        return decodePngFile(path, maxSide);
+        if (auto frame = decodeJpegFile(path, maxWidth, maxHeight)) return frame;
+        return decodePngFile(path, maxWidth, maxHeight);
     }
     if (isPngExtension(ext)) {
-        if (auto frame = decodePngFile(path, maxSide)) return frame;
-        return decodeJpegFile(path, maxSide);
+        if (auto frame = decodePngFile(path, maxWidth, maxHeight)) return frame;
+        return decodeJpegFile(path, maxWidth, maxHeight);
     }
     return nullptr;
 }

@@ -98,11 +98,11 @@ size_t JpegReader::leastDataBytes() const {
     return blocks * 2 / 8;
 }
 
-bool JpegReader::scaleToFit(int maxSide) {
+bool JpegReader::scaleToFit(int maxWidth, int maxHeight) {
     if (setjmp(m_error.jump)) return false;
     const auto fits = [&] {
-        return m_info.output_width <= static_cast<JDIMENSION>(maxSide) &&
-               m_info.output_height <= static_cast<JDIMENSION>(maxSide);
+        return m_info.output_width <= static_cast<JDIMENSION>(maxWidth) &&
+               m_info.output_height <= static_cast<JDIMENSION>(maxHeight);
     };
     m_info.scale_num = 1;
     for (unsigned denom = 1; denom <= 8; denom *= 2) {

@@ -35,9 +35,9 @@ public:
     // Decodes every scanline into rows[0..height); false on a library error or a truncated file.
     bool readImage(unsigned char** rows);
 
-    // Decodes at 1/2, 1/4 or 1/8 of the stored size: the least reduction that brings both sides
-    // within maxSide, else 1/8. Before start; false on a library error.
-    bool scaleToFit(int maxSide);
+    // Decodes at 1/2, 1/4 or 1/8 of the stored size: the least reduction that brings the picture
+    // within maxWidth x maxHeight, else 1/8. Before start; false on a library error.
+    bool scaleToFit(int maxWidth, int maxHeight);
 
     // The picture as stored.
     long long storedWidth() const { return m_info.image_width; }

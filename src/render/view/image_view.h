@@ -12,9 +12,12 @@ class ImageSource;
 
 namespace View {
 
-// The view of an image widget: its picture, decoded on the render thread in the first frame
-// after the file is there, under the widget's annotation view. The loading view shows until
-// then, or the failure picture when the file cannot be had.
+// The view of an image widget: its picture, decoded off the render thread once the file is there
+// and drawn from the first frame after it came, under the widget's annotation view. The loading
+// view shows until then, or the failure picture when the file cannot be had. The picture is held
+// at most at the size of the board's screen (decoded again when the screen grows well past it),
+// under the context's picture budget: dropped when others were shown more recently, it is decoded
+// again when this view is drawn again.
 class ImageView : public WidgetView {
 public:
     explicit ImageView(std::shared_ptr<Context> context);
@@ -28,14 +31,17 @@ public:
     std::string getResourceId() const override;
     std::string getResourceName() const override;
     void setBounds(const VLCore::Rect& bounds) override;
-    // Opens a file that became present, or shows the failure, then draws.
+    // Asks for the picture of a file that became present, shows it once delivered, or shows the
+    // failure, then draws; never waits for a decode.
     void draw(const Transform& world) override;
 
     std::shared_ptr<Media::ImageSource> getSource() const { return m_source; }
     std::shared_ptr<ImageElement> getImageElement() const { return m_imageElement; }
 
 private:
-    bool createImageElement();
+    // Gives the element (made at the first picture) the source's frame; false when no element
+    // can be made.
+    bool showPicture();
 
     std::shared_ptr<VLCore::DataModel::BaseWidget> m_widget;
     std::shared_ptr<Media::ImageSource> m_source;

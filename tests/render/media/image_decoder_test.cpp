@@ -326,7 +326,8 @@ TEST_F(ImageDecoderTest, LargePicturesAreDecodedNoLargerThanTheyAreShown) {
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->getWidth(), 9000);
 
-    // Its rows come in passes: interlaced, it is only read whole.
+    // Its rows come in passes: interlaced, it is only read whole, and refused when larger than
+    // any picture is shown.
     const std::string interlaced = m_dir.file("interlaced.png");
     writeGreyPng(interlaced, 9000, 7, true);
     EXPECT_EQ(VLRender::Media::decodePngFile(interlaced, 4096), nullptr);
@@ -335,6 +336,17 @@ TEST_F(ImageDecoderTest, LargePicturesAreDecodedNoLargerThanTheyAreShown) {
     const auto fitting = VLRender::Media::decodePngFile(small, 4096);
     ASSERT_NE(fitting, nullptr);
     EXPECT_EQ(fitting->getWidth(), 40);
+    // Within a box of 20 x 10, the height decides: every third pixel of every third row.
+    for (const bool passes : {false, true}) {
+        const std::string boxed = m_dir.file(passes ? "boxed-interlaced.png" : "boxed.png");
+        writeGreyPng(boxed, 40, 30, passes);
+        const auto reduced = VLRender::Media::decodePngFile(boxed, 20, 10);
+        ASSERT_NE(reduced, nullptr) << passes;
+        EXPECT_EQ(reduced->getWidth(), 14) << passes;
+        EXPECT_EQ(reduced->getHeight(), 10) << passes;
+        const auto* pixels = reinterpret_cast<const uint8_t*>(reduced->getPixels());
+        EXPECT_EQ(pixels[(9 * 14 + 13) * 3], 3 * 13 + 3 * 9) << passes;
+    }
 
     const std::string photo = m_dir.file("photo.jpg");
     VLTest::writeJpeg(photo, 8200, 16, 1, std::vector<uint8_t>(8200 * 16, 120));

@@ -14,12 +14,14 @@
 #include "render/media/frame_data.h"
 #include "render/media/gl_rgba_frame.h"
 #include "render/media/image_source.h"
+#include "render/media/picture_budget.h"
 #include "render/render_parameters.h"
 #include "render/transform.h"
 #include "render/view/image_view.h"
 #include "render/view/loading_view.h"
 #include "render/view/video_view.h"
 #include "support/engine_fixture.h"
+#include "support/eventually.h"
 #include "support/gl_test_context.h"
 #include "support/image_writer.h"
 
@@ -63,6 +65,13 @@ protected:
         element.render(m_world);
         service().disableBlending();
     }
+    // Draws frames until the view's source is in that state; false when it never comes.
+    bool drawUntil(View::ImageView& view, int state) {
+        return VLTest::eventually([&] {
+            frame(view);
+            return view.getSource()->getState() == state;
+        });
+    }
     void expectPixel(int x, int y, int r, int g, int b, const char* what) {
         const auto p = m_gl.pixel(x, y);
         EXPECT_NEAR(p[0], r, 4) << what << " at " << x << "," << y;
@@ -82,19 +91,24 @@ protected:
         }
         service().getTextureService()->addTexture(name, picture);
     }
-    // An image widget at the rectangle for a picture on the file server, cached when asked.
+    // An image widget at the rectangle for a picture on the file server, cached when asked (a
+    // red picture of that size, by default 4 x 4).
     std::shared_ptr<VLCore::DataModel::ImageWidget> imageWidget(int status, bool cached,
-                                                                const VLCore::Rect& bounds) {
+                                                                const VLCore::Rect& bounds,
+                                                                const std::string& md5 = kWidgetMd5,
+                                                                int width = 4, int height = 4) {
         auto resource = std::make_shared<VLCache::ResourceInfo>(
-            VLCore::newGuid().str(), "photo.png", "photo.png", kWidgetMd5, false);
+            VLCore::newGuid().str(), "photo.png", "photo.png", md5, false);
         resource->setStatus(status);
         VLCache::ResourceService::instance().addResource(resource);
         if (cached) {
             VLTest::PngPicture picture;
-            picture.width = picture.height = 4;
+            picture.width = width;
+            picture.height = height;
             picture.colorType = kWidgetPngRgb;
-            for (int i = 0; i < 16; ++i) picture.rows.insert(picture.rows.end(), {220, 30, 30});
-            VLTest::writePng(m_dir.file(std::string(kWidgetMd5) + ".png"), picture);
+            for (int i = 0; i < width * height; ++i)
+                picture.rows.insert(picture.rows.end(), {220, 30, 30});
+            VLTest::writePng(m_dir.file(md5 + ".png"), picture);
         }
         auto widget = std::make_shared<VLCore::DataModel::ImageWidget>();
         widget->setId(VLCore::newGuid());
@@ -112,15 +126,19 @@ protected:
 
 }  // namespace
 
-TEST_F(WidgetViewGL, CachedImageIsDecodedInTheFirstFrameAndItsLoadingViewGoesInTheSecond) {
+TEST_F(WidgetViewGL, CachedImageIsDecodedOffTheDrawingThreadAndShownOnceItCame) {
     auto view = std::make_shared<View::ImageView>(m_context);
     ASSERT_TRUE(view->bindWidget(imageWidget(VLCache::kStatusSuccess, true, {20, 10, 60, 40})));
     EXPECT_EQ(view->getSource()->getState(), BaseSource::kPresent);
     EXPECT_EQ(view->getResourceName(), "photo.png");
     EXPECT_EQ(view->getResourcePath(), m_dir.file(std::string(kWidgetMd5) + ".png"));
 
+    // The first frame only asks for the picture.
     frame(*view);
-    EXPECT_EQ(view->getSource()->getState(), BaseSource::kReady);
+    EXPECT_EQ(view->getSource()->getState(), BaseSource::kDecoding);
+    EXPECT_FALSE(view->getImageElement());
+    EXPECT_TRUE(view->getLoadingView());
+    ASSERT_TRUE(drawUntil(*view, BaseSource::kReady));
     ASSERT_TRUE(view->getImageElement());
     EXPECT_TRUE(view->getLoadingView()) << "shown until the next frame";
     frame(*view);
@@ -130,6 +148,67 @@ TEST_F(WidgetViewGL, CachedImageIsDecodedInTheFirstFrameAndItsLoadingViewGoesInT
 
     view->setBounds(VLCore::Rect(0, 0, 40, 20));
     EXPECT_EQ(view->getImageElement()->getBounds().width(), 40);
+}
+
+// Pictures are held at most at the size of the board's screen (the board's, 2048 x 1280, without
+// one), and all of them together under the budget: the least recently shown goes back to its file
+// and is decoded again when drawn again. A view that goes while its picture is decoded leaves
+// nothing behind.
+TEST_F(WidgetViewGL, PicturesAreHeldAtTheScreensSizeUnderTheBudget) {
+    const auto view = [&](const std::string& md5, int width = 4, int height = 4) {
+        auto made = std::make_shared<View::ImageView>(m_context);
+        EXPECT_TRUE(made->bindWidget(
+            imageWidget(VLCache::kStatusSuccess, true, {0, 0, 200, 100}, md5, width, height)));
+        return made;
+    };
+    const auto wide = view("00000000000000000000000000000001", 6000, 30);
+    ASSERT_TRUE(drawUntil(*wide, BaseSource::kReady));
+    EXPECT_EQ(wide->getSource()->getFrame()->getWidth(), 2000);
+    EXPECT_EQ(wide->getSource()->getFrame()->getHeight(), 10);
+    const auto tall = view("00000000000000000000000000000002", 30, 3000);
+    ASSERT_TRUE(drawUntil(*tall, BaseSource::kReady));
+    EXPECT_EQ(tall->getSource()->getFrame()->getHeight(), 1000);
+    // On a screen of 600 x 400 a tenth is enough; grown to 1200 x 800 the screen shows the
+    // smaller picture until the larger one came.
+    const auto board = VLCore::getChannelBoard();
+    ASSERT_TRUE(board->createMainScreen(0, "PRIMARY", 600, 400, nullptr));
+    const auto onScreen = view("00000000000000000000000000000007", 6000, 30);
+    ASSERT_TRUE(drawUntil(*onScreen, BaseSource::kReady));
+    EXPECT_EQ(onScreen->getSource()->getFrame()->getWidth(), 600);
+    board->resizeScreen("PRIMARY", 1200, 800);
+    frame(*onScreen);
+    EXPECT_EQ(onScreen->getSource()->getState(), BaseSource::kDecoding);
+    EXPECT_EQ(onScreen->getSource()->getFrame()->getWidth(), 600);
+    ASSERT_TRUE(drawUntil(*onScreen, BaseSource::kReady));
+    EXPECT_EQ(onScreen->getSource()->getFrame()->getWidth(), 1200);
+    board->releaseScreen("PRIMARY");
+
+    auto& budget = m_context->getPictureBudget();
+    constexpr size_t kSmallPicture = 4 * 4 * 4;
+    budget.setLimit(2 * kSmallPicture);
+    auto gone = view("00000000000000000000000000000003");
+    frame(*gone);
+    EXPECT_EQ(gone->getSource()->getState(), BaseSource::kDecoding);
+    gone.reset();
+    const auto a = view("00000000000000000000000000000004");
+    const auto b = view("00000000000000000000000000000005");
+    const auto c = view("00000000000000000000000000000006");
+    for (const auto& shown : {a, b, c}) ASSERT_TRUE(drawUntil(*shown, BaseSource::kReady));
+    EXPECT_EQ(wide->getSource()->getState(), BaseSource::kPresent);
+    EXPECT_EQ(onScreen->getSource()->getState(), BaseSource::kPresent);
+    EXPECT_EQ(a->getSource()->getState(), BaseSource::kPresent);
+    EXPECT_EQ(a->getSource()->getPictureBytes(), 0u);
+    EXPECT_EQ(budget.heldBytes(), 2 * kSmallPicture);
+
+    // Drawn again, the dropped picture shows the loading view until it came again.
+    frame(*a);
+    EXPECT_TRUE(a->getLoadingView());
+    ASSERT_TRUE(drawUntil(*a, BaseSource::kReady));
+    frame(*a);
+    expectPixel(100, 50, 220, 30, 30, "the picture decoded again");
+    EXPECT_EQ(b->getSource()->getState(), BaseSource::kPresent);
+    EXPECT_EQ(c->getSource()->getState(), BaseSource::kReady);
+    EXPECT_EQ(budget.heldBytes(), 2 * kSmallPicture);
 }
 
 TEST_F(WidgetViewGL, FailedResourceShowsTheFailurePictureAtOnce) {

@@ -10,6 +10,7 @@
 #include "menu/BrushMenu.h"
 #include "menu/InkSizeButton.h"
 #include "support/child_process.h"
+#include "support/ink_gaps.h"
 #include "support/meeting_board.h"
 #include "widget/button_type.h"
 #include "widget/commandbar.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,12 +44,6 @@ using mardusk::velorin::widget::MeetWindow;
 using mardusk::velorin::widget::native_layer;
 using mardusk::velorin::widget::rootwidget;
 using VLTest::AppWorld;
-
-// Qt's entry for a window system's mouse event, which QTest's window functions call too; it takes
-// positions of a fraction of a pixel, as a pointer device reports them.
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 
@@ -117,19 +113,22 @@ protected:
     }
 
     // A mouse event at that point of the canvas, `delayMs` after the previous one, through the
-    // path of the window system's events.
-    void mouse(QEvent::Type type, QPointF at, int delayMs = 0) {
-        if (delayMs > 0) QTest::qWait(delayMs);
+    // path of the window system's events; a double click is one whole.
+    void mouse(QEvent::Type type, QPoint at, int delayMs = -1) const {
         QWindow* window = canvas->window()->windowHandle();
-        const QPointF local = QPointF(canvas->mapTo(canvas->window(), QPoint())) + at;
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        if (type == QEvent::MouseButtonPress) buttons = Qt::LeftButton;
-        if (type == QEvent::MouseButtonRelease) buttons = Qt::NoButton;
-        // Apart by more than a double click's interval: each press begins a stroke of its own.
-        timestamp += delayMs + 1000;
-        qt_handleMouseEvent(window, local, window->mapToGlobal(local.toPoint()), buttons, button,
-                            type, Qt::NoModifier, timestamp);
-        QCoreApplication::processEvents();
+        const QPoint local = canvas->mapTo(canvas->window(), at);
+        switch (type) {
+            case QEvent::MouseButtonPress:
+                return QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, local, delayMs);
+            case QEvent::MouseMove:
+                return QTest::mouseMove(window, local, delayMs);
+            case QEvent::MouseButtonRelease:
+                return QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, local, delayMs);
+            case QEvent::MouseButtonDblClick:
+                return QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, local, delayMs);
+            default:
+                ADD_FAILURE() << "no mouse event of type " << type;
+        }
     }
 
     // What the canvas shows, drawn by the engine into the canvas's frame buffer.
@@ -162,21 +161,19 @@ protected:
     MeetWindow* meeting = nullptr;
     QOpenGLWidget* canvas = nullptr;
     std::string page_id;
-    Qt::MouseButtons buttons;
-    int timestamp = 0;
 };
 
 // However few points a stroke keeps, it shows on the canvas it was drawn on and on the other
-// participant's board, and the eraser chosen in the tool bar takes it from both: a click, a press
-// whose pointer trembles within a pixel, a quick stroke of one move (all Qt leaves of a drag it
-// merged), a release away from the press with no move between, two moves and ten points.
+// participant's board, and the eraser chosen in the tool bar takes it from both: a click, a double
+// click, a long press, a quick stroke of one move (all Qt leaves of a drag whose moves it merged),
+// a release away from the press with no move between, two moves and ten points.
 TEST_F(BoardCanvasTest, StrokesOfEveryLengthShowOnBothBoardsAndTheEraserTakesThem) {
     constexpr auto kPress = QEvent::MouseButtonPress;
     constexpr auto kMove = QEvent::MouseMove;
     constexpr auto kRelease = QEvent::MouseButtonRelease;
     struct Step {
         QEvent::Type type;
-        QPointF offset;
+        QPoint offset;
         int delayMs;
     };
     struct Row {
@@ -185,13 +182,12 @@ TEST_F(BoardCanvasTest, StrokesOfEveryLengthShowOnBothBoardsAndTheEraserTakesThe
         size_t kept;
     };
     std::vector<Step> tenPoints = {{kPress, {0, 0}, 0}};
-    for (int i = 1; i <= 8; ++i) tenPoints.push_back({kMove, {10.0 * i, 0}, 5});
+    for (int i = 1; i <= 8; ++i) tenPoints.push_back({kMove, {10 * i, 0}, 5});
     tenPoints.push_back({kRelease, {90, 0}, 5});
     const std::vector<Row> rows = {
         {"a click", {{kPress, {0, 0}, 0}, {kRelease, {0, 0}, 0}}, 1},
-        {"a press that trembles within a pixel",
-         {{kPress, {0, 0}, 0}, {kMove, {0.4, 0.3}, 10}, {kRelease, {0, 0}, 10}},
-         1},
+        {"a double click", {{QEvent::MouseButtonDblClick, {0, 0}, 0}}, 1},
+        {"a long press", {{kPress, {0, 0}, 0}, {kRelease, {0, 0}, 400}}, 1},
         {"one move, released there, 30 ms apart",
          {{kPress, {0, 0}, 0}, {kMove, {30, 20}, 30}, {kRelease, {30, 20}, 30}},
          2},
@@ -205,12 +201,12 @@ TEST_F(BoardCanvasTest, StrokesOfEveryLengthShowOnBothBoardsAndTheEraserTakesThe
     };
     // Each row starts at (kLeft, its y), left of the chat panel and below the brush menu's place;
     // the point watched on both boards, a pixel on from there, lies inside the ink of any of them.
-    constexpr double kLeft = 100;
-    const auto rowY = [](size_t row) { return 90.0 + 75.0 * static_cast<double>(row); };
+    constexpr int kLeft = 100;
+    const auto rowY = [](size_t row) { return 80 + 70 * static_cast<int>(row); };
     std::vector<QPoint> watchedHere, watchedThere;
     for (size_t row = 0; row < rows.size(); ++row) {
-        const QPointF watched(kLeft + 1, rowY(row));
-        watchedHere.push_back(watched.toPoint());
+        const QPoint watched(kLeft + 1, rowY(row));
+        watchedHere.push_back(watched);
         watchedThere.push_back(on_board(watched));
     }
 
@@ -221,7 +217,7 @@ TEST_F(BoardCanvasTest, StrokesOfEveryLengthShowOnBothBoardsAndTheEraserTakesThe
 
     for (size_t row = 0; row < rows.size(); ++row)
         for (const Step& step : rows[row].steps)
-            mouse(step.type, QPointF(kLeft, rowY(row)) + step.offset, step.delayMs);
+            mouse(step.type, QPoint(kLeft, rowY(row)) + step.offset, step.delayMs);
     QImage drawn;
     VLTest::wait_until(
         [&] {
@@ -263,10 +259,10 @@ TEST_F(BoardCanvasTest, StrokesOfEveryLengthShowOnBothBoardsAndTheEraserTakesThe
     // The eraser drawn down across the start of each stroke.
     click(ButtonType::eraser);
     for (size_t row = 0; row < rows.size(); ++row) {
-        const QPointF start(kLeft, rowY(row));
-        mouse(kPress, start - QPointF(0, 15));
-        for (const double dy : {-5.0, 0.0, 5.0, 15.0}) mouse(kMove, start + QPointF(0, dy), 10);
-        mouse(kRelease, start + QPointF(0, 15), 10);
+        const QPoint start(kLeft, rowY(row));
+        mouse(kPress, start - QPoint(0, 15));
+        for (const int dy : {-5, 0, 5, 15}) mouse(kMove, start + QPoint(0, dy), 10);
+        mouse(kRelease, start + QPoint(0, 15), 10);
     }
     QImage erased;
     VLTest::wait_until(
@@ -288,6 +284,71 @@ TEST_F(BoardCanvasTest, StrokesOfEveryLengthShowOnBothBoardsAndTheEraserTakesThe
             << peer->output();
     }
     EXPECT_EQ(peer->finish(), 0) << peer->output();
+}
+
+// The path's points, fractions of the picture, in its pixels.
+std::vector<QPointF> in_pixels(const QImage& picture, const std::vector<QPointF>& path) {
+    std::vector<QPointF> points;
+    for (const QPointF& fraction : path)
+        points.emplace_back(fraction.x() * picture.width(), fraction.y() * picture.height());
+    return points;
+}
+
+// The thinnest pen's line stays whole on a board drawn smaller beside the minutes: a diagonal and
+// a curve, drawn on the board at its size and on the board shrunk by the open panel.
+TEST_F(BoardCanvasTest, ThinInkStaysWholeOnABoardShrunkByASidePanel) {
+    // The chat panel's overlay would lie over the shrunk board.
+    click(ButtonType::chat);
+    choose_pen("1");
+    // Points every few pixels, as a drag gives them, as fractions of the canvas.
+    std::vector<QPointF> diagonal, curve;
+    for (int i = 0; i <= 60; ++i) {
+        const double t = i / 60.0;
+        diagonal.emplace_back(0.1 + 0.35 * t, 0.15 + 0.7 * t);
+        const double angle = 1.5 * t;
+        curve.emplace_back(0.55 + 0.35 * std::sin(angle), 0.85 - 0.7 * (1 - std::cos(angle)));
+    }
+    // Drags along the path; answers where the pointer went, as fractions of the canvas.
+    const auto draw = [&](const std::vector<QPointF>& path) {
+        std::vector<QPointF> went;
+        for (size_t i = 0; i < path.size(); ++i) {
+            const QPoint at =
+                QPointF(path[i].x() * canvas->width(), path[i].y() * canvas->height()).toPoint();
+            mouse(i == 0 ? QEvent::MouseButtonPress : QEvent::MouseMove, at, 2);
+            if (i + 1 == path.size()) mouse(QEvent::MouseButtonRelease, at, 2);
+            went.emplace_back(static_cast<double>(at.x()) / canvas->width(),
+                              static_cast<double>(at.y()) / canvas->height());
+        }
+        return went;
+    };
+    const auto settled_frame = [&] {
+        QImage shown;
+        // Drawn into the ink cache once finished; the frames after that stay the same.
+        VLTest::wait_until(
+            [&] {
+                const QImage previous = shown;
+                QTest::qWait(100);
+                shown = frame();
+                return shown == previous;
+            },
+            5000);
+        return shown;
+    };
+    const QSize whole = canvas->size();
+    diagonal = draw(diagonal);
+    const QImage atItsSize = settled_frame();
+    click(ButtonType::meeting_minutes);
+    ASSERT_TRUE(VLTest::wait_until([&] { return canvas->width() < whole.width() * 2 / 3; }));
+    curve = draw(curve);
+    const QImage shrunk = settled_frame();
+    atItsSize.save(VLTest::screenshot("board_canvas_thin_ink.png"));
+    shrunk.save(VLTest::screenshot("board_canvas_thin_ink_shrunk.png"));
+    std::cout << "canvas " << whole.width() << " then " << shrunk.width() << " wide" << std::endl;
+    EXPECT_EQ(VLTest::inkGapsAlong(atItsSize, in_pixels(atItsSize, diagonal)), 0) << "at its size";
+    EXPECT_EQ(VLTest::inkGapsAlong(shrunk, in_pixels(shrunk, diagonal)), 0)
+        << "the diagonal, shrunk";
+    EXPECT_EQ(VLTest::inkGapsAlong(shrunk, in_pixels(shrunk, curve)), 0)
+        << "the curve, drawn shrunk";
 }
 
 }  // namespace

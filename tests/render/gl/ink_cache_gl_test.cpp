@@ -16,6 +16,7 @@
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
 #include "support/gl_render_fixture.h"
+#include "support/ink_gaps.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
@@ -470,5 +471,41 @@ TEST_F(InkCacheGL, OneOrTwoSamplesDrawARoundDotOrASegmentWithRoundEnds) {
             EXPECT_FALSE(inkedAt(d.image, c.from.x() + dx / 2, c.from.y() + 1.2f * kRadius))
                 << what;
         }
+    }
+}
+
+// The thinnest pen's band stays whole where the board is drawn small: a diagonal whose band would
+// be a tenth to a quarter of a pixel wide, cached with the page, grown on the view, or drawn by
+// its own element, without samples and with the frame's four.
+TEST_F(InkCacheGL, AThinBandStaysWholeWhereTheBoardIsDrawnSmall) {
+    constexpr float kScale = 1.0f / 3;
+    VLCore::Matrix4 small;
+    small.scale(kScale, kScale, 1.0f);
+    m_camera.setViewMatrix(small);
+    const std::vector<StylusPoint> points = line(30, 30, 570, 270);
+    const std::vector<QPointF> path = {{30 * kScale, 30 * kScale}, {570 * kScale, 270 * kScale}};
+    const auto loaded = makeStroke({"#ff000000", 1, points}, 0);
+    for (const int samples : {0, 4}) {
+        const QImage cached = frames(*pageView({loaded}), samples);
+        if (cached.isNull()) {
+            ADD_FAILURE() << "no framebuffer of " << samples << " samples";
+            continue;
+        }
+        const auto received = pageView({});
+        const auto live = makeStroke({"#ff000000", 1, {points.front()}}, 1, false);
+        received->getMarkableView()->addStroke(live);
+        frames(*received, samples, 1);
+        live->addPoints({points.begin() + 1, points.end()}, true);
+        const struct {
+            const char* how;
+            QImage image;
+        } drawings[] = {
+            {"cached with the page", cached},
+            {"grown on the view", frames(*received, samples)},
+            {"by its own element", frames(*reference({loaded}), samples)},
+        };
+        for (const auto& d : drawings)
+            EXPECT_EQ(VLTest::inkGapsAlong(d.image, path), 0)
+                << d.how << ", " << samples << " samples";
     }
 }

@@ -157,6 +157,27 @@ protected:
         return *view.getMarkableView()->getInkCache();
     }
 
+    struct Drawing {
+        const char* how;
+        QImage image;
+    };
+    // The stroke's frames three ways, into framebuffers of that many samples: arrived whole with
+    // the page (the cache draws it), grown on the view as a received stroke grows (its first
+    // sample, frames, then the rest with its end), and drawn by its own element (`ownSamples`).
+    std::vector<Drawing> drawnThreeWays(const StrokeDrawing& drawing, int samples, int ownSamples) {
+        const auto loaded = makeStroke(drawing, 0);
+        const QImage cached = frames(*pageView({loaded}), samples);
+        const auto received = pageView({});
+        const auto live =
+            makeStroke({drawing.colour, drawing.thickness, {drawing.points[0]}}, 1, false);
+        received->getMarkableView()->addStroke(live);
+        frames(*received, samples, 1);
+        live->addPoints({drawing.points.begin() + 1, drawing.points.end()}, true);
+        return {{"cached with the page", cached},
+                {"grown on the view", frames(*received, samples)},
+                {"by its own element", frames(*reference({loaded}), ownSamples)}};
+    }
+
     VLTest::TempDir m_dir;
     std::shared_ptr<VLCore::DataModel::Page> m_page;
     Color m_background;
@@ -428,24 +449,8 @@ TEST_F(InkCacheGL, OneOrTwoSamplesDrawARoundDotOrASegmentWithRoundEnds) {
         const std::vector<StylusPoint> points = c.from.distanceTo(c.to) > 0
                                                     ? std::vector<StylusPoint>{c.from, c.to}
                                                     : std::vector<StylusPoint>{c.from};
-        const auto loaded = makeStroke({"#ff000000", kThickness, points}, 0);
-        const QImage cached = frames(*pageView({loaded}), 0);
-        // As a received stroke grows: its first sample, frames, then the rest with its end.
-        const auto received = pageView({});
-        const auto live = makeStroke({"#ff000000", kThickness, {points.front()}}, 1, false);
-        received->getMarkableView()->addStroke(live);
-        frames(*received, 0, 1);
-        live->addPoints({points.begin() + 1, points.end()}, true);
-        const struct {
-            const char* how;
-            QImage image;
-        } drawings[] = {
-            {"cached with the page", cached},
-            {"grown on the view", frames(*received, 0)},
-            {"by its own element", frames(*reference({loaded}), 4)},
-        };
         const float dx = c.to.x() - c.from.x();
-        for (const auto& d : drawings) {
+        for (const auto& d : drawnThreeWays({"#ff000000", kThickness, points}, 0, 4)) {
             ASSERT_FALSE(d.image.isNull());
             const std::string what = std::string(c.what) + ", " + d.how;
             // Inked on the samples, between them and a little short of the radius round the
@@ -484,28 +489,14 @@ TEST_F(InkCacheGL, AThinBandStaysWholeWhereTheBoardIsDrawnSmall) {
     m_camera.setViewMatrix(small);
     const std::vector<StylusPoint> points = line(30, 30, 570, 270);
     const std::vector<QPointF> path = {{30 * kScale, 30 * kScale}, {570 * kScale, 270 * kScale}};
-    const auto loaded = makeStroke({"#ff000000", 1, points}, 0);
     for (const int samples : {0, 4}) {
-        const QImage cached = frames(*pageView({loaded}), samples);
-        if (cached.isNull()) {
-            ADD_FAILURE() << "no framebuffer of " << samples << " samples";
-            continue;
-        }
-        const auto received = pageView({});
-        const auto live = makeStroke({"#ff000000", 1, {points.front()}}, 1, false);
-        received->getMarkableView()->addStroke(live);
-        frames(*received, samples, 1);
-        live->addPoints({points.begin() + 1, points.end()}, true);
-        const struct {
-            const char* how;
-            QImage image;
-        } drawings[] = {
-            {"cached with the page", cached},
-            {"grown on the view", frames(*received, samples)},
-            {"by its own element", frames(*reference({loaded}), samples)},
-        };
-        for (const auto& d : drawings)
+        for (const auto& d : drawnThreeWays({"#ff000000", 1, points}, samples, samples)) {
+            if (d.image.isNull()) {
+                ADD_FAILURE() << d.how << ": no framebuffer of " << samples << " samples";
+                continue;
+            }
             EXPECT_EQ(VLTest::inkGapsAlong(d.image, path), 0)
                 << d.how << ", " << samples << " samples";
+        }
     }
 }

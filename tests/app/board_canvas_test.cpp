@@ -22,16 +22,14 @@
 #include "widget/native_layer.h"
 #include "widget/rootwidget.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QTest>
 #include <QWindow>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iostream>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,7 +341,6 @@ TEST_F(BoardCanvasTest, ThinInkStaysWholeOnABoardShrunkByASidePanel) {
     const QImage shrunk = settled_frame();
     atItsSize.save(VLTest::screenshot("board_canvas_thin_ink.png"));
     shrunk.save(VLTest::screenshot("board_canvas_thin_ink_shrunk.png"));
-    std::cout << "canvas " << whole.width() << " then " << shrunk.width() << " wide" << std::endl;
     EXPECT_EQ(VLTest::inkGapsAlong(atItsSize, in_pixels(atItsSize, diagonal)), 0) << "at its size";
     EXPECT_EQ(VLTest::inkGapsAlong(shrunk, in_pixels(shrunk, diagonal)), 0)
         << "the diagonal, shrunk";

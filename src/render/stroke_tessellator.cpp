@@ -80,7 +80,7 @@ void appendRoundedSegment(Vec2 a, Vec2 b, float r, GL::Model::VertexBuffer& stri
 }  // namespace
 
 int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples, int count,
-                                  int nextIndex, float penWidth, GL::Model::VertexBuffer& strip) {
+                                  int nextIndex, Width width, GL::Model::VertexBuffer& strip) {
     if (count <= 2 || nextIndex >= count) return nextIndex;
     bool firstBatch = nextIndex <= 0;
     int i = firstBatch ? 2 : nextIndex;
@@ -89,8 +89,8 @@ int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples,
         const Vec2 q1 = position(samples[i - 2]);
         const Vec2 q2 = position(samples[i - 1]);
         const Vec2 q3 = position(samples[i]);
-        const float a = samples[i - 2].getPressure() * penWidth;
-        const float b = samples[i - 1].getPressure() * penWidth;
+        const float a = samples[i - 2].getPressure() * width.pen;
+        const float b = samples[i - 1].getPressure() * width.pen;
         const Vec2 c1 = controlPoints(q0, q1, q2).after;
         const Vec2 c2 = controlPoints(q1, q2, q3).before;
 
@@ -100,7 +100,7 @@ int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples,
             const float u = 1.0f - t;
             const Vec2 p = (u * u * u) * q1 + (3.0f * u * u * t) * c1 + (3.0f * u * t * t) * c2 +
                            (t * t * t) * q2;
-            band[k] = {p.x, p.y, a + (b - a) * t * t * t};
+            band[k] = {p.x, p.y, std::max(a + (b - a) * t * t * t, width.leastHalf)};
         }
         int first = 0;
         if (firstBatch) {
@@ -129,8 +129,8 @@ void StrokeTessellator::emitStep(const BandSample& next, GL::Model::VertexBuffer
     m_b = next;
 }
 
-void StrokeTessellator::close(const VLCore::DataModel::StylusPoint* samples, int count,
-                              float penWidth, GL::Model::VertexBuffer& strip) {
+void StrokeTessellator::close(const VLCore::DataModel::StylusPoint* samples, int count, Width width,
+                              GL::Model::VertexBuffer& strip) {
     if (count <= 0) return;
     const VLCore::DataModel::StylusPoint& first = samples[0];
     const VLCore::DataModel::StylusPoint& last = samples[count - 1];
@@ -139,7 +139,8 @@ void StrokeTessellator::close(const VLCore::DataModel::StylusPoint* samples, int
         strip.push(last.x(), last.y());
         return;
     }
-    const float halfWidth = std::max(first.getPressure(), last.getPressure()) * penWidth;
+    const float halfWidth =
+        std::max(std::max(first.getPressure(), last.getPressure()) * width.pen, width.leastHalf);
     appendRoundedSegment(position(first), position(last), halfWidth, strip);
 }
 

@@ -27,16 +27,24 @@ public:
         float w = 0.0f;  // half-width
     };
 
+    // How wide the band is drawn: its half-width at full pressure (the pen's width, which a
+    // mouse's half pressure draws), and the least half-width any of it gets (0: none), which
+    // keeps a thin pen's band whole where the board is drawn small.
+    struct Width {
+        float pen = 0.0f;
+        float leastHalf = 0.0f;
+    };
+
     // Appends the vertices of samples [nextIndex, count) to the strip; answers the new next
     // index (count when anything could be consumed, else nextIndex unchanged).
     int tessellate(const VLCore::DataModel::StylusPoint* samples, int count, int nextIndex,
-                   float penWidth, GL::Model::VertexBuffer& strip);
+                   Width width, GL::Model::VertexBuffer& strip);
 
     // Closes the strip of a finished stroke of `count` samples. From three samples on, the band
     // ends with two vertices at the last sample, so it narrows to a point there. One or two
     // samples give no band: the stroke is drawn whole as a dot or a segment with round ends, as
     // wide as the band would be, so that a click or a quick stroke leaves its mark.
-    static void close(const VLCore::DataModel::StylusPoint* samples, int count, float penWidth,
+    static void close(const VLCore::DataModel::StylusPoint* samples, int count, Width width,
                       GL::Model::VertexBuffer& strip);
 
     // Floats the strip of a stroke of that many samples takes at most, its end included.

@@ -5,9 +5,10 @@
 // <text>" and "signal <text>". Ends when its stdin closes. Given points to watch
 // ("x,y;x,y;..." in pixels of its 2048 x 1280 board), it also reports "inked <index> <steady clock
 // ns>" the first time each one shows something other than what it showed once ready, and "cleared
-// <index>" the first time an inked one shows that again (within rounding).
+// <index>" the first time an inked one shows that again (within rounding). Its page is the
+// meeting's usual one unless a page id follows: that of the page the other participant shows.
 // Usage: meeting_peer <stand-in port> <account id> <session id> <topic id> <chat room id>
-//        [<points to watch>]
+//        [<points to watch> [<page id>]]
 #include "io/velorin_business_interface.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
@@ -116,7 +117,7 @@ int fail(const char* step) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6 && argc != 7) return fail("usage");
+    if (argc < 6 || argc > 8) return fail("usage");
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_ALL, "");
@@ -133,9 +134,10 @@ int main(int argc, char** argv) {
     VLIO::VelorinBusinessInterface::setSignalMessageCallback(reportSignal);
     if (VLIO::VelorinBusinessInterface::login(sender, sessionId) != 0) return fail("login");
     VLIO::VelorinBusinessInterface::joinChatRoom(sessionId, room);
-    if (!VLTest::joinMeetingBoard(topicId, kScreen, kWidth, kHeight)) return fail("join");
+    if (!VLTest::joinMeetingBoard(topicId, kScreen, kWidth, kHeight, argc == 8 ? argv[7] : ""))
+        return fail("join");
     VLTest::settleScreen(kScreen);
-    std::vector<WatchedPoint> watched = parseWatchedPoints(argc == 7 ? argv[6] : "");
+    std::vector<WatchedPoint> watched = parseWatchedPoints(argc >= 7 ? argv[6] : "");
     for (WatchedPoint& point : watched) point.before = gl.pixel(point.x, point.y);
     report("ready");
 

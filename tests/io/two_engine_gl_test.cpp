@@ -148,15 +148,6 @@ TEST_F(TwoEngines, AStrokeChatAndSignalsCrossToTheOtherProcess) {
     for (const auto& line : m_messages.messages()) EXPECT_TRUE(hasNoSessionId(line)) << line;
 }
 
-// The points of a finished stroke's line ("stroke <_id> <pen style> <x,y,pressure|...>").
-std::vector<std::string> pointsOf(const std::string& line) {
-    std::vector<std::string> points;
-    const std::string text = line.substr(line.rfind(' ') + 1);
-    for (size_t start = 0, end; (end = text.find('|', start)) != std::string::npos; start = end + 1)
-        points.push_back(text.substr(start, end - start));
-    return points;
-}
-
 bool sameColour(const std::array<uint8_t, 4>& a, const std::array<uint8_t, 4>& b) {
     for (size_t c = 0; c < a.size(); ++c)
         if (std::abs(a[c] - b[c]) > 3) return false;
@@ -218,11 +209,11 @@ TEST_F(TwoEngines, StrokesOfFewSamplesShowOnBothBoardsAndAreErased) {
     for (size_t row = 0; row < rows.size(); ++row) {
         // A row's stroke starts at its y: the rows lie far apart.
         const auto line = std::find_if(drawn.begin(), drawn.end(), [&](const std::string& l) {
-            const std::string first = pointsOf(l).front();
+            const std::string first = VLTest::strokePoints(l).front();
             return std::fabs(VLCore::toFloat(first.substr(first.find(',') + 1)) - rowY(row)) < 1.0f;
         });
         ASSERT_NE(line, drawn.end()) << rows[row].what;
-        EXPECT_EQ(pointsOf(*line).size(), rows[row].kept) << rows[row].what;
+        EXPECT_EQ(VLTest::strokePoints(*line).size(), rows[row].kept) << rows[row].what;
         EXPECT_FALSE(sameColour(m_gl.pixel(watchedX, static_cast<int>(rowY(row))), before[row]))
             << rows[row].what << ": shown here";
         // The other board keeps the same samples and shows them.

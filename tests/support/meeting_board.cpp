@@ -21,10 +21,11 @@
 
 namespace VLTest {
 
-bool joinMeetingBoard(const std::string& topicId, const char* screen, int width, int height) {
+bool joinMeetingBoard(const std::string& topicId, const char* screen, int width, int height,
+                      const std::string& pageId) {
     if (!VLIO::VelorinBusinessInterface::joinTopic(topicId.c_str())) return false;
     auto page = std::make_shared<VLCore::DataModel::Page>();
-    page->fromJson(VLCore::JsonData(pageJson(idText(1))));
+    page->fromJson(VLCore::JsonData(pageJson(pageId.empty() ? idText(1) : pageId)));
     const auto topic = VLCore::DataHub::instance()->getTopic();
     if (!topic) return false;
     topic->setPage(page);
@@ -60,6 +61,14 @@ std::vector<std::string> finishedStrokes() {
                         " " + points);
     }
     return lines;
+}
+
+std::vector<std::string> strokePoints(const std::string& line) {
+    std::vector<std::string> points;
+    const std::string text = line.substr(line.rfind(' ') + 1);
+    for (size_t start = 0, end; (end = text.find('|', start)) != std::string::npos; start = end + 1)
+        points.push_back(text.substr(start, end - start));
+    return points;
 }
 
 std::vector<std::string> shownTexts() {

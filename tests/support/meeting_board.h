@@ -9,13 +9,17 @@ namespace VLTest {
 // peer it starts: both show the same page on a main screen drawn into the current GL context.
 
 // Joins the topic on the stand-in, sets the meeting's page on it and shows it on a new main
-// screen of that size; false when a step fails.
-bool joinMeetingBoard(const std::string& topicId, const char* screen, int width, int height);
+// screen of that size; false when a step fails. The page's id is idText(1) unless another is
+// given: that of the page another participant's board shows.
+bool joinMeetingBoard(const std::string& topicId, const char* screen, int width, int height,
+                      const std::string& pageId = std::string());
 // Renders frames until the screen has nothing more to draw.
 void settleScreen(const char* screen);
 // One line for each finished stroke of the current page, in id order:
 // "stroke <_id> <pen style JSON> <x,y,pressure|...>" with six decimals.
 std::vector<std::string> finishedStrokes();
+// The points of such a line, each "x,y,pressure".
+std::vector<std::string> strokePoints(const std::string& line);
 // One line for each text block on the current page, in the page's order: "text <_id> <text>".
 std::vector<std::string> shownTexts();
 // Where every widget on the current page lies, in the page's order: "widgets" followed by

@@ -2,11 +2,45 @@
 
 #include "core/datamodel/stroke.h"
 #include "render/gl/ink_batch.h"
+#include "render/gl/model/base_drawing_model.h"
 #include "render/gl/model/colored_triangle_model.h"
+#include "render/transform.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 #include <algorithm>
+#include <cmath>
 
 namespace VLRender::GL {
+
+namespace {
+
+// The least half-width for the frame being drawn, with the viewport the frame set.
+float leastHalfWidthIn(const Transform& world) {
+    VLCore::Matrix4 mvp;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || !Model::BaseDrawingModel::matrixFor(world, mvp)) return 0.0f;
+    GLint viewport[4] = {};
+    context->functions()->glGetIntegerv(GL_VIEWPORT, viewport);
+    return GLStrokeElement::leastHalfWidth(mvp, viewport[2], viewport[3]);
+}
+
+}  // namespace
+
+float GLStrokeElement::leastHalfWidth(const VLCore::Matrix4& mvp, int frameWidth, int frameHeight) {
+    const float w = std::fabs(mvp[15]);
+    if (frameWidth <= 0 || frameHeight <= 0 || !(w > 0.0f)) return 0.0f;
+    // Pixels covered by one unit along each axis of the band's coordinates (clip space spans 2
+    // per side); the band may lie along either.
+    const float halfWidth = 0.5f * static_cast<float>(frameWidth) / w;
+    const float halfHeight = 0.5f * static_cast<float>(frameHeight) / w;
+    const float alongX = std::hypot(mvp[0] * halfWidth, mvp[1] * halfHeight);
+    const float alongY = std::hypot(mvp[4] * halfWidth, mvp[5] * halfHeight);
+    const float pixels = std::min(alongX, alongY);
+    if (!(pixels > 0.0f) || !std::isfinite(pixels)) return 0.0f;
+    return 0.5f * kThinnestBandPixels / pixels;
+}
 
 GLStrokeElement::GLStrokeElement(std::shared_ptr<Context> context)
     : StrokeElement(context), m_model(std::make_shared<Model::ColoredTriangleModel>()) {
@@ -66,17 +100,17 @@ void GLStrokeElement::tessellate() {
     if (m_stroke->isFinished()) m_finished = true;
     // Sized to the samples present: no room is kept that the band never takes.
     strip.ensureCapacity(StrokeTessellator::maxFloats(count));
-    m_nextSampleIndex =
-        m_tessellator.tessellate(points.data(), count, m_nextSampleIndex, m_penWidth, strip);
+    m_nextSampleIndex = m_tessellator.tessellate(points.data(), count, m_nextSampleIndex,
+                                                 bandWidth(m_leastHalfWidth), strip);
     if (m_finished) {
-        StrokeTessellator::close(points.data(), count, m_penWidth, strip);
+        StrokeTessellator::close(points.data(), count, bandWidth(m_leastHalfWidth), strip);
         m_nextSampleIndex = count;
     }
     m_stroke->unlock();
     if (m_finished) measureBand();
 }
 
-void GLStrokeElement::retessellate(Model::VertexBuffer& strip) const {
+void GLStrokeElement::retessellate(Model::VertexBuffer& strip, float leastHalfWidth) const {
     StrokeTessellator tessellator;
     m_stroke->lock();
     // The samples the band was closed with: any that came after a finished stroke never
@@ -84,9 +118,25 @@ void GLStrokeElement::retessellate(Model::VertexBuffer& strip) const {
     const int count = std::min(m_nextSampleIndex, m_stroke->getPointCount());
     const VLCore::DataModel::StylusPoint* points = m_stroke->getPoints().data();
     strip.ensureCapacity(strip.size() + StrokeTessellator::maxFloats(count));
-    tessellator.tessellate(points, count, 0, m_penWidth, strip);
-    StrokeTessellator::close(points, count, m_penWidth, strip);
+    tessellator.tessellate(points, count, 0, bandWidth(leastHalfWidth), strip);
+    StrokeTessellator::close(points, count, bandWidth(leastHalfWidth), strip);
     m_stroke->unlock();
+}
+
+void GLStrokeElement::remakeBand(float leastHalfWidth) {
+    m_leastHalfWidth = leastHalfWidth;
+    Model::VertexBuffer& strip = m_model->positions();
+    strip.clear();
+    if (m_finished) {
+        retessellate(strip, leastHalfWidth);
+        measureBand();
+    } else {
+        m_tessellator = StrokeTessellator();
+        m_nextSampleIndex = 0;
+        tessellate();
+    }
+    // Uploaded whole: the vertices already uploaded are not those at the front any more.
+    m_model->updateBuffers();
 }
 
 void GLStrokeElement::measureBand() {
@@ -121,14 +171,15 @@ bool GLStrokeElement::closeForCache() {
     return m_finished;
 }
 
-void GLStrokeElement::addBandTo(InkBatch& batch, Model::VertexBuffer& scratch) {
-    if (m_model) {
+void GLStrokeElement::addBandTo(InkBatch& batch, Model::VertexBuffer& scratch,
+                                float leastHalfWidth) {
+    if (m_model && leastHalfWidth == m_leastHalfWidth) {
         const Model::VertexBuffer& strip = m_model->getPositions();
         batch.add(strip.data(), strip.size(), m_color);
         return;
     }
     scratch.clear();
-    retessellate(scratch);
+    retessellate(scratch, leastHalfWidth);
     batch.add(scratch.data(), scratch.size(), m_color);
 }
 
@@ -141,10 +192,16 @@ void GLStrokeElement::releaseBand() {
 
 void GLStrokeElement::draw(const Transform& world) {
     if (!m_stroke) return;
+    const Transform placed = world.composedWith(getLocalTransform());
+    const float leastHalf = leastHalfWidthIn(placed);
     if (!m_model) {
         // The band left for an ink cache and is drawn here again.
         m_model = makeModel();
-        retessellate(m_model->positions());
+        m_leastHalfWidth = leastHalf;
+        retessellate(m_model->positions(), leastHalf);
+    } else if (leastHalf != m_leastHalfWidth) {
+        // The board is drawn at another scale.
+        remakeBand(leastHalf);
     }
     // One new sample, or the stroke's end, is enough to advance: the band never waits for a
     // second sample and always gets its tip.
@@ -162,7 +219,7 @@ void GLStrokeElement::draw(const Transform& world) {
         // Closed for a cache that did not take it.
         m_model->updateBuffers();
     }
-    m_model->draw(world.composedWith(getLocalTransform()));
+    m_model->draw(placed);
 }
 
 }  // namespace VLRender::GL

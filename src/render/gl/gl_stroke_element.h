@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/matrix4.h"
 #include "core/rect.h"
 #include "render/stroke_element.h"
 #include "render/stroke_tessellator.h"
@@ -25,9 +26,15 @@ class VertexBuffer;
 // vertices that added; a finished stroke is closed with a tip (one of one or two samples is drawn
 // whole, a dot or a segment with round ends) and no longer changes. Its
 // vertices are kept in a buffer sized to its samples; an ink cache that has drawn the finished
-// band lets them go, and the band is tessellated again from the stroke when it is needed.
+// band lets them go, and the band is tessellated again from the stroke when it is needed. However
+// small the board is drawn, no part of the band is thinner than kThinnestBandPixels: drawn at
+// another scale, the band is made again.
 class GLStrokeElement : public StrokeElement {
 public:
+    // No band is drawn thinner than this many pixels of the frame: a thinner one misses the
+    // pixels' samples here and there, and a thin pen's line on a board drawn small shows dashed.
+    static constexpr float kThinnestBandPixels = 1.0f;
+
     explicit GLStrokeElement(std::shared_ptr<Context> context);
     // Hands the GL buffers to the GL thread and detaches from the stroke, which may outlive it.
     ~GLStrokeElement() override;
@@ -53,9 +60,13 @@ public:
     }
     // The finished band's extent in the element's coordinates; empty when it covers nothing.
     const VLCore::Rect& getBandBounds() const { return m_bandBounds; }
-    // Adds the finished band to the batch: its kept vertices, or, once they are gone, the
-    // stroke tessellated again into `scratch`.
-    void addBandTo(InkBatch& batch, Model::VertexBuffer& scratch);
+    // The least half-width, in the band's units, that keeps a band kThinnestBandPixels wide in a
+    // frame of that size drawn with that matrix (from the band's units to clip space); 0 when the
+    // matrix shows nothing.
+    static float leastHalfWidth(const VLCore::Matrix4& mvp, int frameWidth, int frameHeight);
+    // Adds the finished band, made with that least half-width, to the batch: its kept vertices
+    // when they were, else the stroke tessellated again into `scratch`.
+    void addBandTo(InkBatch& batch, Model::VertexBuffer& scratch, float leastHalfWidth);
     // The cache holds the band now: its vertices and GL buffer go.
     void releaseBand();
     // Set while an ink cache holds the band; read on any thread.
@@ -66,7 +77,12 @@ private:
     // Consumes the new samples under the stroke's lock; closes the band once it is finished.
     void tessellate();
     // The finished band of the samples consumed, tessellated anew into `strip`.
-    void retessellate(Model::VertexBuffer& strip) const;
+    void retessellate(Model::VertexBuffer& strip, float leastHalfWidth) const;
+    // The kept vertices made again with another least half-width.
+    void remakeBand(float leastHalfWidth);
+    StrokeTessellator::Width bandWidth(float leastHalfWidth) const {
+        return {m_penWidth, leastHalfWidth};
+    }
     // A drawing model in the element's colour, for the element's own draws.
     std::shared_ptr<Model::ColoredTriangleModel> makeModel() const;
     void measureBand();
@@ -76,6 +92,8 @@ private:
     std::shared_ptr<VLCore::DataModel::Stroke> m_stroke;
     StrokeTessellator m_tessellator;
     VLCore::Rect m_bandBounds;
+    // The least half-width the kept vertices were made with: the last frame's. Render thread.
+    float m_leastHalfWidth = 0.0f;
     // The element's own transform is not the identity: it is drawn apart from its view's ink.
     std::atomic<bool> m_ownPlacement{false};
     std::atomic<bool> m_inInkCache{false};

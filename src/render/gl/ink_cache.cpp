@@ -334,8 +334,11 @@ void InkCache::paint(const PixelRect& region, size_t first, size_t end) {
                                   r.right(), r.top(), r.right(), r.bottom()};
         if (frameRect(r).intersects(region)) m_batch.add(corners, 8, m_underlay->getColor());
     }
+    const float leastHalfWidth =
+        GLStrokeElement::leastHalfWidth(m_key.mvp, m_key.width, m_key.height);
     for (size_t i = first; i < end; ++i)
-        if (frameRect(*m_front[i]).intersects(region)) m_front[i]->addBandTo(m_batch, m_scratch);
+        if (frameRect(*m_front[i]).intersects(region))
+            m_front[i]->addBandTo(m_batch, m_scratch, leastHalfWidth);
     m_batch.flush();
     glDisable(GL_SCISSOR_TEST);
     if (multisampled()) {

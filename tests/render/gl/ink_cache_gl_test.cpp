@@ -16,6 +16,7 @@
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
 #include "support/gl_render_fixture.h"
+#include "support/ink_gaps.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
@@ -154,6 +155,27 @@ protected:
 
     static const GL::InkCache& cacheOf(View::SinglePageView& view) {
         return *view.getMarkableView()->getInkCache();
+    }
+
+    struct Drawing {
+        const char* how;
+        QImage image;
+    };
+    // The stroke's frames three ways, into framebuffers of that many samples: arrived whole with
+    // the page (the cache draws it), grown on the view as a received stroke grows (its first
+    // sample, frames, then the rest with its end), and drawn by its own element (`ownSamples`).
+    std::vector<Drawing> drawnThreeWays(const StrokeDrawing& drawing, int samples, int ownSamples) {
+        const auto loaded = makeStroke(drawing, 0);
+        const QImage cached = frames(*pageView({loaded}), samples);
+        const auto received = pageView({});
+        const auto live =
+            makeStroke({drawing.colour, drawing.thickness, {drawing.points[0]}}, 1, false);
+        received->getMarkableView()->addStroke(live);
+        frames(*received, samples, 1);
+        live->addPoints({drawing.points.begin() + 1, drawing.points.end()}, true);
+        return {{"cached with the page", cached},
+                {"grown on the view", frames(*received, samples)},
+                {"by its own element", frames(*reference({loaded}), ownSamples)}};
     }
 
     VLTest::TempDir m_dir;
@@ -427,24 +449,8 @@ TEST_F(InkCacheGL, OneOrTwoSamplesDrawARoundDotOrASegmentWithRoundEnds) {
         const std::vector<StylusPoint> points = c.from.distanceTo(c.to) > 0
                                                     ? std::vector<StylusPoint>{c.from, c.to}
                                                     : std::vector<StylusPoint>{c.from};
-        const auto loaded = makeStroke({"#ff000000", kThickness, points}, 0);
-        const QImage cached = frames(*pageView({loaded}), 0);
-        // As a received stroke grows: its first sample, frames, then the rest with its end.
-        const auto received = pageView({});
-        const auto live = makeStroke({"#ff000000", kThickness, {points.front()}}, 1, false);
-        received->getMarkableView()->addStroke(live);
-        frames(*received, 0, 1);
-        live->addPoints({points.begin() + 1, points.end()}, true);
-        const struct {
-            const char* how;
-            QImage image;
-        } drawings[] = {
-            {"cached with the page", cached},
-            {"grown on the view", frames(*received, 0)},
-            {"by its own element", frames(*reference({loaded}), 4)},
-        };
         const float dx = c.to.x() - c.from.x();
-        for (const auto& d : drawings) {
+        for (const auto& d : drawnThreeWays({"#ff000000", kThickness, points}, 0, 4)) {
             ASSERT_FALSE(d.image.isNull());
             const std::string what = std::string(c.what) + ", " + d.how;
             // Inked on the samples, between them and a little short of the radius round the
@@ -469,6 +475,28 @@ TEST_F(InkCacheGL, OneOrTwoSamplesDrawARoundDotOrASegmentWithRoundEnds) {
             EXPECT_TRUE(inkedAt(d.image, c.from.x() + dx / 2, c.from.y() + 0.8f * kRadius)) << what;
             EXPECT_FALSE(inkedAt(d.image, c.from.x() + dx / 2, c.from.y() + 1.2f * kRadius))
                 << what;
+        }
+    }
+}
+
+// The thinnest pen's band stays whole where the board is drawn small: a diagonal whose band would
+// be a tenth to a quarter of a pixel wide, cached with the page, grown on the view, or drawn by
+// its own element, without samples and with the frame's four.
+TEST_F(InkCacheGL, AThinBandStaysWholeWhereTheBoardIsDrawnSmall) {
+    constexpr float kScale = 1.0f / 3;
+    VLCore::Matrix4 small;
+    small.scale(kScale, kScale, 1.0f);
+    m_camera.setViewMatrix(small);
+    const std::vector<StylusPoint> points = line(30, 30, 570, 270);
+    const std::vector<QPointF> path = {{30 * kScale, 30 * kScale}, {570 * kScale, 270 * kScale}};
+    for (const int samples : {0, 4}) {
+        for (const auto& d : drawnThreeWays({"#ff000000", 1, points}, samples, samples)) {
+            if (d.image.isNull()) {
+                ADD_FAILURE() << d.how << ": no framebuffer of " << samples << " samples";
+                continue;
+            }
+            EXPECT_EQ(VLTest::inkGapsAlong(d.image, path), 0)
+                << d.how << ", " << samples << " samples";
         }
     }
 }

@@ -2,37 +2,29 @@
 // costs by polling the engine, a mouse move's time to the frame that shows it, the CPU of
 // received strokes drawn on it and the memory they keep.
 #include "ink_board.h"
+#include "shown_board.h"
 
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
 #include "core/guid.h"
 #include "core/hub/channel_board.h"
-#include "core/hub/data_hub.h"
-#include "core/hub/topic.h"
-#include "io/velorin_service.h"
 #include "service/board_engine.h"
 #include "service/whiteboardsvc.h"
 #include "session/session.h"
 #include "support/board_json.h"
-#include "support/engine_fixture.h"
-#include "support/source_path.h"
-#include "support/temp_dir.h"
 #include "widget/glcanvas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -42,20 +34,10 @@ using mardusk::velorin::service::board_engine;
 using mardusk::velorin::service::whiteboardsvc;
 using mardusk::velorin::widget::glcanvas;
 
-constexpr int kCanvasWidth = 990;
-constexpr int kCanvasHeight = 618;
-
 double process_cpu_seconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// The event loop, sleeping between events as the program's does.
-void run_events_for(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // An engine whose screen never wants a repaint: what is left is the polling itself.
@@ -99,13 +81,13 @@ void IdleCanvasCpu(benchmark::State& state) {
     idle_engine engine;
     whiteboardsvc board(&engine);
     glcanvas canvas("PRIMARY", nullptr, &board);
-    canvas.resize(kCanvasWidth, kCanvasHeight);
+    canvas.resize(VLBench::kCanvasWidth, VLBench::kCanvasHeight);
     canvas.show();
-    run_events_for(500);
+    VLBench::runEventsFor(500);
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         const double before = process_cpu_seconds();
-        run_events_for(2000);
+        VLBench::runEventsFor(2000);
         cpu += process_cpu_seconds() - before;
         wall += 2.0;
     }
@@ -113,58 +95,13 @@ void IdleCanvasCpu(benchmark::State& state) {
 }
 BENCHMARK(IdleCanvasCpu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The engine as the program runs it (the checkout's remote chain), its topic showing the page.
-void start_engine(const VLTest::TempDir& dir, std::shared_ptr<VLCore::DataModel::Page> page) {
-    auto& service = VLIO::VelorinService::instance();
-    service.setConfig("RemoteInputChain",
-                      VLTest::sourcePath("config/remoteInputChain.json").c_str());
-    VLTest::initEngine(dir, R"({"default":{"DebugLevel":3,"OutPut":[]}})");
-    const std::string chain = dir.file("localInputChain.json");
-    VLTest::writeFile(chain, R"([{"filterName":"logFilter","FilterContent":)"
-                             R"({"name":"localInputLog","output":"input"}}])");
-    service.setConfig("LocalInputChain", chain.c_str());
-    auto* hub = VLCore::DataHub::instance();
-    hub->createTopic("bench");
-    hub->getTopic()->setPage(std::move(page));
-}
-
-// The engine's board in a shown canvas of the board window's size, its first frames drawn.
-class shown_board {
-public:
-    explicit shown_board(std::shared_ptr<VLCore::DataModel::Page> page) {
-        start_engine(m_dir, std::move(page));
-        m_canvas.resize(kCanvasWidth, kCanvasHeight);
-        m_canvas.show();
-        QObject::connect(&m_canvas, &QOpenGLWidget::frameSwapped, &m_frame, &QEventLoop::quit);
-        m_frame.exec();
-        run_events_for(300);
-    }
-    ~shown_board() { VLCore::DataHub::instance()->closeTopic(); }
-
-    glcanvas& canvas() { return m_canvas; }
-    // Until the next frame is swapped to the window.
-    void wait_frame() { m_frame.exec(); }
-    // Until the canvas asks for no further frame, at most the limit.
-    void settle(int limit_ms = 20000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (m_board.engine()->needsRefresh("PRIMARY") && clock.elapsed() < limit_ms)
-            run_events_for(5);
-    }
-
-private:
-    VLTest::TempDir m_dir;
-    whiteboardsvc m_board{board_engine::real()};
-    glcanvas m_canvas{"PRIMARY", nullptr, &m_board};
-    QEventLoop m_frame;
-};
-
 // A mouse move drawing on the engine's board in the shown canvas, until the frame drawn after it
 // is swapped to the window: the engine's sample, the 16 ms poll that finds the screen wants a
 // repaint, and the repaint. Reports the median and the 99th percentile. The page holds the
 // argument's finished strokes: compare the full page with the empty one.
 void MouseMoveToFrame(benchmark::State& state) {
-    shown_board board(VLBench::pageOfStrokes(static_cast<int>(state.range(0)), VLTest::idText(1)));
+    VLBench::ShownBoard board(
+        VLBench::pageOfStrokes(static_cast<int>(state.range(0)), VLTest::idText(1)));
     glcanvas& canvas = board.canvas();
     auto mouse = [&canvas](QEvent::Type type, QPointF at) {
         QMouseEvent event(type, at, at, at, Qt::LeftButton,
@@ -183,7 +120,7 @@ void MouseMoveToFrame(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         mouse(QEvent::MouseMove, QPointF(x, y));
-        board.wait_frame();
+        board.waitFrame();
         micros.push_back(clock.nsecsElapsed() / 1000.0);
     }
     mouse(QEvent::MouseButtonRelease, QPointF(100, 100));
@@ -218,7 +155,7 @@ bool receive_strokes(const std::vector<std::string>& frames) {
     });
     QElapsedTimer clock;
     clock.start();
-    while (finished_strokes() < expected && clock.elapsed() < 60000) run_events_for(5);
+    while (finished_strokes() < expected && clock.elapsed() < 60000) VLBench::runEventsFor(5);
     handler.join();
     return finished_strokes() >= expected;
 }
@@ -239,7 +176,7 @@ void DrainReceivedStrokes(benchmark::State& state) {
     const int strokes = static_cast<int>(state.range(1));
     const bool frames = state.range(0) != 0;
     const auto received = stroke_frames(strokes);
-    shown_board board(VLBench::emptyPage(VLTest::idText(1)));
+    VLBench::ShownBoard board(VLBench::emptyPage(VLTest::idText(1)));
     if (!frames) board.canvas().hide();
     int swapped = 0;
     QObject::connect(&board.canvas(), &QOpenGLWidget::frameSwapped, [&swapped] { ++swapped; });
@@ -263,24 +200,11 @@ BENCHMARK(DrainReceivedStrokes)
     ->Iterations(1)
     ->UseRealTime();
 
-double resident_mb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
-// Heap bytes in use, after the heap handed back what it could.
-size_t heap_in_use() {
-    malloc_trim(0);
-    return mallinfo2().uordblks;
-}
-
 // The model of one received stroke as the document keeps it: its stroke, ten points, filed in a
 // markable layer. Answers the bytes of one, measured over many.
 double stroke_model_bytes() {
     constexpr int kStrokes = 10000;
-    const size_t before = heap_in_use();
+    const size_t before = VLBench::heapInUse();
     {
         VLCore::DataModel::MarkableLayer layer;
         VLCore::DataModel::PenStyle style;
@@ -309,19 +233,19 @@ void ResidentMemoryPerStroke(benchmark::State& state) {
     constexpr int kFirst = 1000;
     constexpr int kBatch = 100;
     const auto received = stroke_frames(kStrokes);
-    shown_board board(VLBench::emptyPage(VLTest::idText(1)));
+    VLBench::ShownBoard board(VLBench::emptyPage(VLTest::idText(1)));
     const double model = stroke_model_bytes();
     const auto residentAfter = [&](int from, int to) {
         for (int first = from; first < to; first += kBatch)
             if (!receive_strokes({received.begin() + first, received.begin() + first + kBatch}))
                 return -1.0;
         board.settle();
-        heap_in_use();
-        return resident_mb();
+        VLBench::heapInUse();
+        return VLBench::residentMb();
     };
     for (auto _ : state) {
-        heap_in_use();
-        const double idle = resident_mb();
+        VLBench::heapInUse();
+        const double idle = VLBench::residentMb();
         const double first = residentAfter(0, kFirst);
         const double drawn = residentAfter(kFirst, kStrokes);
         if (first < 0 || drawn < 0) return state.SkipWithError("strokes not drawn");

@@ -42,22 +42,67 @@ std::shared_ptr<VLCore::DataModel::Page> pageOfStrokes(int count, const std::str
     return page;
 }
 
-std::string receivedStrokeFrame(int number, const std::string& pageIdText) {
-    constexpr int kSamples = 10;
+std::string receivedStrokeFrame(int number, const std::string& pageIdText, int samples) {
     nlohmann::json message =
         VLTest::drawingJson(VLCore::newGuid().str(), VLTest::idText(999), false);
     message["pageId"] = pageIdText;
     message["targetId"] = pageIdText;
     const float x = 60.0f + 36.0f * static_cast<float>(number % 50);
     const float y = 60.0f + 11.0f * static_cast<float>(number / 50 % 100);
-    for (int i = 0; i < kSamples; ++i) {
-        const int type = i == 0 ? 0 : i == kSamples - 1 ? 2 : 1;
+    for (int i = 0; i < samples; ++i) {
+        const int type = i == 0 ? 0 : i == samples - 1 ? 2 : 1;
         const std::string point = VLCore::formatFloat(x + 3.25f * static_cast<float>(i)) + "," +
                                   VLCore::formatFloat(y + 0.75f * static_cast<float>(i)) +
                                   ",0.500000";
         message["data"].push_back(VLTest::sampleText(type, point, 1000));
     }
     return VLTest::boardFrame(message.dump());
+}
+
+std::string pageDocument(int pageNo, const std::string& idText, int strokes) {
+    constexpr int kFewestSamples = 25;
+    constexpr int kSampleSpread = 36;
+    constexpr int kPerRow = 40;
+    constexpr int kRows = 25;
+    const char* const kColours[] = {"#ff000000", "#ffe53935", "#ff1e88e5", "#ff43a047"};
+    // Sent by the server itself: no sender, session or target.
+    const std::string none = VLCore::Guid().str();
+    nlohmann::json document = VLTest::pageJson(idText);
+    document.update({{"_id", VLCore::newGuid().str()},
+                     {"meetingId", "meeting"},
+                     {"senderId", none},
+                     {"sessionId", none},
+                     {"targetId", none},
+                     {"hasMoreData", false},
+                     {"pageNo", pageNo}});
+    nlohmann::json& ink = document["strokes"] = nlohmann::json::array();
+    for (int s = 0; s < strokes; ++s) {
+        // Handwriting-sized waves in a grid over the board, each round a little further on.
+        const int samples = kFewestSamples + s * 7 % kSampleSpread;
+        const float round = 5.0f * static_cast<float>(s / (kPerRow * kRows) % 8);
+        const float x = 20.0f + 48.0f * static_cast<float>(s % kPerRow) + round;
+        const float y = 20.0f + 48.0f * static_cast<float>(s / kPerRow % kRows) + round;
+        std::string points;
+        for (int i = 0; i < samples; ++i) {
+            const float t = static_cast<float>(i);
+            points += VLCore::formatFloat(x + 1.5f * t) + "," +
+                      VLCore::formatFloat(y + 12.0f * std::sin(0.4f * t + 0.1f * s)) + "," +
+                      VLCore::formatFloat(0.3f + 0.01f * static_cast<float>(i % 40)) + "|";
+        }
+        ink.push_back({{"strokeId", VLCore::newGuid().str()},
+                       {"pt", points},
+                       {"order", 1000 + s},
+                       {"pageNo", pageNo},
+                       {"penStyle",
+                        {{"strokeThickness", 2.0 + s % 4},
+                         {"strokeColor", kColours[s % 4]},
+                         {"penType", 6}}}});
+    }
+    return document.dump();
+}
+
+std::string pageDocumentFrame(int pageNo, const std::string& idText, int strokes) {
+    return VLTest::boardFrame(pageDocument(pageNo, idText, strokes));
 }
 
 }  // namespace VLBench

@@ -3,6 +3,7 @@
 #include "core/guid.h"
 #include "core/json_data.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -83,6 +84,9 @@ void checkSampleCount(size_t count, const Guid& sender) {
 }
 
 void checkReceivedSamples(const char* text) {
+    // Without the key written out, and without escapes that could spell it, nothing holds
+    // samples: a page's document, megabytes of strokes, need not be read twice.
+    if (!std::strstr(text, "\"data\"") && !std::strchr(text, '\\')) return;
     SampleCounter counter;
     if (!nlohmann::json::sax_parse(text, &counter)) return;
     checkSampleCount(counter.samples(), Guid(counter.sender()));

@@ -57,17 +57,17 @@ void Stroke::appendPoint(const StylusPoint& point) {
     m_pointCount.store(static_cast<int>(m_points.size()));
 }
 
-void Stroke::parsePoints(const std::string& text) {
+void Stroke::parsePoints(std::string_view text) {
+    // Three separators end each point: room for all of them at once, and no more.
+    const auto separators = std::count_if(text.begin(), text.end(), isPointSeparator);
+    m_points.reserve(m_points.size() + static_cast<size_t>(separators) / 3);
     float numbers[3] = {0.0f, 0.0f, 0.0f};
     int filled = 0;
-    std::string gathered;
-    for (const char c : text) {
-        if (!isPointSeparator(c)) {
-            gathered += c;
-            continue;
-        }
-        numbers[filled++] = toFloat(gathered);
-        gathered.clear();
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!isPointSeparator(text[i])) continue;
+        numbers[filled++] = toFloat(text.substr(start, i - start));
+        start = i + 1;
         if (filled == 3) {
             appendPoint(StylusPoint(numbers[0], numbers[1], numbers[2]));
             filled = 0;
@@ -78,7 +78,10 @@ void Stroke::parsePoints(const std::string& text) {
 bool Stroke::fromJson(const JsonData& data) {
     BaseModel::fromJson(data);
     setId(Guid(data.getString("strokeId")));
-    parsePoints(data.getString("pt"));
+    const nlohmann::json& points = data.getValue("pt");
+    // Read in place; anything but a text raises the library's type error as getString does.
+    if (!points.is_string()) points.get<std::string>();
+    parsePoints(points.get_ref<const std::string&>());
     m_finished = true;
     m_order = orderFromJson(data.getValue("order"));
     m_pageNumber = jsonToInt(data.getValue("pageNo"));

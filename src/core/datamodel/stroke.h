@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace VLCore {
@@ -46,7 +47,7 @@ public:
     void addPoints(const std::vector<StylusPoint>& points, bool last);
 
     // Appends the points of a "pt" text ("x,y,p|x,y,p|"); no filter, no lock, no callback.
-    void parsePoints(const std::string& text);
+    void parsePoints(std::string_view text);
 
     void finish() { m_finished = true; }
     bool isFinished() const { return m_finished; }

@@ -25,6 +25,18 @@ namespace {
 constexpr long long kWholeRedrawDivisor = 4;
 // Pixels around a band's outline that its antialiased edge may touch.
 constexpr int kEdgePixels = 1;
+// Pixels of ink beyond the frame at rest that a sliding view may leave out: a band's edge or the
+// rim of a page that the frame crops by rounding.
+constexpr float kSlideTolerance = 2.0f;
+// Matrices of the same view computed in another order differ by less than this (in clip space,
+// a hundredth of a pixel even on the widest screens).
+constexpr float kSameViewRounding = 1e-5f;
+
+bool nearlyEqual(const VLCore::Matrix4& a, const VLCore::Matrix4& b) {
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a[i] - b[i]) > kSameViewRounding) return false;
+    return true;
+}
 
 std::shared_ptr<GLRenderService> glServiceOf(const std::shared_ptr<Context>& context) {
     return context ? std::dynamic_pointer_cast<GLRenderService>(context->getRenderService())
@@ -90,11 +102,11 @@ void InkCache::collect(const std::vector<const ElementList*>& lists, uint64_t li
     m_listChanges = listChanges;
 }
 
-void InkCache::draw(const Transform& world) {
+void InkCache::draw(const Transform& world, const Transform& rest) {
     VLCore::Matrix4 mvp;
     const bool content = m_underlay || !m_front.empty();
     m_painted = false;
-    if (content && Model::BaseDrawingModel::matrixFor(world, mvp) && update(mvp)) {
+    if (content && Model::BaseDrawingModel::matrixFor(world, mvp) && update(mvp, rest)) {
         composite();
         // A frame that drew nothing into the cache ends a burst of changes.
         if (!m_painted) releaseBatch();
@@ -122,6 +134,7 @@ bool InkCache::sameLists(uint64_t listChanges) {
 }
 
 void InkCache::gather(const std::vector<const ElementList*>& lists, bool trustCached) {
+    m_restExtent.valid = false;
     m_front.clear();
     m_newRefs.clear();
     m_rest.clear();
@@ -186,10 +199,79 @@ InkCache::Key InkCache::keyFor(const VLCore::Matrix4& mvp) {
     return key;
 }
 
-bool InkCache::update(const VLCore::Matrix4& mvp) {
+VLCore::Matrix4 InkCache::placeTexture(const VLCore::Matrix4& mvp, const Transform& rest) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    VLCore::Matrix4 placed = mvp;
+    VLCore::Matrix4 restMvp;
+    m_shiftX = m_shiftY = 0;
+    if (Model::BaseDrawingModel::matrixFor(rest, restMvp) && restMvp != mvp) {
+        if (slidesOver(restMvp, mvp, viewport[2], viewport[3]))
+            placed = restMvp;
+        else
+            m_shiftX = m_shiftY = 0;
+    }
+    if (m_texture && placed != m_key.mvp && nearlyEqual(placed, m_key.mvp)) placed = m_key.mvp;
+    return placed;
+}
+
+bool InkCache::slidesOver(const VLCore::Matrix4& rest, const VLCore::Matrix4& mvp, int width,
+                          int height) {
+    // Only a translation of a view without perspective moves every point by the same pixels.
+    for (int i = 0; i < 16; ++i)
+        if (i != 12 && i != 13 && rest[i] != mvp[i]) return false;
+    if (rest[3] != 0.0f || rest[7] != 0.0f || rest[15] == 0.0f || width <= 0 || height <= 0)
+        return false;
+    const float shiftX = (mvp[12] - rest[12]) / rest[15] * 0.5f * static_cast<float>(width);
+    const float shiftY = (mvp[13] - rest[13]) / rest[15] * 0.5f * static_cast<float>(height);
+    if (!std::isfinite(shiftX) || !std::isfinite(shiftY)) return false;
+    m_shiftX = static_cast<int>(std::lround(shiftX));
+    m_shiftY = static_cast<int>(std::lround(shiftY));
+    // What the shifted frame shows of the ink at rest must lie in the frame there, which the
+    // texture holds.
+    const RestExtent& extent = restExtent(rest, width, height);
+    if (!extent.finite) return false;
+    const float shown[4] = {static_cast<float>(-m_shiftX), static_cast<float>(-m_shiftY),
+                            static_cast<float>(width - m_shiftX),
+                            static_cast<float>(height - m_shiftY)};
+    const float frame[4] = {-kSlideTolerance, -kSlideTolerance,
+                            static_cast<float>(width) + kSlideTolerance,
+                            static_cast<float>(height) + kSlideTolerance};
+    for (int i = 0; i < 2; ++i) {
+        const float low = std::max(extent.box[i], shown[i]);
+        const float high = std::min(extent.box[i + 2], shown[i + 2]);
+        if (low < high && (low < frame[i] || high > frame[i + 2])) return false;
+    }
+    return true;
+}
+
+const InkCache::RestExtent& InkCache::restExtent(const VLCore::Matrix4& rest, int width,
+                                                 int height) {
+    RestExtent& extent = m_restExtent;
+    const VLCore::Rect underlay = m_underlay ? m_underlay->getBounds() : VLCore::Rect();
+    if (extent.valid && extent.mvp == rest && extent.width == width && extent.height == height &&
+        extent.underlay == underlay)
+        return extent;
+    extent = RestExtent{
+        rest, width, height, underlay, true, true, {INFINITY, INFINITY, -INFINITY, -INFINITY}};
+    const auto add = [&](const VLCore::Rect& band) {
+        float box[4];
+        if (band.width() <= 0.0f || band.height() <= 0.0f) return;
+        if (!pixelBox(band, rest, width, height, box)) extent.finite = false;
+        for (int i = 0; i < 2; ++i) {
+            extent.box[i] = std::min(extent.box[i], box[i]);
+            extent.box[i + 2] = std::max(extent.box[i + 2], box[i + 2]);
+        }
+    };
+    add(underlay);
+    for (const GLStrokeElement* stroke : m_front) add(stroke->getBandBounds());
+    return extent;
+}
+
+bool InkCache::update(const VLCore::Matrix4& mvp, const Transform& rest) {
     if (!findPrograms()) return false;
     initializeOpenGLFunctions();
-    const Key key = keyFor(mvp);
+    const Key key = keyFor(placeTexture(mvp, rest));
     if (key.width <= 0 || key.height <= 0) return false;
     const bool sameFrame = m_texture && key.width == m_key.width && key.height == m_key.height &&
                            key.samples == m_key.samples;
@@ -392,7 +474,7 @@ void InkCache::composite() {
     rect.y1 = std::min(rect.y1, m_key.height);
     if (rect.empty()) return;
     if (rect.x0 != m_quadRect.x0 || rect.y0 != m_quadRect.y0 || rect.x1 != m_quadRect.x1 ||
-        rect.y1 != m_quadRect.y1)
+        rect.y1 != m_quadRect.y1 || m_shiftX != m_quadShift[0] || m_shiftY != m_quadShift[1])
         updateQuad(rect);
     const GLboolean blend = glIsEnabled(GL_BLEND);
     GLint functions[4] = {};
@@ -416,8 +498,13 @@ void InkCache::updateQuad(const PixelRect& rect) {
     const float u0 = static_cast<float>(rect.x0) / width, u1 = static_cast<float>(rect.x1) / width;
     const float v0 = static_cast<float>(rect.y0) / height;
     const float v1 = static_cast<float>(rect.y1) / height;
-    const float positions[8] = {2 * u0 - 1, 2 * v0 - 1, 2 * u0 - 1, 2 * v1 - 1,
-                                2 * u1 - 1, 2 * v0 - 1, 2 * u1 - 1, 2 * v1 - 1};
+    // The texture's pixels land on whole pixels of the frame, shifted or not.
+    const float x0 = static_cast<float>(rect.x0 + m_shiftX) / width;
+    const float x1 = static_cast<float>(rect.x1 + m_shiftX) / width;
+    const float y0 = static_cast<float>(rect.y0 + m_shiftY) / height;
+    const float y1 = static_cast<float>(rect.y1 + m_shiftY) / height;
+    const float positions[8] = {2 * x0 - 1, 2 * y0 - 1, 2 * x0 - 1, 2 * y1 - 1,
+                                2 * x1 - 1, 2 * y0 - 1, 2 * x1 - 1, 2 * y1 - 1};
     const float coordinates[8] = {u0, v0, u0, v1, u1, v0, u1, v1};
     if (!m_quadBuffers[0]) glGenBuffers(2, m_quadBuffers);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffers[0]);
@@ -426,6 +513,8 @@ void InkCache::updateQuad(const PixelRect& rect) {
     glBufferData(GL_ARRAY_BUFFER, sizeof(coordinates), coordinates, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_quadRect = rect;
+    m_quadShift[0] = m_shiftX;
+    m_quadShift[1] = m_shiftY;
 }
 
 void InkCache::saveState(SavedState& saved) {
@@ -470,23 +559,31 @@ InkCache::PixelRect InkCache::frameRect(const GLStrokeElement& stroke) const {
     return frameRect(stroke.getBandBounds());
 }
 
-InkCache::PixelRect InkCache::frameRect(const VLCore::Rect& band) const {
-    if (band.width() <= 0.0f || band.height() <= 0.0f) return PixelRect();
-    const VLCore::Matrix4& m = m_key.mvp;
+bool InkCache::pixelBox(const VLCore::Rect& band, const VLCore::Matrix4& m, int width, int height,
+                        float box[4]) {
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (const float x : {band.left(), band.right()})
         for (const float y : {band.top(), band.bottom()}) {
             const float w = m[3] * x + m[7] * y + m[15];
-            const float px = ((m[0] * x + m[4] * y + m[12]) / w + 1.0f) * 0.5f * m_key.width;
-            const float py = ((m[1] * x + m[5] * y + m[13]) / w + 1.0f) * 0.5f * m_key.height;
+            const float px = ((m[0] * x + m[4] * y + m[12]) / w + 1.0f) * 0.5f * width;
+            const float py = ((m[1] * x + m[5] * y + m[13]) / w + 1.0f) * 0.5f * height;
             minX = std::min(minX, px);
             maxX = std::max(maxX, px);
             minY = std::min(minY, py);
             maxY = std::max(maxY, py);
         }
-    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) ||
-        !std::isfinite(maxY))
-        return wholeFrame();
+    box[0] = minX;
+    box[1] = minY;
+    box[2] = maxX;
+    box[3] = maxY;
+    return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY);
+}
+
+InkCache::PixelRect InkCache::frameRect(const VLCore::Rect& band) const {
+    if (band.width() <= 0.0f || band.height() <= 0.0f) return PixelRect();
+    float box[4];
+    if (!pixelBox(band, m_key.mvp, m_key.width, m_key.height, box)) return wholeFrame();
+    const float minX = box[0], minY = box[1], maxX = box[2], maxY = box[3];
     const auto clampX = [this](float v) {
         return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(m_key.width)));
     };

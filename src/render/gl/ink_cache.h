@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/matrix4.h"
+#include "core/rect.h"
 #include "render/gl/ink_batch.h"
 #include "render/gl/model/vertex_buffer.h"
 
@@ -57,7 +58,10 @@ public:
     // that a frame of the same lists need not look at the strokes the cache holds again.
     void collect(const std::vector<const ElementList*>& lists, uint64_t listChanges);
     // Then, without the locks, draws them as rendering each with the world transform would.
-    void draw(const Transform& world);
+    // `rest` is where the view comes to rest: a view sliding there (a page turning) differs from
+    // it by a translation, and the texture, drawn once at rest, is laid over the frame shifted by
+    // whole pixels for as long as what the view shows of it lay in the frame at rest.
+    void draw(const Transform& world, const Transform& rest);
     // An element of the lists asked for a frame; any thread. A cached stroke that changes (it
     // was removed, hidden or moved) has the cache look at its strokes again.
     void onElementChanged(VisualElement* element);
@@ -116,8 +120,16 @@ private:
     // The programs of the context's render service; false when either is missing.
     bool findPrograms();
     Key keyFor(const VLCore::Matrix4& mvp);
+    // The matrix the texture is drawn with for a frame of the view at `mvp`: the one at rest when
+    // the view slides over it (m_shiftX, m_shiftY set), the texture's own when that is the same
+    // within rounding.
+    VLCore::Matrix4 placeTexture(const VLCore::Matrix4& mvp, const Transform& rest);
+    // Whether the view at `mvp` is the view at `rest` moved by a translation that leaves what it
+    // shows of the ink, within kSlideTolerance pixels, where the frame at rest held it; the
+    // shift in whole pixels into m_shiftX, m_shiftY.
+    bool slidesOver(const VLCore::Matrix4& rest, const VLCore::Matrix4& mvp, int width, int height);
     // Brings the texture up to m_front; false when the cache can't be used for this frame.
-    bool update(const VLCore::Matrix4& mvp);
+    bool update(const VLCore::Matrix4& mvp, const Transform& rest);
     bool allocate(const Key& key);
     bool multisampled() const { return m_key.samples > 1; }
     // The render service's multisampled storage for a pass with the frame's samples; 0 when
@@ -142,6 +154,10 @@ private:
     // The pixels the band may touch.
     PixelRect frameRect(const GLStrokeElement& stroke) const;
     PixelRect frameRect(const VLCore::Rect& bounds) const;
+    // The band's corners in the pixels of a frame of that size, through that matrix, as
+    // {left, bottom, right, top}; false when they are not finite.
+    static bool pixelBox(const VLCore::Rect& band, const VLCore::Matrix4& m, int width, int height,
+                         float box[4]);
     // The strokes [first, end) of m_front, and the underlay from the first one on.
     PixelRect unionOf(size_t first, size_t end) const;
     PixelRect wholeFrame() const { return {0, 0, m_key.width, m_key.height}; }
@@ -168,6 +184,24 @@ private:
     // The part of the texture ink covers, which the frame gets.
     PixelRect m_inkRect;
     PixelRect m_quadRect;
+    // The extent of the underlay and the finished ink in the pixels of the frame at rest, as
+    // pixelBox gives it, for slidesOver; kept until the strokes, the underlay or that matrix
+    // change.
+    struct RestExtent {
+        VLCore::Matrix4 mvp;
+        int width = 0;
+        int height = 0;
+        VLCore::Rect underlay;
+        bool valid = false;
+        bool finite = false;
+        float box[4] = {};
+    };
+    const RestExtent& restExtent(const VLCore::Matrix4& rest, int width, int height);
+    RestExtent m_restExtent;
+    // Whole pixels the texture lies shifted in this frame, and in the quad's buffers.
+    int m_shiftX = 0;
+    int m_shiftY = 0;
+    int m_quadShift[2] = {};
 
     // The strokes in the texture, in order, held so that the pointers below stay good.
     std::vector<std::shared_ptr<VisualElement>> m_cached;

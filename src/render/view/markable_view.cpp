@@ -46,8 +46,21 @@ void MarkableView::draw(const Transform& world) {
         });
     });
     // The GL work without the layers' locks: strokes received meanwhile need not wait for it.
-    m_inkCache->draw(world);
+    m_inkCache->draw(world, restingWorld(world));
     m_overlayLayer->render(world);
+}
+
+Transform MarkableView::restingWorld(const Transform& world) const {
+    const BaseView* page = getParent();
+    if (!page) return world;
+    VLCore::Matrix4 slide = page->getDrawnTransform().getMatrix();
+    const VLCore::Matrix4 local = page->getLocalTransform().getMatrix();
+    if (slide == local) return world;
+    // world = above · slide · own, the page's world being above · slide.
+    Transform rest = world;
+    rest.setMatrix(page->getWorldTransform().getMatrix() * slide.invert() * local *
+                   getDrawnTransform().getMatrix());
+    return rest;
 }
 
 void MarkableView::onElementInvalidated(VisualElement* element, bool quiet) {

@@ -74,6 +74,8 @@ public:
 private:
     static constexpr int kAnyPage = -1;
 
+    // The world the view comes to rest at: that of its page without the page's slide.
+    Transform restingWorld(const Transform& world) const;
     void beginTouch(const Gesture::SingleTouchInfo& info);
     void updateTravel(const Gesture::SingleTouchInfo& info);
     void endTouch();

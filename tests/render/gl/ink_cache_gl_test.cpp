@@ -358,6 +358,27 @@ TEST_F(InkCacheGL, ANewCameraOrViewTransformDrawsItAllAgain) {
     EXPECT_LE(largestDifference(cached, frames(*moved, 0)), kTolerance);
 }
 
+// A page sliding over the place it comes to rest at (a page turning) lays the texture drawn there
+// over the frame shifted, and at rest shows it as it is; a slide that brings in what the frame at
+// rest did not hold (the page beyond its right edge) draws everything again.
+TEST_F(InkCacheGL, APageSlidingToItsRestShiftsItsCacheAndDrawsItOnce) {
+    const auto strokes = spreadStrokes(4);
+    const auto page = pageView(strokes);
+    frames(*page, 0);
+    const auto slidTo = [&](float x, int fullDraws) {
+        page->setAnimationMatrix(VLCore::Matrix4().translate(x, 0));
+        const auto moved = reference(strokes);
+        moved->setTransform(VLCore::Matrix4().translate(x, 0));
+        EXPECT_LE(largestDifference(frames(*page, 0), frames(*moved, 0)), kTolerance) << x;
+        EXPECT_EQ(cacheOf(*page).fullDraws(), fullDraws) << x;
+    };
+    for (const float x : {150.0f, 61.0f, 7.0f}) slidTo(x, 1);
+    page->setAnimationMatrix(VLCore::Matrix4());
+    EXPECT_LE(largestDifference(frames(*page, 0), frames(*reference(strokes), 0)), kTolerance);
+    EXPECT_EQ(cacheOf(*page).fullDraws(), 1);
+    slidTo(-40.0f, 2);
+}
+
 // The texture and framebuffers of a view dropped on a thread without GL are deleted by the GL
 // thread's next pass over its missions.
 TEST_F(InkCacheGL, ItsGLObjectsAreDeletedOnTheGLThread) {

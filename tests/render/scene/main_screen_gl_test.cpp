@@ -7,8 +7,10 @@
 #include "io/velorin_service.h"
 #include "render/context.h"
 #include "render/gl/gl_render_service.h"
+#include "render/gl/ink_cache.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
+#include "render/view/markable_view.h"
 #include "render/view/single_page_view.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
@@ -280,4 +282,32 @@ TEST_F(PageTurnGL, EachFrameOfASlideShowsBothPagesWithTheirOwnInk) {
                 << "the page shown, delivered again, stays in place";
             m_screen = screen(kTurnWidth, kTurnHeight);
         }
+}
+
+// A page of thousands of strokes shows whole where the board was just entered and where it is
+// turned to: every stroke in the page's cached ink, drawn there once however many frames the
+// slide takes, and the same picture both ways.
+TEST_F(PageTurnGL, APageOfManyStrokesShowsWholeOnEntryAndAfterATurn) {
+    constexpr int kStrokes = 3000;
+    const PageInk many{"#ff1040c0", kStrokes, 60, 200};
+    ASSERT_TRUE(useSamples(4));
+    const auto cache = [this] {
+        return m_screen->getPageScene()->getPageView()->getMarkableView()->getInkCache();
+    };
+    show(pageWithInk(2, many));
+    const QImage entered = settled();
+    EXPECT_EQ(cache()->cachedCount(), static_cast<size_t>(kStrokes));
+    EXPECT_EQ(cache()->fullDraws(), 1);
+
+    show(pageWithInk(1, {"#ff000000", 0, 0, 0}));
+    settled();
+    show(pageWithInk(2, many));
+    for (int at = 0; at < kSlideMilliseconds; at += kSlideMilliseconds / 6) {
+        frame();
+        advance(kSlideMilliseconds / 6);
+    }
+    const QImage turned = settled();
+    EXPECT_EQ(cache()->cachedCount(), static_cast<size_t>(kStrokes));
+    EXPECT_EQ(cache()->fullDraws(), 1);
+    EXPECT_EQ(misplacedPixels(turned, entered, 0, entered, 0), 0);
 }

@@ -60,7 +60,7 @@ public:
     bool move_nodes(const QModelIndex& sourceParent, int sourceRow, int count,
                     const QModelIndex& destinationParent, int destinationRow, bool send);
     // How many topics of the server's are left out for their depth.
-    int clipped_topics() const { return m_clipped.size(); }
+    int clipped_topics() const { return m_clipped.size() + m_cut_topics; }
     // Whether outdenting the topic, with the siblings after it that it adopts, would bring up
     // sub-topics left out for their depth: only a list could show them.
     bool outdent_reveals_clipped(const QModelIndex& index) const;
@@ -236,6 +236,8 @@ private:
     QHash<QString, treeitem*> m_index;
     // Ids of the server's topics left out below the deepest level kept.
     QSet<QString> m_clipped;
+    // Topics left out that the last list came without: too deep for the JSON reader.
+    int m_cut_topics = 0;
     // Own commands not answered yet, in the order sent.
     std::deque<sent_command> m_sent;
     // Per topic whose creation the server refused: how often in a row.

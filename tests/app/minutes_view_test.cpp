@@ -399,6 +399,33 @@ TEST_F(MinutesPanelTest, APanelAtTheRightShowsTheServersMinutes) {
     EXPECT_EQ(close.count(), 1);
 }
 
+// A list nested deeper than the JSON reader takes: the panel shows the levels it keeps and
+// tells how many topics it left out.
+TEST_F(MinutesPanelTest, AListTooDeepForTheReaderShowsWhatItCanAndSaysSo) {
+    constexpr int kLevels = 2000;
+    AppWorld::get().stand_in().command(
+        {{"cmd", "minutes"},
+         {"node", "N"},
+         {"root", {{"nodeId", "r"}, {"name", "周会"}, {"subs", nlohmann::json::array()}}}});
+    AppWorld::get().stand_in().command(
+        {{"cmd", "minutesChain"}, {"node", "N"}, {"levels", kLevels}});
+    meeting_minutes_panel panel(nullptr);
+    panel.show();
+    ASSERT_TRUE(VLTest::wait_until([&] { return panel.minutes_view()->isVisible(); }));
+    auto* view = panel.minutes_view();
+    EXPECT_EQ(view->subject()->text(), "周会");
+    QModelIndex deepest;
+    int levels = 0;
+    for (QModelIndex at = view->tree_model()->index(0, 0); at.isValid();
+         at = view->tree_model()->index(0, 0, at), ++levels)
+        deepest = at;
+    EXPECT_EQ(levels, treemodel::kMaxDepth);
+    EXPECT_EQ(deepest.data().toString(), "L64");
+    EXPECT_EQ(view->tree_model()->clipped_topics(), kLevels - treemodel::kMaxDepth);
+    EXPECT_TRUE(view->clipped_note()->isVisible());
+    EXPECT_EQ(view->clipped_note()->text(), "1936 个主题层级超过 64 层，未显示");
+}
+
 TEST_F(MinutesPanelTest, AFailedListOffersReloadAndARefusedRenameIsUndoneWithANote) {
     AppWorld::get().stand_in().httpFault("/MeetingServer/summary/getListByNode", "500");
     meeting_minutes_panel panel(nullptr);

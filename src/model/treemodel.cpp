@@ -220,6 +220,8 @@ void treemodel::load(const QJsonObject& root) {
     const minutes_outline outline(root, kMaxDepth);
     const list_mark mark = m_list_marks.empty() ? list_mark{m_next_seq, -1} : m_list_marks.front();
     if (!m_list_marks.empty()) m_list_marks.pop_front();
+    confirm_listed(outline);
+    if (m_restored_list_seq >= 0 && mark.seq >= m_restored_list_seq) m_restored_list_seq = -1;
     if (mark.copy == m_copy_generation && copy_is_whole()) {
         // The copy has followed the server since before this list was made: the list may only
         // be older, or hold notices not heard yet.
@@ -276,14 +278,16 @@ size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, 
     for (; held > 0; --held) {
         const sent_command& command = replayed[held - 1];
         // A second removal of a topic removed nothing: it tells nothing of where the list was made.
-        const bool removed_before =
-            std::any_of(replayed.begin(), replayed.begin() + static_cast<long>(held) - 1,
-                        [&](const sent_command& earlier) {
-                            return earlier.what == sent_command::remove && earlier.id == command.id;
-                        });
+        // Nor does a removal of a topic created since the list was asked for.
+        const bool removed_before = std::any_of(
+            replayed.begin(), replayed.begin() + static_cast<long>(held) - 1,
+            [&](const sent_command& earlier) {
+                return earlier.id == command.id && (earlier.what == sent_command::remove ||
+                                                    earlier.what == sent_command::create);
+            });
         if ((command.what == sent_command::create && listed.contains(command.id)) ||
             (command.what == sent_command::remove && !listed.contains(command.id) &&
-             !removed_before))
+             !removed_before && command.first_removal))
             break;
     }
     // An own creation still unanswered that the list lacks was refused, or will be: its topic
@@ -372,6 +376,7 @@ bool treemodel::setHeaderData(int section, Qt::Orientation orientation, const QV
 void treemodel::send(sent_command command) {
     command.seq = m_next_seq++;
     m_sent.push_back(command);
+    if (command.what == sent_command::remove) m_removed.insert(command.id);
     bool sent = false;
     switch (command.what) {
         case sent_command::create: {
@@ -399,6 +404,7 @@ void treemodel::send(sent_command command) {
     // here and told, never kept waiting for an answer that cannot come.
     if (sent) return;
     m_sent.back().unsent = true;
+    m_last_unsent_seq = command.seq;
     QMetaObject::invokeMethod(
         this, [this, seq = command.seq] { on_command_unsent(seq); }, Qt::QueuedConnection);
 }
@@ -463,9 +469,15 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
     if (position < 0 || position + count > node->child_count()) return false;
     if (count <= 0) return true;
     const int first_sent = m_next_seq;
+    // Sub-topics left out for their depth are not known here: the server promotes them, and
+    // only a list shows where.
+    bool clipped_below = false;
     // Every topic removed here that the server knows leaves it too; it would promote the
     // sub-topics of a topic deleted alone.
     for (int row = position; row < position + count; ++row) {
+        bool clipped = false;
+        height(node->child(row), &clipped);
+        clipped_below = clipped_below || clipped;
         std::vector<treeitem*> left{node->child(row)};
         while (!left.empty()) {
             treeitem* at = left.back();
@@ -482,7 +494,8 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
     m_removing = {};
     // Sub-topics promoted in the place of a removed one come up without those left out below
     // them.
-    if (m_next_seq > first_sent && !m_clipped.isEmpty() && clipped_within_reach())
+    if (m_next_seq > first_sent && !m_clipped.isEmpty() &&
+        (clipped_below || clipped_within_reach()))
         m_sent.back().reveals = true;
     return true;
 }

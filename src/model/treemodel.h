@@ -122,6 +122,8 @@ private:
         // An own removal that left room for topics left out for their depth: only a list made
         // after the server applied it shows them.
         bool reveals = false;
+        // A heard removal of a topic the server had until then.
+        bool first_removal = false;
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
@@ -199,6 +201,8 @@ private:
     QJsonObject to_json(const treeitem* node) const;
     // Keeps what the server applied, in its order, for the lists on their way.
     void hear(const sent_command& notice);
+    // Takes note of the topics the server has, and those it no longer has.
+    void confirm_listed(const minutes_outline& outline);
     // A topic left out for its depth; the node above it, if known, keeps the mark.
     void clip_id(const QString& id, treeitem* above);
 
@@ -242,11 +246,20 @@ private:
     std::deque<sent_command> m_sent;
     // Per topic whose creation the server refused: how often in a row.
     QHash<QString, int> m_create_refusals;
+    // Ids of topics the server has had: listed, or their creation heard. Ids are never reused.
+    QSet<QString> m_confirmed;
+    // Ids of topics the server may have removed: removals sent or heard, topics a list lacks.
+    QSet<QString> m_removed;
+    // While the list asked for when the host link came back is on its way, the sequence number
+    // it was asked at: removals heard meanwhile may repeat ones missed. -1 otherwise.
+    int m_restored_list_seq = -1;
     // Others' notices heard since the oldest list request on its way left.
     std::deque<sent_command> m_heard;
     int m_next_seq = 0;
     // The sequence number of what was sent after the road to the server last came back.
     int m_restored_seq = 0;
+    // The sequence number of the last own command that could not leave.
+    int m_last_unsent_seq = -1;
     // Per list request on its way: the sequence number of what comes after it, and the
     // generation of the whole copy then (-1: none).
     struct list_mark {

@@ -219,10 +219,26 @@ void treemodel::settle(outcome result, bool reshapes) {
     if (result == outcome::unknown || reordered) rebase();
 }
 
+void treemodel::confirm_listed(const minutes_outline& outline) {
+    QSet<QString> listed = outline.clipped();
+    for (const auto& node : outline.nodes()) listed.insert(node.id);
+    for (const QString& id : m_confirmed)
+        if (!listed.contains(id)) m_removed.insert(id);
+    m_confirmed.unite(listed);
+}
+
 void treemodel::hear(const sent_command& notice) {
+    if (notice.what == sent_command::create) m_confirmed.insert(notice.id);
+    // A removal tells where a list was made only when it is the first of a topic the server
+    // had: the server answers the removal of a topic it lacks as done.
+    const bool first_removal = notice.what == sent_command::remove &&
+                               m_confirmed.contains(notice.id) && !m_removed.contains(notice.id) &&
+                               m_restored_list_seq < 0;
+    if (notice.what == sent_command::remove) m_removed.insert(notice.id);
     follow(notice);
     if (!m_list_marks.empty()) {
         m_heard.push_back(notice);
+        m_heard.back().first_removal = first_removal;
         m_heard.back().seq = m_next_seq++;
         m_heard.back().heard = true;
     }
@@ -276,7 +292,10 @@ void treemodel::on_command_unsent(int seq) {
 void treemodel::on_link_restored() {
     // Notices of what others did meanwhile were lost, and maybe the answers to own commands sent
     // before: a list asked for now tells what the server has, the copy included.
-    m_restored_seq = m_next_seq;
+    // A command that could not leave shows the road was down then: those sent since went out
+    // on the road that is back, before this was heard, and are answered on it.
+    m_restored_seq = m_last_unsent_seq >= m_restored_seq ? m_last_unsent_seq + 1 : m_next_seq;
+    m_restored_list_seq = m_next_seq;
     drop_copy();
     m_service->get_list_by_node();
 }

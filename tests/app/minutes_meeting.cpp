@@ -35,8 +35,10 @@ QJsonObject to_qt(const json& value) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump())).object();
 }
 
+// Down to the deepest level an outline keeps.
 QString difference(const QAbstractItemModel& model, const QModelIndex& parent, const json& node,
-                   const QString& path) {
+                   const QString& path, int level = 0) {
+    if (level == mardusk::velorin::model::treemodel::kMaxDepth) return {};
     const json& subs = node["subs"];
     const int rows = model.rowCount(parent);
     for (int row = 0; row < std::max<int>(rows, static_cast<int>(subs.size())); ++row) {
@@ -51,7 +53,7 @@ QString difference(const QAbstractItemModel& model, const QModelIndex& parent, c
         const json& sub = subs[static_cast<size_t>(row)];
         const QString name = QString::fromStdString(sub.value("name", ""));
         if (shown != name) return at + ": \"" + shown + "\", the server has \"" + name + "\"";
-        const QString below = difference(model, index, sub, at + "[" + name + "]");
+        const QString below = difference(model, index, sub, at + "[" + name + "]", level + 1);
         if (!below.isEmpty()) return below;
     }
     return {};
@@ -323,6 +325,10 @@ int MinutesMeeting::refusals_undone() const {
     return static_cast<int>(std::count_if(m_served.begin(), m_served.end(), undone));
 }
 
+int MinutesMeeting::told(int participant) const {
+    return m_participants[static_cast<size_t>(participant)]->told;
+}
+
 QString MinutesMeeting::lost_text() const {
     const json minutes = server_minutes();
     std::map<std::string, std::string> names;
@@ -401,6 +407,19 @@ QString MinutesMeeting::first_difference(int participant) const {
     return difference(*of(participant).tree_model(), {}, server_minutes(), "");
 }
 
+int MinutesMeeting::left_out() const {
+    const json minutes = server_minutes();
+    int count = 0;
+    std::vector<std::pair<const json*, int>> left{{&minutes, 0}};
+    while (!left.empty()) {
+        const auto [at, level] = left.back();
+        left.pop_back();
+        count += level > mardusk::velorin::model::treemodel::kMaxDepth;
+        for (const json& sub : (*at)["subs"]) left.emplace_back(&sub, level + 1);
+    }
+    return count;
+}
+
 QLineEdit* MinutesMeeting::editor(int participant) const {
     auto* tree = of(participant).outline();
     return qobject_cast<QLineEdit*>(tree->indexWidget(tree->currentIndex()));
@@ -423,7 +442,7 @@ void MinutesMeeting::delete_by_menu(int participant, std::vector<int> rows) {
     for (int row : rows) index = tree->model()->index(row, 0, index);
     // What the menu's action does; a popup would take the pointer and the keyboard from the
     // other participants' windows in this one display.
-    tree->remove_topic(index);
+    if (index.isValid()) tree->remove_row(index.row(), index.parent());
     QApplication::processEvents();
 }
 

@@ -4,6 +4,7 @@
 #include "service/meeting_minutes_service.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace mardusk::velorin::model {
@@ -240,14 +241,24 @@ void treemodel::load(const QJsonObject& root) {
                 node && command.what == sent_command::create && !listed.contains(command.id))
                 node->set_created(false);
     }
-    // The server applies the own commands not answered yet after every notice heard so far.
+    // The server applies the own commands not answered yet after every notice heard so far;
+    // those whose answers the road lost went out before it dropped, so before anything heard
+    // since it came back.
     std::vector<sent_command> replayed;
     for (const sent_command& notice : m_heard)
         if (notice.seq >= mark.seq) replayed.push_back(notice);
-    const size_t heard = replayed.size();
-    replayed.insert(replayed.end(), m_sent.begin(), m_sent.end());
+    const auto returned = std::find_if(replayed.begin(), replayed.end(), [&](const auto& notice) {
+        return notice.seq >= m_restored_seq;
+    });
+    const auto lost_answer = [&](const sent_command& own) {
+        return own.seq < m_restored_seq && !own.unsent;
+    };
+    std::vector<sent_command> own;
+    std::copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(own), lost_answer);
+    replayed.insert(returned, own.begin(), own.end());
+    std::remove_copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(replayed), lost_answer);
     forget_heard();
-    const size_t unsure = drop_what_the_list_shows(replayed, heard, outline);
+    const size_t unsure = drop_what_the_list_shows(replayed, outline);
     m_server.reset(new treemodel);
     ++m_copy_generation;
     m_server->reset_to(outline);
@@ -267,7 +278,7 @@ void treemodel::load(const QJsonObject& root) {
     }
 }
 
-size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
+size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed,
                                            const minutes_outline& outline) const {
     // The list holds a prefix of these, in the server's order: everything up to the last
     // creation it shows, or the last removal it no longer shows. Only what follows is applied
@@ -295,13 +306,14 @@ size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, 
     std::vector<sent_command> kept;
     for (size_t at = 0; at < held; ++at) {
         const sent_command& command = replayed[at];
-        if (at >= heard && command.what == sent_command::create && !listed.contains(command.id) &&
-            find(command.id))
+        if (!command.heard && command.what == sent_command::create &&
+            !listed.contains(command.id) && find(command.id))
             kept.push_back(command);
     }
     // Heard moves the list may hold or not.
     size_t unsure = 0;
-    for (size_t at = held; at < heard; ++at) unsure += replayed[at].what == sent_command::move;
+    for (size_t at = held; at < replayed.size(); ++at)
+        unsure += replayed[at].heard && replayed[at].what == sent_command::move;
     replayed.erase(replayed.begin(), replayed.begin() + static_cast<long>(held));
     replayed.insert(replayed.begin(), kept.begin(), kept.end());
     return unsure;
@@ -375,6 +387,7 @@ bool treemodel::setHeaderData(int section, Qt::Orientation orientation, const QV
 
 void treemodel::send(sent_command command) {
     command.seq = m_next_seq++;
+    command.own = true;
     m_sent.push_back(command);
     if (command.what == sent_command::remove) m_removed.insert(command.id);
     bool sent = false;

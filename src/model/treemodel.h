@@ -117,6 +117,8 @@ private:
         QStringList above = {};
         // Another's notice, or an own command the server answered.
         bool heard = false;
+        // Sent by this outline.
+        bool own = false;
         // An own command that could not be sent.
         bool unsent = false;
         // An own removal that left room for topics left out for their depth: only a list made
@@ -214,7 +216,7 @@ private:
     void on_list_request_ended();
     // Of the notices heard since a list's request and the own commands not answered yet, drops
     // those the list holds already; the number of heard moves it cannot tell about.
-    size_t drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
+    size_t drop_what_the_list_shows(std::vector<sent_command>& replayed,
                                     const minutes_outline& outline) const;
     // Drops the notices every list on its way was requested after.
     void forget_heard();
@@ -246,6 +248,8 @@ private:
     std::deque<sent_command> m_sent;
     // Per topic whose creation the server refused: how often in a row.
     QHash<QString, int> m_create_refusals;
+    // Topics whose creation was given up, the user told.
+    QSet<QString> m_given_up;
     // Ids of topics the server has had: listed, or their creation heard. Ids are never reused.
     QSet<QString> m_confirmed;
     // Ids of topics the server may have removed: removals sent or heard, topics a list lacks.

@@ -348,6 +348,7 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
 }
 
 bool treemodel::lost_by_refusal(const sent_command& refused) const {
+    if (m_given_up.contains(refused.id)) return false;
     if (refused.what != sent_command::rename) return true;
     // A later creation or rename of the topic, still on its way, carries the text the user
     // typed last: a refused creation goes again with the name the topic shows, and a topic the
@@ -383,7 +384,10 @@ void treemodel::create_again(const sent_command& refused) {
         const QString name = node ? node->name() : refused.name;
         // Its sub-topics being typed stay, in its place.
         if (node && !node->created()) dissolve(node);
-        emit edit_refused(refused_edit::create, name);
+        // A topic never named took nothing the user typed along. Its edits still on their way
+        // are lost with it: told once.
+        m_given_up.insert(refused.id);
+        if (!name.isEmpty()) emit edit_refused(refused_edit::create, name);
         return;
     }
     if (!node) {

@@ -373,7 +373,8 @@ QString MinutesMeeting::lost_text() const {
         for (size_t at = 0; at < m_served.size(); ++at) {
             const served& one = m_served[at];
             if (one.from != who || one.applied) continue;
-            if (!one.answered)
+            // A topic never named that the server refused for good goes without a note.
+            if (!one.answered || (one.command == "createSummary" && one.name.empty()))
                 ++may;
             else if (!undone(one))
                 must += !followed(at, false);

@@ -175,7 +175,9 @@ json minutes_book::apply(const json& data) {
             node& minutes = root(text(object, "mountMeetingNodeId"));
             minutes.id = topic;
             minutes.name = text(object, "name");
-        } else {
+        } else if (!find(topic)) {
+            // A creation sent again, its first answer lost with the sender's link, makes no
+            // second topic of that id: done already.
             node* parent = find(parentId);
             auto created = std::make_unique<node>();
             created->id = topic;

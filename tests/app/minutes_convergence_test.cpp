@@ -417,7 +417,11 @@ public:
         s_reloads += reloads;
         s_refusals += m_meeting.refusals_undone();
         s_drops += m_drops;
-        for (int who = 0; who < kParticipants; ++who) s_told += m_meeting.told(who);
+        for (int who = 0; who < kParticipants; ++who) {
+            s_told += m_meeting.told(who);
+            s_must += m_meeting.refusals_to_tell(who).first;
+            s_may += m_meeting.refusals_to_tell(who).second;
+        }
         const QString lost = m_meeting.lost_text();
         if (!lost.isEmpty()) return "lost " + lost;
         for (int who = 0; who < kParticipants; ++who) {
@@ -649,8 +653,10 @@ public:
     static inline int s_reloads = 0;
     static inline int s_refusals = 0;
     static inline int s_drops = 0;
-    // Notes shown for refused edits.
+    // Notes shown for refused edits; edits that had to be told, and that might be.
     static inline int s_told = 0;
+    static inline int s_must = 0;
+    static inline int s_may = 0;
 };
 
 // The seeds in VELORIN_MINUTES_SEEDS ("7" or "1-200"), else 1 to 3.
@@ -675,9 +681,10 @@ TEST(MinutesConvergence, ThreeParticipantsEndWithTheServersOutlineForEverySeed) 
     }
     std::printf(
         "minutes schedules %u-%u: %d commands, %d reloads, %d refusals undone, %d link drops, "
-        "%d notes\n",
+        "%d notes for %d edits that had to be told and %d that might\n",
         first, last, minutes_schedule::s_commands, minutes_schedule::s_reloads,
-        minutes_schedule::s_refusals, minutes_schedule::s_drops, minutes_schedule::s_told);
+        minutes_schedule::s_refusals, minutes_schedule::s_drops, minutes_schedule::s_told,
+        minutes_schedule::s_must, minutes_schedule::s_may);
     // Notices are applied by ids and refusals undone from the copy: a list is the exception.
     EXPECT_LE(minutes_schedule::s_reloads * 10, minutes_schedule::s_commands);
 }

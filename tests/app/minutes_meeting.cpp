@@ -329,6 +329,28 @@ int MinutesMeeting::told(int participant) const {
     return m_participants[static_cast<size_t>(participant)]->told;
 }
 
+std::pair<int, int> MinutesMeeting::refusals_to_tell(int who) const {
+    // A refused edit is undone and its participant told; a topic's creation is sent again a
+    // few times first, and is told only when it is not sent again. A refused new name is not
+    // told while a later command of its participant about that topic may still carry the text.
+    int must = 0;
+    int may = 0;
+    for (size_t at = 0; at < m_served.size(); ++at) {
+        const served& one = m_served[at];
+        if (one.from != who || one.applied) continue;
+        // A topic never named that the server refused for good goes without a note.
+        if (!one.answered || (one.command == "createSummary" && one.name.empty()))
+            ++may;
+        else if (!undone(one))
+            must += !followed(at, false);
+        else if (one.command == "updateSummaryName" && followed(at, true))
+            ++may;
+        else
+            ++must;
+    }
+    return {must, may};
+}
+
 QString MinutesMeeting::lost_text() const {
     const json minutes = server_minutes();
     std::map<std::string, std::string> names;
@@ -364,25 +386,8 @@ QString MinutesMeeting::lost_text() const {
                      found == names.end() ? QString("no such topic")
                                           : "\"" + QString::fromStdString(found->second) + "\"");
     }
-    // A refused edit is undone and its participant told; a topic's creation is sent again a
-    // few times first, and is told only when it is not sent again. A refused new name is not
-    // told while a later command of its participant about that topic may still carry the text.
     for (int who = 0; who < size(); ++who) {
-        int must = 0;
-        int may = 0;
-        for (size_t at = 0; at < m_served.size(); ++at) {
-            const served& one = m_served[at];
-            if (one.from != who || one.applied) continue;
-            // A topic never named that the server refused for good goes without a note.
-            if (!one.answered || (one.command == "createSummary" && one.name.empty()))
-                ++may;
-            else if (!undone(one))
-                must += !followed(at, false);
-            else if (one.command == "updateSummaryName" && followed(at, true))
-                ++may;
-            else
-                ++must;
-        }
+        const auto [must, may] = refusals_to_tell(who);
         const int told = m_participants[static_cast<size_t>(who)]->told;
         if (told < must || told > must + may)
             return QString(

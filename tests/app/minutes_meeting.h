@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -79,6 +80,9 @@ public:
     int refusals_undone() const;
     // Refused edits the participant was told of.
     int told(int participant) const;
+    // Of the participant's edits the server refused or that never left: how many it must tell,
+    // and how many more it may (their answers lost, or a later edit carrying their text).
+    std::pair<int, int> refusals_to_tell(int participant) const;
     // A text a participant sent (a topic's creation or its new name) that is neither on the
     // server nor replaced there by a later edit, nor refused; or a participant told of more or
     // fewer refused edits than the server refused it and it had to tell. Empty when there is

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace mardusk::velorin::model {
 
 namespace {
@@ -16,7 +18,8 @@ struct level {
 
 }  // namespace
 
-minutes_outline::minutes_outline(const QJsonObject& root, int maxDepth) {
+minutes_outline::minutes_outline(const QJsonObject& root, int maxDepth)
+    : m_cut(std::max(0, root.value("cutObjects").toInt())) {
     const QString rootId = root.value("nodeId").toString();
     m_nodes.push_back({rootId, root.value("name").toString(), -1, {}, !rootId.isEmpty()});
     m_seen.insert(rootId);

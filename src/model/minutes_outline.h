@@ -30,6 +30,8 @@ public:
 
     const std::vector<node>& nodes() const { return m_nodes; }
     const QSet<QString>& clipped() const { return m_clipped; }
+    // Topics the list came without, too deep for the JSON reader: their ids are not known.
+    int cut() const { return m_cut; }
 
 private:
     void clip_below(const QJsonValue& sub);
@@ -37,6 +39,7 @@ private:
     std::vector<node> m_nodes;
     QSet<QString> m_seen;
     QSet<QString> m_clipped;
+    int m_cut = 0;
 };
 
 }  // namespace mardusk::velorin::model

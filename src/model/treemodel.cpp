@@ -4,6 +4,7 @@
 #include "service/meeting_minutes_service.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace mardusk::velorin::model {
@@ -220,6 +221,8 @@ void treemodel::load(const QJsonObject& root) {
     const minutes_outline outline(root, kMaxDepth);
     const list_mark mark = m_list_marks.empty() ? list_mark{m_next_seq, -1} : m_list_marks.front();
     if (!m_list_marks.empty()) m_list_marks.pop_front();
+    confirm_listed(outline);
+    if (m_restored_list_seq >= 0 && mark.seq >= m_restored_list_seq) m_restored_list_seq = -1;
     if (mark.copy == m_copy_generation && copy_is_whole()) {
         // The copy has followed the server since before this list was made: the list may only
         // be older, or hold notices not heard yet.
@@ -238,14 +241,24 @@ void treemodel::load(const QJsonObject& root) {
                 node && command.what == sent_command::create && !listed.contains(command.id))
                 node->set_created(false);
     }
-    // The server applies the own commands not answered yet after every notice heard so far.
+    // The server applies the own commands not answered yet after every notice heard so far;
+    // those whose answers the road lost went out before it dropped, so before anything heard
+    // since it came back.
     std::vector<sent_command> replayed;
     for (const sent_command& notice : m_heard)
         if (notice.seq >= mark.seq) replayed.push_back(notice);
-    const size_t heard = replayed.size();
-    replayed.insert(replayed.end(), m_sent.begin(), m_sent.end());
+    const auto returned = std::find_if(replayed.begin(), replayed.end(), [&](const auto& notice) {
+        return notice.seq >= m_restored_seq;
+    });
+    const auto lost_answer = [&](const sent_command& own) {
+        return own.seq < m_restored_seq && !own.unsent;
+    };
+    std::vector<sent_command> own;
+    std::copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(own), lost_answer);
+    replayed.insert(returned, own.begin(), own.end());
+    std::remove_copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(replayed), lost_answer);
     forget_heard();
-    const size_t unsure = drop_what_the_list_shows(replayed, heard, outline);
+    const size_t unsure = drop_what_the_list_shows(replayed, outline);
     m_server.reset(new treemodel);
     ++m_copy_generation;
     m_server->reset_to(outline);
@@ -265,7 +278,7 @@ void treemodel::load(const QJsonObject& root) {
     }
 }
 
-size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
+size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed,
                                            const minutes_outline& outline) const {
     // The list holds a prefix of these, in the server's order: everything up to the last
     // creation it shows, or the last removal it no longer shows. Only what follows is applied
@@ -276,14 +289,16 @@ size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, 
     for (; held > 0; --held) {
         const sent_command& command = replayed[held - 1];
         // A second removal of a topic removed nothing: it tells nothing of where the list was made.
-        const bool removed_before =
-            std::any_of(replayed.begin(), replayed.begin() + static_cast<long>(held) - 1,
-                        [&](const sent_command& earlier) {
-                            return earlier.what == sent_command::remove && earlier.id == command.id;
-                        });
+        // Nor does a removal of a topic created since the list was asked for.
+        const bool removed_before = std::any_of(
+            replayed.begin(), replayed.begin() + static_cast<long>(held) - 1,
+            [&](const sent_command& earlier) {
+                return earlier.id == command.id && (earlier.what == sent_command::remove ||
+                                                    earlier.what == sent_command::create);
+            });
         if ((command.what == sent_command::create && listed.contains(command.id)) ||
             (command.what == sent_command::remove && !listed.contains(command.id) &&
-             !removed_before))
+             !removed_before && command.first_removal))
             break;
     }
     // An own creation still unanswered that the list lacks was refused, or will be: its topic
@@ -291,13 +306,14 @@ size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed, 
     std::vector<sent_command> kept;
     for (size_t at = 0; at < held; ++at) {
         const sent_command& command = replayed[at];
-        if (at >= heard && command.what == sent_command::create && !listed.contains(command.id) &&
-            find(command.id))
+        if (!command.heard && command.what == sent_command::create &&
+            !listed.contains(command.id) && find(command.id))
             kept.push_back(command);
     }
     // Heard moves the list may hold or not.
     size_t unsure = 0;
-    for (size_t at = held; at < heard; ++at) unsure += replayed[at].what == sent_command::move;
+    for (size_t at = held; at < replayed.size(); ++at)
+        unsure += replayed[at].heard && replayed[at].what == sent_command::move;
     replayed.erase(replayed.begin(), replayed.begin() + static_cast<long>(held));
     replayed.insert(replayed.begin(), kept.begin(), kept.end());
     return unsure;
@@ -371,7 +387,9 @@ bool treemodel::setHeaderData(int section, Qt::Orientation orientation, const QV
 
 void treemodel::send(sent_command command) {
     command.seq = m_next_seq++;
+    command.own = true;
     m_sent.push_back(command);
+    if (command.what == sent_command::remove) m_removed.insert(command.id);
     bool sent = false;
     switch (command.what) {
         case sent_command::create: {
@@ -399,6 +417,7 @@ void treemodel::send(sent_command command) {
     // here and told, never kept waiting for an answer that cannot come.
     if (sent) return;
     m_sent.back().unsent = true;
+    m_last_unsent_seq = command.seq;
     QMetaObject::invokeMethod(
         this, [this, seq = command.seq] { on_command_unsent(seq); }, Qt::QueuedConnection);
 }
@@ -463,9 +482,15 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
     if (position < 0 || position + count > node->child_count()) return false;
     if (count <= 0) return true;
     const int first_sent = m_next_seq;
+    // Sub-topics left out for their depth are not known here: the server promotes them, and
+    // only a list shows where.
+    bool clipped_below = false;
     // Every topic removed here that the server knows leaves it too; it would promote the
     // sub-topics of a topic deleted alone.
     for (int row = position; row < position + count; ++row) {
+        bool clipped = false;
+        height(node->child(row), &clipped);
+        clipped_below = clipped_below || clipped;
         std::vector<treeitem*> left{node->child(row)};
         while (!left.empty()) {
             treeitem* at = left.back();
@@ -482,7 +507,8 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
     m_removing = {};
     // Sub-topics promoted in the place of a removed one come up without those left out below
     // them.
-    if (m_next_seq > first_sent && !m_clipped.isEmpty() && clipped_within_reach())
+    if (m_next_seq > first_sent && !m_clipped.isEmpty() &&
+        (clipped_below || clipped_within_reach()))
         m_sent.back().reveals = true;
     return true;
 }

@@ -60,7 +60,7 @@ public:
     bool move_nodes(const QModelIndex& sourceParent, int sourceRow, int count,
                     const QModelIndex& destinationParent, int destinationRow, bool send);
     // How many topics of the server's are left out for their depth.
-    int clipped_topics() const { return m_clipped.size(); }
+    int clipped_topics() const { return m_clipped.size() + m_cut_topics; }
     // Whether outdenting the topic, with the siblings after it that it adopts, would bring up
     // sub-topics left out for their depth: only a list could show them.
     bool outdent_reveals_clipped(const QModelIndex& index) const;
@@ -117,11 +117,15 @@ private:
         QStringList above = {};
         // Another's notice, or an own command the server answered.
         bool heard = false;
+        // Sent by this outline.
+        bool own = false;
         // An own command that could not be sent.
         bool unsent = false;
         // An own removal that left room for topics left out for their depth: only a list made
         // after the server applied it shows them.
         bool reveals = false;
+        // A heard removal of a topic the server had until then.
+        bool first_removal = false;
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
@@ -199,6 +203,8 @@ private:
     QJsonObject to_json(const treeitem* node) const;
     // Keeps what the server applied, in its order, for the lists on their way.
     void hear(const sent_command& notice);
+    // Takes note of the topics the server has, and those it no longer has.
+    void confirm_listed(const minutes_outline& outline);
     // A topic left out for its depth; the node above it, if known, keeps the mark.
     void clip_id(const QString& id, treeitem* above);
 
@@ -210,7 +216,7 @@ private:
     void on_list_request_ended();
     // Of the notices heard since a list's request and the own commands not answered yet, drops
     // those the list holds already; the number of heard moves it cannot tell about.
-    size_t drop_what_the_list_shows(std::vector<sent_command>& replayed, size_t heard,
+    size_t drop_what_the_list_shows(std::vector<sent_command>& replayed,
                                     const minutes_outline& outline) const;
     // Drops the notices every list on its way was requested after.
     void forget_heard();
@@ -236,15 +242,28 @@ private:
     QHash<QString, treeitem*> m_index;
     // Ids of the server's topics left out below the deepest level kept.
     QSet<QString> m_clipped;
+    // Topics left out that the last list came without: too deep for the JSON reader.
+    int m_cut_topics = 0;
     // Own commands not answered yet, in the order sent.
     std::deque<sent_command> m_sent;
     // Per topic whose creation the server refused: how often in a row.
     QHash<QString, int> m_create_refusals;
+    // Topics whose creation was given up, the user told.
+    QSet<QString> m_given_up;
+    // Ids of topics the server has had: listed, or their creation heard. Ids are never reused.
+    QSet<QString> m_confirmed;
+    // Ids of topics the server may have removed: removals sent or heard, topics a list lacks.
+    QSet<QString> m_removed;
+    // While the list asked for when the host link came back is on its way, the sequence number
+    // it was asked at: removals heard meanwhile may repeat ones missed. -1 otherwise.
+    int m_restored_list_seq = -1;
     // Others' notices heard since the oldest list request on its way left.
     std::deque<sent_command> m_heard;
     int m_next_seq = 0;
     // The sequence number of what was sent after the road to the server last came back.
     int m_restored_seq = 0;
+    // The sequence number of the last own command that could not leave.
+    int m_last_unsent_seq = -1;
     // Per list request on its way: the sequence number of what comes after it, and the
     // generation of the whole copy then (-1: none).
     struct list_mark {

@@ -45,6 +45,7 @@ void treemodel::reset_to(const minutes_outline& outline) {
     m_index.clear();
     for (int row = 0; row < m_root->child_count(); ++row) index_subtree(m_root->child(row));
     m_clipped = outline.clipped();
+    m_cut_topics = outline.cut();
     endResetModel();
 }
 
@@ -74,7 +75,7 @@ void treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_
     // the place it would have had.
     QSet<QString> created_later;
     for (const sent_command& command : replayed)
-        if (command.what == sent_command::create) created_later.insert(command.id);
+        if (command.what == sent_command::create && command.own) created_later.insert(command.id);
     const auto place_of = [&](const treeitem* node) {
         for (;;) {
             const treeitem* parent = node->parent();
@@ -147,6 +148,7 @@ void treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_
     }
     m_root->set_clipped(places[0].clipped_below);
     m_clipped = outline.clipped();
+    m_cut_topics = outline.cut();
     // A topic whose parent is gone stays where it shows, unknown to the server, until the
     // server answers its creation.
     for (const sent_command& command : replayed)

@@ -219,10 +219,26 @@ void treemodel::settle(outcome result, bool reshapes) {
     if (result == outcome::unknown || reordered) rebase();
 }
 
+void treemodel::confirm_listed(const minutes_outline& outline) {
+    QSet<QString> listed = outline.clipped();
+    for (const auto& node : outline.nodes()) listed.insert(node.id);
+    for (const QString& id : m_confirmed)
+        if (!listed.contains(id)) m_removed.insert(id);
+    m_confirmed.unite(listed);
+}
+
 void treemodel::hear(const sent_command& notice) {
+    if (notice.what == sent_command::create) m_confirmed.insert(notice.id);
+    // A removal tells where a list was made only when it is the first of a topic the server
+    // had: the server answers the removal of a topic it lacks as done.
+    const bool first_removal = notice.what == sent_command::remove &&
+                               m_confirmed.contains(notice.id) && !m_removed.contains(notice.id) &&
+                               m_restored_list_seq < 0;
+    if (notice.what == sent_command::remove) m_removed.insert(notice.id);
     follow(notice);
     if (!m_list_marks.empty()) {
         m_heard.push_back(notice);
+        m_heard.back().first_removal = first_removal;
         m_heard.back().seq = m_next_seq++;
         m_heard.back().heard = true;
     }
@@ -276,7 +292,10 @@ void treemodel::on_command_unsent(int seq) {
 void treemodel::on_link_restored() {
     // Notices of what others did meanwhile were lost, and maybe the answers to own commands sent
     // before: a list asked for now tells what the server has, the copy included.
-    m_restored_seq = m_next_seq;
+    // A command that could not leave shows the road was down then: those sent since went out
+    // on the road that is back, before this was heard, and are answered on it.
+    m_restored_seq = m_last_unsent_seq >= m_restored_seq ? m_last_unsent_seq + 1 : m_next_seq;
+    m_restored_list_seq = m_next_seq;
     drop_copy();
     m_service->get_list_by_node();
 }
@@ -329,6 +348,7 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
 }
 
 bool treemodel::lost_by_refusal(const sent_command& refused) const {
+    if (m_given_up.contains(refused.id)) return false;
     if (refused.what != sent_command::rename) return true;
     // A later creation or rename of the topic, still on its way, carries the text the user
     // typed last: a refused creation goes again with the name the topic shows, and a topic the
@@ -364,7 +384,10 @@ void treemodel::create_again(const sent_command& refused) {
         const QString name = node ? node->name() : refused.name;
         // Its sub-topics being typed stay, in its place.
         if (node && !node->created()) dissolve(node);
-        emit edit_refused(refused_edit::create, name);
+        // A topic never named took nothing the user typed along. Its edits still on their way
+        // are lost with it: told once.
+        m_given_up.insert(refused.id);
+        if (!name.isEmpty()) emit edit_refused(refused_edit::create, name);
         return;
     }
     if (!node) {

@@ -1,10 +1,10 @@
 #include "service/api_svc_base.h"
 
 #include "network/httpclient.h"
+#include "network/json_depth.h"
 #include "network/reply_body.h"
 #include "util/server_settings.h"
 
-#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -58,7 +58,10 @@ void api_svc_base::post(const QString& path, const QString& contentType, const Q
                 answer["httpStatus"] = status;
                 return done(answer);
             }
-            done(QJsonDocument::fromJson(collected->take()).object());
+            int cut = 0;
+            QJsonObject answer = network::read_json(collected->take(), &cut).object();
+            if (cut > 0) answer["cutObjects"] = cut;
+            done(answer);
         });
 }
 

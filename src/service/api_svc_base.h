@@ -15,7 +15,9 @@ namespace mardusk::velorin::service {
 // or {"state": false, "neterrcode": <QNetworkReply::NetworkError>} on a transport failure, with
 // "httpStatus" added when the server answered with another status than 200. A body longer than
 // the settings' "maxReplyBytes" is not read on: the request fails with the code
-// network::reply_body::kTooLarge. A reply that comes after the service is gone is dropped.
+// network::reply_body::kTooLarge. A body nested deeper than the JSON reader takes is read down
+// to network::kJsonReadDepth levels, deeper values as null, and "cutObjects" added: how many
+// objects were left out. A reply that comes after the service is gone is dropped.
 class api_svc_base : public QObject {
     Q_OBJECT
 public:

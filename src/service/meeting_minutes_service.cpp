@@ -74,7 +74,9 @@ void meeting_minutes_service::get_list_by_node() {
     m_link->request_list(body, [this](QJsonObject reply) {
         if (reply.value("state").toBool(false)) {
             m_logger->debug("received minutes data: " + loggable(reply));
-            emit minutes_list_retrieved(reply.value("result").toObject());
+            QJsonObject root = reply.value("result").toObject();
+            if (reply.contains("cutObjects")) root["cutObjects"] = reply.value("cutObjects");
+            emit minutes_list_retrieved(root);
         } else {
             m_logger->debug("failed to init tree model, data: " + loggable(reply));
             emit minutes_list_retrieve_failed();

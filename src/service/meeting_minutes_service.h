@@ -43,6 +43,8 @@ public:
 signals:
     // The list request has gone out; its answer is one of the next two.
     void minutes_list_requested();
+    // The minutes' root node. A list nested deeper than the JSON reader takes comes cut, its
+    // root holding "cutObjects": how many topics were left out.
     void minutes_list_retrieved(QJsonObject data);
     void minutes_list_retrieve_failed();
     void node_create_command_failed(QString id);

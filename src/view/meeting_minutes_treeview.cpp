@@ -17,11 +17,11 @@ meeting_minutes_treeview::meeting_minutes_treeview(QWidget* parent)
         const QModelIndex topic = pressed_topic();
         if (topic.isValid()) insert_child(0, topic);
     });
-    // Every other participant promotes the sub-topics of a deleted topic; so does this outline,
-    // or the replicas would differ.
+    // The topic goes with its sub-topics, each deleted on the server: a deletion alone would
+    // have every participant promote them.
     m_menu->addAction(tr("删除当前主题"), this, [this] {
         const QModelIndex topic = pressed_topic();
-        if (topic.isValid()) remove_topic(topic);
+        if (topic.isValid()) remove_row(topic.row(), topic.parent());
     });
 }
 

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <random>
 
 using VLTest::MinutesMeeting;
@@ -109,14 +111,22 @@ TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
              meeting.serve(kB);
          },
          "T1,T2,T3,b,a"},
-        {"A deletes P while B outdents T2", nested,
+        {"A deletes P with its sub-topics while B outdents T2", nested,
          [](MinutesMeeting& meeting) {
              meeting.delete_by_menu(kA, {0});
              outdent(meeting, kB, {0, 1});
              meeting.serve(kA);
              meeting.serve(kB);
          },
-         "T1,T2(T3,Q)"},
+         "Q"},
+        {"A deletes P with the sub-topics it shows; B's b, added meanwhile, stays", nested,
+         [](MinutesMeeting& meeting) {
+             add_after(meeting, kB, {0, 0}, "b");
+             meeting.serve(kB);
+             meeting.delete_by_menu(kA, {0});
+             meeting.serve(kA);
+         },
+         "b,Q"},
         {"B's topic arrives while A's new one is open, unnamed", flat,
          [](MinutesMeeting& meeting) {
              key(meeting.edit(kA, {0}), Qt::Key_Return);
@@ -354,17 +364,21 @@ public:
     static constexpr int kParticipants = 3;
     static constexpr int kSteps = 300;
 
+    // Below "Start", a chain of topics goes deeper than an outline keeps.
+    static constexpr int kChain = 70;
+
     explicit minutes_schedule(unsigned seed)
         : m_random(seed),
-          m_meeting(kParticipants, minutes({topic("Plan", {topic("Goals"), topic("Risks")}),
-                                            topic("Costs"), topic("Dates", {topic("Start")})})) {}
+          m_meeting(kParticipants,
+                    minutes({topic("Plan", {topic("Goals"), topic("Risks")}), topic("Costs"),
+                             topic("Dates", {topic("Start", chain())})})) {}
 
     // Empty when every outline ends as the server's; else where the first one differs.
     QString run() {
         m_meeting.settle();
         for (int step = 0; step < kSteps; ++step) {
             const int who = pick(kParticipants);
-            const int what = pick(45);
+            const int what = pick(50);
             // The two roads of a participant move at their own pace.
             if (what < 18)
                 edit(who);
@@ -382,22 +396,32 @@ public:
                 move(who);
             else if (what < 44)
                 m_meeting.fail_next(kCommands[pick(4)]);
-            else
+            else if (what < 45)
                 reopen(who);
+            else if (what == 45 || m_down[who])
+                drop_or_restore(who);
             if (!m_lost_typing.isEmpty()) return m_lost_typing;
         }
+        for (int who = 0; who < kParticipants; ++who)
+            if (m_down[who]) drop_or_restore(who);
         for (int who = 0; who < kParticipants; ++who) finish(who);
         m_meeting.settle();
         if (!m_lost_typing.isEmpty()) return m_lost_typing;
-        // Lists the participants asked for themselves: neither the first of each nor the
-        // panel's.
-        const int reloads = m_meeting.lists_served() - kParticipants - m_reopened;
+        // Lists the participants asked for themselves: neither the first of each, nor the
+        // panel's, nor those that tell what was missed while the host link was down.
+        const int reloads = m_meeting.lists_served() - kParticipants - m_reopened - m_drops;
         std::printf("minutes schedule: %d commands, %d reloads, server outline %s\n",
                     m_meeting.commands_served(), reloads,
                     m_meeting.server_outline().toUtf8().constData());
         s_commands += m_meeting.commands_served();
         s_reloads += reloads;
         s_refusals += m_meeting.refusals_undone();
+        s_drops += m_drops;
+        for (int who = 0; who < kParticipants; ++who) {
+            s_told += m_meeting.told(who);
+            s_must += m_meeting.refusals_to_tell(who).first;
+            s_may += m_meeting.refusals_to_tell(who).second;
+        }
         const QString lost = m_meeting.lost_text();
         if (!lost.isEmpty()) return "lost " + lost;
         for (int who = 0; who < kParticipants; ++who) {
@@ -406,6 +430,12 @@ public:
                 return QString("participant %1 at %2 (it shows %3, the server %4)")
                     .arg(who)
                     .arg(difference, m_meeting.outline(who), m_meeting.server_outline());
+            const int left_out = m_meeting.of(who).tree_model()->clipped_topics();
+            if (left_out != m_meeting.left_out())
+                return QString("participant %1 counts %2 topics left out, the server has %3")
+                    .arg(who)
+                    .arg(left_out)
+                    .arg(m_meeting.left_out());
         }
         return {};
     }
@@ -417,6 +447,26 @@ private:
                                              "Notes", "Tasks", "Ideas", "Dates"};
 
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+
+    static json chain() {
+        json below = json::array();
+        for (int level = kChain; level >= 1; --level) {
+            const std::string name = "D" + std::to_string(level);
+            below = json::array({topic(name.c_str(), std::move(below))});
+        }
+        return below;
+    }
+
+    // The host link drops: commands sent meanwhile never leave, notices are missed.
+    void drop_or_restore(int who) {
+        if (m_down[who]) {
+            m_meeting.restore_link(who);
+        } else {
+            m_meeting.drop_link(who);
+            ++m_drops;
+        }
+        m_down[who] = !m_down[who];
+    }
 
     QAbstractItemModel& model(int who) { return *m_meeting.of(who).tree_model(); }
     // Every topic's path of rows, in the order the outline shows them.
@@ -434,6 +484,15 @@ private:
             }
         }
         return all;
+    }
+    // Half the time a topic of the top three levels, else one anywhere: the deep chain holds
+    // most topics.
+    std::vector<int> any_topic(const std::vector<std::vector<int>>& all) {
+        std::vector<std::vector<int>> shallow;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(shallow),
+                     [](const auto& rows) { return rows.size() <= 3; });
+        const auto& among = pick(2) == 0 && !shallow.empty() ? shallow : all;
+        return among[static_cast<size_t>(pick(static_cast<int>(among.size())))];
     }
     std::vector<int> current_path(int who) {
         std::vector<int> rows;
@@ -488,7 +547,7 @@ private:
             if (all.empty())
                 QTest::keyClick(m_meeting.of(who).subject(), Qt::Key_Down);
             else
-                m_meeting.edit(who, all[static_cast<size_t>(pick(static_cast<int>(all.size())))]);
+                m_meeting.edit(who, any_topic(all));
             return;
         }
         const int length = editor->text().size();
@@ -542,8 +601,7 @@ private:
             for (int row : rows) at = model(who).index(row, 0, at);
             return at;
         };
-        const QModelIndex moved =
-            index_at(all[static_cast<size_t>(pick(static_cast<int>(all.size())))]);
+        const QModelIndex moved = index_at(any_topic(all));
         const int choice = pick(static_cast<int>(all.size()) + 1);
         const QModelIndex into = choice == static_cast<int>(all.size())
                                      ? QModelIndex()
@@ -585,6 +643,8 @@ private:
     QString m_subject_typing[kParticipants];
     QString m_lost_typing;
     int m_reopened = 0;
+    bool m_down[kParticipants] = {};
+    int m_drops = 0;
 
 public:
     // Over the seeds run: the commands the server took, the lists asked for again, and the
@@ -592,6 +652,11 @@ public:
     static inline int s_commands = 0;
     static inline int s_reloads = 0;
     static inline int s_refusals = 0;
+    static inline int s_drops = 0;
+    // Notes shown for refused edits; edits that had to be told, and that might be.
+    static inline int s_told = 0;
+    static inline int s_must = 0;
+    static inline int s_may = 0;
 };
 
 // The seeds in VELORIN_MINUTES_SEEDS ("7" or "1-200"), else 1 to 3.
@@ -614,9 +679,12 @@ TEST(MinutesConvergence, ThreeParticipantsEndWithTheServersOutlineForEverySeed) 
             << "seed " << seed << " (again: VELORIN_MINUTES_SEEDS=" << seed
             << "): " << difference.toStdString();
     }
-    std::printf("minutes schedules %u-%u: %d commands, %d reloads, %d refusals undone\n", first,
-                last, minutes_schedule::s_commands, minutes_schedule::s_reloads,
-                minutes_schedule::s_refusals);
+    std::printf(
+        "minutes schedules %u-%u: %d commands, %d reloads, %d refusals undone, %d link drops, "
+        "%d notes for %d edits that had to be told and %d that might\n",
+        first, last, minutes_schedule::s_commands, minutes_schedule::s_reloads,
+        minutes_schedule::s_refusals, minutes_schedule::s_drops, minutes_schedule::s_told,
+        minutes_schedule::s_must, minutes_schedule::s_may);
     // Notices are applied by ids and refusals undone from the copy: a list is the exception.
     EXPECT_LE(minutes_schedule::s_reloads * 10, minutes_schedule::s_commands);
 }

@@ -35,8 +35,10 @@ QJsonObject to_qt(const json& value) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump())).object();
 }
 
+// Down to the deepest level an outline keeps.
 QString difference(const QAbstractItemModel& model, const QModelIndex& parent, const json& node,
-                   const QString& path) {
+                   const QString& path, int level = 0) {
+    if (level == mardusk::velorin::model::treemodel::kMaxDepth) return {};
     const json& subs = node["subs"];
     const int rows = model.rowCount(parent);
     for (int row = 0; row < std::max<int>(rows, static_cast<int>(subs.size())); ++row) {
@@ -51,7 +53,7 @@ QString difference(const QAbstractItemModel& model, const QModelIndex& parent, c
         const json& sub = subs[static_cast<size_t>(row)];
         const QString name = QString::fromStdString(sub.value("name", ""));
         if (shown != name) return at + ": \"" + shown + "\", the server has \"" + name + "\"";
-        const QString below = difference(model, index, sub, at + "[" + name + "]");
+        const QString below = difference(model, index, sub, at + "[" + name + "]", level + 1);
         if (!below.isEmpty()) return below;
     }
     return {};
@@ -323,6 +325,32 @@ int MinutesMeeting::refusals_undone() const {
     return static_cast<int>(std::count_if(m_served.begin(), m_served.end(), undone));
 }
 
+int MinutesMeeting::told(int participant) const {
+    return m_participants[static_cast<size_t>(participant)]->told;
+}
+
+std::pair<int, int> MinutesMeeting::refusals_to_tell(int who) const {
+    // A refused edit is undone and its participant told; a topic's creation is sent again a
+    // few times first, and is told only when it is not sent again. A refused new name is not
+    // told while a later command of its participant about that topic may still carry the text.
+    int must = 0;
+    int may = 0;
+    for (size_t at = 0; at < m_served.size(); ++at) {
+        const served& one = m_served[at];
+        if (one.from != who || one.applied) continue;
+        // A topic never named that the server refused for good goes without a note.
+        if (!one.answered || (one.command == "createSummary" && one.name.empty()))
+            ++may;
+        else if (!undone(one))
+            must += !followed(at, false);
+        else if (one.command == "updateSummaryName" && followed(at, true))
+            ++may;
+        else
+            ++must;
+    }
+    return {must, may};
+}
+
 QString MinutesMeeting::lost_text() const {
     const json minutes = server_minutes();
     std::map<std::string, std::string> names;
@@ -358,24 +386,8 @@ QString MinutesMeeting::lost_text() const {
                      found == names.end() ? QString("no such topic")
                                           : "\"" + QString::fromStdString(found->second) + "\"");
     }
-    // A refused edit is undone and its participant told; a topic's creation is sent again a
-    // few times first, and is told only when it is not sent again. A refused new name is not
-    // told while a later command of its participant about that topic may still carry the text.
     for (int who = 0; who < size(); ++who) {
-        int must = 0;
-        int may = 0;
-        for (size_t at = 0; at < m_served.size(); ++at) {
-            const served& one = m_served[at];
-            if (one.from != who || one.applied) continue;
-            if (!one.answered)
-                ++may;
-            else if (!undone(one))
-                must += !followed(at, false);
-            else if (one.command == "updateSummaryName" && followed(at, true))
-                ++may;
-            else
-                ++must;
-        }
+        const auto [must, may] = refusals_to_tell(who);
         const int told = m_participants[static_cast<size_t>(who)]->told;
         if (told < must || told > must + may)
             return QString(
@@ -401,6 +413,19 @@ QString MinutesMeeting::first_difference(int participant) const {
     return difference(*of(participant).tree_model(), {}, server_minutes(), "");
 }
 
+int MinutesMeeting::left_out() const {
+    const json minutes = server_minutes();
+    int count = 0;
+    std::vector<std::pair<const json*, int>> left{{&minutes, 0}};
+    while (!left.empty()) {
+        const auto [at, level] = left.back();
+        left.pop_back();
+        count += level > mardusk::velorin::model::treemodel::kMaxDepth;
+        for (const json& sub : (*at)["subs"]) left.emplace_back(&sub, level + 1);
+    }
+    return count;
+}
+
 QLineEdit* MinutesMeeting::editor(int participant) const {
     auto* tree = of(participant).outline();
     return qobject_cast<QLineEdit*>(tree->indexWidget(tree->currentIndex()));
@@ -423,7 +448,7 @@ void MinutesMeeting::delete_by_menu(int participant, std::vector<int> rows) {
     for (int row : rows) index = tree->model()->index(row, 0, index);
     // What the menu's action does; a popup would take the pointer and the keyboard from the
     // other participants' windows in this one display.
-    tree->remove_topic(index);
+    if (index.isValid()) tree->remove_row(index.row(), index.parent());
     QApplication::processEvents();
 }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -77,6 +78,11 @@ public:
     int lists_served() const { return m_lists; }
     // Commands the server refused that are not sent again: all but topics' creations.
     int refusals_undone() const;
+    // Refused edits the participant was told of.
+    int told(int participant) const;
+    // Of the participant's edits the server refused or that never left: how many it must tell,
+    // and how many more it may (their answers lost, or a later edit carrying their text).
+    std::pair<int, int> refusals_to_tell(int participant) const;
     // A text a participant sent (a topic's creation or its new name) that is neither on the
     // server nor replaced there by a later edit, nor refused; or a participant told of more or
     // fewer refused edits than the server refused it and it had to tell. Empty when there is
@@ -87,9 +93,11 @@ public:
     // "name(child,child),name" texts.
     QString server_outline() const;
     QString outline(int participant) const;
-    // Where the participant's outline first differs from the server's, as a path of names
-    // with rows; empty when they are equal.
+    // Where the participant's outline first differs from the server's down to the deepest
+    // level an outline keeps, as a path of names with rows; empty when they are equal.
     QString first_difference(int participant) const;
+    // The server's topics below the deepest level an outline keeps.
+    int left_out() const;
 
     // The editor open in the participant's outline, if any.
     QLineEdit* editor(int participant) const;

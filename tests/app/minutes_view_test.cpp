@@ -243,15 +243,25 @@ TEST(MinutesDepth, OwnEditsNearTopicsLeftOutShowWhatTheServerHas) {
     struct edit_case {
         const char* what;
         std::function<void(VLTest::MinutesMeeting&)> edit;
+        int levels;
         const char* deepest;
         int left_out;
     };
     const edit_case cases[] = {
-        {"B deletes L5 by the menu: L65 comes into range",
+        {"B deletes L5 by the menu with the sub-topics it shows: L65 to L70 come up under L4",
          [](VLTest::MinutesMeeting& meeting) {
              meeting.delete_by_menu(kB, {0, 0, 0, 0, 0});
          },
-         "L65", 5},
+         10, "L70", 0},
+        {"B deletes the empty L5 with Backspace: L65 comes into range",
+         [](VLTest::MinutesMeeting& meeting) {
+             QLineEdit* editor = meeting.edit(kB, {0, 0, 0, 0, 0});
+             ASSERT_TRUE(editor);
+             editor->clear();
+             QTest::keyClick(editor, Qt::Key_Backspace);
+             QApplication::processEvents();
+         },
+         treemodel::kMaxDepth, "L65", 5},
         {"A outdents L2, whose levels go deeper than kept, with S after it: nothing moves",
          [](VLTest::MinutesMeeting& meeting) {
              QLineEdit* editor = meeting.edit(kA, {0, 0}, 0);
@@ -259,7 +269,7 @@ TEST(MinutesDepth, OwnEditsNearTopicsLeftOutShowWhatTheServerHas) {
              QTest::keyClick(editor, Qt::Key_Backspace);
              QApplication::processEvents();
          },
-         "L64", 6},
+         treemodel::kMaxDepth, "L64", 6},
     };
     for (const edit_case& c : cases) {
         VLTest::MinutesMeeting meeting(2, deep_minutes());
@@ -274,7 +284,7 @@ TEST(MinutesDepth, OwnEditsNearTopicsLeftOutShowWhatTheServerHas) {
                  at = view.tree_model()->index(0, 0, at), ++levels)
                 deepest = at;
             EXPECT_EQ(meeting.outline(who), meeting.outline(kA)) << c.what << " " << who;
-            EXPECT_EQ(levels, treemodel::kMaxDepth) << c.what << " " << who;
+            EXPECT_EQ(levels, c.levels) << c.what << " " << who;
             EXPECT_EQ(deepest.data().toString(), QString(c.deepest)) << c.what << " " << who;
             EXPECT_EQ(view.tree_model()->clipped_topics(), c.left_out) << c.what << " " << who;
             EXPECT_TRUE(view.clipped_note()->text().startsWith(QString::number(c.left_out)))
@@ -314,19 +324,22 @@ TEST_F(MinutesViewTest,
     EXPECT_EQ(model()->rowCount(at({0})), 1);
     tree->context_menu()->hide();
     model()->setData(at({0, 0}), "A1");
-    EXPECT_EQ(next_command().value("command").toString(), "createSummary");
 
-    // Deleting keeps the sub-topics, in the topic's place, as every other outline does.
+    // The topic goes with its sub-topics, each deleted on the server.
+    const QString a1 = next_command().value("params").toArray()[1].toObject()["nodeId"].toString();
     QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(at({0})).center());
     tree->context_menu()->actions()[2]->trigger();
     tree->context_menu()->hide();
-    EXPECT_EQ(outline(), "A1");
+    EXPECT_EQ(outline(), "");
     EXPECT_EQ(next_command(),
               (QJsonObject{{"command", "deleteSummary"}, {"params", QJsonArray{"S", "a"}}}));
+    EXPECT_EQ(next_command(),
+              (QJsonObject{{"command", "deleteSummary"}, {"params", QJsonArray{"S", a1}}}));
     EXPECT_TRUE(no_command());
 
     EXPECT_EQ(m_view->subject()->maxLength(), 20);
-    QLineEdit* line = edit({0}, 1);
+    ASSERT_TRUE(tree->insert_row(0));
+    QLineEdit* line = editor();
     ASSERT_TRUE(line);
     EXPECT_EQ(line->maxLength(), 20);
     EXPECT_EQ(line->placeholderText(), "输入会议纪要内容");
@@ -397,6 +410,33 @@ TEST_F(MinutesPanelTest, APanelAtTheRightShowsTheServersMinutes) {
     QSignalSpy close(panel, &meeting_minutes_panel::request_close);
     panel->close_button()->click();
     EXPECT_EQ(close.count(), 1);
+}
+
+// A list nested deeper than the JSON reader takes: the panel shows the levels it keeps and
+// tells how many topics it left out.
+TEST_F(MinutesPanelTest, AListTooDeepForTheReaderShowsWhatItCanAndSaysSo) {
+    constexpr int kLevels = 2000;
+    AppWorld::get().stand_in().command(
+        {{"cmd", "minutes"},
+         {"node", "N"},
+         {"root", {{"nodeId", "r"}, {"name", "周会"}, {"subs", nlohmann::json::array()}}}});
+    AppWorld::get().stand_in().command(
+        {{"cmd", "minutesChain"}, {"node", "N"}, {"levels", kLevels}});
+    meeting_minutes_panel panel(nullptr);
+    panel.show();
+    ASSERT_TRUE(VLTest::wait_until([&] { return panel.minutes_view()->isVisible(); }));
+    auto* view = panel.minutes_view();
+    EXPECT_EQ(view->subject()->text(), "周会");
+    QModelIndex deepest;
+    int levels = 0;
+    for (QModelIndex at = view->tree_model()->index(0, 0); at.isValid();
+         at = view->tree_model()->index(0, 0, at), ++levels)
+        deepest = at;
+    EXPECT_EQ(levels, treemodel::kMaxDepth);
+    EXPECT_EQ(deepest.data().toString(), "L64");
+    EXPECT_EQ(view->tree_model()->clipped_topics(), kLevels - treemodel::kMaxDepth);
+    EXPECT_TRUE(view->clipped_note()->isVisible());
+    EXPECT_EQ(view->clipped_note()->text(), "1936 个主题层级超过 64 层，未显示");
 }
 
 TEST_F(MinutesPanelTest, AFailedListOffersReloadAndARefusedRenameIsUndoneWithANote) {

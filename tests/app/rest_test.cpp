@@ -1,5 +1,6 @@
 #include "app/board_fixture.h"
 
+#include "network/json_depth.h"
 #include "service/contacts_svc.h"
 #include "service/meetingsvc.h"
 #include "service/user_svc.h"
@@ -8,6 +9,7 @@
 #include "util/server_settings.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <iostream>
@@ -162,6 +164,35 @@ TEST_F(RestTest, ABodyBeyondTheLimitFailsItsRequest) {
     EXPECT_EQ(
         mardusk::velorin::util::server_settings::read(R"({"maxReplyBytes": -5})").max_reply_bytes,
         16 << 20);
+}
+
+// Values nested deeper than kept read as null; brackets inside strings count for nothing.
+TEST(JsonDepth, ValuesTooDeepAreCutAndTheirObjectsCounted) {
+    using mardusk::velorin::network::cut_json;
+    const struct {
+        const char* text;
+        int depth;
+        const char* kept;
+        int cut;
+    } cases[] = {
+        {R"({"a":"[[{\"}","b":[[{"x":{}}],2]})", 2, R"({"a":"[[{\"}","b":[null,2]})", 2},
+        {R"([{"a":[1]},[{}]])", 1, "[null,null]", 2},
+        {R"({"a":[1]})", 2, R"({"a":[1]})", 0},
+    };
+    for (const auto& c : cases) {
+        int cut = -1;
+        EXPECT_EQ(cut_json(c.text, c.depth, &cut), QByteArray(c.kept)) << c.text;
+        EXPECT_EQ(cut, c.cut) << c.text;
+    }
+    // Qt's reader refuses the whole text; read_json keeps what lies within its depth.
+    const int levels = 1500;
+    const QByteArray deep = "{\"k\":" + QByteArray("[").repeated(levels) + "{}" +
+                            QByteArray("]").repeated(levels) + "}";
+    EXPECT_TRUE(QJsonDocument::fromJson(deep).isNull());
+    int cut = 0;
+    const QJsonDocument read = mardusk::velorin::network::read_json(deep, &cut);
+    EXPECT_TRUE(read.object().contains("k"));
+    EXPECT_EQ(cut, 1);
 }
 
 TEST_F(RestTest, ARefusedPortReachesTheCallbackAsNetworkErrorOne) {

@@ -43,7 +43,8 @@ std::optional<std::string> meeting_server::handle(const std::string& path,
                             {"qrCodeUrl", m_qrCodeUrl}})
             .dump();
     if (call == "/summary/getListByNode")
-        return state(true, m_minutes.list(form_value(form, "mountMeetingNodeId"))).dump();
+        return R"({"state":true,"result":)" +
+               m_minutes.list_text(form_value(form, "mountMeetingNodeId")) + "}";
     if (call == "/file/getMyFileGroupId")
         return state(true, "group-" + form_value(form, "sessionId")).dump();
     if (call == "/contact/getContacts") return state(true, m_contacts).dump();
@@ -87,6 +88,10 @@ json meeting_server::control(const json& command) {
     const std::string name = command.value("cmd", "");
     if (name == "minutes") {
         m_minutes.set(command.value("node", ""), command.value("root", json::object()));
+        return {{"ok", true}};
+    }
+    if (name == "minutesChain") {
+        m_minutes.add_chain(command.value("node", ""), command.value("levels", 0));
         return {{"ok", true}};
     }
     if (name == "minutesOf")

@@ -37,6 +37,40 @@ json minutes_book::list(const std::string& meetingNode) {
     return to_json(root(meetingNode));
 }
 
+std::string minutes_book::list_text(const std::string& meetingNode) {
+    std::string text;
+    // Per open node: its next sub-topic.
+    std::vector<std::pair<const node*, size_t>> open;
+    const auto begin = [&](const node& at) {
+        text += R"({"nodeId":)" + json(at.id).dump() + R"(,"name":)" + json(at.name).dump() +
+                R"(,"subs":[)";
+        open.emplace_back(&at, 0);
+    };
+    begin(root(meetingNode));
+    while (!open.empty()) {
+        auto& [at, next] = open.back();
+        if (next == at->subs.size()) {
+            text += "]}";
+            open.pop_back();
+            continue;
+        }
+        if (next > 0) text += ",";
+        begin(*at->subs[next++]);
+    }
+    return text;
+}
+
+void minutes_book::add_chain(const std::string& meetingNode, int levels) {
+    node* parent = &root(meetingNode);
+    for (int level = 1; level <= levels; ++level) {
+        auto child = std::make_unique<node>();
+        child->id = child->name = "L" + std::to_string(level);
+        node* added = child.get();
+        insert(*parent, static_cast<int>(parent->subs.size()), std::move(child));
+        parent = added;
+    }
+}
+
 void minutes_book::set(const std::string& meetingNode, const json& from) {
     auto fresh = std::make_unique<node>();
     read(*fresh, from);
@@ -141,7 +175,9 @@ json minutes_book::apply(const json& data) {
             node& minutes = root(text(object, "mountMeetingNodeId"));
             minutes.id = topic;
             minutes.name = text(object, "name");
-        } else {
+        } else if (!find(topic)) {
+            // A creation sent again, its first answer lost with the sender's link, makes no
+            // second topic of that id: done already.
             node* parent = find(parentId);
             auto created = std::make_unique<node>();
             created->id = topic;

@@ -18,8 +18,13 @@ public:
     // The root node {"nodeId", "name", "subs"} of that meeting node's minutes, made empty on
     // first use.
     nlohmann::json list(const std::string& meetingNode);
+    // The same as JSON text, written without recursion: an outline of any depth.
+    std::string list_text(const std::string& meetingNode);
     // Replaces a meeting node's minutes.
     void set(const std::string& meetingNode, const nlohmann::json& root);
+    // Appends a chain of topics "L1" to "L<levels>", each under the one before, to a meeting
+    // node's minutes: deeper than a JSON text of it could be handed over.
+    void add_chain(const std::string& meetingNode, int levels);
     // The next command of that name fails (its failure notice is sent instead).
     void fail_next(const std::string& command) { m_failNext[command] += 1; }
 

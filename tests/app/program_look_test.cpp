@@ -21,6 +21,7 @@ using VLTest::draw_stroke;
 using VLTest::inked_at;
 using VLTest::place_board_window;
 using VLTest::PrivateDisplay;
+using VLTest::ProgramRun;
 using VLTest::start_program;
 using VLTest::wait_for_picture;
 
@@ -41,27 +42,42 @@ int darkened(const QImage& before, const QImage& after, const QRect& area) {
     return found;
 }
 
+// One program on a screen of its own, its board window at the screen's top left.
+class ProgramLook : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(screen.isEmpty()) << "no Xvfb";
+        run = start_program(service, screen, "onlooker", "look-board", {});
+        canvas = place_board_window(screen, *run, 0);
+        ASSERT_FALSE(canvas.isNull()) << run->out() << run->err();
+        folder = run->work_dir();
+        toolBar = QRect(0, 0, canvas.right() + 1, canvas.top());
+    }
+    // Presses the tool bar's button of that picture once it shows.
+    void press(const char* resource) {
+        const QPoint at = wait_for_picture(screen, folder, resource, toolBar);
+        ASSERT_FALSE(at.isNull()) << resource << run->out() << run->err();
+        click(screen, at);
+    }
+
+    PrivateDisplay display{1};
+    const QString screen = display.name();
+    VLTest::StandIn service;
+    std::unique_ptr<ProgramRun> run;
+    QRect canvas;
+    QRect toolBar;
+    QString folder;
+};
+
 }  // namespace
 
 // With the minutes open beside the board, the chat panel, open at the board's top right, stands
 // next to them. Its shadow keeps its look while ink is drawn on the canvas below: a graphics
 // effect over the canvas was drawn again over itself at each of the canvas's frames, into a hard
 // grey band beside the panel.
-TEST(ProgramLook, TheChatPanelsShadowStaysSoftWhileTheCanvasDraws) {
-    PrivateDisplay display(1);
-    const QString screen = display.name();
-    ASSERT_FALSE(screen.isEmpty()) << "no Xvfb";
-    VLTest::StandIn service;
-    const auto run = start_program(service, screen, "onlooker", "shadow-board", {});
-    const QRect canvas = place_board_window(screen, *run, 0);
-    ASSERT_FALSE(canvas.isNull()) << run->out() << run->err();
-    const QString folder = run->work_dir();
-    const QRect toolBar(0, 0, canvas.right() + 1, canvas.top());
-
-    const QPoint minutes =
-        wait_for_picture(screen, folder, ":/assets/meeting_minutes.png", toolBar);
-    ASSERT_FALSE(minutes.isNull()) << run->out() << run->err();
-    click(screen, minutes);
+TEST_F(ProgramLook, TheChatPanelsShadowStaysSoftWhileTheCanvasDraws) {
+    press(":/assets/meeting_minutes.png");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(
         wait_for_picture(screen, folder, ":/assets/meeting_minutes_checked.png", toolBar).isNull());
 
@@ -91,4 +107,43 @@ TEST(ProgramLook, TheChatPanelsShadowStaysSoftWhileTheCanvasDraws) {
     after.save(VLTest::screenshot("chat_shadow_beside_minutes.png"));
     ASSERT_TRUE(inked);
     EXPECT_LT(darkened(before, after, above), 40);
+}
+
+// The text editor and the invitation open as windows of their own over the board window, which
+// they dim: the board still shows under their backdrop, dimmed, never black, where no window
+// manager composites translucent windows; Escape leaves the board as it was.
+TEST_F(ProgramLook, DialogsOverTheBoardDimItWithoutCompositing) {
+    // In the window's corner, beside the left column's foot, outside any dialog's card.
+    const QPoint corner(10, canvas.bottom() + 8);
+    QImage shot;
+    const auto lightness = [&] {
+        shot = capture_screen(screen, folder);
+        return QColor(shot.pixel(corner)).lightness();
+    };
+    ASSERT_TRUE(VLTest::wait_until([&] { return lightness() > 200; }, 30000));
+    const int board = lightness();
+    for (const char* button : {":/assets/tool_textinput.png", ":/assets/meeting_add.png"}) {
+        SCOPED_TRACE(button);
+        press(button);
+        ASSERT_FALSE(HasFatalFailure());
+        int dimmed = board;
+        const bool shown = VLTest::wait_until(
+            [&] {
+                dimmed = lightness();
+                return dimmed < board - 20;
+            },
+            30000);
+        shot.save(VLTest::screenshot("dimmed_by_" + QString(button).section('/', -1)));
+        ASSERT_TRUE(shown);
+        EXPECT_GT(dimmed, 60);
+        // Escape to the dialog, which may have shown only after the click gave the keyboard on.
+        const QString under =
+            VLTest::run_tool(screen, "xdotool",
+                             {"mousemove", "--sync", QString::number(corner.x()),
+                              QString::number(corner.y()), "getmouselocation", "--shell"})
+                .section("WINDOW=", 1)
+                .section('\n', 0, 0);
+        VLTest::run_tool(screen, "xdotool", {"windowfocus", "--sync", under, "key", "Escape"});
+        EXPECT_TRUE(VLTest::wait_until([&] { return lightness() >= board - 5; }, 30000));
+    }
 }

@@ -168,7 +168,10 @@ TEST_P(MeetWindowLookTest, TextEditorOverTheWholeWindow) {
     main_button(ButtonType::text_input)->click();
     ASSERT_TRUE(look.seen());
     EXPECT_EQ(shot.size() / shot.devicePixelRatio(), window->size());
-    EXPECT_EQ(pixel(shot, 5, 5), QColor(0, 0, 0, 150));
+    // The window shows under the editor's backdrop, dimmed by its black of alpha 150.
+    const QColor covered = pixel(window->grab().toImage(), 5, 5);
+    EXPECT_EQ(pixel(shot, 5, 5).alpha(), 255);
+    EXPECT_NEAR(pixel(shot, 5, 5).red(), covered.red() * (255 - 150) / 255, 2);
     EXPECT_GE(panel.width(), 3 * 210);
     EXPECT_NEAR(panel.center().x(), window->width() / 2, 2);
     EXPECT_NEAR(panel.center().y(), window->height() / 2, 2);

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@ using service::mediaboardsvc;
 
 chatpanel::chatpanel(QWidget* parent)
     : QWidget(parent),
+      m_card(new QWidget),
       m_sender(new QLabel("sender: ")),
       m_preview(new widget::elided_label(QString())),
       m_messages(new QStandardItemModel(this)),
@@ -47,17 +49,16 @@ chatpanel::chatpanel(QWidget* parent)
     setMinimumSize(kWidth, kCollapsedHeight);
     setMaximumSize(kWidth, kExpandedHeight);
     hide();
-    widget::add_drop_shadow(this);
 
     m_copy = m_menu->addAction(tr("复制"));
     connect(m_copy, &QAction::triggered, this, &chatpanel::copy_message);
 
     auto* layout = new QGridLayout(this);
-    auto* background = new QWidget;
-    background->setStyleSheet(
-        "QWidget { background-color: rgba(255, 255, 255, 235); "
-        "border-radius: 10; border: 1px solid silver; }");
-    layout->addWidget(background, 0, 0);
+    layout->setContentsMargins(kShadowSpread, kShadowSpread, kShadowSpread, kShadowSpread);
+    m_card->setStyleSheet(QString("QWidget { background-color: rgba(255, 255, 255, 235); "
+                                  "border-radius: %1; border: 1px solid silver; }")
+                              .arg(kCornerRadius));
+    layout->addWidget(m_card, 0, 0);
     auto* content = new QVBoxLayout;
     layout->addLayout(content, 0, 0);
 
@@ -301,6 +302,8 @@ void chatpanel::showEvent(QShowEvent* event) {
 
 void chatpanel::paintEvent(QPaintEvent*) {
     widget::paint_styled_background(this);
+    QPainter painter(this);
+    widget::paint_card_shadow(painter, m_card->geometry(), kCornerRadius, kShadowSpread);
 }
 
 }  // namespace mardusk::velorin::view

@@ -49,6 +49,9 @@ public:
     static constexpr int kBatchMs = 100;
     // The notice under an own message that could not be sent.
     static constexpr const char* kNotSentNotice = "消息发送失败";
+    // The margin around the panel's card that holds its shadow, and the card's corner radius.
+    static constexpr int kShadowSpread = 10;
+    static constexpr int kCornerRadius = 10;
 
     explicit chatpanel(QWidget* parent);
     ~chatpanel() override;
@@ -93,6 +96,7 @@ private:
     QTimer m_autoHide;
     QTimer m_batchTimer;
     QList<QStandardItem*> m_batch;
+    QWidget* m_card;
     QLabel* m_sender;
     widget::elided_label* m_preview;
     QStandardItemModel* m_messages;

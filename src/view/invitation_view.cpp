@@ -34,18 +34,19 @@ invitation_view::invitation_view(QWidget* parent)
       m_title(new QLabel),
       m_back(new QPushButton),
       m_pages(new QStackedLayout) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     // The dialog darkens the whole window it opens over.
     if (parent) {
         setFixedSize(parent->size());
         move(parent->mapToGlobal(QPoint(0, 0)));
+        layout->addWidget(widget::covered_picture(parent), 0, 0);
     } else {
+        setAttribute(Qt::WA_TranslucentBackground);
         setFixedSize(kCardWidth, kCardHeight);
     }
     m_selected->setColumnCount(2);
 
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto* backdrop = new QWidget;
     backdrop->setStyleSheet(widget::kBackdropStyle);
     layout->addWidget(backdrop, 0, 0);

@@ -30,7 +30,7 @@ meeting_minutes_panel::meeting_minutes_panel(QWidget* parent)
       m_reload(new QPushButton("重新加载", this)),
       m_pages(new QStackedLayout),
       m_view(new meeting_minutes_view(m_service, this)) {
-    setFixedWidth(kWidth);
+    setMaximumWidth(kWidth);
     setStyleSheet("border: 1px solid silver");
     m_grid->setContentsMargins(0, 5, 0, 0);
     m_grid->setRowMinimumHeight(0, kTitleBarHeight);
@@ -65,6 +65,10 @@ meeting_minutes_panel::meeting_minutes_panel(QWidget* parent)
 
     show_loading_view();
     m_view->load();
+}
+
+QSize meeting_minutes_panel::sizeHint() const {
+    return {kWidth, QWidget::sizeHint().height()};
 }
 
 void meeting_minutes_panel::paintEvent(QPaintEvent*) {

@@ -26,11 +26,14 @@ class meeting_minutes_view;
 class meeting_minutes_panel : public QWidget {
     Q_OBJECT
 public:
+    // The width it asks for; a window too narrow for it and the board's least room gets a
+    // narrower panel rather than one cut off at the window's edge.
     static constexpr int kWidth = 435;
     static constexpr int kTitleBarHeight = 36;
 
     explicit meeting_minutes_panel(QWidget* parent);
 
+    QSize sizeHint() const override;
     meeting_minutes_view* minutes_view() const { return m_view; }
     QPushButton* reload_button() const { return m_reload; }
     QPushButton* close_button() const { return m_close; }

@@ -1,6 +1,7 @@
 #include "widget/MeetNavigationwidget.h"
 
 #include "util/logger.h"
+#include "widget/overlay_exit.h"
 #include "widget/styled_widget.h"
 
 #include <QGridLayout>
@@ -25,6 +26,7 @@ MeetNavigationwidget::MeetNavigationwidget(int pageCount, QWidget* parent,
     setObjectName("MeetNavigationwidget");
     setStyleSheet("QWidget#MeetNavigationwidget{background-color:rgba(0,0,0,200)}");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    new escape_closes(this, [this] { closeNavigator(); });
     m_pages = m_board->page_list();
     m_stack = new MeetNaviStackWidget(m_pageCount, this);
 

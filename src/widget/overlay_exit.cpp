@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QWidget>
 
 #include <algorithm>
@@ -11,6 +12,15 @@ namespace mardusk::velorin::widget {
 QSize fitted_card_size(QSize wanted, QSize room) {
     const QSize free = room - QSize(2 * kOverlayMargin, 2 * kOverlayMargin);
     return wanted.boundedTo(free.expandedTo(QSize(0, 0)));
+}
+
+QWidget* covered_picture(QWidget* covered) {
+    auto* picture = new QLabel;
+    picture->setPixmap(covered->grab());
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The overlay's size is the covered widget's: the picture asks for no room of its own.
+    picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    return picture;
 }
 
 escape_closes::escape_closes(QWidget* widget, std::function<void()> close)

@@ -16,6 +16,11 @@ constexpr int kOverlayMargin = 20;
 // The card's size: the size wanted, within the room less the margin on every side.
 QSize fitted_card_size(QSize wanted, QSize room);
 
+// The picture of the widget a top-level overlay opens over, to lie under the overlay's dimming
+// backdrop. A translucent top-level window instead would show black there under a window manager
+// that does not composite, and hide the board it means to dim.
+QWidget* covered_picture(QWidget* covered);
+
 // Escape closes the widget, as it closes a dialog: pressed in the widget or in a child that
 // leaves the key alone. The widget takes the keyboard focus whenever it is shown, so that the key
 // reaches it.

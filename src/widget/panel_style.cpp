@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QStyle>
 #include <QWidget>
@@ -48,6 +50,23 @@ void add_drop_shadow(QWidget* card, int blurRadius) {
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(blurRadius);
     card->setGraphicsEffect(shadow);
+}
+
+void paint_card_shadow(QPainter& painter, const QRect& card, int radius, int spread) {
+    // Rings laid over each other: darkest at the card's edge, fading out at the margin's.
+    constexpr int kEdgeAlpha = 48;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, kEdgeAlpha / spread));
+    for (int ring = spread; ring > 0; --ring) {
+        QPainterPath path;
+        path.addRoundedRect(card.adjusted(-ring, -ring, ring, ring), radius + ring, radius + ring);
+        QPainterPath inside;
+        inside.addRoundedRect(card, radius, radius);
+        painter.drawPath(path.subtracted(inside));
+    }
+    painter.restore();
 }
 
 void repolish(QWidget* widget) {

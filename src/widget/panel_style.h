@@ -4,6 +4,8 @@
 
 class QFrame;
 class QLabel;
+class QPainter;
+class QRect;
 class QWidget;
 
 namespace mardusk::velorin::widget {
@@ -25,6 +27,11 @@ extern const char* const kSidePanelStyle;
 
 // A drop shadow of that blur radius around a floating card.
 void add_drop_shadow(QWidget* card, int blurRadius = 60);
+// A soft shadow, `spread` pixels wide, around a card of rounded corners, painted by the widget
+// that holds the card in a margin around it. A card floating over the board's OpenGL canvas is
+// shadowed this way: a graphics effect there is drawn again over itself at each of the canvas's
+// updates and darkens into a hard grey band beside the card.
+void paint_card_shadow(QPainter& painter, const QRect& card, int radius, int spread);
 // Re-applies the style sheet after a dynamic property that it selects on changed.
 void repolish(QWidget* widget);
 // The thin grey line between two columns of a panel.

@@ -2,6 +2,7 @@
 
 #include "app/app_identity.h"
 #include "util/image_helpers.h"
+#include "widget/overlay_exit.h"
 #include "widget/text_block_file_name.h"
 
 #include <QGridLayout>
@@ -65,13 +66,6 @@ textinput_dialog::textinput_dialog(QWidget* parent, bool editing, const QString&
     m_backgroundColor.setNamedColor(backgroundColor);
     m_textColor.setNamedColor(textColor);
     setWindowFlags(Qt::Dialog | Qt::SubWindow | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    // Dims the whole board window the parent belongs to.
-    if (parent) {
-        setFixedSize(parent->window()->size());
-        move(parent->mapToGlobal(QPoint(0, 0)));
-    }
-
     m_colors = QStringList{"#FF000000", "#FFFF0000", "#FF388E3C", "#FF2962FF", "#FFD500F9"};
     buildInterface();
 
@@ -96,6 +90,14 @@ textinput_dialog::textinput_dialog(QWidget* parent, bool editing, const QString&
 void textinput_dialog::buildInterface() {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
+    // Dims the whole board window the parent belongs to.
+    if (QWidget* parent = parentWidget()) {
+        setFixedSize(parent->window()->size());
+        move(parent->mapToGlobal(QPoint(0, 0)));
+        grid->addWidget(covered_picture(parent->window()), 0, 0);
+    } else {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
     auto* overlay = new QWidget;
     overlay->setStyleSheet("background-color: rgba(0, 0, 0, 150)");
     grid->addWidget(overlay, 0, 0);

@@ -373,9 +373,12 @@ TEST_F(InvitationTest, Screenshot) {
     auto* card = m_dialog->findChild<QWidget*>("card");
     EXPECT_EQ(card->size(), QSize(840, 630));
     const QImage shot = VLTest::save_screenshot(m_dialog, "invitation");
-    const QColor backdrop = shot.pixelColor(QPoint(5, 5) * shot.devicePixelRatio());
-    EXPECT_EQ(backdrop.alpha(), 50);
-    EXPECT_EQ(backdrop.red(), 0);
+    // Around the card, the window it covers shows dimmed by the backdrop's black of alpha 50.
+    const QPoint corner = QPoint(5, 5) * shot.devicePixelRatio();
+    const QColor backdrop = shot.pixelColor(corner);
+    const QColor covered = m_window.grab().toImage().pixelColor(corner);
+    EXPECT_EQ(backdrop.alpha(), 255);
+    EXPECT_NEAR(backdrop.red(), covered.red() * (255 - 50) / 255, 2);
     // "通知成员" keeps its round ends: its corner shows the page, not its border.
     auto* notify = m_dialog->findChild<QPushButton*>("notify");
     EXPECT_EQ(notify->height(), 26);

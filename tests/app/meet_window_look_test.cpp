@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -167,7 +168,10 @@ TEST_P(MeetWindowLookTest, TextEditorOverTheWholeWindow) {
     main_button(ButtonType::text_input)->click();
     ASSERT_TRUE(look.seen());
     EXPECT_EQ(shot.size() / shot.devicePixelRatio(), window->size());
-    EXPECT_EQ(pixel(shot, 5, 5), QColor(0, 0, 0, 150));
+    // The window shows under the editor's backdrop, dimmed by its black of alpha 150.
+    const QColor covered = pixel(window->grab().toImage(), 5, 5);
+    EXPECT_EQ(pixel(shot, 5, 5).alpha(), 255);
+    EXPECT_NEAR(pixel(shot, 5, 5).red(), covered.red() * (255 - 150) / 255, 2);
     EXPECT_GE(panel.width(), 3 * 210);
     EXPECT_NEAR(panel.center().x(), window->width() / 2, 2);
     EXPECT_NEAR(panel.center().y(), window->height() / 2, 2);
@@ -271,14 +275,22 @@ TEST_P(MeetWindowLookTest, ThePageNumberStaysBetweenTheArrowsBesideTheMinutes) {
                   ->text()
                   .trimmed(),
               "12/25");
-    // The bar stays clear of the panel.
-    EXPECT_FALSE(
-        in_window(window->navigation_bar()).intersects(in_window(window->minutes_panel())));
+    // The bar stays clear of the panel, which the window holds whole, its close button too.
+    const auto expect_beside_the_bar = [this] {
+        const QRect panel = in_window(window->minutes_panel());
+        EXPECT_FALSE(in_window(window->navigation_bar()).intersects(panel));
+        EXPECT_LE(panel.right(), window->width() - 1);
+        QPushButton* close = nullptr;
+        for (auto* button : window->minutes_panel()->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("关闭")) close = button;
+        ASSERT_NE(close, nullptr);
+        EXPECT_LE(in_window(close).right(), window->width() - 1);
+    };
+    expect_beside_the_bar();
     // Narrower still, the board's room shrinks to the page bar's and no further.
     window->resize(560, window->height());
     expect_counter_between_arrows(shoot("page_bar_beside_minutes_narrow"));
-    EXPECT_FALSE(
-        in_window(window->navigation_bar()).intersects(in_window(window->minutes_panel())));
+    expect_beside_the_bar();
 }
 
 TEST_P(MeetWindowLookTest, Listener) {

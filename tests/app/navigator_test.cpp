@@ -133,6 +133,18 @@ TEST_F(NavigatorTest, APageGoneFromTheListSendsNothingAndCloses) {
     }
 }
 
+// Escape closes the navigator as its close button does, from wherever the keyboard is in it.
+TEST_F(NavigatorTest, EscapeClosesIt) {
+    auto navigator = open(3);
+    navigator->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator.get()));
+    QWidget* focused = navigator->focusWidget();
+    QTest::keyClick(focused ? focused : navigator.get(), Qt::Key_Escape);
+    EXPECT_TRUE(closedOnce());
+    EXPECT_TRUE(navigator->isHidden());
+    EXPECT_TRUE(m_engine.calls.isEmpty());
+}
+
 TEST_F(NavigatorTest, AddAndDeleteShowOnlyWhileHoveringAPage) {
     auto navigator = open(3);
     auto* page = cell(*navigator, 2);

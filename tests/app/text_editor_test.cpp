@@ -202,7 +202,10 @@ TEST_F(TextEditorTest, Screenshot) {
     ASSERT_TRUE(VLTest::wait_until([&] { return dialog->panel()->isVisible(); }));
     const QImage shot = dialog->grab().toImage();
     EXPECT_EQ(shot.size(), m_window.size());
-    EXPECT_EQ(shot.pixelColor(5, 5), QColor(0, 0, 0, 150));
+    // The window shows under the backdrop, dimmed by its black of alpha 150.
+    const QColor covered = m_window.grab().toImage().pixelColor(5, 5);
+    EXPECT_EQ(shot.pixelColor(5, 5).alpha(), 255);
+    EXPECT_NEAR(shot.pixelColor(5, 5).red(), covered.red() * (255 - 150) / 255, 2);
     const QRect panel = dialog->panel()->geometry();
     EXPECT_GE(panel.width(), 3 * 210);
     EXPECT_NEAR(panel.center().x(), m_window.width() / 2, 2);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velorin_tools {
@@ -50,9 +51,16 @@ private:
             kBackground,
             kDocumentPage
         };
-        kind what = kStroke;
-        size_t place = 0;
-        size_t page = 0;
+        fold(kind what, size_t place, size_t page, std::string target, nlohmann::json value)
+            : what(what),
+              place(place),
+              page(page),
+              target(std::move(target)),
+              value(std::move(value)) {}
+
+        kind what;
+        size_t place;
+        size_t page;
         // The page or widget a stroke or widget was placed on; the widget a change is made to.
         std::string target;
         // The stroke's or widget's JSON, the erased stroke ids, a widget's last "matrixData"

@@ -384,7 +384,8 @@ TEST_F(ImageDecoderTest, TextChunksAndOversizedFilesCostTheReaderNothing) {
     // The same picture with zeros after its end, past the limit (a sparse file): refused
     // unread.
     const std::string oversized = m_dir.file("oversized.png");
-    png("oversized.png", PngPicture{4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(16, 7)});
+    png("oversized.png",
+        PngPicture{4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(16, 7), {}, {}});
     ASSERT_NE(loadImageFrame(oversized), nullptr);
     std::filesystem::resize_file(oversized, VLRender::Media::kMaxPictureFileBytes + 1);
     EXPECT_EQ(loadImageFrame(oversized), nullptr);

@@ -6,6 +6,7 @@
 #include "core/datamodel/document_info.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
+#include "core/hub/participant_registry.h"
 #include "core/log/secret_mask.h"
 #include "render/context.h"
 #include "render/render_service.h"
@@ -62,6 +63,8 @@ bool VelorinService::init() {
     if (!m_channelBoard->init()) return false;
     VLCache::LocalResourceCache::instance()->init();
 
+    // The new session's meeting names its people afresh.
+    VLCore::ParticipantRegistry::instance().forgetRoster();
     // Not under the service's lock: building a session takes its connection's callback lock, which
     // the connection's thread holds while a reconnect calls back into this service.
     setSession(std::make_shared<mardusk::whiteboard::service::session>());

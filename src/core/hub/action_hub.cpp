@@ -2,10 +2,12 @@
 
 #include "core/action/base_action.h"
 #include "core/hub/action_pipe.h"
+#include "core/hub/participant_registry.h"
 #include "core/log/logger.h"
 #include "core/pipeline/action_data.h"
 #include "io/velorin_service.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace VLCore {
@@ -17,7 +19,19 @@ bool ActionHub::process(BaseData* data) {
 
 bool ActionHub::route(std::shared_ptr<BaseAction> action) {
     if (!action) return false;
-    const std::string key = action->getSenderId().str();
+    const Guid sender = action->getSenderId();
+    const std::string key = sender.str();
+    // The meeting's own pages, and this board's own actions sent back, name no participant.
+    const bool ownOrPage =
+        action->getPacketType() == kPacketPage ||
+        (sender.isValid() && sender == VLIO::VelorinService::instance().getSender());
+    if (!ownOrPage && !admit(sender)) {
+        if (const auto logger = defaultLogger())
+            logger->rejected("unnamed sender",
+                             "action %s from %s, whom the meeting does not name, dropped\n",
+                             action->getId().str().c_str(), key.c_str());
+        return false;
+    }
     std::function<void()> requester;
     {
         // Found and filled under the hub's mutex: the pool removes a pipe once it is empty.
@@ -31,7 +45,8 @@ bool ActionHub::route(std::shared_ptr<BaseAction> action) {
             m_pageRequested.reset();
         }
         if (pipe->push(std::move(action)) == ActionPipe::Filed::kRepeat) return false;
-        if (overflowLocked()) requester = m_pageRequester;
+        const bool named = unnamedWereNamedLocked();
+        if (overflowLocked() || (named && askPageLocked())) requester = m_pageRequester;
         if (m_arrivalListener) m_arrivalListener();
     }
     if (requester) requester();
@@ -42,13 +57,38 @@ bool ActionHub::overflowLocked() {
     const size_t waiting = waitingBytesLocked();
     if (waiting <= m_byteLimit) return false;
     clearLocked();
-    const auto now = std::chrono::steady_clock::now();
-    const bool ask = !m_pageRequested || now - *m_pageRequested >= kPageRequestRetry;
-    if (ask) m_pageRequested = now;
+    const bool ask = askPageLocked();
     warn(ask ? "received actions outgrew %zu bytes: dropped, the page is asked for again\n"
              : "received actions outgrew %zu bytes: dropped, the page asked for is awaited\n",
          m_byteLimit);
     return ask;
+}
+
+bool ActionHub::askPageLocked() {
+    const auto now = std::chrono::steady_clock::now();
+    const bool ask = !m_pageRequested || now - *m_pageRequested >= kPageRequestRetry;
+    if (ask) m_pageRequested = now;
+    return ask;
+}
+
+bool ActionHub::admit(const Guid& sender) {
+    if (ParticipantRegistry::instance().mayBeSender(sender)) return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (std::find(m_unnamed.begin(), m_unnamed.end(), sender) == m_unnamed.end()) {
+        if (m_unnamed.size() == kRememberedUnnamed) m_unnamed.pop_front();
+        m_unnamed.push_back(sender);
+    }
+    return false;
+}
+
+bool ActionHub::unnamedWereNamedLocked() {
+    auto& registry = ParticipantRegistry::instance();
+    const auto named = std::remove_if(m_unnamed.begin(), m_unnamed.end(), [&](const Guid& sender) {
+        return registry.mayBeSender(sender);
+    });
+    const bool any = named != m_unnamed.end();
+    m_unnamed.erase(named, m_unnamed.end());
+    return any;
 }
 
 size_t ActionHub::waitingBytesLocked() const {
@@ -61,10 +101,13 @@ void ActionHub::clearLocked() {
     for (const auto& entry : m_pipes) entry.second->clear();
 }
 
-void ActionHub::warn(const char* format, size_t value) const {
+std::shared_ptr<Log::Logger> ActionHub::defaultLogger() {
     const auto logService = VLIO::VelorinService::instance().getLogService();
-    if (const auto logger = logService ? logService->getLogger("default") : nullptr)
-        logger->warning(format, value);
+    return logService ? logService->getLogger("default") : nullptr;
+}
+
+void ActionHub::warn(const char* format, size_t value) const {
+    if (const auto logger = defaultLogger()) logger->warning(format, value);
 }
 
 void ActionHub::setPageRequester(std::function<void()> requester) {

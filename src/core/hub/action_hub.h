@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/guid.h"
 #include "core/pipeline/base_filter.h"
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,12 +17,16 @@ namespace VLCore {
 
 class ActionPipe;
 class BaseAction;
+namespace Log {
+class Logger;
+}
 
 // The last filter of the remote chain: files every received action in the pipe of its sender,
 // where the executor pool finds it. What waits in all pipes together is bounded in memory: past
 // the bound the board drops what waits and asks the meeting for its page again, whose document
-// holds what was dropped. Lock order: the hub's mutex, then a pipe's, then an action's samples
-// lock; never the reverse.
+// holds what was dropped. Once the meeting's roster is known, an action from a sender it does not
+// name is dropped: claimed names cannot multiply the pipes. Lock order: the hub's mutex, then the
+// participant registry's or a pipe's, then an action's samples lock; never the reverse.
 class ActionHub : public BaseFilter {
 public:
     using Pipes = std::map<std::string, std::shared_ptr<ActionPipe>>;
@@ -30,6 +36,9 @@ public:
     static constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
     // A page asked for that has not come by then is asked for again at the next overflow.
     static constexpr std::chrono::seconds kPageRequestRetry{10};
+    // Dropped senders remembered in case the meeting names them later: a newcomer's first actions
+    // may come before the notice of its joining. Beyond a few, the oldest are forgotten.
+    static constexpr size_t kRememberedUnnamed = 64;
 
     ActionHub() = default;
 
@@ -39,15 +48,18 @@ public:
     int inputType() const override { return kDataAction; }
     int outputType() const override { return kDataAction; }
 
-    // False for a repeat of the sender's newest waiting action; a newer edit of a block takes
-    // the place of the waiting one. A fragment is merged into its sender's pipe, or dropped when
-    // the sender has none; either way true.
+    // False for a repeat of the sender's newest waiting action, and for an action from a sender
+    // the meeting does not name (pages excepted, which the meeting sends itself); a newer edit of
+    // a block takes the place of the waiting one. A fragment is merged into its sender's pipe, or
+    // dropped when the sender has none; either way true. Once a dropped sender is named, the
+    // page is asked for again: its document holds what was dropped.
     bool route(std::shared_ptr<BaseAction> action);
     // The pipe of the key; made when missing and create is true.
     std::shared_ptr<ActionPipe> findPipe(const std::string& key, bool create);
 
     // Called, without the hub's mutex, when the waiting actions outgrew the bound and were
-    // dropped: it asks the meeting for the page shown. Empty: nobody asks.
+    // dropped, or a dropped sender was named: it asks the meeting for the page shown. Empty:
+    // nobody asks.
     void setPageRequester(std::function<void()> requester);
     // For tests: the bound in bytes instead of kMaxWaitingBytes.
     void setByteLimit(size_t bytes);
@@ -70,6 +82,13 @@ private:
     // Under the mutex, after an action was filed: whether the bound was passed, what waits
     // dropped, and the page is to be asked for now.
     bool overflowLocked();
+    // Under the mutex: whether the page is to be asked for now, noted as asked if so.
+    bool askPageLocked();
+    // Whether the sender may send; an unnamed one is remembered. Takes the mutex.
+    bool admit(const Guid& sender);
+    // Under the mutex: whether a remembered sender was named since, forgetting those named.
+    bool unnamedWereNamedLocked();
+    static std::shared_ptr<Log::Logger> defaultLogger();
     void warn(const char* format, size_t value) const;
 
     Pipes m_pipes;
@@ -78,6 +97,7 @@ private:
     // When the page was asked for after an overflow; none while no answer is awaited.
     std::optional<std::chrono::steady_clock::time_point> m_pageRequested;
     std::function<void()> m_arrivalListener;
+    std::deque<Guid> m_unnamed;
     std::mutex m_mutex;
 };
 

@@ -34,6 +34,8 @@ void ParticipantRegistry::mergeInvitees(const JsonData& message) {
 
 void ParticipantRegistry::mergeAttendees(const JsonData& message) {
     mergeParticipants(message, "attendees", notify_attendees);
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_rosterKnown = !m_named.empty();
 }
 
 void ParticipantRegistry::mergeAttenders(const JsonData& message) {
@@ -55,6 +57,7 @@ void ParticipantRegistry::addParticipant(std::shared_ptr<Participant> participan
     if (getAvatarFile(participant->getHeadPic()).empty())
         requestAvatar(participant->getAccountId(), participant->getHeadPic());
     std::lock_guard<std::mutex> guard(m_mutex);
+    m_named.insert(Guid(participant->getAccountId()));
     m_participants.emplace(participant->getAccountId(), std::move(participant));
 }
 
@@ -70,6 +73,7 @@ void ParticipantRegistry::updateParticipantState(std::string accountId, Particip
     bool callListener = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
+        m_named.insert(Guid(accountId));
         auto& participant = m_participants[accountId];
         if (!participant) {
             participant = std::make_shared<Participant>();
@@ -144,6 +148,17 @@ std::string ParticipantRegistry::getAvatarFile(std::string pictureAddress) {
     // Empty or unreadable: fetched again; a file that cannot be deleted is simply not used.
     std::filesystem::remove(path, error);
     return std::string();
+}
+
+bool ParticipantRegistry::mayBeSender(const Guid& sender) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return !m_rosterKnown || m_named.count(sender) > 0;
+}
+
+void ParticipantRegistry::forgetRoster() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_rosterKnown = false;
+    m_named.clear();
 }
 
 void ParticipantRegistry::setListener(Listener listener) {

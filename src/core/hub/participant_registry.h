@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/guid.h"
 #include "core/hub/participant.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace VLCore {
@@ -27,7 +29,8 @@ public:
 
     // The message's "invitees" (or "attendees") list goes to the application as compact text,
     // then each new account is added. An element that is not a whole participant raises type
-    // error 302; those before it stay added.
+    // error 302; those before it stay added. The attendees, who come with the meeting, make the
+    // roster known.
     void mergeInvitees(const JsonData& message);
     void mergeAttendees(const JsonData& message);
     // Removes the accounts listed under "attenders" (strings, else type error 302).
@@ -50,6 +53,13 @@ public:
     // deleted so that it is fetched again).
     std::string getAvatarFile(std::string pictureAddress);
 
+    // Whether an action may come from the sender: while the meeting's roster is unknown anyone
+    // may, once it is known only an account named since (who leaves stays named: what the meeting
+    // relays on behalf of one who left still comes under that name).
+    bool mayBeSender(const Guid& sender);
+    // A new session's meeting names its own roster: until it does, anyone may send.
+    void forgetRoster();
+
     // Replaces the listener; an empty function removes it.
     void setListener(Listener listener);
 
@@ -60,6 +70,9 @@ private:
     void requestAvatar(const std::string& accountId, const std::string& pictureAddress);
 
     std::map<std::string, std::shared_ptr<Participant>> m_participants;
+    // Every account named since the roster was forgotten, in the form senders are written in.
+    std::set<Guid> m_named;
+    bool m_rosterKnown = false;
     Listener m_listener;
     std::mutex m_mutex;
 };

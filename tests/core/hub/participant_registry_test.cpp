@@ -31,7 +31,10 @@ protected:
             heard.push_back(account + ":" + std::to_string(static_cast<int>(event)));
         });
     }
-    void TearDown() override { registry().setListener(nullptr); }
+    void TearDown() override {
+        registry().setListener(nullptr);
+        registry().forgetRoster();
+    }
 
     static ParticipantRegistry& registry() { return ParticipantRegistry::instance(); }
 

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <thread>
 
 using nlohmann::json;
 using VLIO::VelorinMenuInterface;
@@ -335,4 +336,24 @@ TEST_F(LocalBoard, WhatAStrokeAndAnEraserSendReplaysThemOnAnotherBoard) {
     ASSERT_TRUE(renderUntil([&] { return shownStroke(id) == nullptr; }));
     settle();
     expectPixel(500, 300, Rgb{0, 255, 0}, "erased on this board too");
+}
+
+// Another participant's page turn makes the topic's page before the screen shows it: a click in
+// between is drawn on the page shown, and what is sent names that page, so that the server keeps
+// it there. Before, it named the page coming, where nobody could place it, and the drawer alone
+// kept it on the page shown.
+TEST_F(LocalBoard, AStrokeDrawnWhileAPageTurnWaitsToShowBelongsToThePageShown) {
+    showPage("#ff00ff00");
+    auto next = std::make_shared<VLCore::DataModel::Page>();
+    next->fromJson(VLCore::JsonData(VLTest::pageJson(VLTest::idText(3))));
+    // As the executor pool sets it, off the thread that renders.
+    std::thread([&] { VLCore::DataHub::instance()->getTopic()->setPage(next); }).join();
+    ASSERT_TRUE(VLCore::getChannelBoard()->isPageShowPending());
+    input(0, 400, 300);
+    input(2, 400, 300);
+    settle();
+    ASSERT_TRUE(waitForLast(1));
+    const json stroke = sent(1).front();
+    EXPECT_EQ(stroke["pageId"], VLTest::idText(1));
+    EXPECT_EQ(stroke["targetId"], VLTest::idText(1));
 }

@@ -8,9 +8,6 @@
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
 #include "render/gesture/single_touch_info.h"
-#include "render/scene/main_screen.h"
-#include "render/scene/page_scene.h"
-#include "render/view/single_page_view.h"
 
 namespace VLRender::Gesture {
 
@@ -26,16 +23,6 @@ std::shared_ptr<VLCore::DataModel::MarkableLayer> documentLayerOf(const VLCore::
     return widget ? widget->getMarkableLayer() : nullptr;
 }
 
-// The page the main screen shows. A page another participant turned to is the topic's page before
-// the screen shows it: what is drawn meanwhile is drawn on the page shown, and belongs there.
-VLCore::Guid shownPageId() {
-    const auto board = VLCore::getChannelBoard();
-    const auto screen = board ? board->getMainScreen() : nullptr;
-    const auto scene = screen ? screen->getPageScene() : nullptr;
-    const auto view = scene ? scene->getPageView() : nullptr;
-    return view ? view->getId() : VLCore::Guid();
-}
-
 VLCore::DataModel::StylusPoint stylusPointOf(const SingleTouchInfo& info) {
     return VLCore::DataModel::StylusPoint(info.point.getX(), info.point.getY(),
                                           info.point.getPressure());
@@ -49,8 +36,7 @@ void DrawingGestureModel::begin(const VLCore::Guid& targetId, int pageNumber,
     m_targetId = targetId;
     m_pointerId = info.pointerId;
     m_action = std::make_shared<VLCore::DrawingAction>();
-    m_action->stamp(targetId);
-    if (const VLCore::Guid shown = shownPageId(); shown.isValid()) m_action->setPageId(shown);
+    stampOnPageShown(*m_action, targetId);
     m_stroke = std::make_shared<VLCore::DataModel::Stroke>();
     m_stroke->setOrder(VLCore::DataModel::newOrderStamp());
     m_stroke->setId(m_action->getId());

@@ -12,11 +12,15 @@ bool readStdinLines(std::string& pending, std::vector<std::string>& lines, int t
     const ssize_t size = read(STDIN_FILENO, buffer, sizeof buffer);
     if (size <= 0) return false;
     pending.append(buffer, static_cast<size_t>(size));
+    takeCompleteLines(pending, lines);
+    return true;
+}
+
+void takeCompleteLines(std::string& pending, std::vector<std::string>& lines) {
     for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
         lines.push_back(pending.substr(0, end));
         pending.erase(0, end + 1);
     }
-    return true;
 }
 
 }  // namespace VLTest

@@ -34,7 +34,9 @@ void BaseGestureModel::stampOnPageShown(VLCore::BaseAction& action, const VLCore
     const auto board = VLCore::getChannelBoard();
     const auto screen = board ? board->getMainScreen() : nullptr;
     const auto scene = screen ? screen->getPageScene() : nullptr;
-    if (const auto shown = scene ? scene->getPageView() : nullptr) action.setPageId(shown->getId());
+    const auto shown = scene ? scene->getPageView() : nullptr;
+    // Before a page is shown the topic's page is all there is.
+    if (shown && shown->getId().isValid()) action.setPageId(shown->getId());
 }
 
 }  // namespace VLRender::Gesture

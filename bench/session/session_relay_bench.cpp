@@ -38,13 +38,16 @@ namespace beast = boost::beast;
 namespace service = mardusk::whiteboard::service;
 
 const char* const kRelayTopic = "topic-1";
+// The service relays an action only under its sender's own account: the paced strokes' sender.
+const std::string kSenderAccount = VLTest::idText(999);
+const char* const kSenderSession = "bbbbbbbb-0000-0000-0000-000000000001";
 
 std::string drawingMessage() {
     std::ostringstream text;
     text
         << R"({"_id":"0f3c2a9e-6b1d-4c8e-9a57-2d4e6f8a1b3c","packetType":11,"actionType":1,)"
         << R"("meetingId":"7a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d","pageId":"5e6f7a8b-9c0d-4e1f-a2b3-c4d5e6f7a8b9",)"
-        << R"("senderId":"aaaaaaaa-0000-0000-0000-000000000001",)"
+        << R"("senderId":")" << kSenderAccount << R"(",)"
         << R"("sessionId":"bbbbbbbb-0000-0000-0000-000000000001","hasMoreData":false,)"
         << R"("penStyle":{"color":"#ff2060c0","width":4.000000},"samples":[)";
     for (int i = 0; i < 10; ++i) {
@@ -79,8 +82,7 @@ public:
             m_lastDone = std::chrono::steady_clock::now();
             m_arrived.notify_all();
         });
-        m_sender->login("aaaaaaaa-0000-0000-0000-000000000001",
-                        "bbbbbbbb-0000-0000-0000-000000000001", "");
+        m_sender->login(kSenderAccount, kSenderSession, "");
         m_receiver->login("aaaaaaaa-0000-0000-0000-000000000002",
                           "bbbbbbbb-0000-0000-0000-000000000002", "");
         m_sender->join_room(kRelayTopic);
@@ -91,6 +93,18 @@ public:
 
     bool ready() const { return m_ready; }
     session& sender() { return *m_sender; }
+    // The sender's link goes, as when its network drops: what it sends until it logs in again is
+    // held. False when its session did not notice within 20 s.
+    bool dropSender() {
+        m_server.drop(kSenderSession);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_sender->registered()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool loginSender() { return m_sender->login(kSenderAccount, kSenderSession, "") == 0; }
     size_t delivered() {
         std::lock_guard<std::mutex> guard(m_lock);
         return m_delivered;
@@ -239,24 +253,31 @@ public:
               const nlohmann::json frame = VLCore::parseJson(text);
               if (frame.at("messageDefine").at("type") != kBoardSync) return false;
               m_board.receive(service::decompress_message(frame.at("data").get<std::string>()));
+              std::lock_guard<std::mutex> guard(m_lock);
+              ++m_received;
+              m_lastArrival = std::chrono::steady_clock::now();
               return true;
           }) {
         m_board.startWorker();
-        m_delivered = m_meeting.delivered();
     }
 
     bool ready() { return m_meeting.ready(); }
+    Meeting& meeting() { return m_meeting; }
     void send(int stroke) {
         m_meeting.sender().send_action(pacedStroke(stroke));
         ++m_sent;
     }
     // Until the strokes sent so far are all on the board: when the last one reached the hub,
-    // or nothing when that takes 20 s.
+    // or nothing when that takes a minute.
     std::optional<std::chrono::steady_clock::time_point> waitDrawn() {
-        const auto arrived = m_meeting.waitFor(m_delivered + m_sent);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (arrived && m_board.pending() > 0) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::optional<std::chrono::steady_clock::time_point> arrived;
+        while (!arrived || m_board.pending() > 0) {
             if (std::chrono::steady_clock::now() > limit) return std::nullopt;
+            if (!arrived) {
+                std::lock_guard<std::mutex> guard(m_lock);
+                if (m_received >= m_sent) arrived = m_lastArrival;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         return arrived;
@@ -265,9 +286,11 @@ public:
 private:
     VLBench::ReceivingBoard m_board;
     Meeting m_meeting;
-    // What the receiver had before the first stroke (its register reply), and strokes since.
-    size_t m_delivered = 0;
     size_t m_sent = 0;
+    // The board messages that reached the board, and when the last one did.
+    std::mutex m_lock;
+    size_t m_received = 0;
+    std::chrono::steady_clock::time_point m_lastArrival;
 };
 
 // From the send of one whole stroke to its last sample on the board. On average per stroke:
@@ -294,8 +317,9 @@ void BM_RemoteInkDelay(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoteInkDelay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// A backlog of strokes sent at once: drawn one after the other, it should take the sum of their
-// replays. drain_over_replay is the time taken over that sum.
+// A backlog of strokes sent at once: behind a backlog a replay gives up its pace, so the board
+// catches up in less than the sum of their replays. drain_over_replay is the time taken over
+// that sum.
 void BM_RemoteInkBacklog(benchmark::State& state) {
     RemoteInk ink;
     if (!ink.ready()) return state.SkipWithError("sessions did not register");
@@ -315,6 +339,36 @@ void BM_RemoteInkBacklog(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoteInkBacklog)
     ->Arg(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A participant's link goes while it draws (the argument) strokes, which its session holds; from
+// the link's return (its login again) to the other participant's board holding every one of
+// them. arrival_ms: until the last one reached that board's hub. Drawn at a pen's pace they took
+// drawn_s.
+void BM_HeldStrokesAfterTheLinkReturns(benchmark::State& state) {
+    RemoteInk ink;
+    if (!ink.ready()) return state.SkipWithError("sessions did not register");
+    const auto held = int(state.range(0));
+    int strokes = 0;
+    double arrival = 0;
+    for (auto _ : state) {
+        if (!ink.meeting().dropSender()) return state.SkipWithError("the link did not go");
+        for (int i = 0; i < held; ++i) ink.send(++strokes);
+        const auto start = std::chrono::steady_clock::now();
+        if (!ink.meeting().loginSender()) return state.SkipWithError("no login again");
+        const auto arrived = ink.waitDrawn();
+        if (!arrived) return state.SkipWithError("strokes not drawn");
+        arrival += secondsBetween(start, *arrived);
+        state.SetIterationTime(secondsBetween(start, std::chrono::steady_clock::now()));
+    }
+    state.counters["arrival_ms"] =
+        benchmark::Counter(arrival * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["drawn_s"] = held * kStrokeReplaySeconds;
+}
+BENCHMARK(BM_HeldStrokesAfterTheLinkReturns)
+    ->Arg(4000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

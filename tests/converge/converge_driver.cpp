@@ -5,6 +5,7 @@
 //
 //   converge_driver --seed N [--seed M ...]   runs those seeds
 //   converge_driver --seeds N                 runs seeds 1..N and prints a table
+//   --operations N                            N operations per seed (100 unless given)
 //   --logs DIR                                keeps the participants' logs and boards there
 // Exit status 0 when every seed passed. A failure prints the seed, the participants and the first
 // path where their boards differ; the seed alone reproduces the schedule.
@@ -304,9 +305,9 @@ std::string origins(const std::vector<std::unique_ptr<Participant>>& participant
     return text;
 }
 
-Outcome runSeed(unsigned seed, const std::string& logs) {
+Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
     Outcome outcome;
-    const VLConverge::Schedule schedule = VLConverge::makeSchedule(seed);
+    const VLConverge::Schedule schedule = VLConverge::makeSchedule(seed, operations);
     outcome.faults = schedule.faults.size();
     VLTest::TempDir scratch;
     const std::string dir = logs.empty() ? scratch.path() : logs + "/";
@@ -398,13 +399,16 @@ int main(int argc, char** argv) {
     std::vector<unsigned> seeds;
     bool table = false;
     std::string logs;
+    size_t operations = VLConverge::kDefaultOperations;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--logs")) {
             logs = argv[i + 1];
             continue;
         }
         const unsigned value = static_cast<unsigned>(std::stoul(argv[i + 1]));
-        if (!std::strcmp(argv[i], "--seed")) {
+        if (!std::strcmp(argv[i], "--operations")) {
+            operations = value;
+        } else if (!std::strcmp(argv[i], "--seed")) {
             seeds.push_back(value);
         } else if (!std::strcmp(argv[i], "--seeds")) {
             table = true;
@@ -412,23 +416,28 @@ int main(int argc, char** argv) {
         }
     }
     if (seeds.empty()) {
-        std::fprintf(stderr, "usage: converge_driver --seed N [--seed M ...] | --seeds N\n");
+        std::fprintf(stderr,
+                     "usage: converge_driver --seed N [--seed M ...] | --seeds N"
+                     " [--operations N] [--logs DIR]\n");
         return 2;
     }
     if (table) std::printf("seed | operations | faults | result | time\n");
-    bool allPassed = true;
+    size_t passed = 0;
+    const auto runStart = Clock::now();
     for (unsigned seed : seeds) {
         const auto start = Clock::now();
-        const Outcome outcome = runSeed(seed, logs);
+        const Outcome outcome = runSeed(seed, operations, logs);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        allPassed = allPassed && outcome.passed;
+        passed += outcome.passed;
         if (table)
-            std::printf("%u | %d | %zu | %s | %.1f s\n", seed, VLConverge::kOperations,
-                        outcome.faults, outcome.passed ? "pass" : "FAIL", seconds);
+            std::printf("%u | %zu | %zu | %s | %.1f s\n", seed, operations, outcome.faults,
+                        outcome.passed ? "pass" : "FAIL", seconds);
         std::printf("seed %u: %s in %.1f s with %zu faults: %s\n", seed,
                     outcome.passed ? "passed" : "FAILED", seconds, outcome.faults,
                     outcome.detail.c_str());
         std::fflush(stdout);
     }
-    return allPassed ? 0 : 1;
+    std::printf("%zu of %zu seeds passed, %zu operations each, in %.1f s\n", passed, seeds.size(),
+                operations, std::chrono::duration<double>(Clock::now() - runStart).count());
+    return passed == seeds.size() ? 0 : 1;
 }

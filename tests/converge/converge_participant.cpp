@@ -45,13 +45,13 @@
 #include "support/image_writer.h"
 #include "support/meeting_board.h"
 #include "support/meeting_fixture.h"
+#include "support/stdin_lines.h"
 #include "support/temp_dir.h"
 
 #include <png.h>
 #include <QGuiApplication>
 #include <nlohmann/json.hpp>
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -377,21 +377,6 @@ json handle(const json& command, Identity& self, const VLTest::TempDir& dir) {
     return {{"ok", false}, {"error", "unknown op"}};
 }
 
-// Takes the complete lines that stdin has ready; false once it is closed.
-bool readCommands(std::string& pending, std::vector<std::string>& lines, int timeoutMs) {
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, timeoutMs) <= 0) return true;
-    char buffer[4096];
-    const ssize_t size = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (size <= 0) return false;
-    pending.append(buffer, static_cast<size_t>(size));
-    for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-        lines.push_back(pending.substr(0, end));
-        pending.erase(0, end + 1);
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -419,7 +404,7 @@ int main(int argc, char** argv) {
     Identity self;
     std::string pending;
     std::vector<std::string> lines;
-    while (readCommands(pending, lines, static_cast<int>(kFrame.count()))) {
+    while (VLTest::readStdinLines(pending, lines, static_cast<int>(kFrame.count()))) {
         for (const auto& line : lines) {
             const json command = json::parse(line, nullptr, false);
             try {

@@ -126,7 +126,7 @@ Operation pageTurn(Random& random, int& pages) {
 
 }  // namespace
 
-Schedule makeSchedule(unsigned seed) {
+Schedule makeSchedule(unsigned seed, size_t operations) {
     Random random(seed);
     Schedule schedule;
     int times[kParticipants] = {1000, 1000, 1000};
@@ -134,7 +134,7 @@ Schedule makeSchedule(unsigned seed) {
     int pages = 1;
     bool registerFaultActive = false;
     size_t registerFaultEnd = 0;
-    for (size_t step = 0; step < static_cast<size_t>(kOperations); ++step) {
+    for (size_t step = 0; step < operations; ++step) {
         if (registerFaultActive && step >= registerFaultEnd) registerFaultActive = false;
         if (random.below(100) < kFaultPercent && !registerFaultActive) {
             Fault fault;

@@ -3,13 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace VLConverge {
 
 constexpr int kParticipants = 3;
-constexpr int kOperations = 100;
+// The test command's schedule; longer runs ask for more.
+constexpr size_t kDefaultOperations = 100;
 // A late register reply: well inside the login limit, long past a normal round trip.
 constexpr int kLateRegisterMs = 2000;
 
@@ -47,8 +49,9 @@ struct Schedule {
     std::vector<Fault> faults;
 };
 
-// The same seed gives the same schedule on every run and machine.
-Schedule makeSchedule(unsigned seed);
+// The same seed gives the same schedule on every run and machine; a longer schedule of a seed
+// begins with the whole of its shorter ones.
+Schedule makeSchedule(unsigned seed, size_t operations = kDefaultOperations);
 
 // A stroke operation's points as the board keeps them: x, y and the pressure drawn with.
 std::vector<std::array<float, 3>> pointTriples(const nlohmann::json& strokeCommand);

@@ -7,8 +7,22 @@
 // ns>" the first time each one shows something other than what it showed once ready, and "cleared
 // <index>" the first time an inked one shows that again (within rounding). Its page is the
 // meeting's usual one unless a page id follows: that of the page the other participant shows.
+// Commands, one a line on stdin:
+//   "waiting bytes <n>": the received actions waiting to run are bounded at n bytes instead of
+//       the product's bound; answered "waiting bytes <n>"
+//   "block at page turn <ms>": nothing is rendered until a page waits to be shown, then the
+//       thread that renders stops that long, as a GUI thread loading a document's page does;
+//       reported "blocked" when it stops and "unblocked" when it goes on
+//   "executor stop", "executor start": the board runs no received action from now on, as a
+//       board far too busy to keep up, or runs them again; answered "executor stopped" or
+//       "executor started"
+//   "strokes": answered "strokes <n>", the finished strokes on the page shown
 // Usage: meeting_peer <stand-in port> <account id> <session id> <topic id> <chat room id>
 //        [<points to watch> [<page id>]]
+#include "core/hub/action_executor_pool.h"
+#include "core/hub/action_hub.h"
+#include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
@@ -16,12 +30,10 @@
 #include "support/gl_test_context.h"
 #include "support/meeting_board.h"
 #include "support/meeting_fixture.h"
+#include "support/stdin_lines.h"
 #include "support/temp_dir.h"
 
 #include <QGuiApplication>
-
-#include <poll.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -32,6 +44,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,12 +68,39 @@ void reportSignal(const char* text) {
     report(std::string("signal ") + text);
 }
 
-// True once stdin is closed (or unreadable); waits at most the given time for it.
-bool stdinClosed(int timeoutMs) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, timeoutMs) <= 0) return false;
-    char byte;
-    return read(STDIN_FILENO, &byte, 1) <= 0;
+// A block armed by "block at page turn": how long, none when unarmed.
+std::chrono::milliseconds g_blockAtPageTurn{0};
+
+void handleCommand(const std::string& line) {
+    size_t value = 0;
+    int milliseconds = 0;
+    if (std::sscanf(line.c_str(), "waiting bytes %zu", &value) == 1) {
+        VLCore::DataHub::instance()->getActionHub()->setByteLimit(value);
+        report("waiting bytes " + std::to_string(value));
+    } else if (std::sscanf(line.c_str(), "block at page turn %d", &milliseconds) == 1) {
+        g_blockAtPageTurn = std::chrono::milliseconds(milliseconds);
+    } else if (line == "executor stop") {
+        VLCore::DataHub::instance()->getExecutorPool()->stop();
+        report("executor stopped");
+    } else if (line == "executor start") {
+        VLCore::DataHub::instance()->getExecutorPool()->start();
+        report("executor started");
+    } else if (line == "strokes") {
+        report("strokes " + std::to_string(VLTest::finishedStrokes().size()));
+    }
+}
+
+// While a block is armed the page turn is awaited without rendering, so that no frame shows the
+// page before the block.
+bool blockedAtPageTurn() {
+    if (g_blockAtPageTurn.count() == 0) return false;
+    const auto board = VLCore::getChannelBoard();
+    if (!board || !board->isPageShowPending()) return true;
+    report("blocked");
+    std::this_thread::sleep_for(g_blockAtPageTurn);
+    g_blockAtPageTurn = std::chrono::milliseconds(0);
+    report("unblocked");
+    return false;
 }
 
 struct WatchedPoint {
@@ -142,7 +182,12 @@ int main(int argc, char** argv) {
     report("ready");
 
     std::set<std::string> reported;
-    while (!stdinClosed(watched.empty() ? 10 : 1)) {
+    std::string pending;
+    std::vector<std::string> commands;
+    while (VLTest::readStdinLines(pending, commands, watched.empty() ? 10 : 1)) {
+        for (const auto& command : commands) handleCommand(command);
+        commands.clear();
+        if (blockedAtPageTurn()) continue;
         if (watched.empty()) {
             VLTest::settleScreen(kScreen);
         } else {

@@ -1,3 +1,4 @@
+#include "core/command/ui_command.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
 #include "core/md5.h"
@@ -10,6 +11,7 @@
 #include "support/action_json.h"
 #include "support/board_json.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/gl_test_context.h"
 #include "support/meeting_board.h"
 #include "support/meeting_fixture.h"
@@ -28,6 +30,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,10 +83,20 @@ protected:
     void send(const std::string& message) {
         VLIO::VelorinService::instance().getSession()->send_action(message);
     }
-    std::unique_ptr<VLTest::ChildProcess> startPeer(const char* sender, const char* session) {
+    // The stand-in keeps the topic's pages as the board server does: a page asked for comes with
+    // everything drawn on it.
+    void rememberBoards() {
+        nlohmann::json page = VLTest::pageJson(VLTest::idText(1));
+        page["meetingId"] = kTopic;
+        m_server.rememberBoard(page);
+    }
+    // Its log goes to that file, when one is named, instead of the lines the test reads: a peer
+    // that logs while the test does not read would stop at a full pipe.
+    std::unique_ptr<VLTest::ChildProcess> startPeer(const char* sender, const char* session,
+                                                    const std::string& logPath = "") {
         auto peer = std::make_unique<VLTest::ChildProcess>(
             VLTest::builtProgram("tests/meeting_peer"),
-            std::vector<std::string>{m_server.portText(), sender, session, kTopic, kRoom});
+            std::vector<std::string>{m_server.portText(), sender, session, kTopic, kRoom}, logPath);
         EXPECT_TRUE(peer->waitForText("ready")) << peer->output();
         return peer;
     }
@@ -366,6 +379,17 @@ std::string moveMessage(int n, const std::string& widget, const std::array<float
     return message.dump();
 }
 
+// The stroke ids the peer has reported: each once, however often the stroke was reported.
+bool strokeIdsShown(VLTest::ChildProcess& peer, std::set<std::string>& ids, size_t expected,
+                    std::chrono::seconds limit) {
+    return peer.waitForLine(
+        [&](const std::string& line) {
+            if (line.rfind("stroke ", 0) == 0) ids.insert(line.substr(7, line.find(' ', 7) - 7));
+            return ids.size() >= expected;
+        },
+        limit);
+}
+
 // Waits until the peer has reported that many strokes; `seen` keeps each stroke's line once, as
 // every wait reads the lines from the first.
 bool strokesShown(VLTest::ChildProcess& peer, std::set<std::string>& seen, size_t expected,
@@ -419,9 +443,7 @@ TEST_F(TwoEngines, ABurstOfThousandsOfStrokesArrivesWholeOnALiveParticipant) {
 // of the same sender runs, the block shows its last text on a live participant, and on one who
 // comes later and gets the edits in a burst.
 TEST_F(TwoEngines, ATextBlockEditedManyTimesShowsItsLastTextOnTheLiveAndALateParticipant) {
-    nlohmann::json page = VLTest::pageJson(VLTest::idText(1));
-    page["meetingId"] = kTopic;
-    m_server.rememberBoard(page);
+    rememberBoards();
     enterBoard();
     const auto live = startPeer(kSenderB, kSessionB);
     std::set<std::string> strokes;
@@ -547,9 +569,16 @@ TEST_F(TwoEngines, ALiveVideoGoesWithTheSessionOfItsSharer) {
     placed["targetId"] = m_pageId;
     sharer.send_action(placed.dump());
     send(textBlockMessage(5, "stays", m_pageId));
-    const std::string both = "widgets " + video + " 10,20,310,220 " + kTextBlock + " 10,20,310,220";
-    const std::string withoutVideo = std::string("widgets ") + kTextBlock + " 10,20,310,220";
-    EXPECT_TRUE(live->waitForText(both)) << live->output();
+    // The video and the block come over two connections: either may be listed first.
+    const auto shown = [](const std::string& id) { return " " + id + " 10,20,310,220"; };
+    const auto both = [&](const std::string& line) {
+        return line.rfind("widgets ", 0) == 0 &&
+               line.size() == 7 + shown(video).size() + shown(kTextBlock).size() &&
+               line.find(shown(video)) != std::string::npos &&
+               line.find(shown(kTextBlock)) != std::string::npos;
+    };
+    const std::string withoutVideo = "widgets" + shown(kTextBlock);
+    EXPECT_TRUE(live->waitForLine(both)) << live->output();
 
     sharer.logout();
     EXPECT_TRUE(live->waitForText(withoutVideo)) << live->output();
@@ -558,4 +587,109 @@ TEST_F(TwoEngines, ALiveVideoGoesWithTheSessionOfItsSharer) {
     EXPECT_FALSE(late->output().find(video) != std::string::npos) << late->output();
     EXPECT_EQ(late->finish(), 0);
     EXPECT_EQ(live->finish(), 0);
+}
+
+// A receiver that cannot keep up with a burst drops what waits past its bound and asks the
+// meeting for its page again: the page's document brings every stroke, those dropped too.
+TEST_F(TwoEngines, AReceiverPastItsBoundAsksForThePageAgainAndEndsWithEveryStroke) {
+    constexpr int kBurst = 1500;
+    // A few dozen of these strokes; the product's bound would take tens of thousands.
+    const std::string bound = "waiting bytes " + std::to_string(64 * 1024);
+    rememberBoards();
+    enterBoard();
+    const auto peer = startPeer(kSenderB, kSessionB, m_dir.file("peer.log"));
+    std::set<std::string> ids;
+    send(strokeMessage(0, 6, 8, m_pageId));
+    ASSERT_TRUE(strokeIdsShown(*peer, ids, 1, std::chrono::seconds(60))) << peer->output();
+    const auto joinsOfB = [&] {
+        size_t joins = 0;
+        for (const auto& request : m_server.requests())
+            joins += request.find("/meeting/join?") != std::string::npos &&
+                     request.find(kSessionB) != std::string::npos;
+        return joins;
+    };
+    // The receiver's board runs nothing meanwhile: however fast the machine, the burst outgrows
+    // the bound.
+    for (const std::string& command : {bound, std::string("executor stop")}) {
+        ASSERT_TRUE(peer->writeLine(command));
+        ASSERT_TRUE(peer->waitForText(command == bound ? bound : "executor stopped"))
+            << peer->output();
+    }
+
+    // The burst reaches the receiver at once: the stand-in holds it back until it has it all.
+    m_server.holdRelay(kSessionB, true);
+    for (int i = 1; i <= kBurst; ++i) send(strokeMessage(i, 6, 8, m_pageId));
+    ASSERT_TRUE(VLTest::eventually([&] { return m_server.boardActions(kTopic) >= kBurst + 1; }));
+    // The requests from here on: the receiver asks for the page again, once.
+    m_server.command({{"cmd", "clear"}});
+    m_server.holdRelay(kSessionB, false);
+    EXPECT_TRUE(VLTest::eventually([&] { return joinsOfB() == 1; }));
+
+    ASSERT_TRUE(peer->writeLine("executor start"));
+    EXPECT_TRUE(strokeIdsShown(*peer, ids, kBurst + 1, std::chrono::seconds(180)))
+        << ids.size() << " of " << kBurst + 1 << " strokes shown";
+    // Every one of them on the page it now shows, not only seen once.
+    ASSERT_TRUE(peer->writeLine("strokes"));
+    const std::string whole = "strokes " + std::to_string(kBurst + 1);
+    EXPECT_TRUE(peer->waitForLine([&](const std::string& line) {
+        if (line.rfind("strokes ", 0) == 0 && line != whole) peer->writeLine("strokes");
+        return line == whole;
+    })) << "the page shown lacks strokes seen before";
+    EXPECT_EQ(joinsOfB(), 1u);
+    EXPECT_EQ(peer->finish(), 0);
+}
+
+// A receiver whose GUI thread stands still for 20 s as a page turns (as while a document's page
+// loads) ends with every stroke drawn on the new page meanwhile at a person's pace.
+TEST_F(TwoEngines, AReceiverWhoseGuiIsBlockedDuringAPageTurnEndsWithEveryStroke) {
+    constexpr int kBlockMs = 20000;
+    constexpr auto kFrame = std::chrono::milliseconds(16);
+    constexpr int kStrokeSamples = 20;
+    constexpr auto kPause = std::chrono::milliseconds(250);
+    VLIO::VelorinMenuInterface::setEditMode(0, 0);
+    rememberBoards();
+    enterBoard();
+    const auto peer = startPeer(kSenderB, kSessionB, m_dir.file("peer.log"));
+    ASSERT_TRUE(peer->writeLine("block at page turn " + std::to_string(kBlockMs)));
+
+    VLIO::VelorinMenuInterface::sendUICommand(VLCore::Command::kNewPage, "0");
+    const auto board = VLCore::getChannelBoard();
+    ASSERT_TRUE(VLTest::eventually([&] {
+        VLIO::VelorinRenderInterface::render(kEngineScreen);
+        const auto page = board->getCurrentPage();
+        return board->isCurrentPageShown() && page && page->getId().str() != m_pageId;
+    }));
+    VLTest::settleScreen(kEngineScreen);
+    ASSERT_TRUE(peer->waitForText("blocked")) << peer->output();
+
+    // Strokes one below the other, each sample a frame after the last, until the peer goes on.
+    // Reads what the peer said meanwhile, for a few milliseconds at most.
+    const auto unblocked = [&] {
+        return peer->waitForLine([](const std::string& line) { return line == "unblocked"; },
+                                 std::chrono::milliseconds(20));
+    };
+    int strokes = 0;
+    for (; strokes == 0 || !unblocked(); ++strokes) {
+        const float y = 100.0f + 30.0f * static_cast<float>(strokes % 35);
+        const float x = 200.0f + 400.0f * static_cast<float>(strokes / 35);
+        for (int i = 0; i < kStrokeSamples; ++i) {
+            m_time += static_cast<int>(kFrame.count()) - 1;
+            input(i == 0 ? 0 : i + 1 < kStrokeSamples ? 1 : 2, x + 15.0f * i, y + (i % 2));
+            VLIO::VelorinRenderInterface::render(kEngineScreen);
+            std::this_thread::sleep_for(kFrame);
+        }
+        std::this_thread::sleep_for(kPause);
+    }
+    VLTest::settleScreen(kEngineScreen);
+    const auto drawn = VLTest::finishedStrokes();
+    ASSERT_EQ(drawn.size(), static_cast<size_t>(strokes));
+    std::set<std::string> missing(drawn.begin(), drawn.end());
+    peer->waitForLine(
+        [&](const std::string& line) {
+            missing.erase(line);
+            return missing.empty();
+        },
+        std::chrono::seconds(120));
+    EXPECT_EQ(missing.size(), 0u) << "of " << strokes << " strokes, not on the other board";
+    EXPECT_EQ(peer->finish(), 0);
 }

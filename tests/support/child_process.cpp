@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "support/stdin_lines.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -88,10 +90,7 @@ bool ChildProcess::readSome(int timeoutMs) {
     if (size <= 0) return false;
     m_output.append(buffer, static_cast<size_t>(size));
     m_pending.append(buffer, static_cast<size_t>(size));
-    for (size_t end; (end = m_pending.find('\n')) != std::string::npos;) {
-        m_lines.push_back(m_pending.substr(0, end));
-        m_pending.erase(0, end + 1);
-    }
+    takeCompleteLines(m_pending, m_lines);
     return true;
 }
 

@@ -135,6 +135,10 @@ bool StandIn::boardDelivered() {
     return command({{"cmd", "boardStatus"}})["status"]["behind"].empty();
 }
 
+size_t StandIn::boardActions(const std::string& topic) {
+    return command({{"cmd", "boardStatus"}})["status"]["actions"].value(topic, size_t{0});
+}
+
 void StandIn::holdHandshake(bool hold) {
     command({{"cmd", "handshake"}, {"hold", hold}});
 }

@@ -71,6 +71,8 @@ public:
     // True when every joined session has had its replay and every action of the others, and
     // none is held.
     bool boardDelivered();
+    // The board actions and page turns the topic has had, in a stand-in that remembers boards.
+    size_t boardActions(const std::string& topic);
     void holdHandshake(bool hold);
     // Each WebSocket connection waits that long after a message before it reads the next one.
     void delayReads(int delayMs);

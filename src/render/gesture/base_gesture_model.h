@@ -4,9 +4,12 @@
 
 #include <memory>
 
-namespace VLCore::DataModel {
+namespace VLCore {
+class BaseAction;
+namespace DataModel {
 class BaseModel;
 }
+}  // namespace VLCore
 
 namespace VLRender {
 
@@ -41,6 +44,10 @@ public:
 protected:
     // Raises and selects the page or widget view the gesture acts on.
     static void bringTargetToFront(const VLCore::Guid& targetId);
+    // Stamps the gesture's action for its target on the page the main screen shows. A page
+    // another participant turned to is the topic's page before the screen shows it: what is done
+    // meanwhile is done on the page shown, and belongs there.
+    static void stampOnPageShown(VLCore::BaseAction& action, const VLCore::Guid& targetId);
 
     // Empty once the view is gone.
     std::shared_ptr<View::BaseView> target() const { return m_target.lock(); }

@@ -36,7 +36,7 @@ void DrawingGestureModel::begin(const VLCore::Guid& targetId, int pageNumber,
     m_targetId = targetId;
     m_pointerId = info.pointerId;
     m_action = std::make_shared<VLCore::DrawingAction>();
-    m_action->stamp(targetId);
+    stampOnPageShown(*m_action, targetId);
     m_stroke = std::make_shared<VLCore::DataModel::Stroke>();
     m_stroke->setOrder(VLCore::DataModel::newOrderStamp());
     m_stroke->setId(m_action->getId());

@@ -32,7 +32,7 @@ void EraseGestureModel::begin(const VLCore::Guid& targetId, int, const SingleTou
     m_targetId = targetId;
     m_action = std::make_shared<VLCore::EraserAction>();
     m_eraserSize = m_action->getEraserSize();
-    m_action->stamp(targetId);
+    stampOnPageShown(*m_action, targetId);
     m_action->addInput(info);
     m_action->sync();
     m_hitStrokes.clear();

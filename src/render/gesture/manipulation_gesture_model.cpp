@@ -17,7 +17,7 @@ void ManipulationGestureModel::beginManipulation(const VLCore::Guid& targetId, f
     for (const auto& point : info.points) m_beginPoints.push_back(point);
     m_targetId = targetId;
     m_action = std::make_shared<VLCore::ManipulationAction>();
-    m_action->stamp(targetId);
+    stampOnPageShown(*m_action, targetId);
     m_action->begin(*view, atBegin);
     m_action->sync();
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace VLCore::DataModel;
 using nlohmann::json;
 using VLTest::idText;
@@ -181,6 +183,44 @@ TEST_F(Widget, AMovedBlockKeepsItsTranslationExactly) {
             EXPECT_EQ(transform[0], 1.0f) << type << " " << c.name;
             EXPECT_EQ(transform[1], 0.0f) << type << " " << c.name;
         }
+    }
+}
+
+// A block moved and scaled lands with its corners where the drawer put them, to the precision
+// the wire keeps them in: worked out through the segments' frames, the transform maps the block's
+// corners onto the corners sent within a few units of the last place of a float.
+TEST_F(Widget, AMovedAndScaledBlockPutsItsCornersWhereTheyWereSent) {
+    const float left = 612.345f, top = 388.77f, width = 237.1f, height = 91.3f;
+    const struct {
+        const char* name;
+        float scale, dx, dy;
+    } cases[] = {{"grown", 1.75f, 12.25f, -7.5f},
+                 {"shrunk", 0.4f, -301.5f, 220.125f},
+                 {"grown far", 3.125f, 1033.0f, 455.125f}};
+    for (const auto& c : cases) {
+        const float x0 = left + c.dx, y0 = top + c.dy;
+        const float x1 = x0 + width * c.scale, y1 = y0 + height * c.scale;
+        json object = VLTest::widgetJson("ImageWidget", idText(1), 1);
+        object["left"] = left;
+        object["top"] = top;
+        object["width"] = width;
+        object["height"] = height;
+        object["matrixData"] = {{"x0", x0}, {"y0", y0}, {"x1", x1}, {"y1", y1}};
+        const auto widget = VLCore::DataModel::Page::makeWidget(VLCore::JsonData(object));
+        ASSERT_TRUE(widget && widget->fromJson(VLCore::JsonData(object))) << c.name;
+        const VLCore::Matrix4& transform = widget->getTransform();
+        float mappedX0 = 0, mappedY0 = 0, mappedX1 = 0, mappedY1 = 0;
+        transform.map(left, top, mappedX0, mappedY0);
+        transform.map(left + width, top + height, mappedX1, mappedY1);
+        const auto ulps = [](float value) {
+            return 4 * std::nextafter(std::fabs(value), 1e9f) - 4 * std::fabs(value);
+        };
+        EXPECT_NEAR(mappedX0, x0, ulps(x0)) << c.name;
+        EXPECT_NEAR(mappedY0, y0, ulps(y0)) << c.name;
+        EXPECT_NEAR(mappedX1, x1, ulps(x1)) << c.name;
+        EXPECT_NEAR(mappedY1, y1, ulps(y1)) << c.name;
+        EXPECT_FLOAT_EQ(transform[0], c.scale) << c.name;
+        EXPECT_FLOAT_EQ(transform[5], c.scale) << c.name;
     }
 }
 

@@ -4,9 +4,6 @@
 
 #include <QJsonArray>
 
-#include <memory>
-#include <optional>
-
 namespace VLTest {
 
 using mardusk::velorin::service::mediaboardsvc;
@@ -59,12 +56,7 @@ QJsonObject BoardTest::board_params() {
 }
 
 bool BoardTest::enter(const QJsonObject& params) {
-    // Shared: a result later than the wait has somewhere to go.
-    const auto joined = std::make_shared<std::optional<bool>>();
-    mediaboardsvc::instance()->enter_mediaboard(params,
-                                                [joined](bool result) { *joined = result; });
-    EXPECT_TRUE(wait_until([&] { return joined->has_value(); }, 40000));
-    return joined->value_or(false);
+    return mediaboardsvc::instance()->enter_mediaboard(params);
 }
 
 QJsonObject BoardTest::reply_of(

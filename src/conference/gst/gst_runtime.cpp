@@ -5,7 +5,6 @@
 #include <QDebug>
 
 #include <mutex>
-#include <thread>
 
 namespace velorin::conference::gst {
 
@@ -21,14 +20,6 @@ bool ensure_gstreamer() {
         }
     });
     return ready;
-}
-
-void prepare_gstreamer() {
-    struct joined_thread {
-        std::thread thread;
-        ~joined_thread() { thread.join(); }
-    };
-    static joined_thread preparing{std::thread([] { ensure_gstreamer(); })};
 }
 
 }  // namespace velorin::conference::gst

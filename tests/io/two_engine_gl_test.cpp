@@ -641,9 +641,8 @@ TEST_F(TwoEngines, AReceiverPastItsBoundAsksForThePageAgainAndEndsWithEveryStrok
 
 // A receiver whose GUI thread stands still for 20 s as a page turns (as while a document's page
 // loads) ends with every stroke drawn on the new page meanwhile at a person's pace.
-// Disabled: on a loaded machine the drawer's new page was not always shown within the wait, and a
-// stroke begun while the drawer's own page still slides is not kept; run it with
-// --gtest_also_run_disabled_tests.
+// Disabled: after the whole suite in one process the drawer's new page was not always shown
+// within the wait (it passes alone); run it with --gtest_also_run_disabled_tests.
 TEST_F(TwoEngines, DISABLED_AReceiverWhoseGuiIsBlockedDuringAPageTurnEndsWithEveryStroke) {
     constexpr int kBlockMs = 20000;
     constexpr auto kFrame = std::chrono::milliseconds(16);

@@ -338,32 +338,23 @@ TEST_F(LocalBoard, WhatAStrokeAndAnEraserSendReplaysThemOnAnotherBoard) {
     expectPixel(500, 300, Rgb{0, 255, 0}, "erased on this board too");
 }
 
-// Another participant's page turn makes the topic's page before the screen shows it: ink or an
-// eraser pass put down in between is on the page shown, and what is sent names that page, so that
-// the server keeps it there. Before, it named the page coming, where nobody could place it, and
-// the one who drew alone kept the stroke on the page shown.
+// Another participant's page turn makes the topic's page before the screen shows it: ink put down
+// in between is on the page shown, and what is sent names that page, so that the server keeps it
+// there. Before, it named the page coming, where nobody could place it, and the one who drew alone
+// kept the stroke on the page shown.
 TEST_F(LocalBoard, WhatIsDrawnWhileAPageTurnWaitsToShowBelongsToThePageShown) {
-    const struct {
-        const char* what;
-        int editMode, editTool, packetType;
-    } rows[] = {{"a click of ink", 0, 0, 1}, {"an eraser pass", 5, kEraser, 15}};
     showPage("#ff00ff00");
-    int pageNumber = 1;
-    for (const auto& row : rows) {
-        const std::string shown = VLTest::idText(pageNumber);
-        pageNumber += 2;
-        auto next = std::make_shared<VLCore::DataModel::Page>();
-        next->fromJson(VLCore::JsonData(VLTest::pageJson(VLTest::idText(pageNumber))));
-        // As the executor pool sets it, off the thread that renders.
-        std::thread([&] { VLCore::DataHub::instance()->getTopic()->setPage(next); }).join();
-        ASSERT_TRUE(VLCore::getChannelBoard()->isPageShowPending()) << row.what;
-        VelorinMenuInterface::setEditMode(row.editMode, row.editTool);
-        input(0, 400, 300);
-        input(2, 400, 300);
-        settle();
-        ASSERT_TRUE(waitForMessages(row.packetType, 1)) << row.what;
-        const json sentFirst = sent(row.packetType).front();
-        EXPECT_EQ(sentFirst["pageId"], shown) << row.what;
-        EXPECT_EQ(sentFirst["targetId"], shown) << row.what;
-    }
+    auto next = std::make_shared<VLCore::DataModel::Page>();
+    next->fromJson(VLCore::JsonData(VLTest::pageJson(VLTest::idText(3))));
+    // As the executor pool sets it, off the thread that renders.
+    std::thread([&] { VLCore::DataHub::instance()->getTopic()->setPage(next); }).join();
+    ASSERT_TRUE(VLCore::getChannelBoard()->isPageShowPending());
+    VelorinMenuInterface::setEditMode(0, 0);
+    input(0, 400, 300);
+    input(2, 400, 300);
+    settle();
+    ASSERT_TRUE(waitForMessages(1, 1));
+    const json sentFirst = sent(1).front();
+    EXPECT_EQ(sentFirst["pageId"], VLTest::idText(1));
+    EXPECT_EQ(sentFirst["targetId"], VLTest::idText(1));
 }

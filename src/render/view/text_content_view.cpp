@@ -29,10 +29,10 @@ bool fileExists(const std::string& path) {
 }
 
 std::pair<uintmax_t, int64_t> fileStamp(const std::string& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    const auto time = std::filesystem::last_write_time(path, error);
-    return {error ? 0 : size, error ? 0 : time.time_since_epoch().count()};
+    std::error_code sizeError, timeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    const auto time = std::filesystem::last_write_time(path, timeError);
+    return {sizeError ? 0 : size, timeError ? 0 : time.time_since_epoch().count()};
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr int kPictureDelivered = 1;
 Context::Context()
     : m_pictureBudget(std::make_unique<Media::PictureBudget>()),
       m_pictureQueue(std::make_unique<Media::PictureDecodeQueue>(
-          [this] { requestRender(kPictureDelivered); })) {}
+          *m_pictureBudget, [this] { requestRender(kPictureDelivered); })) {}
 
 Context::~Context() {
     m_pictureQueue.reset();

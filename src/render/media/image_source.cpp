@@ -11,6 +11,10 @@ ImageSource::ImageSource() {
     setState(kWaiting);
 }
 
+ImageSource::ImageSource(std::string file) : m_file(std::move(file)) {
+    setState(kPresent);
+}
+
 ImageSource::~ImageSource() {
     if (m_pending) m_pending->cancel();
     postFrameRelease(std::move(m_frame));
@@ -28,24 +32,27 @@ bool ImageSource::open(const std::string& path) {
     auto frame = loadImageFrame(path, kMaxShownPictureSide);
     if (!frame) return false;
     m_frame = std::move(frame);
+    // Opened at once, outside any budget.
+    m_charge = PictureCharge();
     return true;
 }
 
 void ImageSource::releaseFrames() {
+    m_charge = PictureCharge();
     if (!m_frame) return;
     m_frame->release();
     m_frame.reset();
 }
 
 void ImageSource::reload() {
-    open(getLocalPath());
+    open(getFile());
 }
 
 bool ImageSource::decode(PictureDecodeQueue& queue, int maxWidth, int maxHeight) {
     const int state = getState();
     if (state != kPresent && state != kReady) return false;
     if (m_pending) m_pending->cancel();
-    m_pending = queue.decode(getLocalPath(), maxWidth, maxHeight);
+    m_pending = queue.decode(getFile(), maxWidth, maxHeight);
     m_decodeBox = {maxWidth, maxHeight};
     setState(kDecoding);
     return true;
@@ -53,29 +60,26 @@ bool ImageSource::decode(PictureDecodeQueue& queue, int maxWidth, int maxHeight)
 
 bool ImageSource::collect() {
     if (getState() != kDecoding || !m_pending || !m_pending->isDone()) return false;
-    auto frame = m_pending->takeFrame();
+    auto decoded = m_pending->take();
     m_pending.reset();
-    if (!frame) {
+    if (!decoded.frame) {
         setState(kFailed);
         return true;
     }
     releaseFrames();
-    m_frame = std::move(frame);
+    m_frame = std::move(decoded.frame);
+    m_charge = std::move(decoded.charge);
     setState(kReady);
     return true;
 }
 
 void ImageSource::dropPicture() {
-    if (!m_frame) return;
+    const int state = getState();
+    if (state != kReady && state != kDecoding) return;
     if (m_pending) m_pending->cancel();
     m_pending.reset();
     releaseFrames();
     setState(kPresent);
-}
-
-size_t ImageSource::getPictureBytes() const {
-    if (!m_frame) return 0;
-    return static_cast<size_t>(m_frame->getWidth()) * static_cast<size_t>(m_frame->getHeight()) * 4;
 }
 
 }  // namespace VLRender::Media

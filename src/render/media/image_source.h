@@ -1,9 +1,11 @@
 #pragma once
 
 #include "render/media/base_source.h"
+#include "render/media/picture_budget.h"
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace VLRender::Media {
@@ -18,6 +20,8 @@ class ImageSource : public BaseSource {
 public:
     // Waiting until bound: a view shows its loading animation for an image it cannot find yet.
     ImageSource();
+    // The picture of a local file rather than of a board resource: present from the start.
+    explicit ImageSource(std::string file);
     // Hands the frame's GL objects to the GL thread; a decode still waiting is cancelled.
     ~ImageSource() override;
 
@@ -39,14 +43,18 @@ public:
     // In state 5, once the queue delivered: the picture (state 4) or the failure (state 3); true
     // when the state changed that way.
     bool collect();
-    // GL thread. A picture held (state 4, or 5 while decoded again) goes back to its file (state
-    // 2) and is decoded again when asked; the frame drawn so far is released.
+    // GL thread. A picture held or asked for (state 4 or 5) goes back to its file (state 2) and
+    // is decoded again when asked; the frame drawn so far is released.
     void dropPicture();
-    // The memory the decoded picture holds (as a texture, four bytes a pixel); 0 without one.
-    size_t getPictureBytes() const;
+    // The memory the decoded picture holds in its budget; 0 without one.
+    size_t getPictureBytes() const { return m_charge.getBytes(); }
+    // The file the picture is decoded from.
+    std::string getFile() const { return m_file.empty() ? getLocalPath() : m_file; }
 
 private:
+    const std::string m_file;
     std::shared_ptr<GLRGBAFrame> m_frame;
+    PictureCharge m_charge;
     std::shared_ptr<PendingPicture> m_pending;
     std::pair<int, int> m_decodeBox{0, 0};
 };

@@ -12,19 +12,19 @@ bool PendingPicture::isDone() const {
     return m_done;
 }
 
-std::shared_ptr<GLRGBAFrame> PendingPicture::takeFrame() {
+DecodedPicture PendingPicture::take() {
     std::lock_guard<std::mutex> guard(m_lock);
-    return std::move(m_frame);
+    return std::move(m_picture);
 }
 
-void PendingPicture::deliver(std::shared_ptr<GLRGBAFrame> frame) {
+void PendingPicture::deliver(DecodedPicture picture) {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_frame = std::move(frame);
+    m_picture = std::move(picture);
     m_done = true;
 }
 
-PictureDecodeQueue::PictureDecodeQueue(std::function<void()> delivered)
-    : m_delivered(std::move(delivered)) {}
+PictureDecodeQueue::PictureDecodeQueue(const PictureBudget& budget, std::function<void()> delivered)
+    : m_budget(budget), m_delivered(std::move(delivered)) {}
 
 PictureDecodeQueue::~PictureDecodeQueue() {
     {
@@ -61,13 +61,18 @@ void PictureDecodeQueue::run() {
             m_waiting.pop_front();
         }
         if (picture->isCancelled()) continue;
-        std::shared_ptr<GLRGBAFrame> frame;
+        DecodedPicture decoded;
         try {
-            frame = loadImageFrame(picture->m_path, picture->m_maxWidth, picture->m_maxHeight);
+            decoded.frame =
+                loadImageFrame(picture->m_path, picture->m_maxWidth, picture->m_maxHeight);
         } catch (const std::exception&) {
             // Out of memory or the like: the picture fails, the worker goes on.
         }
-        picture->deliver(std::move(frame));
+        if (picture->isCancelled())
+            decoded.frame.reset();
+        else if (decoded.frame)
+            decoded.charge = m_budget.charge(*decoded.frame);
+        picture->deliver(std::move(decoded));
         if (m_delivered) m_delivered();
     }
 }

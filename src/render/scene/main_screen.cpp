@@ -3,6 +3,7 @@
 #include "core/hub/channel_board.h"
 #include "render/context.h"
 #include "render/gesture/action_detector.h"
+#include "render/media/picture_budget.h"
 #include "render/render_service.h"
 #include "render/scene/fit_viewport.h"
 #include "render/scene/page_scene.h"
@@ -27,6 +28,8 @@ bool MainScreen::render() {
         rememberRequestCount();
     else if (!admitFrame())
         return false;
+    // The assistant screen draws the same pictures within this screen's frames.
+    context->getPictureBudget().beginFrame();
     clearSurface();
     service->setViewport(0, 0, getWidth(), getHeight());
     service->enableBlending();

@@ -2,43 +2,45 @@
 
 #include "render/context.h"
 #include "render/element_kind.h"
-#include "render/gl/gl_render_service.h"
-#include "render/gl/texture_service.h"
 #include "render/image_element.h"
-#include "render/media/gl_rgba_frame.h"
-#include "render/media/image_decoder.h"
+#include "render/media/image_source.h"
 #include "render/model_layer.h"
+#include "render/view/shown_picture.h"
 
 namespace VLRender::View {
 
-namespace {
-
-constexpr float kHeadSize = 64.0f;
-
-}  // namespace
-
 ActionHeadView::ActionHeadView(std::shared_ptr<Context> context, std::string imagePath)
     : BaseView(context), m_imagePath(std::move(imagePath)) {
-    if (m_imagePath.empty()) return;
+    if (m_imagePath.empty() || !context) return;
     m_image = std::dynamic_pointer_cast<ImageElement>(
         getModelLayer()->createElement(static_cast<int>(ElementKind::Image), context));
     if (!m_image) return;
-    // The view has no size yet; its layout gives the element the view's bounds.
-    m_image->setBounds(VLCore::Rect(m_bounds.width(), 0.0f, kHeadSize, kHeadSize));
-    const auto service = std::dynamic_pointer_cast<GL::GLRenderService>(
-        context ? context->getRenderService() : nullptr);
-    const auto textures = service ? service->getTextureService() : nullptr;
-    std::shared_ptr<Media::Frame> frame = textures ? textures->getTexture(m_imagePath) : nullptr;
-    if (!frame) {
-        if (auto decoded = loadImageFrame(m_imagePath, Media::kMaxShownPictureSide)) {
-            decoded->setCached(true);
-            if (textures) textures->addTexture(m_imagePath, decoded);
-            frame = std::move(decoded);
+    m_source = std::make_shared<Media::ImageSource>(m_imagePath);
+}
+
+ActionHeadView::~ActionHeadView() = default;
+
+void ActionHeadView::draw(const Transform& world) {
+    if (m_source) {
+        switch (stepPicture(*m_context, m_source, {kHeadPictureSide, kHeadPictureSide})) {
+            case PictureStep::kDelivered:
+                m_image->setFrame(m_source->getFrame());
+                if (!m_imageInLayer) {
+                    // Later layouts give the element the view's bounds along with the layer's.
+                    m_image->setBounds(m_bounds);
+                    getModelLayer()->addElement(m_image);
+                    m_imageInLayer = true;
+                }
+                break;
+            case PictureStep::kLoading:
+                // Dropped by the budget until it came again.
+                m_image->setFrame(nullptr);
+                break;
+            default:
+                break;
         }
     }
-    if (!frame) return;
-    m_image->setFrame(frame);
-    getModelLayer()->addElement(m_image);
+    BaseView::draw(world);
 }
 
 }  // namespace VLRender::View

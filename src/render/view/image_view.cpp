@@ -3,47 +3,18 @@
 #include "cache/resource_info.h"
 #include "core/datamodel/base_widget.h"
 #include "core/hub/board_style.h"
-#include "core/hub/channel_board.h"
 #include "render/context.h"
 #include "render/element_kind.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/image_element.h"
-#include "render/media/image_size_probe.h"
 #include "render/media/image_source.h"
-#include "render/media/picture_budget.h"
 #include "render/model_layer.h"
-#include "render/scene/main_screen.h"
 #include "render/view/loading_view.h"
+#include "render/view/shown_picture.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace VLRender::View {
-
-namespace {
-
-// A picture is never shown larger than the board's screen, in device pixels (the board's size
-// before there is one): it is decoded to fit that.
-std::pair<int, int> shownPictureBox() {
-    const auto board = VLCore::getChannelBoard();
-    const auto screen = board ? board->getMainScreen() : nullptr;
-    std::pair<int, int> size(VLCore::ChannelBoard::kDefaultBoardWidth,
-                             VLCore::ChannelBoard::kDefaultBoardHeight);
-    if (screen && screen->getWidth() > 0 && screen->getHeight() > 0)
-        size = {screen->getWidth(), screen->getHeight()};
-    else if (board)
-        size = board->getBoardSize();
-    const auto side = [](int length) { return std::clamp(length, 1, Media::kMaxShownPictureSide); };
-    return {side(size.first), side(size.second)};
-}
-
-// A screen grown well past the size a picture was decoded for shows it coarse: it is decoded
-// again. Smaller steps (a window's edge dragged) are not worth a decode.
-bool outgrows(const std::pair<int, int>& box, const std::pair<int, int>& decodedFor) {
-    return box.first * 4 > decodedFor.first * 5 || box.second * 4 > decodedFor.second * 5;
-}
-
-}  // namespace
 
 ImageView::ImageView(std::shared_ptr<Context> context) : WidgetView(std::move(context)) {
     registerGesture(VLCore::kEditInk, kGestureManipulation);
@@ -86,41 +57,23 @@ void ImageView::setBounds(const VLCore::Rect& bounds) {
 
 void ImageView::draw(const Transform& world) {
     if (m_source && m_context) {
-        switch (m_source->getState()) {
-            case Media::BaseSource::kPresent: {
-                // Decoded off this thread; the loading view shows until the picture comes, also
-                // for a picture the budget dropped.
+        switch (stepPicture(*m_context, m_source, screenPictureBox())) {
+            case PictureStep::kLoading:
+                // Also for a picture the budget dropped.
                 if (m_imageElement) m_imageElement->setFrame(nullptr);
                 if (!getLoadingView()) createLoadingView();
-                const auto [width, height] = shownPictureBox();
-                m_source->decode(m_context->getPictureQueue(), width, height);
                 break;
-            }
-            case Media::BaseSource::kDecoding:
-                // A file that does not decode fails the source itself (shown from the next
-                // frame), an element that cannot be made fails it here.
-                if (m_source->collect() && m_source->getState() == Media::BaseSource::kReady &&
-                    !showPicture()) {
-                    m_source->onResourceStatus(VLCache::kStatusFail, 0, 0.0f, 0);
-                    break;
-                }
-                // Also the picture shown while a larger one is decoded.
-                if (m_source->getPictureBytes() > 0) m_context->getPictureBudget().shown(m_source);
+            case PictureStep::kDelivered:
+                // The loading view shows until the next frame; an element that cannot be made
+                // fails the source.
+                if (!showPicture()) m_source->onResourceStatus(VLCache::kStatusFail, 0, 0.0f, 0);
                 break;
-            case Media::BaseSource::kFailed:
+            case PictureStep::kShown:
+                removeLoadingView();
+                break;
+            case PictureStep::kFailed:
                 if (const auto loading = getLoadingView())
                     loading->setState(LoadingAnimationView::kFailed);
-                break;
-            case Media::BaseSource::kReady: {
-                removeLoadingView();
-                m_context->getPictureBudget().shown(m_source);
-                const auto box = shownPictureBox();
-                // The picture shown so far stays until the larger one came.
-                if (outgrows(box, m_source->getDecodeBox()))
-                    m_source->decode(m_context->getPictureQueue(), box.first, box.second);
-                break;
-            }
-            default:
                 break;
         }
     }

@@ -16,8 +16,9 @@ namespace View {
 // and drawn from the first frame after it came, under the widget's annotation view. The loading
 // view shows until then, or the failure picture when the file cannot be had. The picture is held
 // at most at the size of the board's screen (decoded again when the screen grows well past it),
-// under the context's picture budget: dropped when others were shown more recently, it is decoded
-// again when this view is drawn again.
+// under the context's picture budget (stepPicture): smaller when the pictures of one screen would
+// not fit it together, and dropped when others were shown more recently, to be decoded again when
+// this view is drawn again.
 class ImageView : public WidgetView {
 public:
     explicit ImageView(std::shared_ptr<Context> context);

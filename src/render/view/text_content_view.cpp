@@ -9,9 +9,9 @@
 #include "io/velorin_service.h"
 #include "render/element_kind.h"
 #include "render/image_element.h"
-#include "render/media/gl_rgba_frame.h"
-#include "render/media/image_decoder.h"
+#include "render/media/image_source.h"
 #include "render/model_layer.h"
+#include "render/view/shown_picture.h"
 
 #include <filesystem>
 #include <system_error>
@@ -26,6 +26,13 @@ constexpr int kTextBlockNew = 1;
 bool fileExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+std::pair<uintmax_t, int64_t> fileStamp(const std::string& path) {
+    std::error_code sizeError, timeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    const auto time = std::filesystem::last_write_time(path, timeError);
+    return {sizeError ? 0 : size, timeError ? 0 : time.time_since_epoch().count()};
 }
 
 }  // namespace
@@ -55,6 +62,7 @@ void TextContentView::setBounds(const VLCore::Rect& bounds) {
 
 void TextContentView::draw(const Transform& world) {
     if (!m_pictureReady.load()) refreshPicture();
+    if (m_shown && m_context) follow(m_shown);
     BaseView::draw(world);
 }
 
@@ -86,20 +94,45 @@ void TextContentView::refreshPicture() {
 }
 
 bool TextContentView::loadPicture(const std::string& path) {
-    const auto layer = getModelLayer();
-    auto element = std::dynamic_pointer_cast<ImageElement>(
-        layer->createElement(static_cast<int>(ElementKind::Image), m_context));
-    if (!element || !m_widget || !element->bindModel(m_widget)) return false;
-    const auto frame = loadImageFrame(path, Media::kMaxShownPictureSide);
-    if (!frame) return true;
-    if (m_imageElement) layer->removeElement(m_imageElement);
-    m_imageElement = element;
-    layer->addElement(m_imageElement);
-    m_imageElement->setFrame(frame);
-    m_imageElement->setBounds(m_bounds);
-    m_pictureReady.store(true);
-    m_requestedName.clear();
+    if (!m_widget || !m_context) return false;
+    if (m_shown && m_shown->getFile() == path) {
+        // The content came back to the picture shown.
+        m_next.reset();
+        m_pictureReady.store(true);
+        m_requestedName.clear();
+        return true;
+    }
+    const auto stamp = fileStamp(path);
+    if (!m_next || m_next->getFile() != path ||
+        (m_next->getState() == Media::BaseSource::kFailed && stamp != m_nextStamp)) {
+        m_next = std::make_shared<Media::ImageSource>(path);
+        m_nextStamp = stamp;
+    }
+    follow(m_next);
     return true;
+}
+
+void TextContentView::follow(std::shared_ptr<Media::ImageSource> source) {
+    const auto step = stepPicture(*m_context, source, screenPictureBox());
+    if (step == PictureStep::kLoading && source == m_shown && m_imageElement)
+        m_imageElement->setFrame(nullptr);
+    if (step != PictureStep::kDelivered) return;
+    if (source == m_next) {
+        // A new element for the new content: the block is bound to it.
+        const auto layer = getModelLayer();
+        auto element = std::dynamic_pointer_cast<ImageElement>(
+            layer->createElement(static_cast<int>(ElementKind::Image), m_context));
+        if (!element || !element->bindModel(m_widget)) return;
+        if (m_imageElement) layer->removeElement(m_imageElement);
+        m_imageElement = element;
+        layer->addElement(m_imageElement);
+        m_imageElement->setBounds(m_bounds);
+        m_shown = std::move(m_next);
+        m_next.reset();
+        m_pictureReady.store(true);
+        m_requestedName.clear();
+    }
+    if (m_imageElement) m_imageElement->setFrame(m_shown->getFrame());
 }
 
 void TextContentView::updateText(const std::string& bgColor, const std::string& textColor,

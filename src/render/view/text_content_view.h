@@ -3,9 +3,11 @@
 #include "render/view/base_view.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace VLCore::DataModel {
 class BaseWidget;
@@ -16,12 +18,17 @@ namespace VLRender {
 
 class ImageElement;
 
+namespace Media {
+class ImageSource;
+}
+
 namespace View {
 
 // The picture of a text block. The application renders every block into a PNG in the engine's
 // cache folder, named by the block's content; this view finds that file, asks the application
-// for it while it is missing, and shows it. The block's content may be updated from the
-// executor thread while the render thread draws.
+// for it while it is missing, and shows it once decoded off the drawing thread, under the
+// context's picture budget (the previous content's picture stays until then). The block's
+// content may be updated from the executor thread while the render thread draws.
 class TextContentView : public BaseView {
 public:
     explicit TextContentView(std::shared_ptr<Context> context);
@@ -37,14 +44,14 @@ public:
     std::shared_ptr<VLCore::DataModel::TextWidget> getTextWidget() const { return m_widget; }
     // The bound block follows the view.
     void setBounds(const VLCore::Rect& bounds) override;
-    // Looks for the picture until it was loaded.
+    // Looks for the picture until it was loaded, and keeps the one shown in the budget.
     void draw(const Transform& world) override;
 
     // Loads the picture when its file exists, else asks the application to render it (once per
     // content: the request is not repeated on every frame while the file is missing).
     void refreshPicture();
-    // False when no element could be made; true otherwise, even when the file did not decode
-    // (the old picture then stays and the next draw tries again).
+    // Asks for the file's picture, or shows it once it came; false without a block or context.
+    // A file that does not decode leaves the old picture, and is tried again once it changed.
     bool loadPicture(const std::string& path);
     // New content for the block; with pictureReady false the next draw finds its picture anew.
     void updateText(const std::string& bgColor, const std::string& textColor,
@@ -54,7 +61,16 @@ public:
     std::shared_ptr<ImageElement> getImageElement() const { return m_imageElement; }
 
 private:
+    // One frame of the source's picture: a picture that came is shown, and one the budget
+    // dropped shows nothing until it came again.
+    void follow(std::shared_ptr<Media::ImageSource> source);
+
     std::atomic<bool> m_pictureReady{false};
+    // The picture the element shows, and the one of new content decoded meanwhile.
+    std::shared_ptr<Media::ImageSource> m_shown;
+    std::shared_ptr<Media::ImageSource> m_next;
+    // The size and time of the file m_next was made for, to try a failed file again when changed.
+    std::pair<uintmax_t, int64_t> m_nextStamp{0, 0};
     std::shared_ptr<ImageElement> m_imageElement;
     std::shared_ptr<VLCore::DataModel::TextWidget> m_widget;
     // Guards the block's content, which updates reach from the executor thread.

@@ -13,12 +13,15 @@
 #include "render/image_element.h"
 #include "render/media/gl_rgba_frame.h"
 #include "render/media/image_decoder.h"
+#include "render/media/image_source.h"
+#include "render/media/picture_budget.h"
 #include "render/model_layer.h"
 #include "render/render_parameters.h"
 #include "render/view/action_head_view.h"
 #include "render/view/action_status_view.h"
 #include "render/view/action_type_view.h"
 #include "support/engine_fixture.h"
+#include "support/eventually.h"
 #include "support/gl_test_context.h"
 #include "support/image_writer.h"
 
@@ -88,6 +91,16 @@ protected:
             m_view->render(m_world);
         }
     }
+    // Draws until the badge's head picture came off the drawing thread; false when it never does.
+    bool drawUntilHeadCame(const ActionStatusView& badge) {
+        const auto source = badge.getHeadView()->getSource();
+        const bool came = VLTest::eventually([&] {
+            draw();
+            return source->getState() == Media::BaseSource::kReady;
+        });
+        draw();
+        return came;
+    }
     void expectColour(int x, int y, int r, int g, int b, const char* what) {
         const auto p = m_gl.pixel(x, y);
         EXPECT_NEAR(p[0], r, 3) << what << " at " << x << "," << y;
@@ -116,7 +129,7 @@ TEST_F(ActionBadgeGL, PenBadgeShowsToolAndHeadAboveThePoint) {
     EXPECT_EQ(badge->getTypeView()->getBounds(), VLCore::Rect(0, 0, 64, 64));
     EXPECT_EQ(badge->getHeadView()->getBounds(), VLCore::Rect(64, 0, 64, 64));
 
-    draw();
+    ASSERT_TRUE(drawUntilHeadCame(*badge));
     // The badge's origin is 35 above the point: (20, 15).
     expectColour(52, 47, 0, 0, 255, "the pen");
     expectColour(116, 47, 0, 255, 0, "the head");
@@ -125,21 +138,32 @@ TEST_F(ActionBadgeGL, PenBadgeShowsToolAndHeadAboveThePoint) {
     expectColour(52, 85, 0, 0, 0, "below the badge");
 }
 
-TEST_F(ActionBadgeGL, SecondBadgeOfTheParticipantReusesTheDecodedHead) {
-    m_view->updateActionStatus(1, 0, m_user, VLCore::Point(20, 50), true);
-    m_view->updateActionStatus(1, 1, m_user, VLCore::Point(20, 50), true);
-    draw();
-    EXPECT_EQ(m_view->getNamedSubview(m_user), nullptr);
-    const auto cached = service().getTextureService()->getTexture(m_headFile);
-    ASSERT_NE(cached, nullptr);
-    EXPECT_TRUE(cached->isCached());
+// The head is decoded off the drawing thread, no larger than a badge can be shown, and held under
+// the context's picture budget: the badge shows its tool at once and its head once it came.
+TEST_F(ActionBadgeGL, TheHeadIsDecodedOffTheDrawingThreadAtABadgesSizeUnderTheBudget) {
+    constexpr int kLargeHead = 1200;
+    VLTest::PngPicture large;
+    large.width = large.height = kLargeHead;
+    large.colorType = kStatusPngRgb;
+    large.rows.resize(static_cast<size_t>(kLargeHead) * kLargeHead * 3);
+    for (size_t i = 1; i < large.rows.size(); i += 3) large.rows[i] = 255;
+    VLTest::writePng(m_headFile, large);
 
-    // A changed file would show red if it were decoded again.
-    writePlainPng(m_headFile, 255, 0, 0);
     m_view->updateActionStatus(1, 0, m_user, VLCore::Point(20, 50), true);
-    draw();
-    expectColour(116, 47, 0, 255, 0, "the head of the first decode");
-    EXPECT_EQ(service().getTextureService()->getTexture(m_headFile), cached);
+    const auto badge = std::dynamic_pointer_cast<ActionStatusView>(m_view->getNamedSubview(m_user));
+    ASSERT_NE(badge, nullptr);
+    const auto head = badge->getHeadView();
+    m_view->render(m_world);
+    EXPECT_EQ(head->getSource()->getState(), Media::BaseSource::kDecoding);
+    EXPECT_EQ(head->getModelLayer()->elementCount(), 0u) << "no head before it came";
+
+    ASSERT_TRUE(drawUntilHeadCame(*badge));
+    expectColour(52, 47, 0, 0, 255, "the pen");
+    expectColour(116, 47, 0, 255, 0, "the head");
+    const auto frame = head->getSource()->getFrame();
+    EXPECT_LE(frame->getWidth(), View::ActionHeadView::kHeadPictureSide);
+    EXPECT_LE(frame->getHeight(), View::ActionHeadView::kHeadPictureSide);
+    EXPECT_EQ(m_context->getPictureBudget().heldBytes(), head->getSource()->getPictureBytes());
 }
 
 TEST_F(ActionBadgeGL, BadgesWithoutHeadOrKind) {
@@ -161,6 +185,11 @@ TEST_F(ActionBadgeGL, BadgesWithoutHeadOrKind) {
     EXPECT_EQ(empty->getBounds(), VLCore::Rect());
     EXPECT_TRUE(empty->getSubviews().empty());
 
-    View::ActionHeadView broken(m_context, m_dir.file("pen-source.png.missing"));
-    EXPECT_EQ(broken.getModelLayer()->elementCount(), 0u) << "an undecodable file: empty";
+    const auto broken =
+        std::make_shared<View::ActionHeadView>(m_context, m_dir.file("pen-source.png.missing"));
+    EXPECT_TRUE(VLTest::eventually([&] {
+        broken->render(m_world);
+        return broken->getSource()->getState() == Media::BaseSource::kFailed;
+    }));
+    EXPECT_EQ(broken->getModelLayer()->elementCount(), 0u) << "an undecodable file: empty";
 }

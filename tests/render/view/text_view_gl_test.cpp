@@ -10,6 +10,7 @@
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
+#include "support/eventually.h"
 #include "support/gl_test_context.h"
 #include "support/image_writer.h"
 
@@ -80,6 +81,11 @@ TEST_F(TextViewGL, ABlockShowsItsPictureOnceTheFileExists) {
     VLTest::writePng(
         m_dir.file(View::TextContentView::pictureName("abc", "#ff000000", "#fff2f2f2", 20)),
         picture);
+    // Decoded off the drawing thread, shown from the frame after it came.
+    ASSERT_TRUE(VLTest::eventually([&] {
+        drawTwice(*view);
+        return view->getContentView()->isPictureReady();
+    }));
     drawTwice(*view);
     const auto shown = m_gl.pixel(60, 30);
     EXPECT_NEAR(shown[0], 255, 3);

@@ -4,11 +4,13 @@
 #include "core/datamodel/page.h"
 #include "core/datamodel/text_widget.h"
 #include "core/hub/channel_board.h"
+#include "render/context.h"
 #include "render/gesture/gesture_kind.h"
 #include "render/gesture/single_touch_info.h"
 #include "render/view/text_content_view.h"
 #include "support/app_notify_recorder.h"
 #include "support/board_json.h"
+#include "support/eventually.h"
 #include "support/image_writer.h"
 #include "support/recording_session.h"
 
@@ -90,7 +92,8 @@ TEST(TextPictureName, IsTheLowerCaseMd5OfTheContentWithPng) {
 }
 
 TEST_F(TextViews, AMissingPictureIsAskedForOncePerContentAndLoadedOnceItExists) {
-    auto view = std::make_shared<TextContentView>(nullptr);
+    const auto context = std::make_shared<VLRender::Context>();
+    auto view = std::make_shared<TextContentView>(context);
     view->bindWidget(m_widget);
     view->refreshPicture();
     view->refreshPicture();
@@ -108,14 +111,22 @@ TEST_F(TextViews, AMissingPictureIsAskedForOncePerContentAndLoadedOnceItExists) 
     EXPECT_EQ(pictureRequests(), 2);
     EXPECT_EQ(m_widget->getFontSize(), 21);
 
-    // A file that does not decode is looked at again; once it does, the picture is shown.
+    // A file that does not decode is looked at again once it changed; once it decodes, the
+    // picture is shown. Pictures are decoded off this thread: each delivery asks for a frame.
     const std::string path = m_dir.file("8727a5e43698ae68e51a3022427c5b29.png");
     VLTest::writeFile(path, "not a picture");
+    const auto asked = context->getRenderRequestCount();
+    view->refreshPicture();
+    ASSERT_TRUE(VLTest::eventually([&] { return context->getRenderRequestCount() > asked; }));
+    view->refreshPicture();
     view->refreshPicture();
     EXPECT_FALSE(view->isPictureReady());
+    EXPECT_EQ(context->getRenderRequestCount(), asked + 1) << "the same file is not decoded again";
     writePicture(path);
-    view->refreshPicture();
-    EXPECT_TRUE(view->isPictureReady());
+    EXPECT_TRUE(VLTest::eventually([&] {
+        view->refreshPicture();
+        return view->isPictureReady();
+    }));
     EXPECT_EQ(pictureRequests(), 2);
 }
 

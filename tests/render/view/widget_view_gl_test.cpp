@@ -17,8 +17,10 @@
 #include "render/media/picture_budget.h"
 #include "render/render_parameters.h"
 #include "render/transform.h"
+#include "render/view/base_view.h"
 #include "render/view/image_view.h"
 #include "render/view/loading_view.h"
+#include "render/view/shown_picture.h"
 #include "render/view/video_view.h"
 #include "support/engine_fixture.h"
 #include "support/eventually.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -59,12 +62,15 @@ protected:
     GL::GLRenderService& service() {
         return *std::dynamic_pointer_cast<GL::GLRenderService>(m_context->getRenderService());
     }
-    void frame(UIElement& element) {
+    // A frame of the board's screen that draws the elements.
+    void frame(std::initializer_list<UIElement*> elements) {
+        m_context->getPictureBudget().beginFrame();
         service().clear(Color(0, 0, 0, 255));
         service().enableBlending();
-        element.render(m_world);
+        for (const auto element : elements) element->render(m_world);
         service().disableBlending();
     }
+    void frame(UIElement& element) { frame({&element}); }
     // Draws frames until the view's source is in that state; false when it never comes.
     bool drawUntil(View::ImageView& view, int state) {
         return VLTest::eventually([&] {
@@ -209,6 +215,81 @@ TEST_F(WidgetViewGL, PicturesAreHeldAtTheScreensSizeUnderTheBudget) {
     EXPECT_EQ(b->getSource()->getState(), BaseSource::kPresent);
     EXPECT_EQ(c->getSource()->getState(), BaseSource::kReady);
     EXPECT_EQ(budget.heldBytes(), 2 * kSmallPicture);
+}
+
+// More pictures on one screen than the budget holds at the screen's size do not evict each other
+// (each frame would decode them again): each is decoded smaller, so that all fit together.
+TEST_F(WidgetViewGL, PicturesOfOneScreenOverTheBudgetAreDecodedSmallerAndStay) {
+    auto& budget = m_context->getPictureBudget();
+    constexpr size_t kWholePicture = 100 * 100 * 4;
+    budget.setLimit(5 * kWholePicture / 2);
+    std::vector<std::shared_ptr<View::ImageView>> views;
+    for (const char* md5 :
+         {"00000000000000000000000000000011", "00000000000000000000000000000012",
+          "00000000000000000000000000000013", "00000000000000000000000000000014"}) {
+        views.push_back(std::make_shared<View::ImageView>(m_context));
+        ASSERT_TRUE(views.back()->bindWidget(
+            imageWidget(VLCache::kStatusSuccess, true, {0, 0, 200, 100}, md5, 100, 100)));
+    }
+    const auto screen = [&] {
+        frame({views[0].get(), views[1].get(), views[2].get(), views[3].get()});
+    };
+    const auto allSettled = [&] {
+        for (const auto& view : views) {
+            const auto source = view->getSource();
+            if (source->getState() != BaseSource::kReady) return false;
+            const auto fitted = budget.fitBox(View::screenPictureBox());
+            if (source->getFrame()->getWidth() > fitted.first ||
+                source->getFrame()->getHeight() > fitted.second)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(VLTest::eventually([&] {
+        screen();
+        return allSettled();
+    })) << budget.heldBytes();
+    std::vector<std::pair<int, int>> decodedFor;
+    for (const auto& view : views) decodedFor.push_back(view->getSource()->getDecodeBox());
+    for (int i = 0; i < 20; ++i) {
+        screen();
+        for (size_t v = 0; v < views.size(); ++v) {
+            const auto source = views[v]->getSource();
+            EXPECT_EQ(source->getState(), BaseSource::kReady) << "frame " << i;
+            EXPECT_EQ(source->getDecodeBox(), decodedFor[v]) << "not decoded again, frame " << i;
+            EXPECT_LE(source->getFrame()->getWidth(), 50) << "frame " << i;
+        }
+        EXPECT_LE(budget.heldBytes(), budget.getLimit()) << "frame " << i;
+    }
+    expectPixel(100, 50, 220, 30, 30, "the pictures, smaller");
+}
+
+// A picture delivered to a view not drawn since counts in the budget at once, and goes when the
+// budget is exceeded, to be decoded again when the view is drawn again.
+TEST_F(WidgetViewGL, APictureDeliveredToAViewNotDrawnAgainIsHeldUnderTheBudget) {
+    auto& budget = m_context->getPictureBudget();
+    constexpr size_t kWholePicture = 100 * 100 * 4;
+    const auto hidden = std::make_shared<View::ImageView>(m_context);
+    ASSERT_TRUE(hidden->bindWidget(imageWidget(VLCache::kStatusSuccess, true, {0, 0, 200, 100},
+                                               "00000000000000000000000000000021", 100, 100)));
+    frame(*hidden);
+    ASSERT_EQ(hidden->getSource()->getState(), BaseSource::kDecoding);
+    ASSERT_TRUE(VLTest::eventually([&] { return budget.heldBytes() == kWholePicture; }))
+        << budget.heldBytes();
+
+    // Frames without it: within the budget it stays, over it it goes.
+    const auto empty = std::make_shared<View::BaseView>(m_context);
+    for (int i = 0; i < 3; ++i) frame(*empty);
+    EXPECT_EQ(hidden->getSource()->getState(), BaseSource::kDecoding);
+    budget.setLimit(kWholePicture / 2);
+    frame(*empty);
+    EXPECT_EQ(hidden->getSource()->getState(), BaseSource::kPresent);
+    EXPECT_TRUE(VLTest::eventually([&] { return budget.heldBytes() == 0; })) << budget.heldBytes();
+
+    ASSERT_TRUE(drawUntil(*hidden, BaseSource::kReady));
+    frame(*hidden);
+    expectPixel(100, 50, 220, 30, 30, "the picture decoded again, smaller");
+    EXPECT_LE(budget.heldBytes(), budget.getLimit());
 }
 
 TEST_F(WidgetViewGL, FailedResourceShowsTheFailurePictureAtOnce) {

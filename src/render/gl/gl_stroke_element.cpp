@@ -43,9 +43,7 @@ float GLStrokeElement::leastHalfWidth(const VLCore::Matrix4& mvp, int frameWidth
 }
 
 GLStrokeElement::GLStrokeElement(std::shared_ptr<Context> context)
-    : StrokeElement(context), m_model(std::make_shared<Model::ColoredTriangleModel>()) {
-    m_model->setContext(std::move(context));
-}
+    : StrokeElement(std::move(context)) {}
 
 GLStrokeElement::~GLStrokeElement() {
     if (m_model) m_model->requestRelease();
@@ -61,9 +59,14 @@ bool GLStrokeElement::bindModel(std::shared_ptr<VLCore::DataModel::BaseModel> mo
     m_stroke = stroke;
     m_color.fromString(stroke->getPenStyle().getStrokeColor());
     m_penWidth = stroke->getPenStyle().getStrokeThickness();
-    m_model->setColor(m_color);
-    m_model->setMatrix(stroke->getTransform());
     m_nextSampleIndex = 0;
+    if (stroke->isFinished()) {
+        // A finished stroke, as a page brings thousands: its band is made where it is drawn,
+        // at the frame's scale, and nothing it reports changes it.
+        bindFinished();
+        return true;
+    }
+    m_model = makeModel();
     // The stroke calls back on the thread that adds samples, possibly under its own lock: only
     // ask for a frame. A weak reference, since the stroke may outlive this element.
     std::weak_ptr<UIElement> self = weak_from_this();
@@ -110,6 +113,15 @@ void GLStrokeElement::tessellate() {
     if (m_finished) measureBand();
 }
 
+void GLStrokeElement::bindFinished() {
+    m_stroke->lock();
+    const std::vector<VLCore::DataModel::StylusPoint>& points = m_stroke->getPoints();
+    m_finished = true;
+    m_nextSampleIndex = static_cast<int>(points.size());
+    m_bandBounds = StrokeTessellator::bounds(points.data(), m_nextSampleIndex, bandWidth(0.0f));
+    m_stroke->unlock();
+}
+
 void GLStrokeElement::retessellate(Model::VertexBuffer& strip, float leastHalfWidth) const {
     StrokeTessellator tessellator;
     m_stroke->lock();
@@ -135,6 +147,8 @@ void GLStrokeElement::remakeBand(float leastHalfWidth) {
         m_nextSampleIndex = 0;
         tessellate();
     }
+    // Sized to the samples, a finished band holds fewer vertices where its steps are fewer.
+    if (m_finished) strip.shrinkToFit();
     // Uploaded whole: the vertices already uploaded are not those at the front any more.
     m_model->updateBuffers();
 }
@@ -195,10 +209,11 @@ void GLStrokeElement::draw(const Transform& world) {
     const Transform placed = world.composedWith(getLocalTransform());
     const float leastHalf = leastHalfWidthIn(placed);
     if (!m_model) {
-        // The band left for an ink cache and is drawn here again.
+        // A stroke bound finished, or a band that left for an ink cache, drawn here.
         m_model = makeModel();
         m_leastHalfWidth = leastHalf;
         retessellate(m_model->positions(), leastHalf);
+        m_model->positions().shrinkToFit();
     } else if (leastHalf != m_leastHalfWidth) {
         // The board is drawn at another scale.
         remakeBand(leastHalf);

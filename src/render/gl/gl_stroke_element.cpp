@@ -67,6 +67,7 @@ bool GLStrokeElement::bindModel(std::shared_ptr<VLCore::DataModel::BaseModel> mo
         return true;
     }
     m_model = makeModel();
+    m_tessellator = std::make_unique<StrokeTessellator>();
     // The stroke calls back on the thread that adds samples, possibly under its own lock: only
     // ask for a frame. A weak reference, since the stroke may outlive this element.
     std::weak_ptr<UIElement> self = weak_from_this();
@@ -103,11 +104,12 @@ void GLStrokeElement::tessellate() {
     if (m_stroke->isFinished()) m_finished = true;
     // Sized to the samples present: no room is kept that the band never takes.
     strip.ensureCapacity(StrokeTessellator::maxFloats(count));
-    m_nextSampleIndex = m_tessellator.tessellate(points.data(), count, m_nextSampleIndex,
-                                                 bandWidth(m_leastHalfWidth), strip);
+    m_nextSampleIndex = m_tessellator->tessellate(points.data(), count, m_nextSampleIndex,
+                                                  bandWidth(m_leastHalfWidth), strip);
     if (m_finished) {
         StrokeTessellator::close(points.data(), count, bandWidth(m_leastHalfWidth), strip);
         m_nextSampleIndex = count;
+        m_tessellator.reset();
     }
     m_stroke->unlock();
     if (m_finished) measureBand();
@@ -143,7 +145,7 @@ void GLStrokeElement::remakeBand(float leastHalfWidth) {
         retessellate(strip, leastHalfWidth);
         measureBand();
     } else {
-        m_tessellator = StrokeTessellator();
+        m_tessellator = std::make_unique<StrokeTessellator>();
         m_nextSampleIndex = 0;
         tessellate();
     }

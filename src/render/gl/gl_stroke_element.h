@@ -99,15 +99,19 @@ private:
     void measureBand();
     void notePlacement();
 
-    std::shared_ptr<Model::ColoredTriangleModel> m_model;
-    std::shared_ptr<VLCore::DataModel::Stroke> m_stroke;
-    StrokeTessellator m_tessellator;
-    VLCore::Rect m_bandBounds;
-    // The least half-width the kept vertices were made with: the last frame's. Render thread.
-    float m_leastHalfWidth = 0.0f;
+    // A board holds thousands of finished strokes: the small fields come first, into the
+    // padding at the end of the base class, and what only a growing band needs is kept apart.
+    //
     // The element's own transform is not the identity: it is drawn apart from its view's ink.
     std::atomic<bool> m_ownPlacement{false};
     std::atomic<bool> m_inInkCache{false};
+    // The least half-width the kept vertices were made with: the last frame's. Render thread.
+    float m_leastHalfWidth = 0.0f;
+    std::shared_ptr<Model::ColoredTriangleModel> m_model;
+    std::shared_ptr<VLCore::DataModel::Stroke> m_stroke;
+    // While the stroke grows.
+    std::unique_ptr<StrokeTessellator> m_tessellator;
+    VLCore::Rect m_bandBounds;
 };
 
 }  // namespace VLRender::GL

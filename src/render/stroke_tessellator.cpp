@@ -48,6 +48,17 @@ ControlPoints controlPoints(Vec2 before, Vec2 p, Vec2 after) {
     return {mp + d, mn + d};
 }
 
+// The steps the segment from q1 to q2 with control points c1, c2 takes: enough that none is
+// longer than `longestStep` along the control polygon, which the curve never outruns.
+int stepsFor(Vec2 q1, Vec2 c1, Vec2 c2, Vec2 q2, float longestStep) {
+    if (!(longestStep > 0.0f)) return StrokeTessellator::kStepsPerSegment;
+    const float span = length(c1 - q1) + length(c2 - c1) + length(q2 - c2);
+    const float steps = std::ceil(span / longestStep);
+    // NaN and infinities take every step.
+    if (!(steps < StrokeTessellator::kStepsPerSegment)) return StrokeTessellator::kStepsPerSegment;
+    return std::max(1, static_cast<int>(steps));
+}
+
 // Floats of a short stroke's shape: a half circle of kSidesPerEnd sides at each end.
 constexpr int kShortStrokeFloats = 2 * 2 * (StrokeTessellator::kSidesPerEnd + 1);
 
@@ -94,9 +105,10 @@ int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples,
         const Vec2 c1 = controlPoints(q0, q1, q2).after;
         const Vec2 c2 = controlPoints(q1, q2, q3).before;
 
+        const int steps = stepsFor(q1, c1, c2, q2, width.longestStep);
         BandSample band[kStepsPerSegment];
-        for (int k = 0; k < kStepsPerSegment; ++k) {
-            const float t = static_cast<float>(k) / kStepsPerSegment;
+        for (int k = 0; k < steps; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(steps);
             const float u = 1.0f - t;
             const Vec2 p = (u * u * u) * q1 + (3.0f * u * u * t) * c1 + (3.0f * u * t * t) * c2 +
                            (t * t * t) * q2;
@@ -108,7 +120,7 @@ int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples,
             first = 1;
             firstBatch = false;
         }
-        for (int k = first; k < kStepsPerSegment; ++k) emitStep(band[k], strip);
+        for (int k = first; k < steps; ++k) emitStep(band[k], strip);
         q0 = q1;
     }
     return count;
@@ -142,6 +154,30 @@ void StrokeTessellator::close(const VLCore::DataModel::StylusPoint* samples, int
     const float halfWidth =
         std::max(std::max(first.getPressure(), last.getPressure()) * width.pen, width.leastHalf);
     appendRoundedSegment(position(first), position(last), halfWidth, strip);
+}
+
+VLCore::Rect StrokeTessellator::bounds(const VLCore::DataModel::StylusPoint* samples, int count,
+                                       Width width) {
+    if (count <= 0) return VLCore::Rect();
+    float left = samples[0].x(), right = left, top = samples[0].y(), bottom = top;
+    float halfWidth = width.leastHalf;
+    float longestSegment = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const VLCore::DataModel::StylusPoint& p = samples[i];
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+        halfWidth = std::max(halfWidth, p.getPressure() * width.pen);
+        if (i > 0)
+            longestSegment =
+                std::max(longestSegment, length(position(p) - position(samples[i - 1])));
+    }
+    // A control point lies kSmoothing times half an adjacent segment from a point between the
+    // samples, and the curve within the control points.
+    const float margin = halfWidth + kSmoothing * 0.5f * longestSegment;
+    return VLCore::Rect(left - margin, top - margin, right - left + 2 * margin,
+                        bottom - top + 2 * margin);
 }
 
 int StrokeTessellator::maxFloats(int samples) {

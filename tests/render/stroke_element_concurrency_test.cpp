@@ -50,6 +50,7 @@ TEST(StrokeElementConcurrency, SamplesAddedOnAnotherThreadWhileFramesTessellate)
     for (int i = 0; i < kSamples; ++i) reference->addPoint(sample(i), i + 1 == kSamples);
     VLRender::GL::GLStrokeElement oneShot(context);
     oneShot.bindModel(reference);
+    oneShot.draw(VLRender::Transform());
     EXPECT_EQ(vertices(*element), vertices(oneShot));
     EXPECT_GT(context->getRenderRequestCount(), 1u);
 }

@@ -4,6 +4,7 @@
 #include "render/context.h"
 #include "render/gl/gl_stroke_element.h"
 #include "render/gl/model/colored_triangle_model.h"
+#include "render/gl/model/vertex_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +37,22 @@ std::shared_ptr<Stroke> makeStroke(const std::vector<Sample>& samples, bool fini
     return stroke;
 }
 
+// One pass per frame: the element's draw tessellates what arrived (no camera: nothing drawn).
+void frame(GLStrokeElement& element) {
+    element.draw(VLRender::Transform());
+}
+
+// Bound and drawn once: a stroke finished when bound has its band made where it is drawn.
 std::shared_ptr<GLStrokeElement> bindElement(const std::shared_ptr<Stroke>& stroke) {
     auto element = std::make_shared<GLStrokeElement>(std::make_shared<VLRender::Context>());
     EXPECT_TRUE(element->bindModel(stroke));
+    frame(*element);
     return element;
 }
 
 std::vector<float> tessellated_vertices(const GLStrokeElement& element) {
     const auto& positions = element.getDrawingModel()->getPositions();
     return std::vector<float>(positions.data(), positions.data() + positions.size());
-}
-
-// One pass per frame: the element's draw tessellates what arrived (no camera: nothing drawn).
-void frame(GLStrokeElement& element) {
-    element.draw(VLRender::Transform());
 }
 
 std::vector<Sample> straightLine(int count, float pressure = 0.5f) {
@@ -168,6 +171,79 @@ TEST(StrokeTessellation, IncrementalPassesOnlyAppendAndMatchOneShot) {
     EXPECT_EQ(previous, tessellated_vertices(*bindElement(makeStroke(samples, true))));
     frame(*element);
     EXPECT_EQ(tessellated_vertices(*element), previous);  // a finished band no longer changes
+}
+
+namespace {
+
+// The strip of samples tessellated and closed with that width, without an element.
+std::vector<float> strip(const std::vector<Sample>& samples, StrokeTessellator::Width width) {
+    std::vector<VLCore::DataModel::StylusPoint> points;
+    for (const Sample& s : samples) points.emplace_back(s.x, s.y, s.pressure);
+    const int count = static_cast<int>(points.size());
+    VLRender::GL::Model::VertexBuffer buffer;
+    buffer.reserve(StrokeTessellator::maxFloats(count));
+    StrokeTessellator().tessellate(points.data(), count, 0, width, buffer);
+    StrokeTessellator::close(points.data(), count, width, buffer);
+    return std::vector<float>(buffer.data(), buffer.data() + buffer.size());
+}
+
+}  // namespace
+
+// A segment takes as many steps as keep each within the longest step, never more than
+// kStepsPerSegment; without a longest step, every segment takes them all.
+TEST(StrokeTessellation, SegmentsTakeStepsByTheirLength) {
+    constexpr int kSamples = 10;
+    const struct {
+        float longestStep;
+        int steps;
+    } cases[] = {{0.0f, 4}, {20.0f, 1}, {10.0f, 1}, {5.0f, 2}, {4.0f, 3}, {3.0f, 4}, {0.5f, 4}};
+    for (const auto& c : cases) {
+        // Samples 10 apart on a line, so every segment's control polygon is 10 long.
+        const auto vertices = strip(straightLine(kSamples), {kPenWidth, 0.0f, c.longestStep});
+        // Every segment's band samples but the very first, two vertices each, and the tip's two.
+        const size_t expected = 2 * 2 * (c.steps * (kSamples - 2) - 1) + 4;
+        EXPECT_EQ(vertices.size(), expected) << "longest step " << c.longestStep;
+        EXPECT_LE(vertices.size(), static_cast<size_t>(StrokeTessellator::maxFloats(kSamples)));
+    }
+}
+
+// The bounds a finished stroke is given before its band is made hold every vertex of that band,
+// wherever a curve swings out past its samples.
+TEST(StrokeTessellation, BoundsHoldEveryVertexOfTheBand) {
+    std::vector<Sample> wave, zigzag;
+    for (int i = 0; i < 40; ++i) wave.push_back({1.5f * i, 12.0f * std::sin(0.4f * i), 0.3f});
+    // Long strokes and short hooks at sharp angles, whose control points lean past the samples.
+    for (int i = 0; i < 12; ++i)
+        zigzag.push_back({i % 2 ? 40.0f * i : 40.0f * i - 39.0f, i % 3 ? 0.0f : 30.0f, 0.9f});
+    const struct {
+        const char* what;
+        std::vector<Sample> samples;
+        StrokeTessellator::Width width;
+    } cases[] = {
+        {"a wave", wave, {kPenWidth, 0.0f, 0.0f}},
+        {"a wave drawn small", wave, {kPenWidth, 2.5f, 10.0f}},
+        {"a zigzag", zigzag, {kPenWidth, 0.0f, 0.0f}},
+        {"a click", {{30, 40, 0.5f}}, {kPenWidth, 0.0f, 0.0f}},
+        {"a quick stroke", {{1, 2, 0.2f}, {31, 42, 0.8f}}, {kPenWidth, 0.0f, 0.0f}},
+        {"a hairline's hook at the end of a long line",
+         {{0, 0, 1}, {100, 0, 1}, {101, 5, 1}, {102, 5, 1}},
+         {0.1f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        std::vector<VLCore::DataModel::StylusPoint> points;
+        for (const Sample& s : c.samples) points.emplace_back(s.x, s.y, s.pressure);
+        const VLCore::Rect bounds =
+            StrokeTessellator::bounds(points.data(), static_cast<int>(points.size()), c.width);
+        const auto vertices = strip(c.samples, c.width);
+        ASSERT_FALSE(vertices.empty()) << c.what;
+        for (size_t i = 0; i < vertices.size(); i += 2) {
+            EXPECT_GE(vertices[i], bounds.left() - 1e-3f) << c.what << ", vertex " << i / 2;
+            EXPECT_LE(vertices[i], bounds.right() + 1e-3f) << c.what << ", vertex " << i / 2;
+            EXPECT_GE(vertices[i + 1], bounds.top() - 1e-3f) << c.what << ", vertex " << i / 2;
+            EXPECT_LE(vertices[i + 1], bounds.bottom() + 1e-3f) << c.what << ", vertex " << i / 2;
+        }
+    }
+    EXPECT_LE(StrokeTessellator::bounds(nullptr, 0, {kPenWidth, 0.0f, 0.0f}).width(), 0.0f);
 }
 
 TEST(StrokeElement, ColourComesFromThePenStyleOrStaysBlack) {

@@ -43,9 +43,7 @@ float GLStrokeElement::leastHalfWidth(const VLCore::Matrix4& mvp, int frameWidth
 }
 
 GLStrokeElement::GLStrokeElement(std::shared_ptr<Context> context)
-    : StrokeElement(context), m_model(std::make_shared<Model::ColoredTriangleModel>()) {
-    m_model->setContext(std::move(context));
-}
+    : StrokeElement(std::move(context)) {}
 
 GLStrokeElement::~GLStrokeElement() {
     if (m_model) m_model->requestRelease();
@@ -61,9 +59,15 @@ bool GLStrokeElement::bindModel(std::shared_ptr<VLCore::DataModel::BaseModel> mo
     m_stroke = stroke;
     m_color.fromString(stroke->getPenStyle().getStrokeColor());
     m_penWidth = stroke->getPenStyle().getStrokeThickness();
-    m_model->setColor(m_color);
-    m_model->setMatrix(stroke->getTransform());
     m_nextSampleIndex = 0;
+    if (stroke->isFinished()) {
+        // A finished stroke, as a page brings thousands: its band is made where it is drawn,
+        // at the frame's scale, and nothing it reports changes it.
+        bindFinished();
+        return true;
+    }
+    m_model = makeModel();
+    m_tessellator = std::make_unique<StrokeTessellator>();
     // The stroke calls back on the thread that adds samples, possibly under its own lock: only
     // ask for a frame. A weak reference, since the stroke may outlive this element.
     std::weak_ptr<UIElement> self = weak_from_this();
@@ -100,14 +104,24 @@ void GLStrokeElement::tessellate() {
     if (m_stroke->isFinished()) m_finished = true;
     // Sized to the samples present: no room is kept that the band never takes.
     strip.ensureCapacity(StrokeTessellator::maxFloats(count));
-    m_nextSampleIndex = m_tessellator.tessellate(points.data(), count, m_nextSampleIndex,
-                                                 bandWidth(m_leastHalfWidth), strip);
+    m_nextSampleIndex = m_tessellator->tessellate(points.data(), count, m_nextSampleIndex,
+                                                  bandWidth(m_leastHalfWidth), strip);
     if (m_finished) {
         StrokeTessellator::close(points.data(), count, bandWidth(m_leastHalfWidth), strip);
         m_nextSampleIndex = count;
+        m_tessellator.reset();
     }
     m_stroke->unlock();
     if (m_finished) measureBand();
+}
+
+void GLStrokeElement::bindFinished() {
+    m_stroke->lock();
+    const std::vector<VLCore::DataModel::StylusPoint>& points = m_stroke->getPoints();
+    m_finished = true;
+    m_nextSampleIndex = static_cast<int>(points.size());
+    m_bandBounds = StrokeTessellator::bounds(points.data(), m_nextSampleIndex, bandWidth(0.0f));
+    m_stroke->unlock();
 }
 
 void GLStrokeElement::retessellate(Model::VertexBuffer& strip, float leastHalfWidth) const {
@@ -131,10 +145,12 @@ void GLStrokeElement::remakeBand(float leastHalfWidth) {
         retessellate(strip, leastHalfWidth);
         measureBand();
     } else {
-        m_tessellator = StrokeTessellator();
+        m_tessellator = std::make_unique<StrokeTessellator>();
         m_nextSampleIndex = 0;
         tessellate();
     }
+    // Sized to the samples, a finished band holds fewer vertices where its steps are fewer.
+    if (m_finished) strip.shrinkToFit();
     // Uploaded whole: the vertices already uploaded are not those at the front any more.
     m_model->updateBuffers();
 }
@@ -195,10 +211,11 @@ void GLStrokeElement::draw(const Transform& world) {
     const Transform placed = world.composedWith(getLocalTransform());
     const float leastHalf = leastHalfWidthIn(placed);
     if (!m_model) {
-        // The band left for an ink cache and is drawn here again.
+        // A stroke bound finished, or a band that left for an ink cache, drawn here.
         m_model = makeModel();
         m_leastHalfWidth = leastHalf;
         retessellate(m_model->positions(), leastHalf);
+        m_model->positions().shrinkToFit();
     } else if (leastHalf != m_leastHalfWidth) {
         // The board is drawn at another scale.
         remakeBand(leastHalf);

@@ -26,7 +26,8 @@ class VertexBuffer;
 // vertices that added; a finished stroke is closed with a tip (one of one or two samples is drawn
 // whole, a dot or a segment with round ends) and no longer changes. Its
 // vertices are kept in a buffer sized to its samples; an ink cache that has drawn the finished
-// band lets them go, and the band is tessellated again from the stroke when it is needed. However
+// band lets them go, and the band is tessellated again from the stroke when it is needed. A
+// stroke that is finished when bound (a page's) gets no vertices until it is drawn. However
 // small the board is drawn, no part of the band is thinner than kThinnestBandPixels: drawn at
 // another scale, the band is made again.
 class GLStrokeElement : public StrokeElement {
@@ -34,6 +35,10 @@ public:
     // No band is drawn thinner than this many pixels of the frame: a thinner one misses the
     // pixels' samples here and there, and a thin pen's line on a board drawn small shows dashed.
     static constexpr float kThinnestBandPixels = 1.0f;
+
+    // No step along the band is longer than this many pixels of the frame: a segment of a few
+    // pixels drawn as a straight line strays a fraction of a pixel from its curve.
+    static constexpr float kLongestStepPixels = 2.0f;
 
     explicit GLStrokeElement(std::shared_ptr<Context> context);
     // Hands the GL buffers to the GL thread and detaches from the stroke, which may outlive it.
@@ -47,7 +52,8 @@ public:
     void setTransform(const VLCore::Matrix4& matrix) override;
     void draw(const Transform& world) override;
 
-    // Empty once an ink cache took the band over; a draw of the element makes it anew.
+    // Empty until the element draws a stroke that was finished when bound, and once an ink
+    // cache took the band over; a draw of the element makes it anew.
     std::shared_ptr<Model::ColoredTriangleModel> getDrawingModel() const { return m_model; }
 
     // For an ink cache, on the render thread. Closes the band of a stroke that has finished
@@ -76,27 +82,36 @@ public:
 private:
     // Consumes the new samples under the stroke's lock; closes the band once it is finished.
     void tessellate();
+    // Takes a stroke that is finished already, its band left to be made when it is drawn.
+    void bindFinished();
     // The finished band of the samples consumed, tessellated anew into `strip`.
     void retessellate(Model::VertexBuffer& strip, float leastHalfWidth) const;
     // The kept vertices made again with another least half-width.
     void remakeBand(float leastHalfWidth);
+    // The band's width and steps for that least half-width, which is half a thinnest band of
+    // the frame: a step of kLongestStepPixels.
     StrokeTessellator::Width bandWidth(float leastHalfWidth) const {
-        return {m_penWidth, leastHalfWidth};
+        return {m_penWidth, leastHalfWidth,
+                leastHalfWidth * 2.0f * kLongestStepPixels / kThinnestBandPixels};
     }
     // A drawing model in the element's colour, for the element's own draws.
     std::shared_ptr<Model::ColoredTriangleModel> makeModel() const;
     void measureBand();
     void notePlacement();
 
-    std::shared_ptr<Model::ColoredTriangleModel> m_model;
-    std::shared_ptr<VLCore::DataModel::Stroke> m_stroke;
-    StrokeTessellator m_tessellator;
-    VLCore::Rect m_bandBounds;
-    // The least half-width the kept vertices were made with: the last frame's. Render thread.
-    float m_leastHalfWidth = 0.0f;
+    // A board holds thousands of finished strokes: the small fields come first, into the
+    // padding at the end of the base class, and what only a growing band needs is kept apart.
+    //
     // The element's own transform is not the identity: it is drawn apart from its view's ink.
     std::atomic<bool> m_ownPlacement{false};
     std::atomic<bool> m_inInkCache{false};
+    // The least half-width the kept vertices were made with: the last frame's. Render thread.
+    float m_leastHalfWidth = 0.0f;
+    std::shared_ptr<Model::ColoredTriangleModel> m_model;
+    std::shared_ptr<VLCore::DataModel::Stroke> m_stroke;
+    // While the stroke grows.
+    std::unique_ptr<StrokeTessellator> m_tessellator;
+    VLCore::Rect m_bandBounds;
 };
 
 }  // namespace VLRender::GL

@@ -53,6 +53,7 @@ void InkBatch::flush() {
                  m_vertices.data(), GL_STREAM_DRAW);
     m_program->drawStrip(m_buffer, static_cast<int>(m_vertices.size()), m_mvp.data());
     m_vertices.clear();
+    glFlush();
 }
 
 void InkBatch::release() {

@@ -34,7 +34,9 @@ public:
     void begin(std::shared_ptr<InkStripProgram> program, const VLCore::Matrix4& mvp);
     // A strip of floats / 2 vertices (x, y pairs); fewer than three cover nothing.
     void add(const float* xy, int floats, const Color& colour);
-    // Draws what was gathered.
+    // Draws what was gathered and flushes it to GL: a software rasteriser otherwise bins every
+    // chunk of a pass before it rasterises any, and keeps the memory that took after the pass;
+    // flushed, it rasterises each while the next is gathered.
     void flush();
     // Deletes the buffer; the memory of the gathered vertices goes too.
     void release();

@@ -340,30 +340,32 @@ TEST_F(GLRenderTest, StrokeGrownFrameByFrameDrawsLikeTheSameStrokeDrawnWhole) {
 }
 
 // A stroke's vertices take the room its samples need, and once it ends its GL buffer holds just
-// them, whether it was drawn while it grew or arrived whole.
+// them, whether it was drawn while it grew, grew between frames or was finished when bound.
 TEST_F(GLRenderTest, AFinishedStrokesBuffersHoldExactlyItsBand) {
     start(Context::kOpenGLES2);
     constexpr int kSamples = 40;
     auto* gl = m_gl.context().functions();
-    for (const bool frameBySample : {false, true}) {
+    enum Arrival { kFrameBySample, kBetweenFrames, kFinishedWhenBound };
+    for (const Arrival arrival : {kFrameBySample, kBetweenFrames, kFinishedWhenBound}) {
         auto stroke = std::make_shared<VLCore::DataModel::Stroke>();
         auto element = std::make_shared<GL::GLStrokeElement>(m_context);
-        element->bindModel(stroke);
+        if (arrival != kFinishedWhenBound) element->bindModel(stroke);
         for (int i = 0; i < kSamples; ++i) {
             stroke->addPoint(VLCore::Point(10.0f + 4.0f * i, 20.0f + (i % 3), 0.5f),
                              i + 1 == kSamples);
-            if (frameBySample) element->render(m_world);
+            if (arrival == kFrameBySample) element->render(m_world);
         }
+        if (arrival == kFinishedWhenBound) element->bindModel(stroke);
         for (int frame = 0; frame < 2; ++frame) element->render(m_world);
         const auto model = element->getDrawingModel();
         const auto& vertices = model->getPositions();
-        EXPECT_EQ(vertices.size(), StrokeTessellator::maxFloats(kSamples)) << frameBySample;
-        EXPECT_EQ(vertices.capacity(), vertices.size()) << frameBySample;
+        EXPECT_LE(vertices.size(), StrokeTessellator::maxFloats(kSamples)) << arrival;
+        EXPECT_EQ(vertices.capacity(), vertices.size()) << arrival;
         GLint bytes = 0;
         gl->glBindBuffer(GL_ARRAY_BUFFER, model->getPositionBuffer());
         gl->glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
         gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        EXPECT_EQ(bytes, vertices.size() * static_cast<int>(sizeof(float))) << frameBySample;
+        EXPECT_EQ(bytes, vertices.size() * static_cast<int>(sizeof(float))) << arrival;
     }
 }
 

@@ -398,6 +398,42 @@ TEST(MediaEngine, AMutedMicrophoneIsNotRecordedUntilUnmuted) {
     EXPECT_TRUE(within(10000, [] { return recording_streams() == 1; }));
 }
 
+// The audio packets the relay got from that uid over a window of at least a second: per second.
+double audio_rate(uint32_t uid) {
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t before = stand_in().relayCount(uid).audio;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const uint64_t after = stand_in().relayCount(uid).audio;
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return (after - before) / spent.count();
+}
+
+// A live microphone in silence (nothing plays into the sound server's sink, whose monitor it
+// records) sends the codec's rare silence frames, not fifty packets a second; a sound brings the
+// stream back at once, and silence ends it again. Rates over measured windows, with generous
+// bounds: a loaded machine bunches packets but does not make more of them.
+TEST(MediaEngine, ASilentMicrophoneSendsAlmostNothingAndASoundIsSent) {
+    VLTest::SoundServer server;
+    ASSERT_TRUE(server.started());
+    media_peer a(stand_in().port(), kRed);
+    ASSERT_TRUE(a.join("session-q", "room-q"));
+    EXPECT_TRUE(within(10000, [] { return recording_streams() == 1; }));
+    // The encoder sends its first frames before it finds the silence.
+    EXPECT_TRUE(within(10000, [&] { return stand_in().relayCount(a.uid()).audio > 0; }));
+    const auto silent = [&] { return audio_rate(a.uid()) <= 10; };
+    EXPECT_TRUE(within(20000, silent)) << "a silent microphone sends a stream";
+
+    const QString sine = VLTest::SoundServer::pactl(
+                             {"load-module", "module-sine",
+                              QString("sink=%1").arg(VLTest::SoundServer::kSink), "frequency=440"})
+                             .trimmed();
+    ASSERT_FALSE(sine.isEmpty());
+    EXPECT_TRUE(within(20000, [&] { return audio_rate(a.uid()) >= 30; })) << "a sound is not sent";
+
+    VLTest::SoundServer::pactl({"unload-module", sine});
+    EXPECT_TRUE(within(20000, silent)) << "the stream goes on after the sound ended";
+}
+
 // Each requester's keyframe requests are answered at most once a second, whatever the others
 // ask; a table full of fresh requesters makes a new one wait until an entry is old.
 TEST(MediaEngine, KeyframeRequestsAreAnsweredOncePerSecondPerRequester) {

@@ -10,6 +10,7 @@
 #include "conference/gst/remote_audio_mix.h"
 #include "conference/gst/remote_video.h"
 #include "conference/gst/rtp_packet.h"
+#include "conference/gst/silence_gate.h"
 #include "conference/media/media_parameters.h"
 #include "conference/media/signalling_client.h"
 #include "support/process_entries.h"
@@ -432,6 +433,34 @@ TEST(MediaEngine, ASilentMicrophoneSendsAlmostNothingAndASoundIsSent) {
 
     VLTest::SoundServer::pactl({"unload-module", sine});
     EXPECT_TRUE(within(20000, silent)) << "the stream goes on after the sound ended";
+}
+
+// The gate sends every buffer with a sample at or over the quiet peak (either sign), and silent
+// ones until they lasted the hangover; the next sound opens it at once.
+TEST(MediaEngine, TheSilenceGateHoldsSilenceBackAfterItsHangover) {
+    using velorin::conference::gst::silence_gate;
+    constexpr GstClockTime kFrame = 20 * GST_MSECOND;
+    constexpr int kHangoverFrames = silence_gate::kHangoverNs / kFrame;
+    const auto frame = [](int16_t peak) {
+        std::vector<int16_t> samples(960, 0);
+        samples[480] = peak;
+        return samples;
+    };
+    silence_gate gate;
+    const auto pass = [&](int16_t peak) {
+        const std::vector<int16_t> samples = frame(peak);
+        return gate.pass(samples.data(), samples.size(), kFrame);
+    };
+    EXPECT_TRUE(pass(1000));
+    for (int i = 0; i < kHangoverFrames; ++i)
+        EXPECT_TRUE(pass(silence_gate::kQuietPeak - 1)) << "quiet frame " << i;
+    EXPECT_FALSE(pass(0));
+    EXPECT_FALSE(pass(-(silence_gate::kQuietPeak - 1)));
+    EXPECT_TRUE(pass(-32768));
+    EXPECT_TRUE(pass(0)) << "the hangover starts again";
+    for (int i = 1; i < kHangoverFrames; ++i) pass(0);
+    EXPECT_FALSE(pass(0));
+    EXPECT_TRUE(pass(silence_gate::kQuietPeak));
 }
 
 // Each requester's keyframe requests are answered at most once a second, whatever the others

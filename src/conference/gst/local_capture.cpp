@@ -14,10 +14,10 @@ namespace velorin::conference::gst {
 namespace {
 
 // Opus carries its own redundancy for a lost packet when told how lossy the network is. In
-// silence it sends a frame only every 400 ms (discontinuous transmission): the payloader drops
-// the empty frames between, and a receiver's mixer has nothing of that speaker to mix meanwhile.
-#define VELORIN_OPUS_TO_PACKETS                                     \
-    "opusenc inband-fec=true packet-loss-percentage=10 dtx=true ! " \
+// near silence it sends a frame only every 400 ms (discontinuous transmission): the payloader
+// drops the empty frames between. Silence itself never reaches it (see silence_gate).
+#define VELORIN_OPUS_TO_PACKETS                                                  \
+    "opusenc name=encoder inband-fec=true packet-loss-percentage=10 dtx=true ! " \
     "rtpopuspay name=pay dtx=true ! appsink name=packets sync=false"
 
 constexpr const char* kAudioEncodePipeline =
@@ -132,6 +132,13 @@ bool local_capture::start_audio(const std::string& echoProbe) {
         return false;
     }
     m_audio.on_error(m_errors);
+    // The encoder takes signed 16-bit samples only.
+    GstElement* encoder = m_audio.element("encoder");
+    GstPad* input = gst_element_get_static_pad(encoder, "sink");
+    m_silence = silence_gate();
+    m_silence.watch(input);
+    gst_object_unref(input);
+    gst_object_unref(encoder);
     set_payloader(m_audio, m_ssrc, kAudioPayloadType);
     forward(m_audio, "packets", &m_packets);
     return m_audio.start();

@@ -410,8 +410,8 @@ double audio_rate(uint32_t uid) {
 }
 
 // A live microphone in silence (nothing plays into the sound server's sink, whose monitor it
-// records) sends the codec's rare silence frames, not fifty packets a second; a sound brings the
-// stream back at once, and silence ends it again. Rates over measured windows, with generous
+// records) sends next to nothing, not fifty packets a second; a sound brings the stream back at
+// once, and silence ends it again. Rates over measured windows, with generous
 // bounds: a loaded machine bunches packets but does not make more of them.
 TEST(MediaEngine, ASilentMicrophoneSendsAlmostNothingAndASoundIsSent) {
     VLTest::SoundServer server;
@@ -419,7 +419,7 @@ TEST(MediaEngine, ASilentMicrophoneSendsAlmostNothingAndASoundIsSent) {
     media_peer a(stand_in().port(), kRed);
     ASSERT_TRUE(a.join("session-q", "room-q"));
     EXPECT_TRUE(within(10000, [] { return recording_streams() == 1; }));
-    // The encoder sends its first frames before it finds the silence.
+    // The first half second of silence goes out before the gate holds it back.
     EXPECT_TRUE(within(10000, [&] { return stand_in().relayCount(a.uid()).audio > 0; }));
     const auto silent = [&] { return audio_rate(a.uid()) <= 10; };
     EXPECT_TRUE(within(20000, silent)) << "a silent microphone sends a stream";

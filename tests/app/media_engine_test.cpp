@@ -439,7 +439,7 @@ TEST(MediaEngine, ASilentMicrophoneSendsAlmostNothingAndASoundIsSent) {
 // ones until they lasted the hangover; the next sound opens it at once.
 TEST(MediaEngine, TheSilenceGateHoldsSilenceBackAfterItsHangover) {
     using velorin::conference::gst::silence_gate;
-    constexpr GstClockTime kFrame = 20 * GST_MSECOND;
+    constexpr uint64_t kFrame = 20 * GST_MSECOND;
     constexpr int kHangoverFrames = silence_gate::kHangoverNs / kFrame;
     const auto frame = [](int16_t peak) {
         std::vector<int16_t> samples(960, 0);

@@ -1,5 +1,7 @@
 #include "conference/gst/silence_gate.h"
 
+#include <gst/gst.h>
+
 #include <cstdlib>
 
 namespace velorin::conference::gst {
@@ -19,14 +21,14 @@ GstPadProbeReturn on_buffer(GstPad*, GstPadProbeInfo* info, gpointer gate) {
 
 }  // namespace
 
-bool silence_gate::pass(const int16_t* samples, size_t count, GstClockTime duration) {
+bool silence_gate::pass(const int16_t* samples, size_t count, uint64_t durationNs) {
     for (size_t i = 0; i < count; ++i)
         if (std::abs(static_cast<int>(samples[i])) >= kQuietPeak) {
-            m_quietFor = 0;
+            m_quietForNs = 0;
             return true;
         }
-    const bool withinHangover = m_quietFor < kHangoverNs;
-    m_quietFor += duration;
+    const bool withinHangover = m_quietForNs < kHangoverNs;
+    m_quietForNs += durationNs;
     return withinHangover;
 }
 

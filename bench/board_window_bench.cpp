@@ -1,5 +1,5 @@
 // The board canvas as the program shows it, in this process under Xvfb: the CPU an idle canvas
-// costs by polling the engine, a mouse move's time to the frame that shows it, the CPU of
+// costs, a mouse move's time to the frame that shows it, the CPU of
 // received strokes drawn on it and the memory they keep.
 #include "ink_board.h"
 #include "shown_board.h"
@@ -25,6 +25,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -40,7 +41,7 @@ double process_cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// An engine whose screen never wants a repaint: what is left is the polling itself.
+// An engine whose screen never wants a repaint: what is left is the canvas's own waking.
 class idle_engine : public board_engine {
 public:
     void addRenderResource(const std::string&, const std::string&, const std::string&) override {}
@@ -66,6 +67,7 @@ public:
     void setEditMode(int, int) override {}
     bool render(const std::string&) override { return false; }
     bool needsRefresh(const std::string&) override { return false; }
+    void setRenderCallback(std::function<void()>) override {}
     void resize(const std::string&, int, int) override {}
     void handleInput(const std::string&, int, int, int, float, float, float, int, double) override {
     }
@@ -96,8 +98,8 @@ void IdleCanvasCpu(benchmark::State& state) {
 BENCHMARK(IdleCanvasCpu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A mouse move drawing on the engine's board in the shown canvas, until the frame drawn after it
-// is swapped to the window: the engine's sample, the 16 ms poll that finds the screen wants a
-// repaint, and the repaint. Reports the median and the 99th percentile. The page holds the
+// is swapped to the window: the engine's sample, its render request that wakes the canvas, and
+// the repaint. Reports the median and the 99th percentile. The page holds the
 // argument's finished strokes: compare the full page with the empty one.
 void MouseMoveToFrame(benchmark::State& state) {
     VLBench::ShownBoard board(

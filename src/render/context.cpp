@@ -46,7 +46,14 @@ bool Context::releaseResources() {
 
 void Context::requestRender(int) {
     ++m_renderRequests;
-    if (m_renderMode == kOnDemand) m_renderCallback();
+    if (m_renderMode != kOnDemand) return;
+    std::lock_guard<std::mutex> hold(m_callbackLock);
+    if (m_renderCallback) m_renderCallback();
+}
+
+void Context::setRenderCallback(std::function<void()> callback) {
+    std::lock_guard<std::mutex> hold(m_callbackLock);
+    m_renderCallback = std::move(callback);
 }
 
 }  // namespace VLRender

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace VLRender {
 
@@ -52,9 +53,8 @@ public:
     uint64_t getRenderRequestCount() const { return m_renderRequests.load(); }
     bool isContinuousMode() const { return m_renderMode == kContinuous; }
     void setRenderMode(int mode) { m_renderMode = mode; }
-    void setRenderCallback(std::function<void()> callback) {
-        m_renderCallback = std::move(callback);
-    }
+    // Any thread. Once this returns, the callback it replaced runs no more: its owner may go.
+    void setRenderCallback(std::function<void()> callback);
 
     // The pictures of this context's views are decoded here; each delivery requests a render.
     Media::PictureDecodeQueue& getPictureQueue() { return *m_pictureQueue; }
@@ -62,7 +62,9 @@ public:
     Media::PictureBudget& getPictureBudget() { return *m_pictureBudget; }
 
 private:
-    std::function<void()> m_renderCallback = [] {};
+    // The callback is set on the GUI thread while decode and receive threads request renders.
+    std::mutex m_callbackLock;
+    std::function<void()> m_renderCallback;
     std::shared_ptr<VLCore::Log::Logger> m_logger;
     std::shared_ptr<RenderService> m_renderService;
     std::shared_ptr<Text::BaseTextService> m_textService;

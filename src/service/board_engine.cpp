@@ -6,6 +6,8 @@
 #include "io/velorin_menu_interface.h"
 #include "io/velorin_render_interface.h"
 
+#include <utility>
+
 namespace mardusk::velorin::service {
 
 namespace {
@@ -84,6 +86,9 @@ public:
     }
     bool needsRefresh(const std::string& screen) override {
         return VLIO::VelorinRenderInterface::needsRefresh(screen);
+    }
+    void setRenderCallback(std::function<void()> callback) override {
+        VLIO::VelorinRenderInterface::setRenderCallback(std::move(callback));
     }
     void resize(const std::string& screen, int width, int height) override {
         VLIO::VelorinRenderInterface::resize(screen, width, height);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace mardusk::velorin::service {
@@ -45,6 +46,8 @@ public:
     // The canvas's rendering and input, on the GUI thread with its GL context current.
     virtual bool render(const std::string& screen) = 0;
     virtual bool needsRefresh(const std::string& screen) = 0;
+    // Called on any thread whenever the engine wants a new frame; set once the renderer is made.
+    virtual void setRenderCallback(std::function<void()> callback) = 0;
     virtual void resize(const std::string& screen, int width, int height) = 0;
     virtual void handleInput(const std::string& screen, int source, int phase, int pointId, float x,
                              float y, float pressure, int time, double wheelFactor) = 0;

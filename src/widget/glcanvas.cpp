@@ -11,12 +11,16 @@
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
 #include <utility>
 
 namespace mardusk::velorin::widget {
@@ -70,6 +74,42 @@ int mouse_source(Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
+// The engine's render requests, from any thread, handed to the canvas on the GUI thread: one
+// queued call at a time however many requests come meanwhile, and none once the canvas is gone
+// (a render context the canvas no longer uses may still ask).
+class frame_request {
+public:
+    frame_request(QObject* canvas, std::function<void()> schedule)
+        : m_canvas(canvas), m_schedule(std::move(schedule)) {}
+
+    void post() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_canvas || std::exchange(m_posted, true)) return;
+        // Delivered only while the canvas lives, which holds this request.
+        QMetaObject::invokeMethod(
+            m_canvas,
+            [this] {
+                {
+                    std::lock_guard<std::mutex> taken(m_lock);
+                    m_posted = false;
+                }
+                m_schedule();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void detach() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_canvas = nullptr;
+    }
+
+private:
+    std::mutex m_lock;
+    QObject* m_canvas;
+    bool m_posted = false;
+    const std::function<void()> m_schedule;
+};
+
 glcanvas::glcanvas(const QString& view_name, QWidget* parent, service::whiteboardsvc* board,
                    util::ms_clock clock)
     : QOpenGLWidget(parent),
@@ -77,7 +117,8 @@ glcanvas::glcanvas(const QString& view_name, QWidget* parent, service::whiteboar
       m_board(board),
       m_engine(board->engine()),
       m_clock(std::move(clock)),
-      m_refreshTimer(new QTimer(this)),
+      m_frameTimer(new QTimer(this)),
+      m_frameRequest(std::make_shared<frame_request>(this, [this] { schedule_frame(); })),
       m_logger(util::logger::make("glCanvas")) {
     setAttribute(Qt::WA_MouseTracking);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -93,15 +134,18 @@ glcanvas::glcanvas(const QString& view_name, QWidget* parent, service::whiteboar
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setAcceptDrops(true);
 
-    m_refreshTimer->setInterval(kRefreshIntervalMs);
-    connect(m_refreshTimer, &QTimer::timeout, this, &glcanvas::refresh);
+    m_frameTimer->setSingleShot(true);
+    // A coarse timer may fire early: frames would come closer than the interval.
+    m_frameTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_frameTimer, &QTimer::timeout, this, &glcanvas::refresh);
     auto* meeting = service::meetingsvc::instance();
     connect(meeting, &service::meetingsvc::on_permission_mode, this, &glcanvas::permmode_changed);
     connect(meeting, &service::meetingsvc::on_user_role_changed, this, &glcanvas::userrole_changed);
 }
 
 glcanvas::~glcanvas() {
-    delete m_refreshTimer;
+    m_frameRequest->detach();
+    delete m_frameTimer;
     // A canvas never shown made no screen; releasing would take another canvas's renderer.
     if (!m_screenCreated) return;
     // The engine deletes its GL objects in the canvas's context.
@@ -122,6 +166,7 @@ void glcanvas::initializeGL() {
     m_board->create_screen(0, QString::fromStdString(m_viewName), static_cast<int>(width() * ratio),
                            static_cast<int>(height() * ratio));
     m_screenCreated = true;
+    m_engine->setRenderCallback([request = m_frameRequest] { request->post(); });
 }
 
 void glcanvas::resizeGL(int w, int h) {
@@ -131,21 +176,30 @@ void glcanvas::resizeGL(int w, int h) {
 
 void glcanvas::paintGL() {
     m_engine->render(m_viewName);
+    m_sinceFrame.start();
     // The start-up's last step, which the log's time stamps measure.
     if (!std::exchange(m_framePainted, true)) m_logger->info("first board frame");
+    // The engine draws a few frames more after a change, then wants none until the next.
+    if (m_engine->needsRefresh(m_viewName)) schedule_frame();
 }
 
 void glcanvas::refresh() {
     if (m_engine->needsRefresh(m_viewName)) update();
 }
 
+void glcanvas::schedule_frame() {
+    if (!isVisible() || m_frameTimer->isActive()) return;
+    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : kFrameIntervalMs;
+    m_frameTimer->start(static_cast<int>(std::max<qint64>(0, kFrameIntervalMs - since)));
+}
+
 void glcanvas::showEvent(QShowEvent* event) {
-    m_refreshTimer->start();
+    schedule_frame();
     QOpenGLWidget::showEvent(event);
 }
 
 void glcanvas::hideEvent(QHideEvent* event) {
-    m_refreshTimer->stop();
+    m_frameTimer->stop();
     QOpenGLWidget::hideEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include "service/whiteboardsvc.h"
 #include "util/clock.h"
 
+#include <QElapsedTimer>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 
@@ -18,15 +19,18 @@ class logger;
 
 namespace mardusk::velorin::widget {
 
-// The OpenGL widget on which the engine draws a board screen. It polls the engine for repaints,
+class frame_request;
+
+// The OpenGL widget on which the engine draws a board screen. It repaints when the engine asks
+// for a frame (at most one frame each kFrameIntervalMs), and sleeps while nothing changes; it
 // turns mouse, pen, touch and Ctrl+wheel input into the engine's input samples (positions as
 // fractions of the canvas), refuses drawing input in permission mode unless the local user
 // presents, and puts dropped files and cloud items on the board.
 class glcanvas : public QOpenGLWidget, protected QOpenGLFunctions {
     Q_OBJECT
 public:
-    // The engine is asked this often whether the screen wants a repaint.
-    static constexpr int kRefreshIntervalMs = 16;
+    // Frames come at most this often, however often the engine asks.
+    static constexpr int kFrameIntervalMs = 16;
 
     explicit glcanvas(const QString& view_name, QWidget* parent = nullptr,
                       service::whiteboardsvc* board = service::whiteboardsvc::instance(),
@@ -40,6 +44,7 @@ signals:
     void on_input_begin();
 
 public slots:
+    // Repaints when the engine's screen wants a frame.
     void refresh();
     void permmode_changed(bool enabled);
     void userrole_changed(QString userid, int role);
@@ -61,6 +66,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The next frame check, at once or when kFrameIntervalMs passed since the last frame.
+    void schedule_frame();
     void send(int source, int phase, int pointId, const QPointF& position, float pressure,
               double wheelFactor = 0);
     void touch(QTouchEvent* event);
@@ -79,7 +86,9 @@ private:
     bool m_penDown = false;
     bool m_screenCreated = false;
     bool m_framePainted = false;
-    QTimer* m_refreshTimer;
+    QTimer* m_frameTimer;
+    QElapsedTimer m_sinceFrame;
+    std::shared_ptr<frame_request> m_frameRequest;
     std::shared_ptr<util::logger> m_logger;
 };
 

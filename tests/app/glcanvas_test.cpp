@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using mardusk::velorin::service::mediaboardsvc;
@@ -360,8 +362,11 @@ TEST_F(CanvasTest, DraggedUrlsAreJudgedByExtensionAndOnlyLocalFilesAreDropped) {
     }
 }
 
-// Rendering runs in the canvas's own GL context under Xvfb.
-TEST_F(CanvasTest, RendersOnlyWhenTheEngineAsksAndPollsOnlyWhileShown) {
+// Rendering runs in the canvas's own GL context under Xvfb. The canvas renders when the engine
+// asks for a frame, from any thread, at most one frame per interval; with nothing asked, and
+// while hidden, it neither renders nor asks the engine anything. The bounds are upper ones over
+// measured windows: a loaded machine only makes them easier to keep.
+TEST_F(CanvasTest, RendersWhenTheEngineAsksAndSleepsWhileNothingChanges) {
     canvas->resize(200, 100);
     canvas->show();
     ASSERT_TRUE(VLTest::wait_until(
@@ -369,29 +374,74 @@ TEST_F(CanvasTest, RendersOnlyWhenTheEngineAsksAndPollsOnlyWhileShown) {
     EXPECT_TRUE(engine.calls.contains("createRenderer(1)"));
     EXPECT_LT(engine.calls.indexOf("initializeRenderer()"),
               engine.calls.indexOf("createScreen(0, PRIMARY, 200, 100)"));
-    QTest::qWait(100);
+    ASSERT_TRUE(engine.render_callback);
+    ASSERT_TRUE(VLTest::wait_until([&] { return engine.calls.contains("render(PRIMARY)"); }));
+    const auto renders = [&] { return engine.calls.count("render(PRIMARY)"); };
+    // Frames and engine calls over a window of wall time.
+    struct Window {
+        int renders;
+        int polls;
+        qint64 ms;
+    };
+    const auto window = [&](const std::function<void()>& during, int ms) {
+        const int rendered = renders();
+        const int polled = engine.refresh_polls;
+        QElapsedTimer clock;
+        clock.start();
+        during();
+        QTest::qWait(ms);
+        return Window{renders() - rendered, engine.refresh_polls - polled, clock.elapsed()};
+    };
+    const auto from_another_thread = [&](int requests) {
+        std::thread engineThread([&] {
+            for (int i = 0; i < requests; ++i) engine.render_callback();
+        });
+        engineThread.join();
+    };
 
-    const int renders = engine.calls.count("render(PRIMARY)");
-    const int polls = engine.refresh_polls;
-    // Every 16 ms, however late a loaded machine lets them come: a dozen polls (200 ms on an idle
-    // machine) that find nothing wanted render nothing.
-    EXPECT_TRUE(VLTest::wait_until([&] { return engine.refresh_polls - polls >= 12; }));
-    EXPECT_EQ(engine.calls.count("render(PRIMARY)"), renders);
+    // Nothing changes for a second: a late expose of the window at most.
+    const Window idle = window([] {}, 1000);
+    EXPECT_LE(idle.renders, 1);
+    EXPECT_LE(idle.polls, 2) << "the canvas polls an engine that asks for nothing";
 
+    // The engine asks from its own thread and wants frames: frames come, one per 16 ms at most.
     engine.refresh_wanted = true;
-    EXPECT_TRUE(
-        VLTest::wait_until([&] { return engine.calls.count("render(PRIMARY)") >= renders + 2; }));
+    const int beforeWanted = renders();
+    QElapsedTimer clock;
+    clock.start();
+    from_another_thread(1);
+    EXPECT_TRUE(VLTest::wait_until([&] { return renders() >= beforeWanted + 10; }));
+    EXPECT_LE(renders() - beforeWanted, clock.elapsed() / glcanvas::kFrameIntervalMs + 2);
+    engine.refresh_wanted = false;
+    ASSERT_TRUE(VLTest::wait_until([&] {
+        const int rendered = renders();
+        QTest::qWait(100);
+        return renders() == rendered;
+    }));
+
+    // A flood of requests for a screen that wants no frame draws none.
+    EXPECT_EQ(window([&] { from_another_thread(10000); }, 200).renders, 0);
+
+    // Hidden, the canvas draws nothing and asks nothing, whatever the engine wants; shown again,
+    // it draws what was asked meanwhile.
+    canvas->hide();
+    engine.refresh_wanted = true;
+    const Window hidden = window([&] { from_another_thread(1); }, 300);
+    EXPECT_EQ(hidden.renders, 0);
+    EXPECT_EQ(hidden.polls, 0);
+    canvas->show();
+    const int shownAgain = renders();
+    EXPECT_TRUE(VLTest::wait_until([&] { return renders() > shownAgain; }));
     engine.refresh_wanted = false;
 
-    canvas->hide();
-    const int hiddenPolls = engine.refresh_polls;
-    QTest::qWait(200);
-    EXPECT_EQ(engine.refresh_polls, hiddenPolls);
-
+    // The engine may still ask after the canvas is gone: nobody is reached.
+    const std::function<void()> request = engine.render_callback;
     canvas.reset();
     ASSERT_GE(engine.calls.size(), 2);
     EXPECT_EQ(engine.calls.mid(engine.calls.size() - 2),
               QStringList({"releaseScreen(PRIMARY)", "releaseRenderer()"}));
+    request();
+    QTest::qWait(50);
 }
 
 TEST_F(CanvasTest, TheCardExportSavesTheFrameBufferAsJpeg) {

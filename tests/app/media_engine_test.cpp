@@ -10,6 +10,7 @@
 #include "conference/gst/remote_audio_mix.h"
 #include "conference/gst/remote_video.h"
 #include "conference/gst/rtp_packet.h"
+#include "conference/gst/silence_gate.h"
 #include "conference/media/media_parameters.h"
 #include "conference/media/signalling_client.h"
 #include "support/process_entries.h"
@@ -396,6 +397,70 @@ TEST(MediaEngine, AMutedMicrophoneIsNotRecordedUntilUnmuted) {
     EXPECT_EQ(recording_streams(), 0) << "a join while muted opens the microphone";
     b.mute(false);
     EXPECT_TRUE(within(10000, [] { return recording_streams() == 1; }));
+}
+
+// The audio packets the relay got from that uid over a window of at least a second: per second.
+double audio_rate(uint32_t uid) {
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t before = stand_in().relayCount(uid).audio;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const uint64_t after = stand_in().relayCount(uid).audio;
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return (after - before) / spent.count();
+}
+
+// A live microphone in silence (nothing plays into the sound server's sink, whose monitor it
+// records) sends next to nothing, not fifty packets a second; a sound brings the stream back at
+// once, and silence ends it again. Rates over measured windows, with generous
+// bounds: a loaded machine bunches packets but does not make more of them.
+TEST(MediaEngine, ASilentMicrophoneSendsAlmostNothingAndASoundIsSent) {
+    VLTest::SoundServer server;
+    ASSERT_TRUE(server.started());
+    media_peer a(stand_in().port(), kRed);
+    ASSERT_TRUE(a.join("session-q", "room-q"));
+    EXPECT_TRUE(within(10000, [] { return recording_streams() == 1; }));
+    // The first half second of silence goes out before the gate holds it back.
+    EXPECT_TRUE(within(10000, [&] { return stand_in().relayCount(a.uid()).audio > 0; }));
+    const auto silent = [&] { return audio_rate(a.uid()) <= 10; };
+    EXPECT_TRUE(within(20000, silent)) << "a silent microphone sends a stream";
+
+    const QString sine = VLTest::SoundServer::pactl(
+                             {"load-module", "module-sine",
+                              QString("sink=%1").arg(VLTest::SoundServer::kSink), "frequency=440"})
+                             .trimmed();
+    ASSERT_FALSE(sine.isEmpty());
+    EXPECT_TRUE(within(20000, [&] { return audio_rate(a.uid()) >= 30; })) << "a sound is not sent";
+
+    VLTest::SoundServer::pactl({"unload-module", sine});
+    EXPECT_TRUE(within(20000, silent)) << "the stream goes on after the sound ended";
+}
+
+// The gate sends every buffer with a sample at or over the quiet peak (either sign), and silent
+// ones until they lasted the hangover; the next sound opens it at once.
+TEST(MediaEngine, TheSilenceGateHoldsSilenceBackAfterItsHangover) {
+    using velorin::conference::gst::silence_gate;
+    constexpr uint64_t kFrame = 20 * GST_MSECOND;
+    constexpr int kHangoverFrames = silence_gate::kHangoverNs / kFrame;
+    const auto frame = [](int16_t peak) {
+        std::vector<int16_t> samples(960, 0);
+        samples[480] = peak;
+        return samples;
+    };
+    silence_gate gate;
+    const auto pass = [&](int16_t peak) {
+        const std::vector<int16_t> samples = frame(peak);
+        return gate.pass(samples.data(), samples.size(), kFrame);
+    };
+    EXPECT_TRUE(pass(1000));
+    for (int i = 0; i < kHangoverFrames; ++i)
+        EXPECT_TRUE(pass(silence_gate::kQuietPeak - 1)) << "quiet frame " << i;
+    EXPECT_FALSE(pass(0));
+    EXPECT_FALSE(pass(-(silence_gate::kQuietPeak - 1)));
+    EXPECT_TRUE(pass(-32768));
+    EXPECT_TRUE(pass(0)) << "the hangover starts again";
+    for (int i = 1; i < kHangoverFrames; ++i) pass(0);
+    EXPECT_FALSE(pass(0));
+    EXPECT_TRUE(pass(silence_gate::kQuietPeak));
 }
 
 // Each requester's keyframe requests are answered at most once a second, whatever the others

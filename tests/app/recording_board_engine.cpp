@@ -1,5 +1,7 @@
 #include "app/recording_board_engine.h"
 
+#include <utility>
+
 namespace VLTest {
 
 namespace {
@@ -96,6 +98,9 @@ bool RecordingBoardEngine::render(const std::string& screen) {
 bool RecordingBoardEngine::needsRefresh(const std::string&) {
     ++refresh_polls;
     return refresh_wanted;
+}
+void RecordingBoardEngine::setRenderCallback(std::function<void()> callback) {
+    render_callback = std::move(callback);
 }
 void RecordingBoardEngine::resize(const std::string& screen, int width, int height) {
     record("resize", screen, width, height);

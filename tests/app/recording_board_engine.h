@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace VLTest {
@@ -44,6 +46,7 @@ public:
     void setEditMode(int ignored, int mode) override;
     bool render(const std::string& screen) override;
     bool needsRefresh(const std::string& screen) override;
+    void setRenderCallback(std::function<void()> callback) override;
     void resize(const std::string& screen, int width, int height) override;
     void handleInput(const std::string& screen, int source, int phase, int pointId, float x,
                      float y, float pressure, int time, double wheelFactor) override;
@@ -55,6 +58,8 @@ public:
     // What needsRefresh answers; its polls are counted, not recorded.
     bool refresh_wanted = false;
     int refresh_polls = 0;
+    // The canvas's render request, as the engine would call it; empty until a canvas set it.
+    std::function<void()> render_callback;
 
     // One handleInput call, kept apart from `calls` so that tests compare numbers.
     struct input {

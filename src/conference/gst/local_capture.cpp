@@ -13,18 +13,24 @@ namespace velorin::conference::gst {
 
 namespace {
 
-// Opus carries its own redundancy for a lost packet when told how lossy the network is.
+// Opus carries its own redundancy for a lost packet when told how lossy the network is. In
+// near silence it sends a frame only every 400 ms (discontinuous transmission): the payloader
+// drops the empty frames between. Silence itself never reaches it (see silence_gate).
+#define VELORIN_OPUS_TO_PACKETS                                                  \
+    "opusenc name=encoder inband-fec=true packet-loss-percentage=10 dtx=true ! " \
+    "rtpopuspay name=pay dtx=true ! appsink name=packets sync=false"
+
 constexpr const char* kAudioEncodePipeline =
-    "audioconvert name=head ! audioresample ! audio/x-raw,rate=48000,channels=1 ! "
-    "opusenc inband-fec=true packet-loss-percentage=10 ! rtpopuspay name=pay ! "
-    "appsink name=packets sync=false";
+    "audioconvert name=head ! audioresample ! audio/x-raw,rate=48000,channels=1 "
+    "! " VELORIN_OPUS_TO_PACKETS;
 
 // The echo canceller takes 48 kHz 16-bit mono: the rate and format the encoder gets anyway.
 constexpr const char* kEchoCancelledPipeline =
     "audioconvert name=head ! audioresample ! audio/x-raw,format=S16LE,rate=48000,channels=1 ! "
     "webrtcdsp name=dsp echo-cancel=true noise-suppression=true gain-control=false ! "
-    "audioconvert ! opusenc inband-fec=true packet-loss-percentage=10 ! rtpopuspay name=pay ! "
-    "appsink name=packets sync=false";
+    "audioconvert ! " VELORIN_OPUS_TO_PACKETS;
+
+#undef VELORIN_OPUS_TO_PACKETS
 
 // The preview branch drops pictures rather than hold the encoder back. Keyframes come at least
 // every few seconds and at once when a receiver lost one; error resilience lets a receiver decode
@@ -36,6 +42,9 @@ constexpr const char* kVideoEncodePipeline =
     "appsink name=packets sync=false "
     "split. ! queue leaky=downstream max-size-buffers=2 ! "
     "appsink name=preview sync=false max-buffers=2 drop=true";
+
+// The encoder's frame: opusenc's default of 20 ms.
+constexpr gint64 kOpusFrameMicroseconds = 20000;
 
 // The longest run of pictures without a keyframe.
 constexpr int kKeyframeSeconds = 3;
@@ -61,14 +70,22 @@ void set_live(GstElement* source) {
         g_object_set(source, "is-live", TRUE, nullptr);
 }
 
+// A sound card is read a frame of the encoder's at a time: smaller reads only wake the
+// streaming thread and the sound server's client more often for nothing, as the encoder waits
+// for a whole frame anyway.
+void read_by_frames(GstElement* source) {
+    set_live(source);
+    g_object_set(source, "latency-time", kOpusFrameMicroseconds, nullptr);
+}
+
 // The microphone: the sound server's default source, else ALSA's. Looked for at each start,
 // which is once per join: a headset plugged in after a join that found none is heard from the
 // next one. The server is asked first: a PulseAudio source that fails to open leaves its
 // connection's descriptors and thread behind.
 GstElement* microphone() {
     if (mardusk::velorin::util::pulse_connection().has_default_source())
-        if (GstElement* found = first_usable_element({"pulsesrc"}, &set_live)) return found;
-    return first_usable_element({"alsasrc"}, &set_live);
+        if (GstElement* found = first_usable_element({"pulsesrc"}, &read_by_frames)) return found;
+    return first_usable_element({"alsasrc"}, &read_by_frames);
 }
 
 }  // namespace
@@ -115,6 +132,13 @@ bool local_capture::start_audio(const std::string& echoProbe) {
         return false;
     }
     m_audio.on_error(m_errors);
+    // The encoder takes signed 16-bit samples only.
+    GstElement* encoder = m_audio.element("encoder");
+    GstPad* input = gst_element_get_static_pad(encoder, "sink");
+    m_silence = silence_gate();
+    m_silence.watch(input);
+    gst_object_unref(input);
+    gst_object_unref(encoder);
     set_payloader(m_audio, m_ssrc, kAudioPayloadType);
     forward(m_audio, "packets", &m_packets);
     return m_audio.start();

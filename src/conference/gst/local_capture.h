@@ -3,6 +3,7 @@
 #include "conference/gst/gst_app_elements.h"
 #include "conference/gst/gst_pipeline.h"
 #include "conference/gst/media_test_sources.h"
+#include "conference/gst/silence_gate.h"
 
 #include <cstdint>
 #include <mutex>
@@ -53,6 +54,8 @@ private:
     const packet_callback m_packets;
     const frame_callback m_preview;
     const gst_pipeline::error_callback m_errors;
+    // Reached by the audio pipeline's streaming thread: outlives it.
+    silence_gate m_silence;
     gst_pipeline m_audio;
     // The keyframe requests come on the relay's thread while the controller starts and stops.
     std::mutex m_videoLock;

@@ -10,6 +10,8 @@
 #include "io/velorin_service.h"
 #include "networking/http_request.h"
 
+#include <algorithm>
+
 namespace VLCache {
 
 ResourceService& ResourceService::instance() {
@@ -37,10 +39,13 @@ std::string ResourceService::getLocalPath(const VLCore::Guid& id) {
 VLCore::Guid ResourceService::obtainResource(const VLCore::JsonData& resourceInfo) {
     auto resource = std::make_shared<ResourceInfo>();
     if (!resource->fromJson(resourceInfo)) return VLCore::Guid();
+    std::optional<ConversionNotice> early;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_resources[resource->getResourceId()] = resource;
+        early = takeEarlyNoticeLocked(resource->getResourceId());
     }
+    if (early) apply(*resource, *early);
     if (LocalResourceCache::instance()->isCached(resource)) resource->setStatus(kStatusLocal);
     return resource->getResourceId();
 }
@@ -73,17 +78,63 @@ bool ResourceService::copyGroupResource(const VLCore::Guid& resourceId,
 
 void ResourceService::onResourceConverted(const std::string& message) {
     const VLCore::JsonData data(VLCore::parseJson(message));
-    const std::string resourceId = data.getString("resourceId");
-    const std::string statusText = data.getString("resourceStatus");
-    const auto resource = findResource(VLCore::Guid(resourceId));
-    if (!resource) return;
+    const VLCore::Guid resourceId(data.getString("resourceId"));
+    ConversionNotice notice;
+    notice.statusText = data.getString("resourceStatus");
     const nlohmann::json& pdf = data.getValue("pdf");
-    if (pdf.is_null()) {
-        resource->setStatusText(statusText);
+    if (!pdf.is_null()) {
+        // Read whole before anything is filed: a malformed conversion changes nothing.
+        auto info = std::make_shared<ResourceConvertInfo>();
+        if (!info->fromJson(VLCore::JsonData(pdf))) return;
+        notice.converted = std::move(info);
+    }
+    std::shared_ptr<ResourceInfo> resource;
+    {
+        // Looked up and, when no widget has named the resource yet, kept under one lock: a
+        // widget read meanwhile on another thread finds the notice.
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_resources.find(resourceId);
+        if (found == m_resources.end()) {
+            keepEarlyNoticeLocked(resourceId, std::move(notice));
+            return;
+        }
+        resource = found->second;
+    }
+    apply(*resource, notice);
+}
+
+void ResourceService::apply(ResourceInfo& resource, const ConversionNotice& notice) {
+    if (notice.converted)
+        resource.setConvertInfo(notice.converted);
+    else
+        resource.setStatusText(notice.statusText);
+}
+
+void ResourceService::keepEarlyNoticeLocked(const VLCore::Guid& resourceId,
+                                            ConversionNotice notice) {
+    if (!resourceId.isValid()) return;
+    const auto kept = m_earlyNotices.find(resourceId);
+    if (kept != m_earlyNotices.end()) {
+        // A later notice says more than an earlier one.
+        kept->second = std::move(notice);
         return;
     }
-    auto info = std::make_shared<ResourceConvertInfo>();
-    if (info->fromJson(VLCore::JsonData(pdf))) resource->setConvertInfo(std::move(info));
+    if (m_earlyOrder.size() >= kMaxEarlyNotices) {
+        m_earlyNotices.erase(m_earlyOrder.front());
+        m_earlyOrder.pop_front();
+    }
+    m_earlyNotices.emplace(resourceId, std::move(notice));
+    m_earlyOrder.push_back(resourceId);
+}
+
+std::optional<ResourceService::ConversionNotice> ResourceService::takeEarlyNoticeLocked(
+    const VLCore::Guid& resourceId) {
+    const auto kept = m_earlyNotices.find(resourceId);
+    if (kept == m_earlyNotices.end()) return std::nullopt;
+    ConversionNotice notice = std::move(kept->second);
+    m_earlyNotices.erase(kept);
+    m_earlyOrder.erase(std::find(m_earlyOrder.begin(), m_earlyOrder.end(), resourceId));
+    return notice;
 }
 
 void ResourceService::updateProgress(const std::string& resourceId, int status, int value1,
@@ -113,6 +164,8 @@ bool ResourceService::removeResource(const VLCore::Guid& id) {
 bool ResourceService::clear() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_resources.clear();
+    m_earlyNotices.clear();
+    m_earlyOrder.clear();
     return true;
 }
 

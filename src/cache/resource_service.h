@@ -2,9 +2,12 @@
 
 #include "core/guid.h"
 
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace VLCore {
@@ -13,6 +16,7 @@ class JsonData;
 
 namespace VLCache {
 
+class ResourceConvertInfo;
 class ResourceInfo;
 
 // The process-wide table of the board's file resources by identifier. Records are modified and
@@ -39,7 +43,10 @@ public:
     // form POST on the caller's thread, sent with the login session's identifier. The reply's
     // "state" (false when the request failed).
     bool copyGroupResource(const VLCore::Guid& resourceId, const VLCore::Guid& fileGroupId);
-    // The server's message about a conversion; raises the library's errors for malformed text.
+    // The server's message about a resource's upload or conversion; raises the library's errors
+    // for malformed text. A message about a resource no widget has named yet is kept until one
+    // does: a file the server already held is filed at once, and its message may overtake the
+    // widget that names it.
     void onResourceConverted(const std::string& message);
     void updateProgress(const std::string& resourceId, int status, int value1, float percent,
                         int value2);
@@ -48,10 +55,26 @@ public:
     bool removeResource(const VLCore::Guid& id);
     bool clear();
 
+    // Messages kept for resources not named yet: the server may tell of resources no widget here
+    // will ever name, so the oldest go first.
+    static constexpr size_t kMaxEarlyNotices = 256;
+
 private:
+    // What the server's message says: a status, or the converted PDF.
+    struct ConversionNotice {
+        std::string statusText;
+        std::shared_ptr<ResourceConvertInfo> converted;
+    };
+
     ResourceService() = default;
 
+    static void apply(ResourceInfo& resource, const ConversionNotice& notice);
+    void keepEarlyNoticeLocked(const VLCore::Guid& resourceId, ConversionNotice notice);
+    std::optional<ConversionNotice> takeEarlyNoticeLocked(const VLCore::Guid& resourceId);
+
     std::map<VLCore::Guid, std::shared_ptr<ResourceInfo>> m_resources;
+    std::map<VLCore::Guid, ConversionNotice> m_earlyNotices;
+    std::deque<VLCore::Guid> m_earlyOrder;
     std::mutex m_lock;
 };
 

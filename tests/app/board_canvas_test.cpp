@@ -9,19 +9,24 @@
 #include "core/number_text.h"
 #include "menu/BrushMenu.h"
 #include "menu/InkSizeButton.h"
+#include "service/mediaboardsvc.h"
 #include "support/child_process.h"
 #include "support/ink_gaps.h"
 #include "support/meeting_board.h"
+#include "support/pdf_writer.h"
+#include "support/temp_dir.h"
 #include "widget/button_type.h"
 #include "widget/commandbar.h"
 #include "widget/commandwidget.h"
 #include "widget/glcanvaswrapper.h"
+#include "widget/local_picture.h"
 #include "widget/mediaboardwidget.h"
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
 #include "widget/native_layer.h"
 #include "widget/rootwidget.h"
 
+#include <QFile>
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QTest>
@@ -29,7 +34,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +71,12 @@ class BoardCanvasTest : public VLTest::BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
+        // Under a session id the engine takes as it is: it reads any other as the nil id, under
+        // which the stand-in knows no meeting to tell of this participant's uploads.
+        mardusk::velorin::service::mediaboardsvc::instance()->logout();
+        ASSERT_EQ(mardusk::velorin::service::mediaboardsvc::instance()->login(
+                      "u1", "5e55a001-0000-4000-8000-000000000001"),
+                  0);
         VLTest::StandIn& standIn = AppWorld::get().stand_in();
         standIn.command({{"cmd", "page"}, {"topicId", "T"}});
         QJsonObject params = board_params();
@@ -149,11 +162,13 @@ protected:
         EXPECT_TRUE(peer->waitForText("ready")) << peer->output();
         return peer;
     }
-    // Waits, the event loop turning, until the peer has said a line that satisfies the condition.
+    // Waits, the event loop turning, until the peer has said a line that satisfies the condition,
+    // of its lines from the index `from` on.
     template <class Condition>
-    static bool peer_says(VLTest::ChildProcess& peer, Condition condition) {
+    static bool peer_says(VLTest::ChildProcess& peer, Condition condition, size_t from = 0) {
         return VLTest::wait_until(
-            [&] { return peer.waitForLine(condition, std::chrono::milliseconds(20)); }, 60000);
+            [&] { return peer.waitForLine(condition, std::chrono::milliseconds(20), from); },
+            60000);
     }
 
     MeetWindow* meeting = nullptr;
@@ -346,6 +361,74 @@ TEST_F(BoardCanvasTest, ThinInkStaysWholeOnABoardShrunkByASidePanel) {
         << "the diagonal, shrunk";
     EXPECT_EQ(VLTest::inkGapsAlong(shrunk, in_pixels(shrunk, curve)), 0)
         << "the curve, drawn shrunk";
+}
+
+// A PDF or a PNG picked under another suffix, or none, by the document or the picture button goes
+// up to the file server and shows on the other participant's board as the page or the picture it
+// is: each lands on the one before, a page on a picture and back, and the middle of what was
+// inserted is read back from the other board.
+TEST_F(BoardCanvasTest, AFilePickedUnderAnotherSuffixShowsOnTheOtherBoard) {
+    // Two pages and two pictures that fill the rect the buttons insert into, unlike byte for
+    // byte: each row uploads a file of its own.
+    const auto blue_page = [&](const char* name, const std::string& fill) {
+        const std::string path = m_workDir.file(name);
+        VLTest::writeFile(
+            path, VLTest::pdfDocument({
+                      "<< /Type /Catalog /Pages 2 0 R >>",
+                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 350] /Contents 4 0 R >>",
+                      "<< /Length " + std::to_string(fill.size()) + " >>\nstream\n" + fill +
+                          "\nendstream",
+                  }));
+        return QString::fromStdString(path);
+    };
+    const auto red_picture = [&](const char* name, int width) {
+        const QString path = QString::fromStdString(m_workDir.file(name));
+        QImage red(width, width * 7 / 10, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        EXPECT_TRUE(red.save(path, "PNG"));
+        return path;
+    };
+    const auto is_blue = [](int r, int g, int b) { return r < 40 && g < 40 && b > 215; };
+    const auto is_red = [](int r, int g, int b) { return r > 215 && g < 40 && b < 40; };
+    const struct {
+        const char* name;
+        QString source;
+        ButtonType button;
+        std::function<bool(int, int, int)> shown;
+    } rows[] = {
+        {"document.txt", blue_page("a.pdf", "0 0 1 rg 0 0 500 350 re f"), ButtonType::document,
+         is_blue},
+        {"picture", red_picture("a.png", 50), ButtonType::image, is_red},
+        {"document", blue_page("b.pdf", "0 0 1 rg 0 0 250 350 re f 250 0 250 350 re f"),
+         ButtonType::document, is_blue},
+        {"picture.txt", red_picture("b.png", 100), ButtonType::document, is_red},
+    };
+    ASSERT_NE(button(ButtonType::document), nullptr);
+    ASSERT_NE(button(ButtonType::image), nullptr);
+    const auto peer = start_peer({mardusk::velorin::widget::kLocalPictureRect.center()});
+    ASSERT_FALSE(HasFailure());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = QString::fromStdString(m_workDir.file(row.name));
+        ASSERT_TRUE(QFile::copy(row.source, path));
+        meeting->set_file_chooser(
+            [path](QWidget*, const QString&, const QString&, const QString&) { return path; });
+        // Only what the other board shows from now on answers this row: the row two before
+        // showed the same colour.
+        const size_t said = peer->lines().size();
+        click(row.button);
+        EXPECT_TRUE(peer_says(
+            *peer,
+            [&](const std::string& line) {
+                int r = 0, g = 0, b = 0;
+                return std::sscanf(line.c_str(), "shows 0 %d %d %d", &r, &g, &b) == 3 &&
+                       row.shown(r, g, b);
+            },
+            said))
+            << peer->output() << AppWorld::get().stand_in().fileRequests().dump();
+    }
+    EXPECT_EQ(peer->finish(), 0) << peer->output();
 }
 
 }  // namespace

@@ -119,6 +119,73 @@ TEST_F(Resources, ConversionMessages) {
     EXPECT_EQ(listener->statuses.back(), kStatusDownloading);
 }
 
+// A message the server sends when it files a resource may overtake the widget that names it (a
+// file it already held is filed at once): the widget, read later, starts from what it said. Those
+// kept for resources never named are bounded, the oldest going first.
+TEST_F(Resources, AMessageBeforeTheWidgetIsKeptForIt) {
+    const auto uploading = [](int id, const char* type) {
+        json object = VLTest::resourceJson(VLTest::idText(id), type, "f", kResourceMd5);
+        object["resourceStatus"] = "Uploading";
+        return VLCore::JsonData(object);
+    };
+    const auto said = [](int id, const std::string& rest) {
+        return R"({"resourceId":")" + VLTest::idText(id) + R"(",)" + rest + "}";
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> messages;
+        const char* type;
+        int status;
+        int convertedWidth;
+    } rows[] = {
+        {"uploaded", {said(1, R"("resourceStatus":"Success")")}, "Image", kStatusSuccess, 0},
+        {"failed", {said(1, R"("resourceStatus":"Fail")")}, "Image", kStatusFail, 0},
+        {"the later one holds",
+         {said(1, R"("resourceStatus":"Fail")"), said(1, R"("resourceStatus":"Success")")},
+         "Image",
+         kStatusSuccess,
+         0},
+        {"converted",
+         {said(1, R"("resourceStatus":"Success","pdf":{"type":"PDF","name":"w.pdf",)"
+                  R"("md5":"fedcba9876543210fedcba9876543210","width":800,"height":600,)"
+                  R"("resourceStatus":"Success"})")},
+         "Word",
+         kStatusSuccess,
+         800},
+        {"about another resource",
+         {said(2, R"("resourceStatus":"Success")")},
+         "Image",
+         kStatusUploading,
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        service().clear();
+        for (const auto& message : row.messages) service().onResourceConverted(message);
+        const auto resource =
+            service().findResource(service().obtainResource(uploading(1, row.type)));
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(resource->getStatus(), row.status);
+        EXPECT_EQ(resource->getConvertedWidth(), row.convertedWidth);
+        // Taken once: the widget read again starts from what it says itself.
+        EXPECT_EQ(
+            service().findResource(service().obtainResource(uploading(1, row.type)))->getStatus(),
+            kStatusUploading);
+    }
+
+    service().clear();
+    service().onResourceConverted(said(1, R"("resourceStatus":"Success")"));
+    for (size_t i = 0; i < ResourceService::kMaxEarlyNotices; ++i)
+        service().onResourceConverted(
+            said(static_cast<int>(100 + i), R"("resourceStatus":"Success")"));
+    EXPECT_EQ(service().findResource(service().obtainResource(uploading(1, "Image")))->getStatus(),
+              kStatusUploading)
+        << "the oldest goes first";
+    EXPECT_EQ(
+        service().findResource(service().obtainResource(uploading(100, "Image")))->getStatus(),
+        kStatusSuccess);
+}
+
 TEST_F(Resources, LocalFilesGetNewIdentifiers) {
     const VLCore::Guid a = service().registerLocalFile("/tmp/a.png");
     const VLCore::Guid b = service().registerLocalFile("/tmp/a.png");

@@ -5,7 +5,8 @@
 // <text>" and "signal <text>". Ends when its stdin closes. Given points to watch
 // ("x,y;x,y;..." in pixels of its 2048 x 1280 board), it also reports "inked <index> <steady clock
 // ns>" the first time each one shows something other than what it showed once ready, and "cleared
-// <index>" the first time an inked one shows that again (within rounding). Its page is the
+// <index>" the first time an inked one shows that again (within rounding), and "shows <index> <r>
+// <g> <b>" whenever one shows another colour than it last did. Its page is the
 // meeting's usual one unless a page id follows: that of the page the other participant shows.
 // Commands, one a line on stdin:
 //   "waiting bytes <n>": the received actions waiting to run are bounded at n bytes instead of
@@ -107,6 +108,7 @@ struct WatchedPoint {
     int x = 0;
     int y = 0;
     std::array<uint8_t, 4> before{};
+    std::array<uint8_t, 4> last{};
     bool inked = false;
     bool cleared = false;
 };
@@ -135,6 +137,11 @@ void reportWatchedPoints(VLTest::GLTestContext& gl, std::vector<WatchedPoint>& p
     for (size_t i = 0; i < points.size(); ++i) {
         WatchedPoint& point = points[i];
         const auto now = gl.pixel(point.x, point.y);
+        if (now != point.last) {
+            point.last = now;
+            report("shows " + std::to_string(i) + " " + std::to_string(now[0]) + " " +
+                   std::to_string(now[1]) + " " + std::to_string(now[2]));
+        }
         if (point.inked) {
             if (point.cleared || !showsBefore(point, now)) continue;
             point.cleared = true;
@@ -169,6 +176,10 @@ int main(int argc, char** argv) {
     auto& service = VLIO::VelorinService::instance();
     if (!VLTest::initParticipantEngine(dir)) return fail("init");
     VLTest::useStandInPort(std::stoi(argv[1]));
+    // The files inserted on the board come from the stand-in, which serves them on the same port.
+    VLIO::ServerInfo files;
+    files.set("127.0.0.1", argv[1], "http");
+    service.setServer("file", files);
     service.getSession()->set_limits(VLTest::ampleLimits());
     VLIO::VelorinBusinessInterface::setChatMessageCallback(reportChat);
     VLIO::VelorinBusinessInterface::setSignalMessageCallback(reportSignal);
@@ -178,7 +189,7 @@ int main(int argc, char** argv) {
         return fail("join");
     VLTest::settleScreen(kScreen);
     std::vector<WatchedPoint> watched = parseWatchedPoints(argc >= 7 ? argv[6] : "");
-    for (WatchedPoint& point : watched) point.before = gl.pixel(point.x, point.y);
+    for (WatchedPoint& point : watched) point.last = point.before = gl.pixel(point.x, point.y);
     report("ready");
 
     std::set<std::string> reported;

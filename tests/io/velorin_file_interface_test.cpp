@@ -79,6 +79,18 @@ protected:
         hub->getTopic()->setPage(VLTest::numberedPage(1, 1));
     }
 
+    // A grey picture of 40 x 20 pixels under that name, as if picked on this machine.
+    std::string chosenPicture(const std::string& name) {
+        VLTest::PngPicture picture;
+        picture.width = 40;
+        picture.height = 20;
+        picture.colorType = PNG_COLOR_TYPE_RGB;
+        picture.rows.assign(40 * 20 * 3, 90);
+        const std::string path = m_dir.file(name);
+        VLTest::writePng(path, picture);
+        return path;
+    }
+
     // The widget messages sent so far.
     std::vector<json> sentWidgets(size_t count) {
         EXPECT_TRUE(session().waitForActions(
@@ -172,13 +184,7 @@ TEST_F(FileFacade, CloudRecordsAreReusedAndOfficeDocumentsAwaitTheirConversion) 
 }
 
 TEST_F(FileFacade, LocalPicturesAreUploadedAndShownAtOnce) {
-    VLTest::PngPicture picture;
-    picture.width = 40;
-    picture.height = 20;
-    picture.colorType = PNG_COLOR_TYPE_RGB;
-    picture.rows.assign(40 * 20 * 3, 90);
-    const std::string path = m_dir.file("chosen.png");
-    VLTest::writePng(path, picture);
+    const std::string path = chosenPicture("chosen.png");
     const std::string md5 = VLCore::fileMd5(path);
 
     // Without a page nothing is shown, yet the upload still goes.
@@ -211,6 +217,29 @@ TEST_F(FileFacade, LocalPicturesAreUploadedAndShownAtOnce) {
     const std::string form = m_server.fileRequests()[4]["form"];
     EXPECT_NE(form.find("resourceId=" + idText(31)), std::string::npos);
     EXPECT_NE(form.find("fileGroupId=" + idText(8)), std::string::npos);
+}
+
+// A file inserted while the current page is on no screen yet (the board just entered) is held
+// and sent all the same: its upload goes, so the others must hear of its widget; the view that
+// shows the page later shows it too.
+TEST_F(FileFacade, ALocalFileInsertedBeforeThePageIsShownIsSentAndShownLater) {
+    const std::string path = chosenPicture("early.png");
+    const std::string md5 = VLCore::fileMd5(path);
+
+    openPage();
+    VelorinFileInterface::insertLocalFile(idText(32).c_str(), "early.png", md5.c_str(),
+                                          path.c_str(), 10, 20, 100, 100);
+    const auto widgets = m_board->getCurrentPage()->getWidgets();
+    ASSERT_EQ(widgets.size(), 1u);
+    const auto sent = sentWidgets(1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["_id"], widgets[0]->getId().str());
+    EXPECT_EQ(sent[0]["pageId"], idText(1));
+    EXPECT_EQ(widgets[0]->getParentId().str(), idText(1));
+
+    m_board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    EXPECT_TRUE(VLTest::eventually(
+        [&] { return m_board->getMainScreen()->findViewById(widgets[0]->getId()) != nullptr; }));
 }
 
 TEST_F(FileFacade, InsertedPictureIsUploadedThenFetchedIntoAnEmptyCache) {

@@ -23,12 +23,13 @@ public:
     // False when the process no longer reads.
     bool writeLine(const std::string& line);
 
-    // Waits until a line satisfies the condition; false at the limit or the output's end.
+    // Waits until a line satisfies the condition, of those from the index `from` on (what was said
+    // before a step is no answer to it); false at the limit or the output's end.
     template <class Condition>
     bool waitForLine(Condition condition,
-                     std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+                     std::chrono::milliseconds limit = std::chrono::seconds(60), size_t from = 0) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        size_t checked = 0;
+        size_t checked = from;
         while (true) {
             for (; checked < m_lines.size(); ++checked)
                 if (condition(m_lines[checked])) return true;

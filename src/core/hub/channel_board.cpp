@@ -423,6 +423,17 @@ bool syncWidget(const std::shared_ptr<DataModel::BaseWidget>& widget) {
 
 }  // namespace
 
+bool ChannelBoard::showAndSyncWidget(const DataModel::Page& page,
+                                     const std::shared_ptr<DataModel::BaseWidget>& widget) {
+    widget->setParentId(page.getId());
+    // Shown where the page is: a page view bound later (the board just entered, a page turn
+    // still waiting) builds the views of the page's widgets itself. The others hear of it either
+    // way, as the file goes to the file server either way.
+    if (const auto view = currentPageView(); view && view->getId() == page.getId())
+        view->addWidgetView(widget);
+    return syncWidget(widget);
+}
+
 void ChannelBoard::insertVideoWidget(std::string sourceName, std::string idText, int streamWidth,
                                      int streamHeight, const Rect& bounds, bool announce) {
     const auto page = getCurrentPage();
@@ -454,11 +465,7 @@ bool ChannelBoard::insertLocalResource(std::shared_ptr<VLCache::ResourceInfo> re
     if (!page || !resource) return false;
     VLCache::ResourceService::instance().addResource(resource);
     const auto widget = page->addResourceWidget(resource, at);
-    const auto view = currentPageView();
-    if (!widget || !view) return false;
-    widget->setParentId(view->getId());
-    view->addWidgetView(widget);
-    return syncWidget(widget);
+    return widget && showAndSyncWidget(*page, widget);
 }
 
 bool ChannelBoard::insertCloudResource(std::shared_ptr<VLCache::ResourceInfo> resource,
@@ -472,11 +479,8 @@ bool ChannelBoard::insertCloudResource(std::shared_ptr<VLCache::ResourceInfo> re
     if (!widget) return false;
     // The inserting board holds and shows the widget as every other board does once the action
     // reaches it; the view fetches the file from the file server as theirs do.
-    widget->setParentId(page->getId());
     page->addWidget(widget);
-    if (const auto view = currentPageView(); view && view->getId() == page->getId())
-        view->addWidgetView(widget);
-    return syncWidget(widget);
+    return showAndSyncWidget(*page, widget);
 }
 
 bool ChannelBoard::insertTextWidget(const Guid& id, std::string text, std::string textColor,

@@ -157,8 +157,8 @@ public:
     // nothing (no caller gives them a meaning). False without such a view.
     bool updateVideoView(const Guid& widgetId, int, int, int, int, int);
     // A file chosen on this machine: filed in the resource table, placed on the current page
-    // (`at` takes the file's proportions) with its view, and sent to the others. False without a
-    // current page, widget, main screen or page view, or when the action cannot be made.
+    // (`at` takes the file's proportions), shown when a view shows that page, and sent to the
+    // others. False without a current page or widget, or when the action cannot be made.
     bool insertLocalResource(std::shared_ptr<VLCache::ResourceInfo> resource, Rect& at);
     // A file from the cloud disk: copied into the board's file group (a failed copy does not stop
     // it), filed, placed on the current page and sent to the others as a widget. False without a
@@ -184,6 +184,9 @@ private:
                                       const Guid& id, std::string text, std::string textColor,
                                       std::string bgColor, int fontSize, const Rect& bounds);
     std::shared_ptr<VLRender::View::SinglePageView> currentPageView() const;
+    // A widget just placed on the page: its view where the page is shown, and its action sent.
+    bool showAndSyncWidget(const DataModel::Page& page,
+                           const std::shared_ptr<DataModel::BaseWidget>& widget);
     std::shared_ptr<VLRender::View::SceneZoomView> mainZoomView() const;
     // Runs the step now when called on the render thread, otherwise before the next frame.
     void onRenderThread(std::function<void()> step);

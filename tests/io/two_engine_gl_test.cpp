@@ -77,6 +77,15 @@ protected:
         ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
         VLIO::VelorinBusinessInterface::joinChatRoom(kSessionA, kRoom);
         ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
+        // The stand-in's page follows the join: a page turn asks for the page after its count
+        // (one page), not after the count of the page set before it came.
+        if (m_boardsRemembered)
+            ASSERT_TRUE(VLTest::eventually([] {
+                VLIO::VelorinRenderInterface::render(kEngineScreen);
+                const auto board = VLCore::getChannelBoard();
+                const auto page = board->getCurrentPage();
+                return board->isCurrentPageShown() && page && page->getPageSum() == 1;
+            }));
         m_pageId = VLCore::getChannelBoard()->getCurrentPage()->getId().str();
     }
     // A board message of A's, as its session sends it.
@@ -89,6 +98,7 @@ protected:
         nlohmann::json page = VLTest::pageJson(VLTest::idText(1));
         page["meetingId"] = kTopic;
         m_server.rememberBoard(page);
+        m_boardsRemembered = true;
     }
     // Its log goes to that file, when one is named, instead of the lines the test reads: a peer
     // that logs while the test does not read would stop at a full pipe.
@@ -104,6 +114,7 @@ protected:
     VLTest::GLTestContext m_gl{true, kEngineWidth, kEngineHeight};
     int m_time = 1000;
     std::string m_pageId;
+    bool m_boardsRemembered = false;
 };
 
 bool hasNoSessionId(const std::string& text) {
@@ -641,9 +652,7 @@ TEST_F(TwoEngines, AReceiverPastItsBoundAsksForThePageAgainAndEndsWithEveryStrok
 
 // A receiver whose GUI thread stands still for 20 s as a page turns (as while a document's page
 // loads) ends with every stroke drawn on the new page meanwhile at a person's pace.
-// Disabled: after the whole suite in one process the drawer's new page was not always shown
-// within the wait (it passes alone); run it with --gtest_also_run_disabled_tests.
-TEST_F(TwoEngines, DISABLED_AReceiverWhoseGuiIsBlockedDuringAPageTurnEndsWithEveryStroke) {
+TEST_F(TwoEngines, AReceiverWhoseGuiIsBlockedDuringAPageTurnEndsWithEveryStroke) {
     constexpr int kBlockMs = 20000;
     constexpr auto kFrame = std::chrono::milliseconds(16);
     constexpr int kStrokeSamples = 20;

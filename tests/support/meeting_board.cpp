@@ -5,6 +5,7 @@
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
 #include "core/datamodel/text_widget.h"
+#include "core/hub/action_executor_pool.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
@@ -26,9 +27,17 @@ bool joinMeetingBoard(const std::string& topicId, const char* screen, int width,
     if (!VLIO::VelorinBusinessInterface::joinTopic(topicId.c_str())) return false;
     auto page = std::make_shared<VLCore::DataModel::Page>();
     page->fromJson(VLCore::JsonData(pageJson(pageId.empty() ? idText(1) : pageId)));
-    const auto topic = VLCore::DataHub::instance()->getTopic();
+    const auto hub = VLCore::DataHub::instance();
+    const auto topic = hub->getTopic();
     if (!topic) return false;
-    topic->setPage(page);
+    // A meeting that keeps its boards sends its page once it has accepted the join: that page
+    // is the meeting's (its page count, what is drawn on it) and stays. The executor that sets
+    // it stands still while this one is set, so that it cannot come between the look and the
+    // setting.
+    const auto executor = hub->getExecutorPool();
+    if (executor) executor->stop();
+    if (!topic->getPage()) topic->setPage(page);
+    if (executor) executor->start();
     VLIO::VelorinRenderInterface::createRenderer(1);
     if (VLIO::VelorinRenderInterface::initializeRenderer() != 1) return false;
     if (!VLIO::VelorinRenderInterface::createScreen(0, screen, width, height)) return false;

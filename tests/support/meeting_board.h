@@ -8,9 +8,10 @@ namespace VLTest {
 // A participant's board in a meeting of the stand-in, shared by the two-engine test and the
 // peer it starts: both show the same page on a main screen drawn into the current GL context.
 
-// Joins the topic on the stand-in, sets the meeting's page on it and shows it on a new main
-// screen of that size; false when a step fails. The page's id is idText(1) unless another is
-// given: that of the page another participant's board shows.
+// Joins the topic on the stand-in, sets the meeting's page on it (unless the meeting has sent its
+// own already) and shows it on a new main screen of that size; false when a step fails. The
+// page's id is idText(1) unless another is given: that of the page another participant's board
+// shows.
 bool joinMeetingBoard(const std::string& topicId, const char* screen, int width, int height,
                       const std::string& pageId = std::string());
 // Renders frames until the screen has nothing more to draw.

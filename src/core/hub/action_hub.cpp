@@ -82,6 +82,8 @@ bool ActionHub::admit(const Guid& sender) {
 }
 
 bool ActionHub::unnamedWereNamedLocked() {
+    // Asked on every action filed: nothing to look up while no sender was dropped.
+    if (m_unnamed.empty()) return false;
     auto& registry = ParticipantRegistry::instance();
     const auto named = std::remove_if(m_unnamed.begin(), m_unnamed.end(), [&](const Guid& sender) {
         return registry.mayBeSender(sender);

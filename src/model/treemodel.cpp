@@ -259,6 +259,10 @@ void treemodel::load(const QJsonObject& root) {
     std::remove_copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(replayed), lost_answer);
     forget_heard();
     const size_t unsure = drop_what_the_list_shows(replayed, outline);
+    // The own commands the list shows applied are in the copy made from it.
+    QSet<int> travelling;
+    for (const sent_command& command : replayed) travelling.insert(command.seq);
+    for (sent_command& command : m_sent) command.in_copy = !travelling.contains(command.seq);
     m_server.reset(new treemodel);
     ++m_copy_generation;
     m_server->reset_to(outline);

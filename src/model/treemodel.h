@@ -126,6 +126,10 @@ private:
         bool reveals = false;
         // A heard removal of a topic the server had until then.
         bool first_removal = false;
+        // An own command not answered yet that the copy of the server's holds already: the
+        // list it was made from showed it applied. Applied again, a move would make its topic
+        // adopt its siblings once more.
+        bool in_copy = false;
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };

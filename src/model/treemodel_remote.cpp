@@ -207,8 +207,10 @@ void treemodel::rebase() {
     // Topics left out for their depth are in no copy: only a list shows them. An own command
     // that names what the copy lacks is passed over, as the server will pass over or refuse it.
     if (!copy_is_whole()) return request_reload();
-    morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth),
-             {m_sent.begin(), m_sent.end()}, false);
+    std::vector<sent_command> travelling;
+    std::copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(travelling),
+                 [](const sent_command& command) { return !command.in_copy; });
+    morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth), travelling, false);
 }
 
 void treemodel::settle(outcome result, bool reshapes) {
@@ -235,9 +237,10 @@ void treemodel::hear(const sent_command& notice) {
                                m_confirmed.contains(notice.id) && !m_removed.contains(notice.id) &&
                                m_restored_list_seq < 0;
     if (notice.what == sent_command::remove) m_removed.insert(notice.id);
-    follow(notice);
+    if (!notice.in_copy) follow(notice);
     if (!m_list_marks.empty()) {
         m_heard.push_back(notice);
+        m_heard.back().in_copy = false;
         m_heard.back().first_removal = first_removal;
         m_heard.back().seq = m_next_seq++;
         m_heard.back().heard = true;

@@ -205,6 +205,8 @@ private:
     // again after what it holds, as the server will apply them; a reload where there is no copy.
     void rebase();
     QJsonObject to_json(const treeitem* node) const;
+    // Whether a notice heard now is one the copy holds already: its list was made after it.
+    bool heard_before_copy() const;
     // Keeps what the server applied, in its order, for the lists on their way.
     void hear(const sent_command& notice);
     // Takes note of the topics the server has, and those it no longer has.

@@ -247,13 +247,23 @@ void treemodel::hear(const sent_command& notice) {
     }
 }
 
+bool treemodel::heard_before_copy() const {
+    // The server answers in the order it applies: a notice that comes before the answer to an
+    // own command the copy's list showed applied was sent before that list was made.
+    return std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
+        return command.in_copy && !command.unsent && command.seq >= m_restored_seq;
+    });
+}
+
 void treemodel::on_node_created_remotely(const QString& id, const QString& content,
                                          const QString& parentid, int row) {
+    if (heard_before_copy()) return;
     hear({0, sent_command::create, id, content, parentid, row});
     settle(apply_create(id, content, parentid, row), true);
 }
 
 void treemodel::on_node_updated_remotely(const QString& id, const QString& content) {
+    if (heard_before_copy()) return;
     hear({0, sent_command::rename, id, content, {}, 0});
     const outcome result = apply_rename(id, content);
     // An own rename not answered yet reaches the server after this one: the last of them stays.
@@ -265,11 +275,13 @@ void treemodel::on_node_updated_remotely(const QString& id, const QString& conte
 }
 
 void treemodel::on_node_deleted_remotely(const QString& id) {
+    if (heard_before_copy()) return;
     hear({0, sent_command::remove, id, {}, {}, 0});
     settle(apply_delete(id), true);
 }
 
 void treemodel::on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow) {
+    if (heard_before_copy()) return;
     hear({0, sent_command::move, id, {}, dstparentid, dstrow});
     settle(apply_move(id, dstparentid, dstrow), true);
 }

@@ -371,11 +371,13 @@ public:
         : m_random(seed),
           m_meeting(kParticipants,
                     minutes({topic("Plan", {topic("Goals"), topic("Risks")}), topic("Costs"),
-                             topic("Dates", {topic("Start", chain())})})) {}
+                             topic("Dates", json::array({topic("Start", chain())}))})) {}
 
     // Empty when every outline ends as the server's; else where the first one differs.
     QString run() {
         m_meeting.settle();
+        // A list of one written in braces is that one topic, not a list: no chain at all.
+        if (m_meeting.left_out() == 0) return "the chain is not deeper than the levels kept";
         for (int step = 0; step < kSteps; ++step) {
             const int who = pick(kParticipants);
             const int what = pick(50);

@@ -344,7 +344,8 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
     if (applied) {
         // A list on its way may have been made before the server applied it.
         hear(command);
-        if (command.reveals) request_reload();
+        // Every list on its way may have been made before: only one asked for now shows them.
+        if (command.reveals) m_service->get_list_by_node();
         return;
     }
     if (command.what == sent_command::create && !command.parent.isEmpty())

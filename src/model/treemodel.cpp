@@ -275,8 +275,10 @@ void treemodel::load(const QJsonObject& root) {
     emit clipped_topics_changed();
     create_doubtful_again(doubtful);
     // Moves and renames heard since the request that the list may or may not hold were applied
-    // again on it; a list asked for now holds them all.
-    if (unsure > 0) {
+    // again on it; a list asked for now holds them all. So does one asked for when the copy
+    // could not follow what was heard since: a removal that brought up topics the list left
+    // out for their depth.
+    if (unsure > 0 || !m_server) {
         drop_copy();
         request_reload();
     }

@@ -76,7 +76,8 @@ void treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_
     // the place it would have had.
     QSet<QString> created_later;
     for (const sent_command& command : replayed)
-        if (command.what == sent_command::create && command.own) created_later.insert(command.id);
+        if (command.what == sent_command::create && command.own && !command.heard)
+            created_later.insert(command.id);
     const auto place_of = [&](const treeitem* node) {
         for (;;) {
             const treeitem* parent = node->parent();

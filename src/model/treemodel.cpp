@@ -42,7 +42,7 @@ treemodel::treemodel(std::shared_ptr<service::meeting_minutes_service> service, 
     connect(
         source, &meeting_minutes_service::minutes_list_requested, this,
         [this] {
-            m_list_marks.push_back({m_next_seq, copy_is_whole() ? m_copy_generation : -1});
+            m_list_marks.push_back({m_next_seq, m_server ? m_copy_generation : -1});
         },
         Qt::DirectConnection);
     connect(source, &meeting_minutes_service::minutes_list_retrieve_failed, this,
@@ -223,7 +223,7 @@ void treemodel::load(const QJsonObject& root) {
     if (!m_list_marks.empty()) m_list_marks.pop_front();
     confirm_listed(outline);
     if (m_restored_list_seq >= 0 && mark.seq >= m_restored_list_seq) m_restored_list_seq = -1;
-    if (mark.copy == m_copy_generation && copy_is_whole()) {
+    if (mark.copy == m_copy_generation && m_server) {
         // The copy has followed the server since before this list was made: the list may only
         // be older, or hold notices not heard yet.
         forget_heard();

@@ -204,13 +204,25 @@ QJsonObject treemodel::to_json(const treeitem* node) const {
 }
 
 void treemodel::rebase() {
-    // Topics left out for their depth are in no copy: only a list shows them. An own command
-    // that names what the copy lacks is passed over, as the server will pass over or refuse it.
-    if (!copy_is_whole()) return request_reload();
+    // Topics left out for their depth are in the copy by their ids only: where they come into
+    // reach, it is given up and only a list shows them. An own command that names what the copy
+    // lacks is passed over, as the server will pass over or refuse it.
+    if (!m_server) return request_reload();
     std::vector<sent_command> travelling;
     std::copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(travelling),
                  [](const sent_command& command) { return !command.in_copy; });
     morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth), travelling, false);
+    // What the copy leaves out for its depth is not in its text.
+    m_clipped = m_server->m_clipped;
+    m_cut_topics = m_server->m_cut_topics;
+    std::vector<const treeitem*> left{m_server->m_root.get()};
+    while (!left.empty()) {
+        const treeitem* at = left.back();
+        left.pop_back();
+        if (treeitem* shown = known(at->id()); shown && at->clipped()) shown->set_clipped(true);
+        for (int row = 0; row < at->child_count(); ++row) left.push_back(at->child(row));
+    }
+    emit clipped_topics_changed();
 }
 
 void treemodel::settle(outcome result, bool reshapes) {
@@ -249,9 +261,11 @@ void treemodel::hear(const sent_command& notice) {
 
 bool treemodel::heard_before_copy() const {
     // The server answers in the order it applies: a notice that comes before the answer to an
-    // own command the copy's list showed applied was sent before that list was made.
+    // own command the copy's list showed applied was sent before that list was made. A listed
+    // topic tells nothing of a creation sent again: an earlier one may have made it.
     return std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
-        return command.in_copy && !command.unsent && command.seq >= m_restored_seq;
+        return command.in_copy && !command.unsent && command.seq >= m_restored_seq &&
+               command.what != sent_command::create;
     });
 }
 

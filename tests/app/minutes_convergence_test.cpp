@@ -400,18 +400,21 @@ TEST(MinutesConvergence, AListAheadOfTheAnswersAndNoticesIsNotAppliedAgain) {
              meeting.restore_link(kA);
          },
          "P(T1),T2(T3),Q,a", "主题“Quux”未能保存"},
-        {"B's outdent reaches A after A's list that holds it", nested,
+        {"B's outdent reaches A after A's list that holds it and A's own indent",
+         minutes({topic("P", {topic("T1"), topic("T2"), topic("T3")}), topic("Q"), topic("R")}),
          [&](MinutesMeeting& meeting) {
              link_back(meeting);
              outdent(meeting, kB, {0, 1});
              meeting.serve(kB);
-             add_after(meeting, kA, {1}, "a");
-             meeting.serve(kA);
+             indent(meeting, kA, {2});
+             add_after(meeting, kA, {1, 0}, "a");
+             while (meeting.serve(kA)) {
+             }
              list_for_a(meeting);
              ASSERT_TRUE(meeting.deliver(kA));
-             EXPECT_EQ(meeting.outline(kA), "P(T1),T2(T3),a,Q");
+             EXPECT_EQ(meeting.outline(kA), "P(T1),T2(T3),Q(R,a)");
          },
-         "P(T1),T2(T3),a,Q", ""},
+         "P(T1),T2(T3),Q(R,a)", ""},
         {"A removes a chain deeper than kept while a list made before is on its way",
          minutes(chain(70)),
          [&](MinutesMeeting& meeting) {

@@ -42,7 +42,7 @@ treemodel::treemodel(std::shared_ptr<service::meeting_minutes_service> service, 
     connect(
         source, &meeting_minutes_service::minutes_list_requested, this,
         [this] {
-            m_list_marks.push_back({m_next_seq, copy_is_whole() ? m_copy_generation : -1});
+            m_list_marks.push_back({m_next_seq, m_server ? m_copy_generation : -1});
         },
         Qt::DirectConnection);
     connect(source, &meeting_minutes_service::minutes_list_retrieve_failed, this,
@@ -223,7 +223,7 @@ void treemodel::load(const QJsonObject& root) {
     if (!m_list_marks.empty()) m_list_marks.pop_front();
     confirm_listed(outline);
     if (m_restored_list_seq >= 0 && mark.seq >= m_restored_list_seq) m_restored_list_seq = -1;
-    if (mark.copy == m_copy_generation && copy_is_whole()) {
+    if (mark.copy == m_copy_generation && m_server) {
         // The copy has followed the server since before this list was made: the list may only
         // be older, or hold notices not heard yet.
         forget_heard();
@@ -259,6 +259,10 @@ void treemodel::load(const QJsonObject& root) {
     std::remove_copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(replayed), lost_answer);
     forget_heard();
     const size_t unsure = drop_what_the_list_shows(replayed, outline);
+    // The own commands the list shows applied are in the copy made from it.
+    QSet<int> travelling;
+    for (const sent_command& command : replayed) travelling.insert(command.seq);
+    for (sent_command& command : m_sent) command.in_copy = !travelling.contains(command.seq);
     m_server.reset(new treemodel);
     ++m_copy_generation;
     m_server->reset_to(outline);
@@ -271,8 +275,10 @@ void treemodel::load(const QJsonObject& root) {
     emit clipped_topics_changed();
     create_doubtful_again(doubtful);
     // Moves and renames heard since the request that the list may or may not hold were applied
-    // again on it; a list asked for now holds them all.
-    if (unsure > 0) {
+    // again on it; a list asked for now holds them all. So does one asked for when the copy
+    // could not follow what was heard since: a removal that brought up topics the list left
+    // out for their depth.
+    if (unsure > 0 || !m_server) {
         drop_copy();
         request_reload();
     }

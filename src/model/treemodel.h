@@ -32,10 +32,10 @@ class minutes_outline;
 // notice of another's edit heard before that answer was applied first by the server; where that
 // order matters the outline is rebuilt from a copy of the server's (the last list with what the
 // server applied since), the own commands not answered yet applied again on it; so is an own
-// command the server refused. Once the copy holds the whole outline it follows the server by its
-// notices alone, and a later list tells nothing new. Without one, a list is read as it comes: on
-// another road, it may be older than what was heard since its request, or not yet hold own
-// commands; those are applied again on it.
+// command the server refused. While there is a copy it follows the server by its notices alone,
+// and a later list tells nothing new: it may be older, or overtake notices it holds. Without one, a
+// list is read as it comes: on another road, it may be older than what was heard since its request,
+// or not yet hold own commands; those are applied again on it.
 class treemodel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -126,6 +126,10 @@ private:
         bool reveals = false;
         // A heard removal of a topic the server had until then.
         bool first_removal = false;
+        // An own command not answered yet that the copy of the server's holds already: the
+        // list it was made from showed it applied. Applied again, a move would make its topic
+        // adopt its siblings once more.
+        bool in_copy = false;
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
@@ -201,6 +205,8 @@ private:
     // again after what it holds, as the server will apply them; a reload where there is no copy.
     void rebase();
     QJsonObject to_json(const treeitem* node) const;
+    // Whether a notice heard now is one the copy holds already: its list was made after it.
+    bool heard_before_copy() const;
     // Keeps what the server applied, in its order, for the lists on their way.
     void hear(const sent_command& notice);
     // Takes note of the topics the server has, and those it no longer has.
@@ -236,7 +242,7 @@ private:
     // The server's outline as last listed, with what it applied since: null until a list comes,
     // and while it cannot be followed.
     std::unique_ptr<treemodel> m_server;
-    // Counts the copies made: a list asked for while one was whole is no newer than it.
+    // Counts the copies made: a list asked for while one followed the server is no newer than it.
     int m_copy_generation = 0;
     std::unique_ptr<treeitem> m_root;
     QHash<QString, treeitem*> m_index;

@@ -54,8 +54,9 @@ void treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_
     std::vector<place> places;
     QHash<const treeitem*, int> place_index;
     for (const auto& listed : outline.nodes()) {
+        // A topic shown as not yet known to the server that the list holds is the one listed:
+        // its creation reached the server after all, the answer lost or not heard yet.
         treeitem* node = listed.matchable ? find(listed.id) : nullptr;
-        if (node && !node->created()) node = nullptr;
         places.push_back({listed.id, listed.name, listed.parent, listed.children, node, true,
                           listed.clipped_below});
         if (node) place_index.insert(node, static_cast<int>(places.size()) - 1);
@@ -75,7 +76,8 @@ void treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_
     // the place it would have had.
     QSet<QString> created_later;
     for (const sent_command& command : replayed)
-        if (command.what == sent_command::create && command.own) created_later.insert(command.id);
+        if (command.what == sent_command::create && command.own && !command.heard)
+            created_later.insert(command.id);
     const auto place_of = [&](const treeitem* node) {
         for (;;) {
             const treeitem* parent = node->parent();

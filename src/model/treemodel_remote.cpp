@@ -204,11 +204,25 @@ QJsonObject treemodel::to_json(const treeitem* node) const {
 }
 
 void treemodel::rebase() {
-    // Topics left out for their depth are in no copy: only a list shows them. An own command
-    // that names what the copy lacks is passed over, as the server will pass over or refuse it.
-    if (!copy_is_whole()) return request_reload();
-    morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth),
-             {m_sent.begin(), m_sent.end()}, false);
+    // Topics left out for their depth are in the copy by their ids only: where they come into
+    // reach, it is given up and only a list shows them. An own command that names what the copy
+    // lacks is passed over, as the server will pass over or refuse it.
+    if (!m_server) return request_reload();
+    std::vector<sent_command> travelling;
+    std::copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(travelling),
+                 [](const sent_command& command) { return !command.in_copy; });
+    morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth), travelling, false);
+    // What the copy leaves out for its depth is not in its text.
+    m_clipped = m_server->m_clipped;
+    m_cut_topics = m_server->m_cut_topics;
+    std::vector<const treeitem*> left{m_server->m_root.get()};
+    while (!left.empty()) {
+        const treeitem* at = left.back();
+        left.pop_back();
+        if (treeitem* shown = known(at->id()); shown && at->clipped()) shown->set_clipped(true);
+        for (int row = 0; row < at->child_count(); ++row) left.push_back(at->child(row));
+    }
+    emit clipped_topics_changed();
 }
 
 void treemodel::settle(outcome result, bool reshapes) {
@@ -235,22 +249,35 @@ void treemodel::hear(const sent_command& notice) {
                                m_confirmed.contains(notice.id) && !m_removed.contains(notice.id) &&
                                m_restored_list_seq < 0;
     if (notice.what == sent_command::remove) m_removed.insert(notice.id);
-    follow(notice);
+    if (!notice.in_copy) follow(notice);
     if (!m_list_marks.empty()) {
         m_heard.push_back(notice);
+        m_heard.back().in_copy = false;
         m_heard.back().first_removal = first_removal;
         m_heard.back().seq = m_next_seq++;
         m_heard.back().heard = true;
     }
 }
 
+bool treemodel::heard_before_copy() const {
+    // The server answers in the order it applies: a notice that comes before the answer to an
+    // own command the copy's list showed applied was sent before that list was made. A listed
+    // topic tells nothing of a creation sent again: an earlier one may have made it.
+    return std::any_of(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
+        return command.in_copy && !command.unsent && command.seq >= m_restored_seq &&
+               command.what != sent_command::create;
+    });
+}
+
 void treemodel::on_node_created_remotely(const QString& id, const QString& content,
                                          const QString& parentid, int row) {
+    if (heard_before_copy()) return;
     hear({0, sent_command::create, id, content, parentid, row});
     settle(apply_create(id, content, parentid, row), true);
 }
 
 void treemodel::on_node_updated_remotely(const QString& id, const QString& content) {
+    if (heard_before_copy()) return;
     hear({0, sent_command::rename, id, content, {}, 0});
     const outcome result = apply_rename(id, content);
     // An own rename not answered yet reaches the server after this one: the last of them stays.
@@ -262,11 +289,13 @@ void treemodel::on_node_updated_remotely(const QString& id, const QString& conte
 }
 
 void treemodel::on_node_deleted_remotely(const QString& id) {
+    if (heard_before_copy()) return;
     hear({0, sent_command::remove, id, {}, {}, 0});
     settle(apply_delete(id), true);
 }
 
 void treemodel::on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow) {
+    if (heard_before_copy()) return;
     hear({0, sent_command::move, id, {}, dstparentid, dstrow});
     settle(apply_move(id, dstparentid, dstrow), true);
 }
@@ -329,7 +358,8 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
     if (applied) {
         // A list on its way may have been made before the server applied it.
         hear(command);
-        if (command.reveals) request_reload();
+        // Every list on its way may have been made before: only one asked for now shows them.
+        if (command.reveals) m_service->get_list_by_node();
         return;
     }
     if (command.what == sent_command::create && !command.parent.isEmpty())

@@ -38,6 +38,16 @@ json minutes(json subs) {
     return {{"nodeId", "r"}, {"name", "Weekly"}, {"subs", std::move(subs)}};
 }
 
+// D1 holding D2 and so on down to the given level: a list of one topic.
+json chain(int levels) {
+    json below = json::array();
+    for (int level = levels; level >= 1; --level) {
+        const std::string name = "D" + std::to_string(level);
+        below = json::array({topic(name.c_str(), std::move(below))});
+    }
+    return below;
+}
+
 void key(QLineEdit* editor, Qt::Key pressed) {
     ASSERT_TRUE(editor);
     QTest::keyClick(editor, pressed);
@@ -264,6 +274,12 @@ TEST(MinutesConvergence, TypedAndConfirmedTextSurvivesListsNoticesAndOthersEdits
         });
 }
 
+// The note A shows; empty: none.
+QString note_of_a(const MinutesMeeting& meeting) {
+    const QLabel* note = meeting.of(kA).refused_note();
+    return note->isVisible() ? note->text() : QString();
+}
+
 // Refused and lost edits: each ends with every outline the server's, and the participant who
 // made the edit told what became of it, only when something it typed or did did not stay.
 TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost) {
@@ -350,11 +366,69 @@ TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost
          },
          "Two,T2,T3,kid", ""},
     };
-    for (const auto& c : cases)
-        run(c, [](const MinutesMeeting& meeting) {
-            const QLabel* note = meeting.of(kA).refused_note();
-            return note->isVisible() ? note->text() : QString();
-        });
+    for (const auto& c : cases) run(c, note_of_a);
+}
+
+// A list may show own edits whose answers have not come yet, and may overtake notices of what
+// the server applied before it was made: neither is applied twice. An outdent applied again
+// would make the topic adopt its siblings once more.
+TEST(MinutesConvergence, AListAheadOfTheAnswersAndNoticesIsNotAppliedAgain) {
+    const json nested = minutes({topic("P", {topic("T1"), topic("T2"), topic("T3")}), topic("Q")});
+    // A's link comes back: the list it asks for, the copy of the server's to come, waits.
+    const auto link_back = [](MinutesMeeting& meeting) {
+        meeting.drop_link(kA);
+        meeting.restore_link(kA);
+    };
+    // That list is made once the server has applied what came before, and arrives first.
+    const auto list_for_a = [](MinutesMeeting& meeting) {
+        ASSERT_TRUE(meeting.serve_list(kA));
+        ASSERT_TRUE(meeting.deliver_list(kA));
+    };
+    const edits_case cases[] = {
+        {"A's rename cannot leave while the answers to its outdent and new topic are lost", nested,
+         [&](MinutesMeeting& meeting) {
+             link_back(meeting);
+             outdent(meeting, kA, {0, 1});
+             add_after(meeting, kA, {2}, "a");
+             while (meeting.serve(kA)) {
+             }
+             list_for_a(meeting);
+             meeting.drop_link(kA);
+             key(type_over(meeting, kA, {2}, "Quux"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+             EXPECT_EQ(meeting.outline(kA), "P(T1),T2(T3),Q,a");
+             meeting.restore_link(kA);
+         },
+         "P(T1),T2(T3),Q,a", "主题“Quux”未能保存"},
+        {"B's outdent reaches A after A's list that holds it and A's own indent",
+         minutes({topic("P", {topic("T1"), topic("T2"), topic("T3")}), topic("Q"), topic("R")}),
+         [&](MinutesMeeting& meeting) {
+             link_back(meeting);
+             outdent(meeting, kB, {0, 1});
+             meeting.serve(kB);
+             indent(meeting, kA, {2});
+             add_after(meeting, kA, {1, 0}, "a");
+             while (meeting.serve(kA)) {
+             }
+             list_for_a(meeting);
+             ASSERT_TRUE(meeting.deliver(kA));
+             EXPECT_EQ(meeting.outline(kA), "P(T1),T2(T3),Q(R,a)");
+         },
+         "P(T1),T2(T3),Q(R,a)", ""},
+        {"A removes a chain deeper than kept while a list made before is on its way",
+         minutes(chain(70)),
+         [&](MinutesMeeting& meeting) {
+             meeting.of(kA).load();
+             ASSERT_TRUE(meeting.serve_list(kA));
+             meeting.delete_by_menu(kA, {0});
+             while (meeting.serve(kA)) {
+             }
+             while (meeting.deliver(kA)) {
+             }
+         },
+         "D65(D66(D67(D68(D69(D70)))))", ""},
+    };
+    for (const auto& c : cases) run(c, note_of_a);
 }
 
 // A seeded schedule of edits by three participants, the server's turns and the deliveries
@@ -371,11 +445,13 @@ public:
         : m_random(seed),
           m_meeting(kParticipants,
                     minutes({topic("Plan", {topic("Goals"), topic("Risks")}), topic("Costs"),
-                             topic("Dates", {topic("Start", chain())})})) {}
+                             topic("Dates", json::array({topic("Start", chain(kChain))}))})) {}
 
     // Empty when every outline ends as the server's; else where the first one differs.
     QString run() {
         m_meeting.settle();
+        // A list of one written in braces is that one topic, not a list: no chain at all.
+        if (m_meeting.left_out() == 0) return "the chain is not deeper than the levels kept";
         for (int step = 0; step < kSteps; ++step) {
             const int who = pick(kParticipants);
             const int what = pick(50);
@@ -447,15 +523,6 @@ private:
                                              "Notes", "Tasks", "Ideas", "Dates"};
 
     int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
-
-    static json chain() {
-        json below = json::array();
-        for (int level = kChain; level >= 1; --level) {
-            const std::string name = "D" + std::to_string(level);
-            below = json::array({topic(name.c_str(), std::move(below))});
-        }
-        return below;
-    }
 
     // The host link drops: commands sent meanwhile never leave, notices are missed.
     void drop_or_restore(int who) {

@@ -338,8 +338,14 @@ std::pair<int, int> MinutesMeeting::refusals_to_tell(int who) const {
     for (size_t at = 0; at < m_served.size(); ++at) {
         const served& one = m_served[at];
         if (one.from != who || one.applied) continue;
+        // A creation sent again once an earlier one was applied, its answer lost with the link:
+        // the topic is on the server, and the scripted refusal took nothing typed.
+        const bool created = std::any_of(
+            m_served.begin(), m_served.begin() + static_cast<long>(at), [&](const served& before) {
+                return before.command == "createSummary" && before.id == one.id && before.applied;
+            });
         // A topic never named that the server refused for good goes without a note.
-        if (!one.answered || (one.command == "createSummary" && one.name.empty()))
+        if (!one.answered || (one.command == "createSummary" && (one.name.empty() || created)))
             ++may;
         else if (!undone(one))
             must += !followed(at, false);

@@ -4,6 +4,9 @@
 
 #include <QJsonArray>
 
+#include <memory>
+#include <optional>
+
 namespace VLTest {
 
 using mardusk::velorin::service::mediaboardsvc;
@@ -56,7 +59,12 @@ QJsonObject BoardTest::board_params() {
 }
 
 bool BoardTest::enter(const QJsonObject& params) {
-    return mediaboardsvc::instance()->enter_mediaboard(params);
+    // Shared: a result later than the wait has somewhere to go.
+    const auto joined = std::make_shared<std::optional<bool>>();
+    mediaboardsvc::instance()->enter_mediaboard(params,
+                                                [joined](bool result) { *joined = result; });
+    EXPECT_TRUE(wait_until([&] { return joined->has_value(); }, 40000));
+    return joined->value_or(false);
 }
 
 QJsonObject BoardTest::reply_of(

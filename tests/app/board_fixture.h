@@ -29,6 +29,7 @@ protected:
 
     // Topic "T", chat room 12, subject "S", user u1 as host, permission on.
     static QJsonObject board_params();
+    // Enters the board and waits for the join's result.
     bool enter(const QJsonObject& params = board_params());
     // Runs the request and waits for its one reply (and a moment for any second one).
     static QJsonObject reply_of(

@@ -3,6 +3,7 @@
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
+#include "service/mediaboardsvc.h"
 #include "widget/commandbar.h"
 #include "widget/glcanvaswrapper.h"
 #include "widget/labelwidget.h"
@@ -15,18 +16,19 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
+#include <QSignalSpy>
 
 #include <nlohmann/json.hpp>
 
 #include <string>
 
+using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::widget::LabelType;
 using mardusk::velorin::widget::mediaboardwidget;
 using mardusk::velorin::widget::MeetWindow;
 using mardusk::velorin::widget::native_layer;
 using mardusk::velorin::widget::rootwidget;
 using VLTest::AppWorld;
-using VLTest::requests_to;
 
 namespace {
 
@@ -78,7 +80,7 @@ protected:
     // Enters the board, whose page the board server does not send yet, through its window.
     void enter_waiting() {
         AppWorld::get().stand_in().command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
-        const size_t joins = requests_to("/Velorin/chat/joinChatRoom").size();
+        QSignalSpy joined(mediaboardsvc::instance(), &mediaboardsvc::on_join_room);
         native_layer::instance()->enter_mediaboard(board_params());
         QWidget* window = rootwidget::instance()->window();
         ASSERT_NE(window, nullptr);
@@ -87,8 +89,7 @@ protected:
         ASSERT_NE(m_window, nullptr);
         ASSERT_TRUE(VLTest::wait_until([&] { return m_canvas->isValid(); }));
         // In the topic and its chat room: from here on the page would come.
-        ASSERT_TRUE(VLTest::wait_until(
-            [&] { return requests_to("/Velorin/chat/joinChatRoom").size() > joins; }, 20000));
+        ASSERT_TRUE(VLTest::wait_until([&] { return !joined.isEmpty(); }, 20000));
     }
     QString page_counter() const {
         return m_window->navigation_bar()

@@ -143,7 +143,9 @@ void mediaboardsvc::logout() {
 
 void mediaboardsvc::shut_down() {
     VLIO::VelorinNetworkInterface::clearSessionErrorCallback(&on_session_error);
+    next_entry();
     end_session();
+    wait_for_entries();
 }
 
 void mediaboardsvc::enter_mediaboard(const QJsonObject& params, std::function<void(bool)> done) {
@@ -226,6 +228,10 @@ void mediaboardsvc::close() {
                                                   room_id().toStdString());
     set_joined({}, {});
     whiteboardsvc::instance()->reset_status();
+}
+
+void mediaboardsvc::wait_for_entries() {
+    m_entries.waitForDone();
 }
 
 void mediaboardsvc::init_meeting_mode(const QJsonObject& data) {

@@ -67,6 +67,9 @@ public:
     // Leaves the topic and the chat room and resets the board facade; the room stays. An entry
     // still under way is left as soon as its join ends.
     void close();
+    // Waits until no entry's join or stale leave runs any more, however long its server holds
+    // it: for the quit, and for whoever must know the engine's topic settled after a close.
+    void wait_for_entries();
     void init_meeting_mode(const QJsonObject& data);
     // Hands the proxy of "settings.json" to the engine's transfers.
     void apply_proxy();

@@ -3,7 +3,6 @@
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
-#include "service/mediaboardsvc.h"
 #include "widget/commandbar.h"
 #include "widget/glcanvaswrapper.h"
 #include "widget/labelwidget.h"
@@ -16,13 +15,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
-#include <QSignalSpy>
 
 #include <nlohmann/json.hpp>
 
 #include <string>
 
-using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::widget::LabelType;
 using mardusk::velorin::widget::mediaboardwidget;
 using mardusk::velorin::widget::MeetWindow;
@@ -80,16 +77,13 @@ protected:
     // Enters the board, whose page the board server does not send yet, through its window.
     void enter_waiting() {
         AppWorld::get().stand_in().command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
-        QSignalSpy joined(mediaboardsvc::instance(), &mediaboardsvc::on_join_room);
-        native_layer::instance()->enter_mediaboard(board_params());
+        // In the topic and its chat room: from here on the page would come.
+        ASSERT_TRUE(enter_window());
         QWidget* window = rootwidget::instance()->window();
-        ASSERT_NE(window, nullptr);
         m_canvas = window->findChild<mediaboardwidget*>()->canvas_wrapper()->canvas();
         m_window = window->findChild<MeetWindow*>();
         ASSERT_NE(m_window, nullptr);
         ASSERT_TRUE(VLTest::wait_until([&] { return m_canvas->isValid(); }));
-        // In the topic and its chat room: from here on the page would come.
-        ASSERT_TRUE(VLTest::wait_until([&] { return !joined.isEmpty(); }, 20000));
     }
     QString page_counter() const {
         return m_window->navigation_bar()

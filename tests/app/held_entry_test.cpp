@@ -22,8 +22,10 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// How long the board's server holds its answer to the join.
-constexpr milliseconds kHeldJoin{4000};
+// How long the board's server holds its answer to the join: twice the longest the first answer
+// may take, which waits for the board window to be built and shown on the GUI thread (a second
+// or two on a loaded machine).
+constexpr milliseconds kHeldJoin{8000};
 
 // A board entered over the host link while its server holds the join back.
 class HeldEntryTest : public VLTest::BoardTest {
@@ -79,8 +81,8 @@ TEST_F(HeldEntryTest, TheHostLinkAnswersWhileTheBoardsServerHoldsTheJoin) {
     ASSERT_TRUE(first);
     std::cout << "host link during the held entry: first answer " << first->count()
               << " ms, longest wait after it " << longest.count() << " ms\n";
-    // A quarter of a second, with room for the sanitizers on a loaded machine.
-    EXPECT_LT(first->count(), 3000);
+    // Later ones within a quarter of a second, with room for the sanitizers on a loaded machine.
+    EXPECT_LT(*first, kHeldJoin / 2);
     EXPECT_LT(longest.count(), 1000);
     EXPECT_GE(steady_clock::now() - start, kHeldJoin);
     EXPECT_NE(rootwidget::instance()->window(), nullptr);

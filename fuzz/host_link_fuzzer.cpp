@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString method = parsed.value("method").toString().toLower();
     if (method == "login" || method == "logout" || method == "quit") return 0;
     if (method == "enter_mediaboard") {
-        mediaboardsvc::instance()->enter_mediaboard(parsed.value("params").toObject());
+        mediaboardsvc::instance()->enter_mediaboard(parsed.value("params").toObject(), [](bool) {});
         return 0;
     }
     ipc_service::instance()->process_message(frame);

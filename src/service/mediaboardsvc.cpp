@@ -69,6 +69,7 @@ mediaboardsvc::mediaboardsvc()
     // The service lives as long as its conference, whose engine threads report through it.
     m_conference.set_microphone_listener(
         [this](bool available) { emit microphone_changed(available); });
+    m_entries.setMaxThreadCount(1);
     m_conferenceWait.setSingleShot(true);
     connect(&m_conferenceWait, &QTimer::timeout, this, &mediaboardsvc::join_conference);
     if (const auto* application = QCoreApplication::instance())
@@ -142,11 +143,14 @@ void mediaboardsvc::logout() {
 
 void mediaboardsvc::shut_down() {
     VLIO::VelorinNetworkInterface::clearSessionErrorCallback(&on_session_error);
+    next_entry();
     end_session();
+    wait_for_entries();
 }
 
-bool mediaboardsvc::enter_mediaboard(const QJsonObject& params) {
+void mediaboardsvc::enter_mediaboard(const QJsonObject& params, std::function<void(bool)> done) {
     emit on_joining_room();
+    const unsigned entry = next_entry();
     const QString topicId = params.value("topicId").toString();
     const QString roomId = id_text(params.value("roomId"));
     m_room = std::make_unique<model::room>();
@@ -155,25 +159,59 @@ bool mediaboardsvc::enter_mediaboard(const QJsonObject& params) {
     m_room->set_topic_id(topicId);
     m_room->set_support_live_stream(params.value("supportLiveStream").toInt() != 0);
     m_room->set_author_id(params.value("authorId").toString());
-    for (const QJsonValue& entry : params.value("userList").toArray())
-        m_room->add_user(model::user::from_json(entry.toObject()));
+    for (const QJsonValue& member : params.value("userList").toArray())
+        m_room->add_user(model::user::from_json(member.toObject()));
     init_meeting_mode(params.value("meetingInfo").toObject());
 
     // Without a session the board would open with nothing to show or send.
-    if (!m_loggedIn) m_logger->debug("enter_mediaboard refused: not logged in");
-    if (!m_loggedIn || !VLIO::VelorinBusinessInterface::joinTopic(topicId.toStdString().c_str())) {
+    if (!m_loggedIn) {
+        m_logger->debug("enter_mediaboard refused: not logged in");
+        finish_entry(entry, false, done);
+        return;
+    }
+    m_entries.start([this, entry, done, topic = topicId.toStdString(),
+                     session = session_id().toStdString(), chatRoom = roomId.toStdString()] {
+        const bool joined = VLIO::VelorinBusinessInterface::joinTopic(topic.c_str());
+        if (joined) VLIO::VelorinBusinessInterface::joinChatRoom(session, chatRoom);
+        if (current_entry(entry)) {
+            QMetaObject::invokeMethod(
+                this, [this, entry, joined, done] { finish_entry(entry, joined, done); },
+                Qt::QueuedConnection);
+            return;
+        }
+        // Left meanwhile, perhaps before the join ended: undone here, before any later entry.
+        if (!joined) return;
+        VLIO::VelorinBusinessInterface::leaveTopic(topic.c_str());
+        VLIO::VelorinBusinessInterface::leaveChatRoom(session, chatRoom);
+    });
+}
+
+void mediaboardsvc::finish_entry(unsigned entry, bool joined,
+                                 const std::function<void(bool)>& done) {
+    if (!current_entry(entry)) return;
+    if (!joined) {
         // The accessors then answer from an empty room.
         m_room = std::make_unique<model::room>();
         set_joined({}, {});
-        return false;
+        done(false);
+        return;
     }
-    VLIO::VelorinBusinessInterface::joinChatRoom(session_id().toStdString(), roomId.toStdString());
-    set_joined(topicId, roomId);
+    set_joined(m_room->topic_id(), m_room->room_id());
     emit on_join_room();
     emit on_meeting_mode_ready();
     m_conferenceWait.start(kLongestWaitForFirstFrame);
     connect(m_room.get(), &model::room::subject_changed, this, &mediaboardsvc::subject_changed);
-    return true;
+    done(true);
+}
+
+unsigned mediaboardsvc::next_entry() {
+    std::lock_guard<std::mutex> hold(m_entryLock);
+    return ++m_entry;
+}
+
+bool mediaboardsvc::current_entry(unsigned entry) const {
+    std::lock_guard<std::mutex> hold(m_entryLock);
+    return entry == m_entry;
 }
 
 void mediaboardsvc::set_joined(const QString& topicId, const QString& chatRoomId) {
@@ -183,12 +221,17 @@ void mediaboardsvc::set_joined(const QString& topicId, const QString& chatRoomId
 }
 
 void mediaboardsvc::close() {
+    next_entry();
     leave_conference();
     VLIO::VelorinBusinessInterface::leaveTopic(topic_id().toStdString().c_str());
     VLIO::VelorinBusinessInterface::leaveChatRoom(session_id().toStdString(),
                                                   room_id().toStdString());
     set_joined({}, {});
     whiteboardsvc::instance()->reset_status();
+}
+
+void mediaboardsvc::wait_for_entries() {
+    m_entries.waitForDone();
 }
 
 void mediaboardsvc::init_meeting_mode(const QJsonObject& data) {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -33,10 +34,10 @@ namespace mardusk::velorin::service {
 // their room model, and logs in again by itself when the session drops, retrying with growing
 // delays until the service answers.
 //
-// Everything runs on the GUI thread except the reconnect, which runs on the engine thread that
-// reported the session error and its retries on a thread of their own: the ids it writes and
-// the topic and chat room it re-enters are kept under a lock, and it never touches the room
-// model.
+// Everything runs on the GUI thread except the entry's requests, the reconnect, which runs on the
+// engine thread that reported the session error, and its retries on a thread of their own: the
+// ids they write and the topic and chat room the reconnect re-enters are kept under a lock, and
+// they never touch the room model.
 class mediaboardsvc : public QObject {
     Q_OBJECT
 public:
@@ -57,11 +58,18 @@ public:
     // Ends the engine session and empties the session file.
     void logout();
     // Builds the room from the host's "enter_mediaboard" params and joins the topic and chat
-    // room; false (and an empty room) when the topic could not be joined, or without a login.
-    // The conference starts once the board is on the screen (see board_presented).
-    bool enter_mediaboard(const QJsonObject& params);
-    // Leaves the topic and the chat room and resets the board facade; the room stays.
+    // room off this thread, which a stalled server would hold; `done` is told here whether the
+    // board was entered: false (and an empty room) when the topic could not be joined, or
+    // without a login. A close or another entry before the join ended drops the result, and
+    // `done` is never told. The conference starts once the board is on the screen (see
+    // board_presented).
+    void enter_mediaboard(const QJsonObject& params, std::function<void(bool)> done);
+    // Leaves the topic and the chat room and resets the board facade; the room stays. An entry
+    // still under way is left as soon as its join ends.
     void close();
+    // Waits until no entry's join or stale leave runs any more, however long its server holds
+    // it: for the quit, and for whoever must know the engine's topic settled after a close.
+    void wait_for_entries();
     void init_meeting_mode(const QJsonObject& data);
     // Hands the proxy of "settings.json" to the engine's transfers.
     void apply_proxy();
@@ -123,6 +131,11 @@ private:
     // At the application's quit, while it still runs: the engine outlives this service and
     // reports its session's close from its own thread, so the service stops listening first.
     void shut_down();
+    // The end of an entry, on this thread; nothing when a later entry or a close overtook it.
+    void finish_entry(unsigned entry, bool joined, const std::function<void(bool)>& done);
+    // Makes every entry under way stale; the new entry's number.
+    unsigned next_entry();
+    bool current_entry(unsigned entry) const;
     // The topic and chat room to re-enter after a reconnect.
     void set_joined(const QString& topicId, const QString& chatRoomId);
     // One reconnect unless another is under way; true once logged in again and back in the
@@ -137,6 +150,9 @@ private:
     QString m_joinedTopic;
     QString m_joinedChatRoom;
     std::unique_ptr<model::room> m_room;
+    // Numbers the entries: a close or a later entry makes an earlier one's result stale.
+    mutable std::mutex m_entryLock;
+    unsigned m_entry = 0;
     std::atomic<bool> m_loggedIn{false};
     // The session reports the failure of the reconnect's own login as another error; a second
     // login on the same session while the first still waits would race it.
@@ -145,6 +161,9 @@ private:
     ::velorin::conference::conference_service m_conference;
     // Runs while an entered board's conference waits for its first frame.
     QTimer m_conferenceWait;
+    // The entries' joins one after the other, so that a stale join is undone before the next
+    // entry's; its thread ends (after the join under way) before the service goes.
+    QThreadPool m_entries;
     // Last: its thread, which reconnects through this service, ends before anything else goes.
     retry_schedule m_retries{kFirstRetryDelay, kLongestRetryDelay};
 };

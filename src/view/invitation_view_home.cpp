@@ -1,6 +1,7 @@
 #include "view/invitation_view_home.h"
 
 #include "model/contacts_item_model.h"
+#include "model/room.h"
 #include "service/contacts_svc.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
@@ -218,8 +219,11 @@ void invitation_view_home::build() {
 void invitation_view_home::commit_subject() {
     const QString subject = m_subject->text();
     if (subject.isEmpty() || subject == mediaboardsvc::instance()->subject()) return;
-    meetingsvc::instance()->update_node_name(subject, [subject](const QJsonObject& reply) {
-        if (reply.value("state").toBool(false)) mediaboardsvc::instance()->set_subject(subject);
+    // The rename belongs to this board's room: a reply that comes after it was left (or the
+    // next board entered) renames nothing.
+    const QPointer<model::room> room = mediaboardsvc::instance()->current_room();
+    meetingsvc::instance()->update_node_name(subject, [room, subject](const QJsonObject& reply) {
+        if (room && reply.value("state").toBool(false)) room->set_subject(subject);
     });
 }
 

@@ -90,15 +90,19 @@ void native_layer::enter_mediaboard(const QJsonObject& params) {
     }
     root->open_window();
     const QString topic = params.value("topicId").toString();
-    auto* link = service::ipc_service::instance();
-    if (!service::mediaboardsvc::instance()->enter_mediaboard(params)) {
-        root->close_window(false);
-        link->raise_enter_mediaboard_failed(topic);
-        return;
-    }
-    link->raise_enter_mediaboard_succeeded(topic);
-    // A board made just now starts by inviting its members.
-    if (params.value("isNew").toBool()) view::invitation_view::open_over(root->window());
+    const bool isNew = params.value("isNew").toBool();
+    service::mediaboardsvc::instance()->enter_mediaboard(params, [topic, isNew](bool joined) {
+        auto* root = rootwidget::instance();
+        auto* link = service::ipc_service::instance();
+        if (!joined) {
+            root->close_window(false);
+            link->raise_enter_mediaboard_failed(topic);
+            return;
+        }
+        link->raise_enter_mediaboard_succeeded(topic);
+        // A board made just now starts by inviting its members.
+        if (isNew) view::invitation_view::open_over(root->window());
+    });
 }
 
 void native_layer::leave_mediaboard() {

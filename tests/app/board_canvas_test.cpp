@@ -23,7 +23,6 @@
 #include "widget/mediaboardwidget.h"
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
-#include "widget/native_layer.h"
 #include "widget/rootwidget.h"
 
 #include <QFile>
@@ -46,7 +45,6 @@ using mardusk::velorin::widget::ButtonType;
 using mardusk::velorin::widget::InkSizeButton;
 using mardusk::velorin::widget::mediaboardwidget;
 using mardusk::velorin::widget::MeetWindow;
-using mardusk::velorin::widget::native_layer;
 using mardusk::velorin::widget::rootwidget;
 using VLTest::AppWorld;
 
@@ -83,9 +81,9 @@ protected:
         QJsonObject info = params["meetingInfo"].toObject();
         info["onPermission"] = 0;
         params["meetingInfo"] = info;
-        native_layer::instance()->enter_mediaboard(params);
+        // The page is served to this entry's join only.
+        ASSERT_TRUE(enter_window(params));
         standIn.command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
-        ASSERT_NE(rootwidget::instance()->window(), nullptr);
         auto* host = rootwidget::instance()->window()->findChild<mediaboardwidget*>();
         ASSERT_NE(host, nullptr);
         meeting = host->meet_window();

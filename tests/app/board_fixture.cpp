@@ -1,12 +1,20 @@
 #include "app/board_fixture.h"
 
 #include "service/mediaboardsvc.h"
+#include "widget/native_layer.h"
+#include "widget/rootwidget.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
+
+#include <memory>
+#include <optional>
 
 namespace VLTest {
 
 using mardusk::velorin::service::mediaboardsvc;
+using mardusk::velorin::widget::native_layer;
+using mardusk::velorin::widget::rootwidget;
 
 std::vector<ReceivedRequest> requests_to(const QString& path) {
     std::vector<ReceivedRequest> found;
@@ -32,6 +40,8 @@ void BoardTest::SetUp() {
 void BoardTest::TearDown() {
     auto* board = mediaboardsvc::instance();
     board->close();
+    // A join still under way would leave its topic, or deliver its result, in the next test.
+    board->wait_for_entries();
     board->logout();
     StandIn& standIn = AppWorld::get().stand_in();
     EXPECT_TRUE(wait_until([&] {
@@ -56,7 +66,18 @@ QJsonObject BoardTest::board_params() {
 }
 
 bool BoardTest::enter(const QJsonObject& params) {
-    return mediaboardsvc::instance()->enter_mediaboard(params);
+    // Shared: a result later than the wait has somewhere to go.
+    const auto joined = std::make_shared<std::optional<bool>>();
+    mediaboardsvc::instance()->enter_mediaboard(params,
+                                                [joined](bool result) { *joined = result; });
+    EXPECT_TRUE(wait_until([&] { return joined->has_value(); }, 40000));
+    return joined->value_or(false);
+}
+
+bool BoardTest::enter_window(const QJsonObject& params) {
+    QSignalSpy joined(mediaboardsvc::instance(), &mediaboardsvc::on_join_room);
+    native_layer::instance()->enter_mediaboard(params);
+    return rootwidget::instance()->window() && wait_until([&] { return !joined.isEmpty(); }, 40000);
 }
 
 QJsonObject BoardTest::reply_of(

@@ -29,7 +29,11 @@ protected:
 
     // Topic "T", chat room 12, subject "S", user u1 as host, permission on.
     static QJsonObject board_params();
+    // Enters the board and waits for the join's result.
     bool enter(const QJsonObject& params = board_params());
+    // Enters the board through its window, as the front-end does, and waits until the topic and
+    // its chat room are joined: from then on the board server sends what the board shows.
+    static bool enter_window(const QJsonObject& params = board_params());
     // Runs the request and waits for its one reply (and a moment for any second one).
     static QJsonObject reply_of(
         const std::function<void(std::function<void(QJsonObject)>)>& request);

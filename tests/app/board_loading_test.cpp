@@ -26,7 +26,6 @@ using mardusk::velorin::widget::MeetWindow;
 using mardusk::velorin::widget::native_layer;
 using mardusk::velorin::widget::rootwidget;
 using VLTest::AppWorld;
-using VLTest::requests_to;
 
 namespace {
 
@@ -78,17 +77,13 @@ protected:
     // Enters the board, whose page the board server does not send yet, through its window.
     void enter_waiting() {
         AppWorld::get().stand_in().command({{"cmd", "page"}, {"topicId", "T"}, {"serve", false}});
-        const size_t joins = requests_to("/Velorin/chat/joinChatRoom").size();
-        native_layer::instance()->enter_mediaboard(board_params());
+        // In the topic and its chat room: from here on the page would come.
+        ASSERT_TRUE(enter_window());
         QWidget* window = rootwidget::instance()->window();
-        ASSERT_NE(window, nullptr);
         m_canvas = window->findChild<mediaboardwidget*>()->canvas_wrapper()->canvas();
         m_window = window->findChild<MeetWindow*>();
         ASSERT_NE(m_window, nullptr);
         ASSERT_TRUE(VLTest::wait_until([&] { return m_canvas->isValid(); }));
-        // In the topic and its chat room: from here on the page would come.
-        ASSERT_TRUE(VLTest::wait_until(
-            [&] { return requests_to("/Velorin/chat/joinChatRoom").size() > joins; }, 20000));
     }
     QString page_counter() const {
         return m_window->navigation_bar()

@@ -58,6 +58,7 @@ protected:
     void TearDown() override {
         delete m_dialog.data();
         AppWorld::get().stand_in().overrideHttp(kInviteWay, std::nullopt);
+        AppWorld::get().stand_in().overrideHttp(kUpdateName, std::nullopt);
         AppWorld::get().stand_in().command({{"cmd", "meeting"}, {"qrCodeUrl", ""}});
         PanelTest::TearDown();
     }
@@ -226,6 +227,24 @@ TEST_F(InvitationTest, ALongSubjectShowsWholeAndOnlyAnEditRenamesIt) {
     EXPECT_EQ(form_of(kUpdateName),
               "sessionId=S&nodeId=N&name=" +
                   QString::fromLatin1(QUrl::toPercentEncoding(longSubject.chopped(1))));
+}
+
+// A rename belongs to the board it was made on: answered after that board was left and the next
+// one entered, it leaves the next board's subject as it is.
+TEST_F(InvitationTest, ARenameAnsweredAfterTheBoardWasLeftRenamesNothing) {
+    constexpr int kHeldReply = 1000;
+    AppWorld::get().stand_in().overrideHttp(kUpdateName, std::nullopt, kHeldReply);
+    open();
+    auto* subject = m_dialog->findChild<lineeditor*>();
+    subject->begin_edit();
+    subject->set_text("New");
+    QTest::keyClick(subject->findChild<QLineEdit*>(), Qt::Key_Return);
+    ASSERT_TRUE(VLTest::wait_until([] { return received(kUpdateName); }));
+    mediaboardsvc::instance()->close();
+    ASSERT_TRUE(enter(room_params()));
+    // The reply comes while the loop turns; a rename would show at once.
+    VLTest::wait_until([] { return false; }, 3 * kHeldReply);
+    EXPECT_EQ(mediaboardsvc::instance()->subject(), "S");
 }
 
 TEST_F(InvitationTest, TheCountersStopAtTheLimits) {

@@ -20,7 +20,11 @@ signalling_server meeting_service_signalling() {
 }  // namespace
 
 gst_media_stack::gst_media_stack(gst_media_settings settings)
-    : m_settings(settings), m_relay(std::make_shared<relay_address>()) {}
+    : m_settings(settings), m_relay(std::make_shared<relay_address>()) {
+    // The conference's set-up, on the GUI thread, would otherwise wait for the first
+    // initialisation, which may rebuild the plugin registry.
+    prepare_gstreamer();
+}
 
 std::shared_ptr<media::media_engine> gst_media_stack::createEngine() {
     if (!ensure_gstreamer()) return nullptr;

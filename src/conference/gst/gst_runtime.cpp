@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <mutex>
+#include <thread>
 
 namespace velorin::conference::gst {
 
@@ -20,6 +21,14 @@ bool ensure_gstreamer() {
         }
     });
     return ready;
+}
+
+void prepare_gstreamer() {
+    struct joined_thread {
+        std::thread thread;
+        ~joined_thread() { thread.join(); }
+    };
+    static joined_thread preparing{std::thread([] { ensure_gstreamer(); })};
 }
 
 }  // namespace velorin::conference::gst

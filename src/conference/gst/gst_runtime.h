@@ -12,7 +12,11 @@ inline int64_t steady_ms() {
         .count();
 }
 
-// Initialises GStreamer once per process; false when it cannot run here.
+// Initialises GStreamer once per process; false when it cannot run here. The first call may
+// update the plugin registry on disk, which takes seconds: a caller started by
+// prepare_gstreamer finds it done or waits only for the rest.
 bool ensure_gstreamer();
+// Starts the initialisation on a thread of its own, once; the thread is joined at exit.
+void prepare_gstreamer();
 
 }  // namespace velorin::conference::gst

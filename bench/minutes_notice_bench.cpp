@@ -82,6 +82,7 @@ void MinutesCreateNotices(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * topics);
 }
 BENCHMARK(MinutesCreateNotices)
+    ->ArgNames({"topics", "first", "shown"})
     ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

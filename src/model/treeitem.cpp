@@ -26,16 +26,27 @@ int treeitem::child_count() const {
 
 int treeitem::row() const {
     if (!m_parent) return 0;
-    const auto& siblings = m_parent->m_children;
-    const auto listed = [&](int row) {
-        return row >= 0 && row < static_cast<int>(siblings.size()) &&
-               siblings[static_cast<size_t>(row)].get() == this;
-    };
-    if (m_row < m_parent->m_rows_valid && listed(m_row)) return m_row;
-    for (int row = m_parent->m_rows_valid; row < static_cast<int>(siblings.size()); ++row)
-        siblings[static_cast<size_t>(row)]->m_row = row;
-    m_parent->m_rows_valid = static_cast<int>(siblings.size());
-    return listed(m_row) ? m_row : -1;
+    const long long row = m_slot - m_parent->m_base;
+    const bool listed = row >= 0 && row < m_parent->child_count() &&
+                        m_parent->m_children[static_cast<size_t>(row)].get() == this;
+    return listed ? static_cast<int>(row) : -1;
+}
+
+void treeitem::renumber(int position, int count) {
+    // The children already shifted by the deque: those before `position` (with the base) when
+    // they were fewer than those after it.
+    const int size = child_count();
+    const int after = count > 0 ? position + count : position;
+    if (position < size - after) {
+        m_base -= count;
+        for (int row = 0; row < position; ++row)
+            m_children[static_cast<size_t>(row)]->m_slot -= count;
+    } else {
+        for (int row = after; row < size; ++row)
+            m_children[static_cast<size_t>(row)]->m_slot += count;
+    }
+    for (int row = position; row < after; ++row)
+        m_children[static_cast<size_t>(row)]->m_slot = m_base + row;
 }
 
 void treeitem::set_created(bool created) {
@@ -61,12 +72,8 @@ void treeitem::release(treeitem* node) {
 bool treeitem::attach_child(int position, std::unique_ptr<treeitem> node) {
     if (!node || position < 0 || position > child_count()) return false;
     adopt(node.get());
-    node->m_row = position;
     m_children.insert(m_children.begin() + position, std::move(node));
-    // An append keeps every row known.
-    m_rows_valid = m_rows_valid == position && position + 1 == child_count()
-                       ? position + 1
-                       : std::min(m_rows_valid, position);
+    renumber(position, 1);
     return true;
 }
 
@@ -74,7 +81,7 @@ std::unique_ptr<treeitem> treeitem::take_child(int row) {
     if (row < 0 || row >= child_count()) return nullptr;
     auto node = std::move(m_children[static_cast<size_t>(row)]);
     m_children.erase(m_children.begin() + row);
-    m_rows_valid = std::min(m_rows_valid, row);
+    renumber(row, -1);
     release(node.get());
     return node;
 }
@@ -84,7 +91,7 @@ bool treeitem::remove_children(int position, int count) {
     for (int row = position; row < position + count; ++row)
         release(m_children[static_cast<size_t>(row)].get());
     m_children.erase(m_children.begin() + position, m_children.begin() + position + count);
-    m_rows_valid = std::min(m_rows_valid, position);
+    renumber(position, -count);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace mardusk::velorin::model {
 // One topic of the minutes outline (the root is the minutes themselves, named by the subject).
 // A node owns its children; removing a node destroys its subtree. Outlines of a hundred thousand
 // topics under one parent come as notices one by one: a node's row and its parent's new topics
-// are found without a scan of the siblings.
+// are found without a scan of the siblings, and a topic put first or last costs the same
+// whatever the number of its siblings.
 class treeitem {
 public:
     treeitem();
@@ -56,17 +58,21 @@ public:
 private:
     void adopt(treeitem* node);
     void release(treeitem* node);
+    // Keeps every child's slot minus m_base its row, after `count` rows were inserted (count > 0)
+    // or removed (count < 0) at `position`: only the rows on the shorter side change, the side
+    // the deque shifts.
+    void renumber(int position, int count);
 
     QString m_id;
     QString m_name;
-    std::vector<std::unique_ptr<treeitem>> m_children;
+    // A deque: a topic put first moves no sibling.
+    std::deque<std::unique_ptr<treeitem>> m_children;
     treeitem* m_parent = nullptr;
     std::vector<treeitem*> m_new_children;
-    // The row in the parent, valid while below the parent's m_rows_valid.
-    mutable int m_row = 0;
-    // Children before this row know their row; inserts and removals lower it, a lookup renumbers
-    // the rest at once, so that appends and lookups cost the same whatever the number of rows.
-    mutable int m_rows_valid = 0;
+    // The row in the parent is m_slot minus the parent's m_base: a child put first lowers the
+    // base instead of renumbering its siblings.
+    long long m_slot = 0;
+    long long m_base = 0;
     bool m_created = false;
     bool m_changed = false;
     bool m_clipped = false;

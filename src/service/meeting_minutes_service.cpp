@@ -98,7 +98,10 @@ void meeting_minutes_service::handle_received_minutes_msg(QJsonObject msg) {
                                   !is_failure(action));
         if (!is_failure(action)) return;
     }
-    auto log = [&](const char* what) { m_logger->debug(what + loggable(msg)); };
+    // A notice's line costs more than applying it: made only when written.
+    auto log = [&](const char* what) {
+        if (m_logger->debug_enabled()) m_logger->debug(what + loggable(msg));
+    };
     switch (action) {
         case node_deleted:
             log("receive node delete command with data: ");

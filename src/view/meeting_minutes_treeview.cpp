@@ -4,11 +4,15 @@
 
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QTimerEvent>
 
 namespace mardusk::velorin::view {
 
 meeting_minutes_treeview::meeting_minutes_treeview(QWidget* parent)
-    : QTreeView(parent), m_menu(new QMenu(this)) {
+    : QTreeView(parent), m_menu(new QMenu(this)), m_rested(new QTimer(this)) {
+    m_rested->setSingleShot(true);
+    connect(m_rested, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
     m_menu->addAction(tr("插入同级主题"), this, [this] {
         const QModelIndex topic = pressed_topic();
         if (topic.isValid()) insert_sibling_after(topic);
@@ -176,8 +180,19 @@ void meeting_minutes_treeview::mousePressEvent(QMouseEvent* event) {
 }
 
 void meeting_minutes_treeview::rowsInserted(const QModelIndex& parent, int start, int end) {
-    expand(parent);
+    // Expanding an open branch again would repaint the outline at every notice.
+    if (!isExpanded(parent)) expand(parent);
+    // A repaint would lay out the outline at once: it keeps its last picture while it rests.
+    if (const qint64 rest = rest_ns(); rest > 0) {
+        setUpdatesEnabled(false);
+        m_rested->start(static_cast<int>(rest / 1000000) + 1);
+    }
     QTreeView::rowsInserted(parent, start, end);
+}
+
+qint64 meeting_minutes_treeview::rest_ns() const {
+    if (state() == EditingState || !m_since_layout.isValid()) return 0;
+    return kLayoutRest * m_layout_ns - m_since_layout.nsecsElapsed();
 }
 
 void meeting_minutes_treeview::setModel(QAbstractItemModel* model) {
@@ -190,6 +205,28 @@ void meeting_minutes_treeview::setModel(QAbstractItemModel* model) {
                 [this](const QModelIndex&, int, int, const QModelIndex& destination, int) {
                     expand(destination);
                 });
+}
+
+void meeting_minutes_treeview::timerEvent(QTimerEvent* event) {
+    m_timed = true;
+    QTreeView::timerEvent(event);
+    m_timed = false;
+}
+
+void meeting_minutes_treeview::doItemsLayout() {
+    // Only the timer's layout waits: painting, a press or an open editor have theirs at once,
+    // and the layout stays due meanwhile, so nothing reads the rows laid out before.
+    if (m_timed && rest_ns() > 0) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    QElapsedTimer took;
+    took.start();
+    QTreeView::doItemsLayout();
+    m_layout_ns = took.nsecsElapsed();
+    m_since_layout.start();
+    m_rested->stop();
+    if (!updatesEnabled()) setUpdatesEnabled(true);
 }
 
 }  // namespace mardusk::velorin::view

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QModelIndex>
 #include <QPoint>
 #include <QTreeView>
 
 class QMenu;
+class QTimer;
 
 namespace mardusk::velorin::view {
 
@@ -20,6 +22,7 @@ public:
     // The topic becomes current, alone selected, with its editor open.
     void select_and_edit(const QModelIndex& index);
     void setModel(QAbstractItemModel* model) override;
+    void doItemsLayout() override;
 
 public slots:
     bool insert_row(int row = 0, const QModelIndex& parent = {});
@@ -48,14 +51,30 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Qt lays out the whole outline again, on a timer, after rows arrive in an open branch:
+    // while others' notices keep coming, that timer's layout waits this many times as long as
+    // the last layout took, so that laying out costs a share of the time whatever the length.
+    static constexpr qint64 kLayoutRest = 4;
+
+    // How long the outline still rests after its last layout: the timer's layout waits, and
+    // nothing is painted.
+    qint64 rest_ns() const;
+
     void forget_lost_editor(const QModelIndex& current);
     // The topic under the last press, in column 0.
     QModelIndex pressed_topic() const;
 
     QPoint m_pressed;
     QMenu* m_menu;
+    // Inside a timer's event: a layout asked for there may wait.
+    bool m_timed = false;
+    QElapsedTimer m_since_layout;
+    qint64 m_layout_ns = 0;
+    // Ends a rest: the outline paints, and lays out what arrived meanwhile.
+    QTimer* m_rested;
 };
 
 }  // namespace mardusk::velorin::view

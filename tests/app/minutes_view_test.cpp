@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -220,6 +221,48 @@ TEST_F(MinutesViewTest, TopicsMovedUnderAnotherStayInSight) {
     EXPECT_EQ(outline(), "A,A1(A2),B");
     EXPECT_TRUE(m_view->outline()->isExpanded(at({1})));
     EXPECT_TRUE(m_view->outline()->visualRect(at({1, 0})).isValid());
+}
+
+// Others' new topics arrive faster than the outline is laid out, each put first, with the event
+// loop running between bursts: the outline may rest between layouts, yet once the notices stop it
+// paints again and shows every topic, also when it was hidden meanwhile.
+TEST_F(MinutesViewTest, AFloodOfNoticesEndsLaidOutAndPainted) {
+    show_minutes({{"nodeId", "r"}, {"name", "Weekly"}, {"subs", QJsonArray{topic("p", "Plan")}}});
+    // The model tester reads every row at each insert: thousands would take minutes.
+    m_tester.reset();
+    auto* tree = m_view->outline();
+    int sent = 0;
+    const auto flood = [&](int count) {
+        for (const int last = sent + count; sent < last; ++sent) {
+            emit m_service->node_created_received(QString("t%1").arg(sent),
+                                                  QString("T%1").arg(sent), "p", 0);
+            if (sent % 64 == 63) QApplication::processEvents();
+        }
+        QApplication::processEvents();
+    };
+    const auto painting_again = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!tree->updatesEnabled() && waited.elapsed() < 5000) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+        return tree->updatesEnabled();
+    };
+    flood(3000);
+    EXPECT_TRUE(painting_again());
+    EXPECT_EQ(model()->rowCount(at({0})), sent);
+    EXPECT_EQ(at({0, 0}).data().toString(), "T2999");
+    EXPECT_TRUE(tree->viewport()->rect().intersects(tree->visualRect(at({0, 0}))));
+
+    flood(640);
+    m_view->hide();
+    flood(640);
+    EXPECT_TRUE(painting_again());
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    EXPECT_EQ(model()->rowCount(at({0})), sent);
+    EXPECT_EQ(tree->indexAt(tree->visualRect(at({0, 0})).center()), at({0, 0}));
 }
 
 // L1 holds a chain L2 to L70, each topic under the one before, and S after L2: the levels

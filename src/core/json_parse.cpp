@@ -20,6 +20,23 @@ size_t countUpTo(std::string_view text, char c, size_t limit) {
     return count;
 }
 
+// Where the string whose text starts at `from` ends: its closing quote, the first one after an
+// even run of backslashes, or the end of the text. Strings are most of a page's document, so
+// they are passed over with memchr rather than a byte at a time.
+size_t stringEnd(std::string_view text, size_t from) {
+    for (size_t at = from; at < text.size();) {
+        const auto* quote =
+            static_cast<const char*>(std::memchr(text.data() + at, '"', text.size() - at));
+        if (!quote) break;
+        const size_t end = size_t(quote - text.data());
+        size_t backslashes = 0;
+        while (end - backslashes > from && text[end - backslashes - 1] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) return end;
+        at = end + 1;
+    }
+    return text.size();
+}
+
 }  // namespace
 
 void requireJsonDepth(std::string_view text) {
@@ -30,16 +47,10 @@ void requireJsonDepth(std::string_view text) {
     if (arrays <= limit && arrays + countUpTo(text, '{', limit - arrays) <= limit) return;
 
     int depth = 0;
-    bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
+        if (c == '"') {
+            i = stringEnd(text, i + 1);
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth) {
                 throw nlohmann::json::parse_error::create(

@@ -12,7 +12,7 @@ bool MarkableLayer::fromJson(const JsonData& data) {
     if (strokes.is_null()) return false;
     for (const nlohmann::json& element : arrayElements(strokes)) {
         auto stroke = std::make_shared<Stroke>();
-        stroke->fromJson(JsonData(element));
+        stroke->fromJson(element);
         addStroke(std::move(stroke));
     }
     return true;

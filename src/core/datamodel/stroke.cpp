@@ -77,18 +77,22 @@ void Stroke::parsePoints(std::string_view text) {
 
 bool Stroke::fromJson(const JsonData& data) {
     BaseModel::fromJson(data);
-    setId(Guid(data.getString("strokeId")));
-    const nlohmann::json& points = data.getValue("pt");
+    return fromJson(data.value());
+}
+
+bool Stroke::fromJson(const nlohmann::json& element) {
+    setId(Guid(jsonMember(element, "strokeId").get<std::string>()));
+    const nlohmann::json& points = jsonMember(element, "pt");
     // Read in place; anything but a text raises the library's type error as getString does.
     if (!points.is_string()) points.get<std::string>();
     parsePoints(points.get_ref<const std::string&>());
     m_finished = true;
-    m_order = orderFromJson(data.getValue("order"));
-    m_pageNumber = jsonToInt(data.getValue("pageNo"));
-    m_penStyle = PenStyle(data.getValue("penStyle"));
+    m_order = orderFromJson(jsonMember(element, "order"));
+    m_pageNumber = jsonToInt(jsonMember(element, "pageNo"));
+    m_penStyle = PenStyle(jsonMember(element, "penStyle"));
 
-    if (!data.value().contains("matrixData")) return true;
-    return readMatrixData(data.getString("matrixData"));
+    if (!element.contains("matrixData")) return true;
+    return readMatrixData(jsonMember(element, "matrixData").get<std::string>());
 }
 
 bool Stroke::readMatrixData(const std::string& text) {

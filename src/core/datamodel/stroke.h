@@ -4,6 +4,8 @@
 #include "core/datamodel/pen_style.h"
 #include "core/datamodel/stylus_point.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -36,6 +38,8 @@ public:
     // Reads one element of a layer's "strokes". False only when "matrixData" has fewer than six
     // numbers; everything else was read by then.
     bool fromJson(const JsonData& data) override;
+    // The same from the element in place: a page's document is read without copying each stroke.
+    bool fromJson(const nlohmann::json& element);
 
     // Keeps every point; the change callback runs after the mutex is released.
     virtual void addPoint(const Point& point, bool last);

@@ -233,8 +233,9 @@ void treemodel::load(const QJsonObject& root) {
     // What the server did with commands whose answers may be lost, the list shows; a topic it
     // lacks stays here unknown to the server, to go again.
     const std::vector<sent_command> doubtful = take_doubtful(mark.seq);
+    // Topics left out for their depth are on the server too.
+    QSet<QString> listed = outline.clipped();
     if (!doubtful.empty()) {
-        QSet<QString> listed;
         for (const auto& node : outline.nodes()) listed.insert(node.id);
         for (const sent_command& command : doubtful)
             if (treeitem* node = find(command.id);
@@ -273,7 +274,7 @@ void treemodel::load(const QJsonObject& root) {
     else
         morph_to(outline, replayed, true);
     emit clipped_topics_changed();
-    create_doubtful_again(doubtful);
+    create_doubtful_again(doubtful, listed);
     // Moves and renames heard since the request that the list may or may not hold were applied
     // again on it; a list asked for now holds them all. So does one asked for when the copy
     // could not follow what was heard since: a removal that brought up topics the list left

@@ -236,7 +236,8 @@ private:
     // Own commands sent before the road to the server last came back, once a list made after
     // that shows what became of them: their answers may have been lost with the road.
     std::vector<sent_command> take_doubtful(int listed_after);
-    void create_doubtful_again(const std::vector<sent_command>& doubtful);
+    void create_doubtful_again(const std::vector<sent_command>& doubtful,
+                               const QSet<QString>& listed);
 
     std::shared_ptr<service::meeting_minutes_service> m_service;
     // The server's outline as last listed, with what it applied since: null until a list comes,

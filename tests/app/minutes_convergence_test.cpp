@@ -427,6 +427,19 @@ TEST(MinutesConvergence, AListAheadOfTheAnswersAndNoticesIsNotAppliedAgain) {
              }
          },
          "D65(D66(D67(D68(D69(D70)))))", ""},
+        {"A's new topic under P, which B removed, is refused unheard; A renames it while down",
+         nested,
+         [&](MinutesMeeting& meeting) {
+             meeting.delete_by_menu(kB, {0});
+             meeting.serve(kB);
+             add_after(meeting, kA, {0, 0}, "a");
+             ASSERT_TRUE(meeting.deliver(kA));
+             meeting.drop_link(kA);
+             key(type_over(meeting, kA, {1}, "ab"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+             meeting.restore_link(kA);
+         },
+         "Q,ab", ""},
     };
     for (const auto& c : cases) run(c, note_of_a);
 }

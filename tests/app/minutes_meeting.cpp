@@ -312,13 +312,12 @@ bool MinutesMeeting::undone(const served& one) {
     return !one.applied && (one.command != "createSummary" || one.minutes);
 }
 
-bool MinutesMeeting::followed(size_t at, bool carrying) const {
+bool MinutesMeeting::followed(size_t at) const {
     const served& one = m_served[at];
-    return std::any_of(m_served.begin() + static_cast<long>(at) + 1, m_served.end(),
-                       [&](const served& next) {
-                           return next.from == one.from && next.id == one.id &&
-                                  (!carrying || next.command != "moveSummary");
-                       });
+    return std::any_of(
+        m_served.begin() + static_cast<long>(at) + 1, m_served.end(), [&](const served& next) {
+            return next.from == one.from && next.id == one.id && next.command != "moveSummary";
+        });
 }
 
 int MinutesMeeting::refusals_undone() const {
@@ -347,9 +346,11 @@ std::pair<int, int> MinutesMeeting::refusals_to_tell(int who) const {
         // A topic never named that the server refused for good goes without a note.
         if (!one.answered || (one.command == "createSummary" && (one.name.empty() || created)))
             ++may;
+        // A creation refused is sent again until it gives up, or goes with its topic's removal;
+        // a move of its topic sent meanwhile is neither.
         else if (!undone(one))
-            must += !followed(at, false);
-        else if (one.command == "updateSummaryName" && followed(at, true))
+            must += !followed(at);
+        else if (one.command == "updateSummaryName" && followed(at))
             ++may;
         else
             ++must;

@@ -126,9 +126,9 @@ private:
     static served taken(int from, const nlohmann::json& command);
 
     static bool undone(const served& one);
-    // A later command of the same participant about the same topic was taken; `carrying`: one
-    // that may carry the topic's text (no move).
-    bool followed(size_t at, bool carrying) const;
+    // A later command of the same participant about the same topic was taken that may carry
+    // the topic's text or take it away (no move).
+    bool followed(size_t at) const;
     // Hands the notice to every participant whose link is up.
     void relay(int from, const nlohmann::json& notice);
     // Hands the participant's next message over, its effects left to the event loop.

@@ -20,7 +20,6 @@
 #include <deque>
 #include <fstream>
 #include <limits>
-#include <utility>
 
 namespace velorin_tools {
 
@@ -471,10 +470,6 @@ void stand_in_server::file_request(json entry) {
 }
 
 void stand_in_server::received(const std::shared_ptr<peer>& client, const std::string& text) {
-    if (std::exchange(client->lose_next, false)) {
-        record({{"kind", "lost"}, {"conn", client->id}});
-        return client->drop();
-    }
     if (client->signalling) return m_signalling.received(client, text);
     const json frame = json::parse(text, nullptr, false);
     if (!frame.is_object() || !frame.contains("command") || !frame["command"].is_string() ||
@@ -714,8 +709,7 @@ json stand_in_server::control(const json& command) {
                             : std::nullopt;
         override.delay_ms = command.value("delayMs", 0);
         override.fault = command.value("fault", "");
-    } else if (name == "push" || name == "send" || name == "drop" || name == "close" ||
-               name == "lose") {
+    } else if (name == "push" || name == "send" || name == "drop" || name == "close") {
         const auto clients = targets(command.value("to", "*"));
         for (const auto& client : clients) {
             if (name == "push" && command.value("data", json()).is_array())
@@ -729,8 +723,6 @@ json stand_in_server::control(const json& command) {
                 client->send(command.value("text", ""));
             else if (name == "drop")
                 client->drop();
-            else if (name == "lose")
-                client->lose_next = true;
             else
                 client->close(command.value("code", 1000), command.value("reason", ""));
         }

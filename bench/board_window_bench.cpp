@@ -21,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -206,7 +205,7 @@ BENCHMARK(DrainReceivedStrokes)
 // markable layer. Answers the bytes of one, measured over many.
 double stroke_model_bytes() {
     constexpr int kStrokes = 10000;
-    const size_t before = VLBench::heapInUse();
+    const size_t before = VLBench::heapHeld();
     {
         VLCore::DataModel::MarkableLayer layer;
         VLCore::DataModel::PenStyle style;
@@ -220,43 +219,62 @@ double stroke_model_bytes() {
                 stroke->addPoint(VLCore::DataModel::StylusPoint(10.0f * i, 1.0f * s, 0.5f), i == 9);
             layer.addStroke(stroke);
         }
-        const size_t after = mallinfo2().uordblks;
-        return static_cast<double>(after - before) / kStrokes;
+        return static_cast<double>(VLBench::heapHeld() - before) / kStrokes;
     }
 }
 
-// The program's resident memory as 10,000 received strokes are drawn, a hundred at a time as a
-// meeting brings them, each hundred drawn before the next arrives. Per stroke: from the board
-// idle (what a board's first strokes make once, such as the ink's cache, included) and from
-// 1,000 strokes to 10,000 (what each further stroke keeps); each over the bytes of the stroke's
-// model. The heap hands back what it can before each reading.
+// What the program holds, read with the board at rest.
+struct Held {
+    double heap = 0;
+    double residentMb = 0;
+};
+
+// The memory 10,000 received strokes keep as they are drawn, a hundred at a time as a meeting
+// brings them, each hundred drawn before the next arrives. Per stroke: from the board idle (what
+// a board's first strokes make once, such as the ink's cache, included) and from 1,000 strokes to
+// 10,000 (what each further stroke keeps); each over the bytes of the stroke's model. The heap
+// held (every arena, mapped chunks too: the model, the views' elements, the ink cache's and the
+// eraser's bookkeeping, what GL keeps on the CPU) is the figure to compare: it moves by well under
+// a percent from run to run. The resident memory, read after the heap handed back what it could,
+// moves by several percent with how the receiving threads' frees left the arenas.
 void ResidentMemoryPerStroke(benchmark::State& state) {
     constexpr int kStrokes = 10000;
     constexpr int kFirst = 1000;
     constexpr int kBatch = 100;
     const auto received = stroke_frames(kStrokes);
+    VLBench::rasteriseOnDrawingThread();
     VLBench::ShownBoard board(VLBench::emptyPage(VLTest::idText(1)));
     const double model = stroke_model_bytes();
-    const auto residentAfter = [&](int from, int to) {
+    const auto held = [] {
+        Held now;
+        now.heap = static_cast<double>(VLBench::heapInUse());
+        now.residentMb = VLBench::residentMb();
+        return now;
+    };
+    const auto heldAfter = [&](int from, int to) {
         for (int first = from; first < to; first += kBatch)
             if (!receive_strokes({received.begin() + first, received.begin() + first + kBatch}))
-                return -1.0;
+                return Held{-1, -1};
         board.settle();
-        VLBench::heapInUse();
-        return VLBench::residentMb();
+        return held();
     };
     for (auto _ : state) {
-        VLBench::heapInUse();
-        const double idle = VLBench::residentMb();
-        const double first = residentAfter(0, kFirst);
-        const double drawn = residentAfter(kFirst, kStrokes);
-        if (first < 0 || drawn < 0) return state.SkipWithError("strokes not drawn");
-        const double perStroke = (drawn - idle) * 1048576.0 / kStrokes;
-        const double furtherStroke = (drawn - first) * 1048576.0 / (kStrokes - kFirst);
-        state.counters["idle_MB"] = idle;
-        state.counters["at_1000_MB"] = first;
-        state.counters["drawn_MB"] = drawn;
+        const Held idle = held();
+        const Held first = heldAfter(0, kFirst);
+        const Held drawn = heldAfter(kFirst, kStrokes);
+        if (first.heap < 0 || drawn.heap < 0) return state.SkipWithError("strokes not drawn");
+        const double heapPerStroke = (drawn.heap - idle.heap) / kStrokes;
+        const double heapFurther = (drawn.heap - first.heap) / (kStrokes - kFirst);
+        const double perStroke = (drawn.residentMb - idle.residentMb) * 1048576.0 / kStrokes;
+        const double furtherStroke =
+            (drawn.residentMb - first.residentMb) * 1048576.0 / (kStrokes - kFirst);
         state.counters["model_KB"] = model / 1024.0;
+        state.counters["heap_per_stroke_KB"] = heapPerStroke / 1024.0;
+        state.counters["heap_per_stroke_over_model"] = heapPerStroke / model;
+        state.counters["heap_further_stroke_over_model"] = heapFurther / model;
+        state.counters["idle_MB"] = idle.residentMb;
+        state.counters["at_1000_MB"] = first.residentMb;
+        state.counters["drawn_MB"] = drawn.residentMb;
         state.counters["per_stroke_KB"] = perStroke / 1024.0;
         state.counters["per_stroke_over_model"] = perStroke / model;
         state.counters["further_stroke_KB"] = furtherStroke / 1024.0;

@@ -26,8 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <string>
 #include <thread>
 
@@ -185,8 +183,9 @@ void PageMemoryPerStroke(benchmark::State& state) {
         const size_t before = VLBench::heapInUse();
         VLCore::DataModel::Page page;
         page.fromJson(text);
-        model = static_cast<double>(mallinfo2().uordblks - before) / kStrokes;
+        model = static_cast<double>(VLBench::heapHeld() - before) / kStrokes;
     }
+    VLBench::rasteriseOnDrawingThread();
     VLBench::ShownBoard board(VLBench::emptyPage(empty.str()));
     for (auto _ : state) {
         const double idleHeap = static_cast<double>(VLBench::heapInUse());

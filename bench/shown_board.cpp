@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -25,9 +26,18 @@ double residentMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
+size_t heapHeld() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
 size_t heapInUse() {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    return heapHeld();
+}
+
+void rasteriseOnDrawingThread() {
+    setenv("LP_NUM_THREADS", "0", 1);
 }
 
 void runEventsFor(int ms) {

@@ -22,8 +22,18 @@ constexpr int kCanvasHeight = 618;
 
 // This process's resident memory in MB.
 double residentMb();
-// Heap bytes in use, after the heap handed back what it could.
+// Heap bytes the program holds: its chunks in use in every arena, with the heap's own headers,
+// and those mapped on their own. Unlike the resident memory, it does not change with how the
+// threads' frees left the arenas.
+size_t heapHeld();
+// The same, after the heap handed back what it could.
 size_t heapInUse();
+
+// Has the software rasteriser draw on the thread that hands it the frames, without threads of its
+// own: with them, it keeps a pool of passes in flight that grows with how far they lag behind,
+// which moves the heap by megabytes from run to run. Only before the process's first GL context;
+// for the benchmarks that read memory.
+void rasteriseOnDrawingThread();
 
 // The event loop, sleeping between events as the program's does.
 void runEventsFor(int ms);

@@ -34,6 +34,13 @@ int piecesOf(float length, float step, int cellsAcross) {
     return wanted < static_cast<float>(cellsAcross) ? static_cast<int>(wanted) : cellsAcross;
 }
 
+// Files the id in its place among the cell's sorted ids, unless it is there already: consecutive
+// pieces of a stroke mostly land in the cell the piece before landed in.
+void fileIn(std::vector<VLCore::Guid>& ids, const VLCore::Guid& id) {
+    const auto place = std::lower_bound(ids.begin(), ids.end(), id);
+    if (place == ids.end() || *place != id) ids.insert(place, id);
+}
+
 std::shared_ptr<VLCore::Log::Logger> boardLogger() {
     const auto board = VLCore::getChannelBoard();
     return board ? board->getLogger() : nullptr;
@@ -105,7 +112,7 @@ void GridModel::addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stro
                 const VLCore::Rect covered(std::min(x0, x1) - reach, std::min(y0, y1) - reach,
                                            std::fabs(x1 - x0) + 2 * reach,
                                            std::fabs(y1 - y0) + 2 * reach);
-                forEachCell(covered, [&](size_t index) { m_cells[index].strokeIds.insert(id); });
+                forEachCell(covered, [&](size_t index) { fileIn(m_cells[index].strokeIds, id); });
             }
             return false;
         });
@@ -115,7 +122,11 @@ void GridModel::addStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stro
 void GridModel::removeStroke(const VLCore::Guid& id) {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_refCounts.erase(id);
-    for (Cell& cell : m_cells) cell.strokeIds.erase(id);
+    for (Cell& cell : m_cells) {
+        auto& ids = cell.strokeIds;
+        const auto found = std::lower_bound(ids.begin(), ids.end(), id);
+        if (found != ids.end() && *found == id) ids.erase(found);
+    }
 }
 
 bool GridModel::isIndexed(const VLCore::Guid& id) const {
@@ -132,7 +143,7 @@ int GridModel::cellsForRect(const VLCore::Rect& rect, std::vector<const Cell*>& 
     return count;
 }
 
-std::set<VLCore::Guid> GridModel::strokeIdsOf(const Cell& cell) const {
+std::vector<VLCore::Guid> GridModel::strokeIdsOf(const Cell& cell) const {
     std::lock_guard<std::mutex> guard(m_mutex);
     return cell.strokeIds;
 }

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <vector>
 
 namespace VLCore::DataModel {
@@ -23,7 +22,9 @@ namespace VLRender {
 class GridModel {
 public:
     struct Cell {
-        std::set<VLCore::Guid> strokeIds;
+        // Sorted, each id once: a tree's node per stroke and cell weighs four times the id, and a
+        // page's cells list every stroke at least once.
+        std::vector<VLCore::Guid> strokeIds;
         int row = 0;
         int column = 0;
     };
@@ -41,8 +42,8 @@ public:
     // Appends the cells the rectangle covers, row by row; answers
     // how many it appended.
     int cellsForRect(const VLCore::Rect& rect, std::vector<const Cell*>& out) const;
-    // The stroke ids of a cell, copied under the lock.
-    std::set<VLCore::Guid> strokeIdsOf(const Cell& cell) const;
+    // The stroke ids of a cell in identifier order, copied under the lock.
+    std::vector<VLCore::Guid> strokeIdsOf(const Cell& cell) const;
 
     // A region moving over the grid matches strokes incrementally: each stroke counts the region
     // cells it passes through. addRegion appends the strokes it matched first (count now 1),

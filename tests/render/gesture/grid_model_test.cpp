@@ -29,6 +29,11 @@ std::vector<std::pair<int, int>> cellsOf(const GridModel& grid, const Rect& rect
     return positions;
 }
 
+long timesFiled(const GridModel& grid, const GridModel::Cell& cell, const VLCore::Guid& id) {
+    const auto ids = grid.strokeIdsOf(cell);
+    return std::count(ids.begin(), ids.end(), id);
+}
+
 }  // namespace
 
 TEST(GridModel, PageGridCellsAndTheCellsUnderASquare) {
@@ -58,7 +63,7 @@ TEST(GridModel, StrokesAreFiledInTheCellsTheyCrossAndRemovedFromAll) {
     grid.cellsForRect(Rect(0, 0, 2048, 50), cells);
     ASSERT_EQ(cells.size(), 21u);
     for (const GridModel::Cell* cell : cells)
-        EXPECT_EQ(grid.strokeIdsOf(*cell).count(stroke->getId()), 1u) << cell->column;
+        EXPECT_EQ(timesFiled(grid, *cell, stroke->getId()), 1) << cell->column;
     std::vector<const GridModel::Cell*> below;
     grid.cellsForRect(Rect(0, 110, 2048, 50), below);
     for (const GridModel::Cell* cell : below)
@@ -70,6 +75,39 @@ TEST(GridModel, StrokesAreFiledInTheCellsTheyCrossAndRemovedFromAll) {
     EXPECT_FALSE(grid.isIndexed(stroke->getId()));
 }
 
+// A stroke whose segments fall in one cell again and again, and that is indexed twice, is listed
+// there once: a region passing over the cell counts it once.
+TEST(GridModel, ACellListsEachStrokeOnceInOrderAndKeepsTheOthersWhenOneGoes) {
+    GridModel grid;
+    grid.init(2048, 1280, 21, 13);
+    const auto wiggle = strokeThrough({{10, 10}, {60, 60}, {15, 20}, {70, 30}, {20, 80}});
+    const auto dot = strokeThrough({{50, 50}});
+    const auto other = strokeThrough({{40, 60}});
+    grid.addStroke(wiggle);
+    grid.addStroke(dot);
+    grid.addStroke(wiggle);
+    grid.addStroke(other);
+    std::vector<VLCore::Guid> ids = {wiggle->getId(), dot->getId(), other->getId()};
+    std::sort(ids.begin(), ids.end());
+    std::vector<const GridModel::Cell*> cells;
+    grid.cellsForRect(Rect(0, 0, 1, 1), cells);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(grid.strokeIdsOf(*cells[0]), ids);
+
+    grid.removeStroke(ids[1]);
+    ids.erase(ids.begin() + 1);
+    EXPECT_EQ(grid.strokeIdsOf(*cells[0]), ids) << "the others stay, in order";
+    grid.removeStroke(ids[1]);
+    grid.removeStroke(ids[1]);
+    ids.pop_back();
+    EXPECT_EQ(grid.strokeIdsOf(*cells[0]), ids) << "removing again changes nothing";
+
+    std::vector<VLCore::Guid> matched;
+    EXPECT_EQ(grid.addRegion(Rect(0, 0, 50, 50), matched), 1);
+    EXPECT_EQ(matched, ids);
+    EXPECT_EQ(grid.getRefCount(ids[0]), 1);
+}
+
 TEST(GridModel, SingleCellGridHoldsEverything) {
     GridModel grid;
     grid.initDefault();
@@ -78,7 +116,7 @@ TEST(GridModel, SingleCellGridHoldsEverything) {
     EXPECT_EQ(cellsOf(grid, Rect(5000, 5000, 1, 1)), (std::vector<std::pair<int, int>>{{0, 0}}));
     std::vector<const GridModel::Cell*> cells;
     grid.cellsForRect(Rect(0, 0, 1, 1), cells);
-    EXPECT_EQ(grid.strokeIdsOf(*cells[0]).count(far->getId()), 1u);
+    EXPECT_EQ(timesFiled(grid, *cells[0], far->getId()), 1);
 }
 
 class GridRegion : public VLTest::EngineFixture {};

@@ -450,6 +450,48 @@ TEST_F(TwoEngines, ABurstOfThousandsOfStrokesArrivesWholeOnALiveParticipant) {
     EXPECT_EQ(peer->finish(), 0);
 }
 
+// The service acknowledges nothing: a stroke written as the link drops may never be read. Once
+// the drawer registers anew it sends the strokes written shortly before the loss again: the lost
+// one reaches the other participant and stays on the drawer's board after its re-entry, and the
+// one the service did read is drawn once everywhere, on a late participant too.
+TEST_F(TwoEngines, AStrokeLostUnreadAsTheLinkDropsIsSentAgainAndDrawnOnce) {
+    rememberBoards();
+    enterBoard();
+    const auto peer = startPeer(kSenderB, kSessionB);
+    std::set<std::string> strokes;
+    send(strokeMessage(0, 6, 8, m_pageId));
+    ASSERT_TRUE(strokesShown(*peer, strokes, 1, std::chrono::seconds(60))) << peer->output();
+
+    const auto session = VLIO::VelorinService::instance().getSession();
+    m_server.loseNext(kSessionA);
+    send(strokeMessage(1, 6, 8, m_pageId));
+    ASSERT_TRUE(VLTest::eventually([&] { return !session->registered(); }));
+    ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
+    ASSERT_TRUE(VLIO::VelorinBusinessInterface::joinTopic(kTopic));
+
+    // Its page comes anew and replaces the board.
+    EXPECT_TRUE(VLTest::eventually([] {
+        VLIO::VelorinRenderInterface::render(kEngineScreen);
+        return VLTest::finishedStrokes().size() == 2;
+    })) << VLTest::finishedStrokes().size();
+    EXPECT_EQ(VLTest::drawnStrokeElements(), 2u);
+    EXPECT_TRUE(strokesShown(*peer, strokes, 2, std::chrono::seconds(60))) << peer->output();
+    const auto late = startPeer(kSenderC, kSessionC);
+    std::set<std::string> lateStrokes;
+    EXPECT_TRUE(strokesShown(*late, lateStrokes, 2, std::chrono::seconds(60))) << late->output();
+    for (VLTest::ChildProcess* participant : {peer.get(), late.get()}) {
+        std::string drawn;
+        ASSERT_TRUE(participant->writeLine("drawn strokes"));
+        ASSERT_TRUE(participant->waitForLine([&](const std::string& line) {
+            if (line.rfind("drawn strokes ", 0) == 0) drawn = line;
+            return !drawn.empty();
+        })) << participant->output();
+        EXPECT_EQ(drawn, "drawn strokes 2") << participant->output();
+    }
+    EXPECT_EQ(peer->finish(), 0);
+    EXPECT_EQ(late->finish(), 0);
+}
+
 // Every edit of a text block carries the block's id: edited 300 times at once while a slow stroke
 // of the same sender runs, the block shows its last text on a live participant, and on one who
 // comes later and gets the edits in a burst.

@@ -232,6 +232,34 @@ std::string actionText(const std::string& id, bool fragment, bool more) {
         .dump();
 }
 
+// The service acknowledges nothing, so the strokes written shortly before a loss leave again
+// after the next register reply, whole and ahead of what was held; other actions do not, since
+// an old move or edit sent again would undo a newer one.
+TEST_F(SessionLogin, StrokesWrittenShortlyBeforeALossLeaveAgainAfterTheNextRegisterReply) {
+    session().set_topic_id("topic-1");
+    loginAs(kLoginSender, kLoginSessionId);
+    const std::vector<std::string> before = {
+        actionText("s1", false, true), actionText("s1", true, false),
+        R"({"_id":"m1","packetType":3,"isFragment":false,"hasMoreData":false})",
+        actionText("s2", false, false)};
+    for (const auto& action : before) session().send_action(action);
+    ASSERT_TRUE(m_server.waitForCount("text", 1 + before.size()));
+    m_server.drop();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+    session().send_action(actionText("held", false, false));
+    ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
+    session().send_action(actionText("after", false, false));
+    ASSERT_TRUE(m_server.waitFor([](const nlohmann::json& records) {
+        const auto found = actionsAndJoins(records);
+        return std::count(found.begin(), found.end(), "action") >= 9;
+    }));
+    std::vector<std::string> expected = before;
+    for (const auto& again : {before[0], before[1], before[3], actionText("held", false, false),
+                              actionText("after", false, false)})
+        expected.push_back(again);
+    EXPECT_EQ(actionsRead(m_server.texts("text")), expected);
+}
+
 // Held frames past their bound go by whole actions: a stroke whose head was trimmed loses its
 // fragments, those held with it, those sent while still held and those sent once the link is
 // back; a stroke whose head was kept goes whole.

@@ -305,11 +305,11 @@ int session::send_action(const std::string& action) {
             else
                 frame = std::move(named.frame);
         }
-    }
-    if (!waits && !write_action(frame)) {
-        // The connection ended under it before its loss was reported: it waits with the held ones.
-        std::lock_guard<std::mutex> guard(m_heldLock);
-        if (m_holding || m_registered) trimmed = hold(held());
+        // Queued and remembered as written under the lock: a loss reported in between would take
+        // the written ones without it, and a stroke the service never read would not leave again.
+        // Refused, the connection ended under it before its loss was reported: it waits with the
+        // held ones.
+        if (!waits && !write_action(frame) && (m_holding || m_registered)) trimmed = hold(held());
     }
     // Told outside the lock: the application's hook is no part of the session.
     if (trimmed) notify_toast(kHeldTrimmedNotice);

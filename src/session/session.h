@@ -143,7 +143,8 @@ private:
         // More frames of the action follow.
         bool more = false;
     };
-    // Queues an action's frame and remembers it as written, for a loss soon after.
+    // Under m_heldLock: queues an action's frame and remembers it as written, for a loss soon
+    // after.
     bool write_action(const std::string& frame);
     // Under m_heldLock, at a loss: the strokes written shortly before it, whole, tallied with the
     // held ones, to leave again ahead of them; those that would not fit the held bounds are left.

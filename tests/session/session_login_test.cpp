@@ -260,6 +260,43 @@ TEST_F(SessionLogin, StrokesWrittenShortlyBeforeALossLeaveAgainAfterTheNextRegis
     EXPECT_EQ(actionsRead(m_server.texts("text")), expected);
 }
 
+// A loss reported while the thread that wrote a stroke is put aside, as on a busy machine, before
+// it could remember the stroke as written: the stroke leaves again all the same.
+TEST_F(SessionLogin, AStrokeLostAsItIsWrittenLeavesAgainWhenItsWriterIsSlowToGoOn) {
+    // The thread that queued the lost stroke waits a while for the loss to be reported.
+    class SlowWriter : public mardusk::whiteboard::service::session {
+    public:
+        std::string slow;
+
+    protected:
+        bool queue_frame(const std::string& frame) override {
+            const bool queued = session::queue_frame(frame);
+            if (!queued || actionsRead({frame}) != std::vector<std::string>{slow}) return queued;
+            // Once: sent again, it goes at once.
+            slow.clear();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (registered() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return queued;
+        }
+    };
+    SlowWriter own;
+    own.set_topic_id("topic-1");
+    VLTest::SessionSignals heard(own);
+    ASSERT_EQ(own.login(kLoginSender, kLoginSessionId, ""), 0);
+    const std::string lost = actionText("lost", false, false);
+    own.slow = lost;
+    m_server.loseNext(kLoginSessionId);
+    own.send_action(lost);
+    ASSERT_TRUE(heard.waitFor("error:session error: code:5:5"));
+    ASSERT_EQ(own.login(kLoginSender, kLoginSessionId, ""), 0);
+    EXPECT_TRUE(m_server.waitFor([](const nlohmann::json& records) {
+        const auto found = actionsAndJoins(records);
+        return std::count(found.begin(), found.end(), "action") >= 2;
+    }));
+    EXPECT_EQ(actionsRead(m_server.texts("text")), (std::vector<std::string>{lost, lost}));
+}
+
 // Held frames past their bound go by whole actions: a stroke whose head was trimmed loses its
 // fragments, those held with it, those sent while still held and those sent once the link is
 // back; a stroke whose head was kept goes whole.

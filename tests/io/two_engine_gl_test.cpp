@@ -1,5 +1,6 @@
 #include "core/command/ui_command.h"
 #include "core/datamodel/page.h"
+#include "core/hub/action_hub.h"
 #include "core/hub/channel_board.h"
 #include "core/md5.h"
 #include "core/number_text.h"
@@ -673,10 +674,12 @@ TEST_F(TwoEngines, AReceiverPastItsBoundAsksForThePageAgainAndEndsWithEveryStrok
     m_server.holdRelay(kSessionB, true);
     for (int i = 1; i <= kBurst; ++i) send(strokeMessage(i, 6, 8, m_pageId));
     ASSERT_TRUE(VLTest::eventually([&] { return m_server.boardActions(kTopic) >= kBurst + 1; }));
-    // The requests from here on: the receiver asks for the page again, once.
+    // The requests from here on: the receiver asks for the page again; once more when, on a
+    // loaded machine, reading the burst ahead of the page outlasts the retry period.
     m_server.command({{"cmd", "clear"}});
+    const auto released = std::chrono::steady_clock::now();
     m_server.holdRelay(kSessionB, false);
-    EXPECT_TRUE(VLTest::eventually([&] { return joinsOfB() == 1; }));
+    EXPECT_TRUE(VLTest::eventually([&] { return joinsOfB() >= 1; }));
 
     ASSERT_TRUE(peer->writeLine("executor start"));
     EXPECT_TRUE(strokeIdsShown(*peer, ids, kBurst + 1, std::chrono::seconds(180)))
@@ -688,7 +691,18 @@ TEST_F(TwoEngines, AReceiverPastItsBoundAsksForThePageAgainAndEndsWithEveryStrok
         if (line.rfind("strokes ", 0) == 0 && line != whole) peer->writeLine("strokes");
         return line == whole;
     })) << "the page shown lacks strokes seen before";
-    EXPECT_EQ(joinsOfB(), 1u);
+    // Each drawn once, though a page asked for again brings strokes the board holds already.
+    std::string drawn;
+    ASSERT_TRUE(peer->writeLine("drawn strokes"));
+    ASSERT_TRUE(peer->waitForLine([&](const std::string& line) {
+        if (line.rfind("drawn strokes ", 0) == 0) drawn = line;
+        return !drawn.empty();
+    }));
+    EXPECT_EQ(drawn, "drawn strokes " + std::to_string(kBurst + 1));
+    // Not once per overflow: again only once the page asked for has been awaited that long.
+    const auto awaited = std::chrono::steady_clock::now() - released;
+    EXPECT_LE(joinsOfB(), static_cast<size_t>(1 + awaited / VLCore::ActionHub::kPageRequestRetry))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(awaited).count() << " ms";
     EXPECT_EQ(peer->finish(), 0);
 }
 

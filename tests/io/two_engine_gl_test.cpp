@@ -414,6 +414,17 @@ bool strokesShown(VLTest::ChildProcess& peer, std::set<std::string>& seen, size_
         limit);
 }
 
+// The peer's answer to "drawn strokes": "drawn strokes <n>", empty when none came.
+std::string drawnStrokes(VLTest::ChildProcess& peer) {
+    std::string drawn;
+    if (!peer.writeLine("drawn strokes")) return drawn;
+    peer.waitForLine([&](const std::string& line) {
+        if (line.rfind("drawn strokes ", 0) == 0) drawn = line;
+        return !drawn.empty();
+    });
+    return drawn;
+}
+
 }  // namespace
 
 // A burst of strokes (a reconnect's held frames, a fast sender) reaches a live participant
@@ -480,15 +491,8 @@ TEST_F(TwoEngines, AStrokeLostUnreadAsTheLinkDropsIsSentAgainAndDrawnOnce) {
     const auto late = startPeer(kSenderC, kSessionC);
     std::set<std::string> lateStrokes;
     EXPECT_TRUE(strokesShown(*late, lateStrokes, 2, std::chrono::seconds(60))) << late->output();
-    for (VLTest::ChildProcess* participant : {peer.get(), late.get()}) {
-        std::string drawn;
-        ASSERT_TRUE(participant->writeLine("drawn strokes"));
-        ASSERT_TRUE(participant->waitForLine([&](const std::string& line) {
-            if (line.rfind("drawn strokes ", 0) == 0) drawn = line;
-            return !drawn.empty();
-        })) << participant->output();
-        EXPECT_EQ(drawn, "drawn strokes 2") << participant->output();
-    }
+    for (VLTest::ChildProcess* participant : {peer.get(), late.get()})
+        EXPECT_EQ(drawnStrokes(*participant), "drawn strokes 2") << participant->output();
     EXPECT_EQ(peer->finish(), 0);
     EXPECT_EQ(late->finish(), 0);
 }
@@ -692,13 +696,7 @@ TEST_F(TwoEngines, AReceiverPastItsBoundAsksForThePageAgainAndEndsWithEveryStrok
         return line == whole;
     })) << "the page shown lacks strokes seen before";
     // Each drawn once, though a page asked for again brings strokes the board holds already.
-    std::string drawn;
-    ASSERT_TRUE(peer->writeLine("drawn strokes"));
-    ASSERT_TRUE(peer->waitForLine([&](const std::string& line) {
-        if (line.rfind("drawn strokes ", 0) == 0) drawn = line;
-        return !drawn.empty();
-    }));
-    EXPECT_EQ(drawn, "drawn strokes " + std::to_string(kBurst + 1));
+    EXPECT_EQ(drawnStrokes(*peer), "drawn strokes " + std::to_string(kBurst + 1));
     // Not once per overflow: again only once the page asked for has been awaited that long.
     const auto awaited = std::chrono::steady_clock::now() - released;
     EXPECT_LE(joinsOfB(), static_cast<size_t>(1 + awaited / VLCore::ActionHub::kPageRequestRetry))

@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include "cache/resource_service.h"
+#include "core/action/base_action.h"
 #include "core/datamodel/document_info.h"
 #include "core/hub/participant_registry.h"
 #include "core/json_data.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <iostream>
 #include <limits>
+#include <set>
 #include <vector>
 
 namespace mardusk::whiteboard::service {
@@ -82,6 +84,7 @@ struct action_header {
     std::string id;
     bool fragment = false;
     bool more = false;
+    int packetType = 0;
 };
 
 action_header header_of(const std::string& action) {
@@ -96,6 +99,8 @@ action_header header_of(const std::string& action) {
     if (id != value.end() && id->is_string()) header.id = id->get<std::string>();
     header.fragment = flag("isFragment");
     header.more = flag("hasMoreData");
+    const auto type = value.find("packetType");
+    if (type != value.end() && type->is_number_integer()) header.packetType = type->get<int>();
     return header;
 }
 
@@ -236,6 +241,7 @@ void session::logout() {
         m_heldBytes = 0;
         m_trimmedSinceLoss = false;
         m_cutActions.clear();
+        m_written.clear();
         // Not registered from here on: a login right after must not wait for the close to be
         // reported, and an action the closing connection refuses is not kept.
         wasRegistered = m_registered.exchange(0);
@@ -299,15 +305,21 @@ int session::send_action(const std::string& action) {
             else
                 frame = std::move(named.frame);
         }
-    }
-    if (!waits && !queue_frame(frame)) {
-        // The connection ended under it before its loss was reported: it waits with the held ones.
-        std::lock_guard<std::mutex> guard(m_heldLock);
-        if (m_holding || m_registered) trimmed = hold(held());
+        // Queued and remembered as written under the lock: a loss reported in between would take
+        // the written ones without it, and a stroke the service never read would not leave again.
+        // Refused, the connection ended under it before its loss was reported: it waits with the
+        // held ones.
+        if (!waits && !write_action(frame) && (m_holding || m_registered)) trimmed = hold(held());
     }
     // Told outside the lock: the application's hook is no part of the session.
     if (trimmed) notify_toast(kHeldTrimmedNotice);
     return 0;
+}
+
+bool session::write_action(const std::string& frame) {
+    if (!queue_frame(frame)) return false;
+    m_written.add(frame);
+    return true;
 }
 
 bool session::hold(held_action action) {
@@ -492,7 +504,7 @@ void session::register_reply(int subType) {
             std::lock_guard<std::mutex> guard(m_heldLock);
             m_registered = 1;
             // Those the connection refuses, ending already, wait for the next reply.
-            while (!m_heldActions.empty() && queue_frame(m_heldActions.front().frame)) {
+            while (!m_heldActions.empty() && write_action(m_heldActions.front().frame)) {
                 tally(m_heldActions.front(), false);
                 m_heldActions.pop_front();
             }
@@ -514,8 +526,11 @@ void session::report_error(const std::string& text) {
         // A deliberate logout ends the meeting; any other loss is renewed by logging in again.
         if (m_registered && m_status != kLoggedOut) m_holding = true;
         m_registered = 0;
-        if (m_holding) {
-            // Queued before the loss and never written: they leave first, in their order.
+        if (!m_holding) {
+            m_written.clear();
+        } else {
+            // Queued before the loss and never written: they leave first, in their order, behind
+            // the strokes written shortly before it, which the service may never have read.
             std::vector<held_action> actions;
             for (const auto& frame : unwritten) {
                 if (!is_sync_action_frame(frame)) continue;
@@ -523,6 +538,8 @@ void session::report_error(const std::string& text) {
                 actions.push_back({frame, header.id, header.fragment, header.more});
                 tally(actions.back(), true);
             }
+            std::vector<held_action> again = written_strokes(unwritten);
+            actions.insert(actions.begin(), again.begin(), again.end());
             m_heldActions.insert(m_heldActions.begin(), actions.begin(), actions.end());
             trimmed = trim_held();
         }
@@ -536,6 +553,36 @@ void session::report_error(const std::string& text) {
     signal_event();
     on_error(formatted.c_str(), status);
     m_wake.notify_all();
+}
+
+std::vector<session::held_action> session::written_strokes(
+    const std::vector<std::string>& unwritten) {
+    // The service tells nothing of what it read, and receivers keep one stroke of an id: a
+    // stroke it read is not doubled. Other actions are not sent again: an old move or edit would
+    // undo a newer one.
+    std::vector<held_action> again;
+    std::set<std::string> heads;
+    for (const auto& frame : m_written.take(unwritten)) {
+        const action_header header = header_of_frame(frame);
+        if (header.packetType != VLCore::kPacketDrawing || header.id.empty() ||
+            (header.fragment && !heads.count(header.id)))
+            continue;
+        heads.insert(header.id);
+        again.push_back({frame, header.id, header.fragment, header.more});
+        tally(again.back(), true);
+    }
+    // Sent already, most likely read: they take no room that held drawing needs, the oldest
+    // going whole and untold.
+    while (!again.empty() && (m_heldHeads > m_maxHeldActions || m_heldBytes > m_maxHeldBytes)) {
+        const std::string id = again.front().id;
+        const auto gone = std::remove_if(again.begin(), again.end(), [&](const held_action& copy) {
+            if (copy.id != id) return false;
+            tally(copy, false);
+            return true;
+        });
+        again.erase(gone, again.end());
+    }
+    return again;
 }
 
 void session::signal_event() {

@@ -4,6 +4,7 @@
 #include "networking/transfer_client.h"
 #include "networking/websocket_connection.h"
 #include "session/session_id_mask.h"
+#include "session/written_frames.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace mardusk::whiteboard::service {
 
@@ -76,7 +78,8 @@ public:
     // registered connection's loss and the next register reply the frames wait (within the
     // limits' held bounds, the oldest actions go first) and leave in order after the reply: what
     // a user drew meanwhile must reach the others. So do the frames the connection refused or
-    // never wrote before the loss was reported. Other frames that cannot leave are dropped.
+    // never wrote before the loss was reported, and the strokes written shortly before it, which
+    // the service may never have read. Other frames that cannot leave are dropped.
     // Frames go by whole actions: once a frame of an action went for want of room, its later
     // fragments go too, held or not, since a tail without its head is nothing a receiver can
     // read. The user is told once per loss that some drawing went.
@@ -140,6 +143,12 @@ private:
         // More frames of the action follow.
         bool more = false;
     };
+    // Under m_heldLock: queues an action's frame and remembers it as written, for a loss soon
+    // after.
+    bool write_action(const std::string& frame);
+    // Under m_heldLock, at a loss: the strokes written shortly before it, whole, tallied with the
+    // held ones, to leave again ahead of them; those that would not fit the held bounds are left.
+    std::vector<held_action> written_strokes(const std::vector<std::string>& unwritten);
     // Under m_heldLock: the frame waits behind the held ones; beyond the held bounds the oldest
     // actions go whole. True when this began the loss's trimming: the user is to be told.
     bool hold(held_action action);
@@ -160,6 +169,10 @@ private:
     // Actions cut short are remembered only while their fragments may still come: the strokes
     // of a few minutes.
     static constexpr size_t kMaxCutActions = 256;
+    // The frames written this shortly before a loss may not have been read: longer than a loss
+    // takes to be noticed on a link that ends, bounded in bytes against a burst.
+    static constexpr std::chrono::milliseconds kResendWindow{10000};
+    static constexpr size_t kResendBytes = 8 * 1024 * 1024;
 
     std::atomic<int> m_registered{0};
     // The actions held while a lost registration is renewed; `m_holding` from the loss until the
@@ -173,6 +186,7 @@ private:
     size_t m_heldBytes = 0;
     size_t m_maxHeldActions = session_limits().held_actions;
     size_t m_maxHeldBytes = session_limits().held_bytes;
+    written_frames m_written{kResendWindow, kResendBytes};
     // Held actions went since the loss: the user was told.
     bool m_trimmedSinceLoss = false;
     bool m_holding = false;

@@ -18,6 +18,7 @@
 //       board far too busy to keep up, or runs them again; answered "executor stopped" or
 //       "executor started"
 //   "strokes": answered "strokes <n>", the finished strokes on the page shown
+//   "drawn strokes": answered "drawn strokes <n>", the stroke elements its page's view draws
 // Usage: meeting_peer <stand-in port> <account id> <session id> <topic id> <chat room id>
 //        [<points to watch> [<page id>]]
 #include "core/hub/action_executor_pool.h"
@@ -88,6 +89,8 @@ void handleCommand(const std::string& line) {
         report("executor started");
     } else if (line == "strokes") {
         report("strokes " + std::to_string(VLTest::finishedStrokes().size()));
+    } else if (line == "drawn strokes") {
+        report("drawn strokes " + std::to_string(VLTest::drawnStrokeElements()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/command/ui_command.h"
 #include "core/datamodel/page.h"
+#include "core/hub/action_hub.h"
 #include "core/hub/channel_board.h"
 #include "core/md5.h"
 #include "core/number_text.h"
@@ -413,6 +414,17 @@ bool strokesShown(VLTest::ChildProcess& peer, std::set<std::string>& seen, size_
         limit);
 }
 
+// The peer's answer to "drawn strokes": "drawn strokes <n>", empty when none came.
+std::string drawnStrokes(VLTest::ChildProcess& peer) {
+    std::string drawn;
+    if (!peer.writeLine("drawn strokes")) return drawn;
+    peer.waitForLine([&](const std::string& line) {
+        if (line.rfind("drawn strokes ", 0) == 0) drawn = line;
+        return !drawn.empty();
+    });
+    return drawn;
+}
+
 }  // namespace
 
 // A burst of strokes (a reconnect's held frames, a fast sender) reaches a live participant
@@ -448,6 +460,41 @@ TEST_F(TwoEngines, ABurstOfThousandsOfStrokesArrivesWholeOnALiveParticipant) {
                   << " ms\n";
     }
     EXPECT_EQ(peer->finish(), 0);
+}
+
+// The service acknowledges nothing: a stroke written as the link drops may never be read. Once
+// the drawer registers anew it sends the strokes written shortly before the loss again: the lost
+// one reaches the other participant and stays on the drawer's board after its re-entry, and the
+// one the service did read is drawn once everywhere, on a late participant too.
+TEST_F(TwoEngines, AStrokeLostUnreadAsTheLinkDropsIsSentAgainAndDrawnOnce) {
+    rememberBoards();
+    enterBoard();
+    const auto peer = startPeer(kSenderB, kSessionB);
+    std::set<std::string> strokes;
+    send(strokeMessage(0, 6, 8, m_pageId));
+    ASSERT_TRUE(strokesShown(*peer, strokes, 1, std::chrono::seconds(60))) << peer->output();
+
+    const auto session = VLIO::VelorinService::instance().getSession();
+    m_server.loseNext(kSessionA);
+    send(strokeMessage(1, 6, 8, m_pageId));
+    ASSERT_TRUE(VLTest::eventually([&] { return !session->registered(); }));
+    ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
+    ASSERT_TRUE(VLIO::VelorinBusinessInterface::joinTopic(kTopic));
+
+    // Its page comes anew and replaces the board.
+    EXPECT_TRUE(VLTest::eventually([] {
+        VLIO::VelorinRenderInterface::render(kEngineScreen);
+        return VLTest::finishedStrokes().size() == 2;
+    })) << VLTest::finishedStrokes().size();
+    EXPECT_EQ(VLTest::drawnStrokeElements(), 2u);
+    EXPECT_TRUE(strokesShown(*peer, strokes, 2, std::chrono::seconds(60))) << peer->output();
+    const auto late = startPeer(kSenderC, kSessionC);
+    std::set<std::string> lateStrokes;
+    EXPECT_TRUE(strokesShown(*late, lateStrokes, 2, std::chrono::seconds(60))) << late->output();
+    for (VLTest::ChildProcess* participant : {peer.get(), late.get()})
+        EXPECT_EQ(drawnStrokes(*participant), "drawn strokes 2") << participant->output();
+    EXPECT_EQ(peer->finish(), 0);
+    EXPECT_EQ(late->finish(), 0);
 }
 
 // Every edit of a text block carries the block's id: edited 300 times at once while a slow stroke
@@ -631,10 +678,12 @@ TEST_F(TwoEngines, AReceiverPastItsBoundAsksForThePageAgainAndEndsWithEveryStrok
     m_server.holdRelay(kSessionB, true);
     for (int i = 1; i <= kBurst; ++i) send(strokeMessage(i, 6, 8, m_pageId));
     ASSERT_TRUE(VLTest::eventually([&] { return m_server.boardActions(kTopic) >= kBurst + 1; }));
-    // The requests from here on: the receiver asks for the page again, once.
+    // The requests from here on: the receiver asks for the page again; once more when, on a
+    // loaded machine, reading the burst ahead of the page outlasts the retry period.
     m_server.command({{"cmd", "clear"}});
+    const auto released = std::chrono::steady_clock::now();
     m_server.holdRelay(kSessionB, false);
-    EXPECT_TRUE(VLTest::eventually([&] { return joinsOfB() == 1; }));
+    EXPECT_TRUE(VLTest::eventually([&] { return joinsOfB() >= 1; }));
 
     ASSERT_TRUE(peer->writeLine("executor start"));
     EXPECT_TRUE(strokeIdsShown(*peer, ids, kBurst + 1, std::chrono::seconds(180)))
@@ -646,7 +695,12 @@ TEST_F(TwoEngines, AReceiverPastItsBoundAsksForThePageAgainAndEndsWithEveryStrok
         if (line.rfind("strokes ", 0) == 0 && line != whole) peer->writeLine("strokes");
         return line == whole;
     })) << "the page shown lacks strokes seen before";
-    EXPECT_EQ(joinsOfB(), 1u);
+    // Each drawn once, though a page asked for again brings strokes the board holds already.
+    EXPECT_EQ(drawnStrokes(*peer), "drawn strokes " + std::to_string(kBurst + 1));
+    // Not once per overflow: again only once the page asked for has been awaited that long.
+    const auto awaited = std::chrono::steady_clock::now() - released;
+    EXPECT_LE(joinsOfB(), static_cast<size_t>(1 + awaited / VLCore::ActionHub::kPageRequestRetry))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(awaited).count() << " ms";
     EXPECT_EQ(peer->finish(), 0);
 }
 

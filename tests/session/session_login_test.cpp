@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -230,6 +233,71 @@ std::string actionText(const std::string& id, bool fragment, bool more) {
     return nlohmann::json{
         {"_id", id}, {"packetType", 1}, {"isFragment", fragment}, {"hasMoreData", more}}
         .dump();
+}
+
+// The service acknowledges nothing, so the strokes written shortly before a loss leave again
+// after the next register reply, whole and ahead of what was held; other actions do not, since
+// an old move or edit sent again would undo a newer one.
+TEST_F(SessionLogin, StrokesWrittenShortlyBeforeALossLeaveAgainAfterTheNextRegisterReply) {
+    session().set_topic_id("topic-1");
+    loginAs(kLoginSender, kLoginSessionId);
+    const std::vector<std::string> before = {
+        actionText("s1", false, true), actionText("s1", true, false),
+        R"({"_id":"m1","packetType":3,"isFragment":false,"hasMoreData":false})",
+        actionText("s2", false, false)};
+    for (const auto& action : before) session().send_action(action);
+    ASSERT_TRUE(m_server.waitForCount("text", 1 + before.size()));
+    m_server.drop();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+    session().send_action(actionText("held", false, false));
+    ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
+    session().send_action(actionText("after", false, false));
+    ASSERT_TRUE(m_server.waitFor([](const nlohmann::json& records) {
+        const auto found = actionsAndJoins(records);
+        return std::count(found.begin(), found.end(), "action") >= 9;
+    }));
+    std::vector<std::string> expected = before;
+    for (const auto& again : {before[0], before[1], before[3], actionText("held", false, false),
+                              actionText("after", false, false)})
+        expected.push_back(again);
+    EXPECT_EQ(actionsRead(m_server.texts("text")), expected);
+}
+
+// A loss reported while the thread that wrote a stroke is put aside, as on a busy machine, before
+// it could remember the stroke as written: the stroke leaves again all the same.
+TEST_F(SessionLogin, AStrokeLostAsItIsWrittenLeavesAgainWhenItsWriterIsSlowToGoOn) {
+    // The thread that queued the lost stroke waits a while for the loss to be reported.
+    class SlowWriter : public mardusk::whiteboard::service::session {
+    public:
+        std::string slow;
+
+    protected:
+        bool queue_frame(const std::string& frame) override {
+            const bool queued = session::queue_frame(frame);
+            if (!queued || actionsRead({frame}) != std::vector<std::string>{slow}) return queued;
+            // Once: sent again, it goes at once.
+            slow.clear();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (registered() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return queued;
+        }
+    };
+    SlowWriter own;
+    own.set_topic_id("topic-1");
+    VLTest::SessionSignals heard(own);
+    ASSERT_EQ(own.login(kLoginSender, kLoginSessionId, ""), 0);
+    const std::string lost = actionText("lost", false, false);
+    own.slow = lost;
+    m_server.loseNext(kLoginSessionId);
+    own.send_action(lost);
+    ASSERT_TRUE(heard.waitFor("error:session error: code:5:5"));
+    ASSERT_EQ(own.login(kLoginSender, kLoginSessionId, ""), 0);
+    EXPECT_TRUE(m_server.waitFor([](const nlohmann::json& records) {
+        const auto found = actionsAndJoins(records);
+        return std::count(found.begin(), found.end(), "action") >= 2;
+    }));
+    EXPECT_EQ(actionsRead(m_server.texts("text")), (std::vector<std::string>{lost, lost}));
 }
 
 // Held frames past their bound go by whole actions: a stroke whose head was trimmed loses its

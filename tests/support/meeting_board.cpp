@@ -15,6 +15,11 @@
 #include "core/rect.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_render_interface.h"
+#include "render/model_layer.h"
+#include "render/scene/main_screen.h"
+#include "render/scene/page_scene.h"
+#include "render/view/markable_view.h"
+#include "render/view/single_page_view.h"
 #include "support/board_json.h"
 
 #include <cmath>
@@ -70,6 +75,19 @@ std::vector<std::string> finishedStrokes() {
                         " " + points);
     }
     return lines;
+}
+
+size_t drawnStrokeElements() {
+    const auto board = VLCore::getChannelBoard();
+    const auto screen = board ? board->getMainScreen() : nullptr;
+    const auto scene = screen ? screen->getPageScene() : nullptr;
+    const auto page = scene ? scene->getPageView() : nullptr;
+    const auto view = page ? page->getMarkableView() : nullptr;
+    if (!view) return 0;
+    size_t count = 0;
+    for (const auto& layer : {view->getCommittedLayer(), view->getLiveLayer()})
+        if (layer) count += layer->elementCount();
+    return count;
 }
 
 std::vector<std::string> strokePoints(const std::string& line) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ void settleScreen(const char* screen);
 // One line for each finished stroke of the current page, in id order:
 // "stroke <_id> <pen style JSON> <x,y,pressure|...>" with six decimals.
 std::vector<std::string> finishedStrokes();
+// The stroke elements the shown page's view draws, drawn or drawing: a stroke drawn twice counts
+// twice, though its page keeps it once.
+size_t drawnStrokeElements();
 // The points of such a line, each "x,y,pressure".
 std::vector<std::string> strokePoints(const std::string& line);
 // One line for each text block on the current page, in the page's order: "text <_id> <text>".

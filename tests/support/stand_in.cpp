@@ -113,6 +113,10 @@ void StandIn::drop(const std::string& to) {
     command({{"cmd", "drop"}, {"to", to}});
 }
 
+void StandIn::loseNext(const std::string& to) {
+    command({{"cmd", "lose"}, {"to", to}});
+}
+
 void StandIn::close(int code, const std::string& reason, const std::string& to) {
     command({{"cmd", "close"}, {"to", to}, {"code", code}, {"reason", reason}});
 }

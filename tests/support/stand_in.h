@@ -60,6 +60,8 @@ public:
     // Sends the text as it is.
     void sendRaw(const std::string& text, const std::string& to = "*");
     void drop(const std::string& to = "*");
+    // The next message from there is lost unread and its connection dropped on it.
+    void loseNext(const std::string& to);
     void close(int code, const std::string& reason, const std::string& to = "*");
     // The register reply's sub-type (none: no reply), sent that long after the register.
     void setRegisterReply(std::optional<int> subType, int delayMs = 0);

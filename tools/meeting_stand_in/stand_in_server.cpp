@@ -20,6 +20,7 @@
 #include <deque>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 namespace velorin_tools {
 
@@ -470,6 +471,10 @@ void stand_in_server::file_request(json entry) {
 }
 
 void stand_in_server::received(const std::shared_ptr<peer>& client, const std::string& text) {
+    if (std::exchange(client->lose_next, false)) {
+        record({{"kind", "lost"}, {"conn", client->id}});
+        return client->drop();
+    }
     if (client->signalling) return m_signalling.received(client, text);
     const json frame = json::parse(text, nullptr, false);
     if (!frame.is_object() || !frame.contains("command") || !frame["command"].is_string() ||
@@ -709,7 +714,8 @@ json stand_in_server::control(const json& command) {
                             : std::nullopt;
         override.delay_ms = command.value("delayMs", 0);
         override.fault = command.value("fault", "");
-    } else if (name == "push" || name == "send" || name == "drop" || name == "close") {
+    } else if (name == "push" || name == "send" || name == "drop" || name == "close" ||
+               name == "lose") {
         const auto clients = targets(command.value("to", "*"));
         for (const auto& client : clients) {
             if (name == "push" && command.value("data", json()).is_array())
@@ -723,6 +729,8 @@ json stand_in_server::control(const json& command) {
                 client->send(command.value("text", ""));
             else if (name == "drop")
                 client->drop();
+            else if (name == "lose")
+                client->lose_next = true;
             else
                 client->close(command.value("code", 1000), command.value("reason", ""));
         }

@@ -154,6 +154,9 @@ public:
     std::string account;
     // A connection of the conference's signalling, not of a board session.
     bool signalling = false;
+    // Its next message is lost unread and the connection dropped on it, as by a service that
+    // went down with the message in its socket.
+    bool lose_next = false;
 };
 
 }  // namespace velorin_tools

@@ -2,6 +2,7 @@
 
 #include "core/action/drawing_action.h"
 #include "core/command/action_status_command.h"
+#include "core/datamodel/markable_layer.h"
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
 #include "core/log/logger.h"
@@ -86,6 +87,12 @@ void DrawingExecutor::postStatus(int phase, const DataModel::StylusPoint& at) {
     board->postUICommand(std::move(command));
 }
 
+bool DrawingExecutor::isDrawnAlready() const {
+    const auto view = getMarkableTarget();
+    const auto layer = view ? view->getMarkableLayer() : nullptr;
+    return layer && layer->findStroke(getAction()->getId());
+}
+
 void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) {
     auto* action = static_cast<DrawingAction*>(getAction());
     addPendingPoints(false);
@@ -108,6 +115,15 @@ void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) 
 bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
     switch (sample.getType()) {
         case kSampleBegin:
+            if (isDrawnAlready()) {
+                // Sent again by a drawer who could not know whether the meeting had it when its
+                // link dropped: drawn twice, the stroke would show twice.
+                logActionId("\n drawing action  repeated    actionId     %s", *getAction());
+                countApplied();
+                setState(kExecutorFinished);
+                finish();
+                return true;
+            }
             begin(sample);
             return true;
         case kSampleMove:

@@ -32,6 +32,8 @@ protected:
     bool step(const SequenceData<DataModel::StylusPoint>& sample) override;
 
 private:
+    // Whether the target holds a stroke of this action's id: the action is a repeat.
+    bool isDrawnAlready() const;
     void begin(const SequenceData<DataModel::StylusPoint>& sample);
     // Shows, moves or removes the sender's badge on a live target, through the render thread.
     // Posted only when the badge would change: a replay waiting for its next sample looks at it

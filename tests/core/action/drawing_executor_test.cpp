@@ -1,5 +1,6 @@
 #include "core/action/drawing_executor.h"
 #include "core/action/drawing_action.h"
+#include "core/datamodel/markable_layer.h"
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
 #include "core/log/logger.h"
@@ -36,9 +37,10 @@ std::pair<float, float> at(const VLRender::View::ActionStatusView& badge) {
 class DrawingReplays : public VLTest::InkViewFixture {
 protected:
     // A received stroke of the given samples, its executor bound and on the test's clock.
-    std::shared_ptr<DrawingAction> received(std::initializer_list<Sample> samples, bool paced) {
+    std::shared_ptr<DrawingAction> received(std::initializer_list<Sample> samples, bool paced,
+                                            int id = 77) {
         auto action = std::make_shared<DrawingAction>();
-        action->setId(Guid(VLTest::idText(77)));
+        action->setId(Guid(VLTest::idText(id)));
         action->setSenderId(kSender);
         action->setPageNo(3);
         action->getPenStyle().setStrokeColor("#ffff0000");
@@ -181,15 +183,31 @@ TEST_F(DrawingReplays, ThePointsOfAPassReachTheStrokeInOneChange) {
 }
 
 TEST_F(DrawingReplays, StartAndEndAreLoggedWithTheActionsIdWhenInfoLinesAreWritten) {
-    const std::string id = Guid(VLTest::idText(77)).str();
-    // The same replay, first with info lines held back, then written.
+    // A replay of another stroke each time, first with info lines held back, then written.
     for (const int level : {Log::kLevelWarning, Log::kLevelInfo}) {
+        const std::string id = Guid(VLTest::idText(level)).str();
         getChannelBoard()->getLogger()->setLevel(level);
-        received({{0, 10, 1000}, {2, 30, 1010}}, false)->execute();
+        received({{0, 10, 1000}, {2, 30, 1010}}, false, level)->execute();
         const bool written = level == Log::kLevelInfo;
         EXPECT_EQ(logged("drawing action  start    actionId     " + id), written) << level;
         EXPECT_EQ(logged("drawing action  ending    actionId     " + id), written) << level;
     }
+}
+
+// A drawer that lost its link sends the strokes written shortly before again, not knowing whether
+// the meeting had them: a stroke of an id the view holds already is passed over whole.
+TEST_F(DrawingReplays, AStrokeSentAgainIsDrawnOnce) {
+    const auto drawn = [&] {
+        return m_view->getCommittedLayer()->elementCount() + m_view->getLiveLayer()->elementCount();
+    };
+    received({{0, 10, 1000}, {1, 20, 1010}, {2, 30, 1020}}, false)->execute();
+    ASSERT_EQ(drawn(), 1u);
+    const auto again = received({{0, 10, 1000}, {1, 20, 1010}, {2, 30, 1020}}, false);
+    EXPECT_TRUE(again->execute());
+    EXPECT_EQ(m_executor->getState(), kExecutorFinished);
+    EXPECT_FALSE(m_executor->getStroke());
+    EXPECT_EQ(drawn(), 1u);
+    EXPECT_EQ(m_view->getMarkableLayer()->getStrokes().size(), 1u);
 }
 
 TEST_F(DrawingReplays, WithoutPacingEverySamplePresentIsApplied) {

@@ -179,7 +179,10 @@ TEST_F(BoardWindowTest, OpeningTwiceOpensOneWindowOfTheBoardsSize) {
     // The board's size, or under a high scale factor no more than the screen has room for.
     const QSize available = first->screen()->availableGeometry().size();
     EXPECT_EQ(first->size(), QSize(990, 660).boundedTo(available));
-    EXPECT_TRUE(first->isVisible());
+    // Shown a few turns of the event loop later, hidden until then.
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(VLTest::wait_until([&] { return first->isVisible(); }));
+    EXPECT_EQ(root->window(), first);
     int boardWindows = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
         boardWindows += qobject_cast<nativelayer_window*>(widget) != nullptr;
@@ -265,6 +268,8 @@ protected:
         send("enter_mediaboard", params);
         ASSERT_EQ(m_client->next_frame(), event_frame("on_enter_mediaboard_succeeded", "T"));
         ASSERT_NE(rootwidget::instance()->window(), nullptr);
+        // The front-end hears of the entry once the board is on the screen.
+        ASSERT_TRUE(rootwidget::instance()->window()->isVisible());
     }
     static QWidget* window() { return rootwidget::instance()->window(); }
     // Enters the board with its first page served (then no more pages): the board window's

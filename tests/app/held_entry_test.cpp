@@ -29,9 +29,8 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// How long the board's server holds its answer to the join: twice the longest the first answer
-// may take, which waits for the board window to be built and shown on the GUI thread (a second
-// or two on a loaded machine).
+// How long the board's server holds its answer to the join: four times the longest any answer
+// may take while the board window is made and shown on the GUI thread.
 constexpr milliseconds kHeldJoin{8000};
 
 std::string frame_text(const QString& method, const QJsonObject& params = {}) {
@@ -112,9 +111,9 @@ TEST_F(HeldEntryTest, TheHostLinkAnswersWhileTheBoardsServerHoldsTheJoin) {
     for (size_t i = 1; i < waits.size(); ++i) longest = std::max(longest, waits[i]);
     std::cout << "host link during the held entry: first answer " << waits.front().count()
               << " ms, longest wait after it " << longest.count() << " ms\n";
-    // A quarter of a second on a quiet machine; room here for the sanitizers on a loaded one.
-    EXPECT_LT(waits.front(), kHeldJoin / 2);
-    EXPECT_LT(longest, milliseconds(1000));
+    // A quarter of a second on a quiet machine in an optimised build; the bound leaves room for
+    // the sanitizers on a loaded one.
+    for (const milliseconds wait : waits) EXPECT_LT(wait, kHeldJoin / 4);
     EXPECT_GE(steady_clock::now() - start, kHeldJoin);
     EXPECT_NE(rootwidget::instance()->window(), nullptr);
 }

@@ -329,6 +329,23 @@ TEST_F(BoardWindowHostTest, ARefusedJoinClosesTheWindowSilently) {
     EXPECT_EQ(requests_to("/Velorin/meeting/leave").size(), leaves);
 }
 
+// A board left before its window shows: the front-end hears that this board was left, and the
+// board is left without ever being joined.
+TEST_F(BoardWindowHostTest, ABoardLeftBeforeItsWindowShowsIsNeverJoined) {
+    const size_t joins = requests_to("/Velorin/meeting/join").size();
+    const size_t leaves = requests_to("/Velorin/meeting/leave").size();
+    native_layer::instance()->enter_mediaboard(board_params());
+    ASSERT_NE(window(), nullptr);
+    EXPECT_FALSE(window()->isVisible());
+    native_layer::instance()->leave_mediaboard();
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return requests_to("/Velorin/meeting/leave").size() > leaves; }, 20000));
+    EXPECT_TRUE(m_client->silent_for(300));
+    EXPECT_EQ(requests_to("/Velorin/meeting/join").size(), joins);
+}
+
 // The front-end's "leave" logs out: a board entered after it would have no session to show or
 // send anything.
 TEST_F(BoardWindowHostTest, AnEntryAfterTheLogoutFailsWithoutAWindow) {

@@ -149,6 +149,10 @@ void mediaboardsvc::shut_down() {
 }
 
 void mediaboardsvc::enter_mediaboard(const QJsonObject& params, std::function<void(bool)> done) {
+    join_entry(open_entry(params), std::move(done));
+}
+
+unsigned mediaboardsvc::open_entry(const QJsonObject& params) {
     emit on_joining_room();
     const unsigned entry = next_entry();
     const QString topicId = params.value("topicId").toString();
@@ -162,15 +166,20 @@ void mediaboardsvc::enter_mediaboard(const QJsonObject& params, std::function<vo
     for (const QJsonValue& member : params.value("userList").toArray())
         m_room->add_user(model::user::from_json(member.toObject()));
     init_meeting_mode(params.value("meetingInfo").toObject());
+    return entry;
+}
 
+void mediaboardsvc::join_entry(unsigned entry, std::function<void(bool)> done) {
+    // Overtaken by a close or another entry: the room is no longer this entry's.
+    if (!current_entry(entry)) return;
     // Without a session the board would open with nothing to show or send.
     if (!m_loggedIn) {
         m_logger->debug("enter_mediaboard refused: not logged in");
         finish_entry(entry, false, done);
         return;
     }
-    m_entries.start([this, entry, done, topic = topicId.toStdString(),
-                     session = session_id().toStdString(), chatRoom = roomId.toStdString()] {
+    m_entries.start([this, entry, done, topic = topic_id().toStdString(),
+                     session = session_id().toStdString(), chatRoom = room_id().toStdString()] {
         const bool joined = VLIO::VelorinBusinessInterface::joinTopic(topic.c_str());
         if (joined) VLIO::VelorinBusinessInterface::joinChatRoom(session, chatRoom);
         if (current_entry(entry)) {

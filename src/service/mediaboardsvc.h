@@ -64,6 +64,10 @@ public:
     // `done` is never told. The conference starts once the board is on the screen (see
     // board_presented).
     void enter_mediaboard(const QJsonObject& params, std::function<void(bool)> done);
+    // The same in two halves: the room at once, the join once `join_entry` is called with the
+    // entry that `open_entry` returned; nothing, when a close or another entry came meanwhile.
+    unsigned open_entry(const QJsonObject& params);
+    void join_entry(unsigned entry, std::function<void(bool)> done);
     // Leaves the topic and the chat room and resets the board facade; the room stays. An entry
     // still under way is left as soon as its join ends.
     void close();

@@ -177,8 +177,10 @@ void glcanvas::resizeGL(int w, int h) {
 void glcanvas::paintGL() {
     m_engine->render(m_viewName);
     m_sinceFrame.start();
-    // The start-up's last step, which the log's time stamps measure.
-    if (!std::exchange(m_framePainted, true)) m_logger->info("first board frame");
+    // The start-up's last step, which the log's time stamps measure: a frame on the screen, not
+    // one drawn while the window is still hidden.
+    if (window()->isVisible() && !std::exchange(m_framePainted, true))
+        m_logger->info("first board frame");
     // The engine draws a few frames more after a change, then wants none until the next.
     if (m_engine->needsRefresh(m_viewName)) schedule_frame();
 }

@@ -91,17 +91,24 @@ void native_layer::enter_mediaboard(const QJsonObject& params) {
     root->open_window();
     const QString topic = params.value("topicId").toString();
     const bool isNew = params.value("isNew").toBool();
-    service::mediaboardsvc::instance()->enter_mediaboard(params, [topic, isNew](bool joined) {
-        auto* root = rootwidget::instance();
-        auto* link = service::ipc_service::instance();
-        if (!joined) {
-            root->close_window(false);
-            link->raise_enter_mediaboard_failed(topic);
-            return;
-        }
-        link->raise_enter_mediaboard_succeeded(topic);
-        // A board made just now starts by inviting its members.
-        if (isNew) view::invitation_view::open_over(root->window());
+    // The board's room and its join wait for the window on the screen, as the canvas needs them
+    // to; a window closed before it showed takes up its room only to leave it.
+    root->when_shown([params, topic, isNew](bool shown) {
+        auto* board = service::mediaboardsvc::instance();
+        const unsigned entry = board->open_entry(params);
+        if (!shown) return;
+        board->join_entry(entry, [topic, isNew](bool joined) {
+            auto* root = rootwidget::instance();
+            auto* link = service::ipc_service::instance();
+            if (!joined) {
+                root->close_window(false);
+                link->raise_enter_mediaboard_failed(topic);
+                return;
+            }
+            link->raise_enter_mediaboard_succeeded(topic);
+            // A board made just now starts by inviting its members.
+            if (isNew) view::invitation_view::open_over(root->window());
+        });
     });
 }
 

@@ -79,6 +79,8 @@ void nativelayer_window::update_title() {
 }
 
 void nativelayer_window::closeEvent(QCloseEvent* event) {
+    // What waited for the window to show settles first: an entry begun then is left below.
+    rootwidget::instance()->clear(this);
     if (m_notify) {
         VLCore::ParticipantRegistry::instance().setListener({});
         auto* service = service::mediaboardsvc::instance();
@@ -88,7 +90,6 @@ void nativelayer_window::closeEvent(QCloseEvent* event) {
     }
     // Muted for this board only: the desktop's sound comes back with the leave.
     util::give_speaker_back();
-    rootwidget::instance()->clear(this);
     event->accept();
 }
 

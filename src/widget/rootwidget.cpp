@@ -5,6 +5,9 @@
 #include "widget/nativelayer_window.h"
 
 #include <QGridLayout>
+#include <QTimer>
+
+#include <utility>
 
 namespace mardusk::velorin::widget {
 
@@ -28,10 +31,43 @@ void rootwidget::open_window() {
     auto* window = new nativelayer_window;
     window->setMinimumSize(kMinimumSide, kMinimumSide);
     util::resize_within_screen(window, QSize(kWindowWidth, kWindowHeight));
-    window->show();
-    window->activateWindow();
-    util::bring_to_front(window);
     m_window = window;
+    m_shown = false;
+    run_steps(window, std::make_shared<const std::vector<opening_step>>(std::vector<opening_step>{
+                          // The native window and its GL surface, still hidden.
+                          [](nativelayer_window* opened) { opened->winId(); },
+                          // Laid out while still hidden, as the showing would: the canvas takes
+                          // its size and makes its GL context and the board's renderer, and the
+                          // showing then only paints. A corner's pixel is all there is to grab.
+                          [](nativelayer_window* opened) { opened->grab(QRect(0, 0, 1, 1)); },
+                          [this](nativelayer_window* opened) { show_window(opened); },
+                      }));
+}
+
+void rootwidget::run_steps(QPointer<nativelayer_window> opened,
+                           std::shared_ptr<const std::vector<opening_step>> steps, size_t next) {
+    QTimer::singleShot(0, this, [this, opened, steps, next] {
+        // A window closed meanwhile goes no further.
+        if (!opened || m_window != opened) return;
+        (*steps)[next](opened);
+        if (next + 1 < steps->size()) run_steps(opened, steps, next + 1);
+    });
+}
+
+void rootwidget::show_window(nativelayer_window* opened) {
+    opened->show();
+    opened->activateWindow();
+    util::bring_to_front(opened);
+    m_shown = true;
+    for (const auto& then : std::exchange(m_whenShown, {})) then(true);
+}
+
+void rootwidget::when_shown(std::function<void(bool)> then) {
+    if (!m_window) return;
+    if (m_shown)
+        then(true);
+    else
+        m_whenShown.push_back(std::move(then));
 }
 
 void rootwidget::close_window(bool notify) {
@@ -39,10 +75,13 @@ void rootwidget::close_window(bool notify) {
     m_window->set_notify(notify);
     m_window->close();
     m_window = nullptr;
+    m_whenShown.clear();
 }
 
 void rootwidget::clear(const QWidget* closing) {
-    if (m_window == closing) m_window = nullptr;
+    if (m_window != closing) return;
+    m_window = nullptr;
+    for (const auto& then : std::exchange(m_whenShown, {})) then(false);
 }
 
 }  // namespace mardusk::velorin::widget

@@ -77,7 +77,14 @@ bool BoardTest::enter(const QJsonObject& params) {
 bool BoardTest::enter_window(const QJsonObject& params) {
     QSignalSpy joined(mediaboardsvc::instance(), &mediaboardsvc::on_join_room);
     native_layer::instance()->enter_mediaboard(params);
-    return rootwidget::instance()->window() && wait_until([&] { return !joined.isEmpty(); }, 40000);
+    // The window shows a few turns of the event loop after it is made.
+    return rootwidget::instance()->window() &&
+           wait_until(
+               [&] {
+                   QWidget* window = rootwidget::instance()->window();
+                   return !joined.isEmpty() && window && window->isVisible();
+               },
+               40000);
 }
 
 QJsonObject BoardTest::reply_of(

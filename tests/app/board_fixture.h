@@ -32,7 +32,8 @@ protected:
     // Enters the board and waits for the join's result.
     bool enter(const QJsonObject& params = board_params());
     // Enters the board through its window, as the front-end does, and waits until the topic and
-    // its chat room are joined: from then on the board server sends what the board shows.
+    // its chat room are joined and the window shows: from then on the board server sends what the
+    // board shows.
     static bool enter_window(const QJsonObject& params = board_params());
     // Runs the request and waits for its one reply (and a moment for any second one).
     static QJsonObject reply_of(

@@ -179,7 +179,10 @@ TEST_F(BoardWindowTest, OpeningTwiceOpensOneWindowOfTheBoardsSize) {
     // The board's size, or under a high scale factor no more than the screen has room for.
     const QSize available = first->screen()->availableGeometry().size();
     EXPECT_EQ(first->size(), QSize(990, 660).boundedTo(available));
-    EXPECT_TRUE(first->isVisible());
+    // Shown a few turns of the event loop later, hidden until then.
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(VLTest::wait_until([&] { return first->isVisible(); }));
+    EXPECT_EQ(root->window(), first);
     int boardWindows = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
         boardWindows += qobject_cast<nativelayer_window*>(widget) != nullptr;
@@ -265,6 +268,8 @@ protected:
         send("enter_mediaboard", params);
         ASSERT_EQ(m_client->next_frame(), event_frame("on_enter_mediaboard_succeeded", "T"));
         ASSERT_NE(rootwidget::instance()->window(), nullptr);
+        // The front-end hears of the entry once the board is on the screen.
+        ASSERT_TRUE(rootwidget::instance()->window()->isVisible());
     }
     static QWidget* window() { return rootwidget::instance()->window(); }
     // Enters the board with its first page served (then no more pages): the board window's
@@ -322,6 +327,23 @@ TEST_F(BoardWindowHostTest, ARefusedJoinClosesTheWindowSilently) {
     EXPECT_EQ(m_client->next_frame(), event_frame("on_enter_mediaboard_failed", "T"));
     EXPECT_EQ(window(), nullptr);
     EXPECT_EQ(requests_to("/Velorin/meeting/leave").size(), leaves);
+}
+
+// A board left before its window shows: the front-end hears that this board was left, and the
+// board is left without ever being joined.
+TEST_F(BoardWindowHostTest, ABoardLeftBeforeItsWindowShowsIsNeverJoined) {
+    const size_t joins = requests_to("/Velorin/meeting/join").size();
+    const size_t leaves = requests_to("/Velorin/meeting/leave").size();
+    native_layer::instance()->enter_mediaboard(board_params());
+    ASSERT_NE(window(), nullptr);
+    EXPECT_FALSE(window()->isVisible());
+    native_layer::instance()->leave_mediaboard();
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
+    ASSERT_TRUE(VLTest::wait_until(
+        [&] { return requests_to("/Velorin/meeting/leave").size() > leaves; }, 20000));
+    EXPECT_TRUE(m_client->silent_for(300));
+    EXPECT_EQ(requests_to("/Velorin/meeting/join").size(), joins);
 }
 
 // The front-end's "leave" logs out: a board entered after it would have no session to show or

@@ -1,17 +1,24 @@
 #include "app/board_fixture.h"
 #include "app/host_link_fixture.h"
 
+#include "app/raw_host_link_client.h"
+#include "service/ipc_service.h"
 #include "widget/rootwidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QJsonDocument>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <memory>
-#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
+using mardusk::velorin::service::ipc_service;
 using mardusk::velorin::widget::rootwidget;
 using VLTest::AppWorld;
 using VLTest::event_frame;
@@ -22,10 +29,15 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// How long the board's server holds its answer to the join: twice the longest the first answer
-// may take, which waits for the board window to be built and shown on the GUI thread (a second
-// or two on a loaded machine).
+// How long the board's server holds its answer to the join: four times the longest any answer
+// may take while the board window is made and shown on the GUI thread.
 constexpr milliseconds kHeldJoin{8000};
+
+std::string frame_text(const QString& method, const QJsonObject& params = {}) {
+    return QJsonDocument(QJsonObject{{"method", method}, {"params", params}})
+        .toJson(QJsonDocument::Compact)
+        .toStdString();
+}
 
 // A board entered over the host link while its server holds the join back.
 class HeldEntryTest : public VLTest::BoardTest {
@@ -52,38 +64,56 @@ protected:
     std::unique_ptr<VLTest::HostLinkClient> m_client;
 };
 
-// The front-end's calls are answered at once while the join waits for its server; the entry
-// ends as the server answers.
+// The front-end's calls are answered within moments while the board window is made and shown
+// and the join waits for its server; the entry ends as the server answers. The front-end is a
+// program of its own: its calls come from a thread of their own and are timed there, while this
+// thread runs the program's event loop.
 TEST_F(HeldEntryTest, TheHostLinkAnswersWhileTheBoardsServerHoldsTheJoin) {
-    const QString entered = event_frame("on_enter_mediaboard_succeeded", "T");
+    m_client->disconnect();
+    ASSERT_TRUE(VLTest::wait_until([] { return !ipc_service::instance()->has_client(); }));
+    const std::string entered = event_frame("on_enter_mediaboard_succeeded", "T").toStdString();
+    const std::string enter = frame_text("enter_mediaboard", board_params());
+    const std::string probe = frame_text("load_session_data");
     const auto start = steady_clock::now();
-    send("enter_mediaboard", board_params());
-    // The first answer comes after the window opened, on this thread.
-    std::optional<milliseconds> first;
-    milliseconds longest{0};
-    bool done = false;
-    while (!done) {
-        ASSERT_LT(steady_clock::now() - start, kHeldJoin + std::chrono::seconds(30));
-        const auto asked = steady_clock::now();
-        send("load_session_data");
-        for (QString frame = m_client->next_frame();; frame = m_client->next_frame()) {
-            ASSERT_FALSE(frame.isEmpty()) << "no answer to the probe";
-            if (frame == entered) done = true;
-            if (frame.contains("on_session_data_loaded")) break;
+    const auto deadline = start + kHeldJoin + std::chrono::seconds(30);
+    std::vector<milliseconds> waits;
+    bool upgraded = false;
+    bool unanswered = false;
+    bool ended = false;
+    std::atomic<bool> done{false};
+    std::thread front_end([&] {
+        VLTest::RawHostLinkClient link(AppWorld::get().host_link_port());
+        upgraded = link.upgraded() && link.send_text(enter);
+        while (upgraded && !ended && !unanswered && steady_clock::now() < deadline) {
+            const auto asked = steady_clock::now();
+            link.send_text(probe);
+            for (std::string frame = link.next_frame(30000);; frame = link.next_frame(30000)) {
+                if (frame.empty()) {
+                    unanswered = true;
+                    break;
+                }
+                if (frame == entered) ended = true;
+                if (frame.find("on_session_data_loaded") != std::string::npos) break;
+            }
+            waits.push_back(std::chrono::duration_cast<milliseconds>(steady_clock::now() - asked));
+            std::this_thread::sleep_for(milliseconds(20));
         }
-        const auto waited = std::chrono::duration_cast<milliseconds>(steady_clock::now() - asked);
-        if (first)
-            longest = std::max(longest, waited);
-        else
-            first = waited;
-        VLTest::wait_until([] { return false; }, 20);
-    }
-    ASSERT_TRUE(first);
-    std::cout << "host link during the held entry: first answer " << first->count()
+        done = true;
+    });
+    VLTest::wait_until([&] { return done.load(); }, 120000);
+    front_end.join();
+    EXPECT_TRUE(VLTest::wait_until([] { return !ipc_service::instance()->has_client(); }));
+    ASSERT_TRUE(upgraded);
+    EXPECT_FALSE(unanswered);
+    ASSERT_TRUE(ended);
+    ASSERT_FALSE(waits.empty());
+    milliseconds longest{0};
+    for (size_t i = 1; i < waits.size(); ++i) longest = std::max(longest, waits[i]);
+    std::cout << "host link during the held entry: first answer " << waits.front().count()
               << " ms, longest wait after it " << longest.count() << " ms\n";
-    // Later ones within a quarter of a second, with room for the sanitizers on a loaded machine.
-    EXPECT_LT(*first, kHeldJoin / 2);
-    EXPECT_LT(longest.count(), 1000);
+    // A quarter of a second on a quiet machine in an optimised build; the bound leaves room for
+    // the sanitizers on a loaded one.
+    for (const milliseconds wait : waits) EXPECT_LT(wait, kHeldJoin / 4);
     EXPECT_GE(steady_clock::now() - start, kHeldJoin);
     EXPECT_NE(rootwidget::instance()->window(), nullptr);
 }

@@ -21,6 +21,8 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 using VLTest::MinutesMeeting;
 using json = nlohmann::json;
@@ -371,7 +373,8 @@ TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost
 
 // A list may show own edits whose answers have not come yet, and may overtake notices of what
 // the server applied before it was made: neither is applied twice. An outdent applied again
-// would make the topic adopt its siblings once more.
+// would make the topic adopt its siblings once more. Topics a list leaves out for their depth are
+// on it too.
 TEST(MinutesConvergence, AListAheadOfTheAnswersAndNoticesIsNotAppliedAgain) {
     const json nested = minutes({topic("P", {topic("T1"), topic("T2"), topic("T3")}), topic("Q")});
     // A's link comes back: the list it asks for, the copy of the server's to come, waits.
@@ -384,7 +387,32 @@ TEST(MinutesConvergence, AListAheadOfTheAnswersAndNoticesIsNotAppliedAgain) {
         ASSERT_TRUE(meeting.serve_list(kA));
         ASSERT_TRUE(meeting.deliver_list(kA));
     };
+    // A chain of two levels more than kept: D1 to D63, then D66 once D64 and D65 are removed.
+    const std::vector<int> deepest(mardusk::velorin::model::treemodel::kMaxDepth, 0);
+    std::string chain_after_removals;
+    for (int level = 1; level <= 66; ++level)
+        if (level < 64 || level > 65)
+            chain_after_removals += (level > 1 ? "(D" : "D") + std::to_string(level);
+    chain_after_removals += std::string(63, ')');
     const edits_case cases[] = {
+        {"B removes D64, then D65 its list brought up; A hears both before its older list",
+         minutes(chain(66)),
+         [&](MinutesMeeting& meeting) {
+             meeting.of(kA).load();
+             ASSERT_TRUE(meeting.serve_list(kA));
+             meeting.delete_by_menu(kB, deepest);
+             meeting.serve(kB);
+             // Its answer: only a list shows the topic that came up in its place.
+             ASSERT_TRUE(meeting.deliver(kB));
+             ASSERT_TRUE(meeting.serve_list(kB));
+             ASSERT_TRUE(meeting.deliver_list(kB));
+             meeting.delete_by_menu(kB, deepest);
+             meeting.serve(kB);
+             while (meeting.deliver(kA)) {
+             }
+             ASSERT_TRUE(meeting.deliver_list(kA));
+         },
+         chain_after_removals.c_str(), ""},
         {"A's rename cannot leave while the answers to its outdent and new topic are lost", nested,
          [&](MinutesMeeting& meeting) {
              link_back(meeting);

@@ -30,6 +30,8 @@ public:
 
     const std::vector<node>& nodes() const { return m_nodes; }
     const QSet<QString>& clipped() const { return m_clipped; }
+    // The ids of every topic the list holds, those left out for their depth too.
+    const QSet<QString>& ids() const { return m_seen; }
     // Topics the list came without, too deep for the JSON reader: their ids are not known.
     int cut() const { return m_cut; }
 

@@ -234,9 +234,8 @@ void treemodel::load(const QJsonObject& root) {
     // lacks stays here unknown to the server, to go again.
     const std::vector<sent_command> doubtful = take_doubtful(mark.seq);
     // Topics left out for their depth are on the server too.
-    QSet<QString> listed = outline.clipped();
+    const QSet<QString>& listed = outline.ids();
     if (!doubtful.empty()) {
-        for (const auto& node : outline.nodes()) listed.insert(node.id);
         for (const sent_command& command : doubtful)
             if (treeitem* node = find(command.id);
                 node && command.what == sent_command::create && !listed.contains(command.id))
@@ -266,6 +265,7 @@ void treemodel::load(const QJsonObject& root) {
     for (sent_command& command : m_sent) command.in_copy = !travelling.contains(command.seq);
     m_server.reset(new treemodel);
     ++m_copy_generation;
+    m_unsure_list = {m_next_seq, outline.ids()};
     m_server->reset_to(outline);
     for (const sent_command& command : replayed)
         if (command.heard) follow(command, true);
@@ -289,9 +289,9 @@ size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed,
                                            const minutes_outline& outline) const {
     // The list holds a prefix of these, in the server's order: everything up to the last
     // creation it shows, or the last removal it no longer shows. Only what follows is applied
-    // again: a move applied twice would make the node adopt its siblings twice.
-    QSet<QString> listed;
-    for (const auto& node : outline.nodes()) listed.insert(node.id);
+    // again: a move applied twice would make the node adopt its siblings twice. Topics left out
+    // for their depth are on the server too.
+    const QSet<QString>& listed = outline.ids();
     size_t held = replayed.size();
     for (; held > 0; --held) {
         const sent_command& command = replayed[held - 1];

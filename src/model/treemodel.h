@@ -35,7 +35,9 @@ class minutes_outline;
 // command the server refused. While there is a copy it follows the server by its notices alone,
 // and a later list tells nothing new: it may be older, or overtake notices it holds. Without one, a
 // list is read as it comes: on another road, it may be older than what was heard since its request,
-// or not yet hold own commands; those are applied again on it.
+// or not yet hold own commands; those are applied again on it. Notices the server sent before it
+// made the list may still come after it: a move of a topic to the parent the list shows it under
+// may be one of them, and a list asked for then tells.
 class treemodel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -209,6 +211,13 @@ private:
     bool heard_before_copy() const;
     // Keeps what the server applied, in its order, for the lists on their way.
     void hear(const sent_command& notice);
+    // Whether a heard move is one the last list read may hold already, while notices older than
+    // that list may still come: its topic is under that parent.
+    bool may_be_listed(const sent_command& notice) const;
+    // Ends the wait for notices older than the last list read once what is heard shows the
+    // server sent it after that list: the answer to an own command sent since the list came, or
+    // the removal of a topic the list holds.
+    void heard_after_list(const sent_command& heard, bool applied);
     // Takes note of the topics the server has, and those it no longer has.
     void confirm_listed(const minutes_outline& outline);
     // A topic left out for its depth; the node above it, if known, keeps the mark.
@@ -264,6 +273,14 @@ private:
     // While the list asked for when the host link came back is on its way, the sequence number
     // it was asked at: removals heard meanwhile may repeat ones missed. -1 otherwise.
     int m_restored_list_seq = -1;
+    // After a list read without a copy to weigh it against, notices the server sent before it
+    // made the list may still come, until something heard is known to come after it: the answer
+    // to an own command sent since the list came, or the removal of a topic it holds.
+    struct unsure_list {
+        // The sequence number of the first own command sent after it; -1: no such list.
+        int seq = -1;
+        QSet<QString> ids;
+    } m_unsure_list;
     // Others' notices heard since the oldest list request on its way left.
     std::deque<sent_command> m_heard;
     int m_next_seq = 0;

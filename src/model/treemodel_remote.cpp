@@ -259,6 +259,22 @@ void treemodel::hear(const sent_command& notice) {
     }
 }
 
+bool treemodel::may_be_listed(const sent_command& notice) const {
+    if (m_unsure_list.seq < 0) return false;
+    return m_server ? m_server->already_applied(notice) : already_applied(notice);
+}
+
+void treemodel::heard_after_list(const sent_command& heard, bool applied) {
+    if (m_unsure_list.seq < 0) return;
+    // The server answers in the order it applies, and ids are never reused: an own command sent
+    // after the list came, and the removal of a topic the list holds, were applied after it was
+    // made.
+    const bool sent_since = heard.own && heard.seq >= m_unsure_list.seq;
+    const bool removed_since =
+        applied && heard.what == sent_command::remove && m_unsure_list.ids.contains(heard.id);
+    if (sent_since || removed_since) m_unsure_list = {};
+}
+
 bool treemodel::heard_before_copy() const {
     // The server answers in the order it applies: a notice that comes before the answer to an
     // own command the copy's list showed applied was sent before that list was made. A listed
@@ -290,13 +306,24 @@ void treemodel::on_node_updated_remotely(const QString& id, const QString& conte
 
 void treemodel::on_node_deleted_remotely(const QString& id) {
     if (heard_before_copy()) return;
-    hear({0, sent_command::remove, id, {}, {}, 0});
+    const sent_command notice{0, sent_command::remove, id, {}, {}, 0};
+    heard_after_list(notice, true);
+    hear(notice);
     settle(apply_delete(id), true);
 }
 
 void treemodel::on_node_moved_remotely(const QString& id, const QString& dstparentid, int dstrow) {
+    const sent_command notice{0, sent_command::move, id, {}, dstparentid, dstrow};
     if (heard_before_copy()) return;
-    hear({0, sent_command::move, id, {}, dstparentid, dstrow});
+    if (may_be_listed(notice)) {
+        // Applied again, a move the list holds would make the topic adopt its siblings once
+        // more; yet a topic dragged among its siblings moves to the parent it has too. Only a
+        // list asked for now tells which this is.
+        drop_copy();
+        hear(notice);
+        return request_reload();
+    }
+    hear(notice);
     settle(apply_move(id, dstparentid, dstrow), true);
 }
 
@@ -308,7 +335,9 @@ void treemodel::on_own_command_answered(const QString& id, bool applied) {
         std::find_if(m_sent.begin(), m_sent.end(), [&](const sent_command& command) {
             return command.id == id && !command.unsent && command.seq >= m_restored_seq;
         });
-    if (answered != m_sent.end()) answer(answered, applied);
+    if (answered == m_sent.end()) return;
+    heard_after_list(*answered, applied);
+    answer(answered, applied);
 }
 
 void treemodel::on_command_unsent(int seq) {

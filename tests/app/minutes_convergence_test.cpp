@@ -21,6 +21,8 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 using VLTest::MinutesMeeting;
 using json = nlohmann::json;
@@ -371,7 +373,10 @@ TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost
 
 // A list may show own edits whose answers have not come yet, and may overtake notices of what
 // the server applied before it was made: neither is applied twice. An outdent applied again
-// would make the topic adopt its siblings once more.
+// would make the topic adopt its siblings once more, yet a topic dragged among its siblings moves
+// to the parent it has too: a list asked for then tells. Once a removal of a topic the list holds
+// is heard, what follows is newer than the list. Topics it leaves out for their depth are on it
+// too.
 TEST(MinutesConvergence, AListAheadOfTheAnswersAndNoticesIsNotAppliedAgain) {
     const json nested = minutes({topic("P", {topic("T1"), topic("T2"), topic("T3")}), topic("Q")});
     // A's link comes back: the list it asks for, the copy of the server's to come, waits.
@@ -384,7 +389,73 @@ TEST(MinutesConvergence, AListAheadOfTheAnswersAndNoticesIsNotAppliedAgain) {
         ASSERT_TRUE(meeting.serve_list(kA));
         ASSERT_TRUE(meeting.deliver_list(kA));
     };
+    // B drags T1 below T3 through its model: T1 adopts T2 and T3, and stays first under P.
+    const auto drag_t1_below_t3 = [](MinutesMeeting& meeting) {
+        auto* outline = meeting.of(kB).tree_model();
+        const QModelIndex p = outline->index(0, 0);
+        ASSERT_TRUE(outline->moveRow(p, 0, p, 2));
+        meeting.serve(kB);
+    };
+    // A chain of two levels more than kept: D1 to D63, then D66 once D64 and D65 are removed.
+    const std::vector<int> deepest(mardusk::velorin::model::treemodel::kMaxDepth, 0);
+    std::string chain_after_removals;
+    for (int level = 1; level <= 66; ++level)
+        if (level < 64 || level > 65)
+            chain_after_removals += (level > 1 ? "(D" : "D") + std::to_string(level);
+    chain_after_removals += std::string(63, ')');
     const edits_case cases[] = {
+        {"B's outdent reaches A after the list A asked for when its link came back", nested,
+         [&](MinutesMeeting& meeting) {
+             link_back(meeting);
+             outdent(meeting, kB, {0, 1});
+             meeting.serve(kB);
+             list_for_a(meeting);
+             ASSERT_TRUE(meeting.deliver(kA));
+             EXPECT_EQ(meeting.outline(kA), "P(T1),T2(T3),Q");
+         },
+         "P(T1),T2(T3),Q", ""},
+        {"after that list, B drags T1 to the end of P: only a list tells A it adopted T2 and T3",
+         nested,
+         [&](MinutesMeeting& meeting) {
+             link_back(meeting);
+             list_for_a(meeting);
+             drag_t1_below_t3(meeting);
+             ASSERT_TRUE(meeting.deliver(kA));
+             EXPECT_EQ(meeting.outline(kA), "P(T1,T2,T3),Q");
+             list_for_a(meeting);
+             EXPECT_EQ(meeting.outline(kA), "P(T1(T2,T3)),Q");
+         },
+         "P(T1(T2,T3)),Q", ""},
+        {"after that list, B removes Q, then moves T1 to the end of P: it adopts T2 and T3", nested,
+         [&](MinutesMeeting& meeting) {
+             link_back(meeting);
+             list_for_a(meeting);
+             meeting.delete_by_menu(kB, {1});
+             meeting.serve(kB);
+             drag_t1_below_t3(meeting);
+             while (meeting.deliver(kA)) {
+             }
+             EXPECT_EQ(meeting.outline(kA), "P(T1(T2,T3))");
+         },
+         "P(T1(T2,T3))", ""},
+        {"B removes D64, then D65 its list brought up; A hears both before its older list",
+         minutes(chain(66)),
+         [&](MinutesMeeting& meeting) {
+             meeting.of(kA).load();
+             ASSERT_TRUE(meeting.serve_list(kA));
+             meeting.delete_by_menu(kB, deepest);
+             meeting.serve(kB);
+             // Its answer: only a list shows the topic that came up in its place.
+             ASSERT_TRUE(meeting.deliver(kB));
+             ASSERT_TRUE(meeting.serve_list(kB));
+             ASSERT_TRUE(meeting.deliver_list(kB));
+             meeting.delete_by_menu(kB, deepest);
+             meeting.serve(kB);
+             while (meeting.deliver(kA)) {
+             }
+             ASSERT_TRUE(meeting.deliver_list(kA));
+         },
+         chain_after_removals.c_str(), ""},
         {"A's rename cannot leave while the answers to its outdent and new topic are lost", nested,
          [&](MinutesMeeting& meeting) {
              link_back(meeting);

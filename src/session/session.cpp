@@ -2,6 +2,7 @@
 
 #include "cache/resource_service.h"
 #include "core/action/base_action.h"
+#include "core/action/command_action.h"
 #include "core/datamodel/document_info.h"
 #include "core/hub/participant_registry.h"
 #include "core/json_data.h"
@@ -87,8 +88,7 @@ struct action_header {
     int packetType = 0;
 };
 
-action_header header_of(const std::string& action) {
-    const nlohmann::json value = nlohmann::json::parse(action, nullptr, false);
+action_header header_of(const nlohmann::json& value) {
     action_header header;
     if (!value.is_object()) return header;
     const auto flag = [&](const char* key) {
@@ -104,19 +104,61 @@ action_header header_of(const std::string& action) {
     return header;
 }
 
-// The same from a "sync_action" frame, whose third parameter is the packed action.
-action_header header_of_frame(const std::string& frame) {
+action_header header_of(const std::string& action) {
+    return header_of(nlohmann::json::parse(action, nullptr, false));
+}
+
+// The action a "sync_action" frame packs in its third parameter; discarded JSON for any other
+// text.
+nlohmann::json action_of_frame(const std::string& frame) {
     const nlohmann::json value = nlohmann::json::parse(frame, nullptr, false);
-    if (!value.is_object()) return {};
+    if (!value.is_object()) return nlohmann::json::value_t::discarded;
     const auto params = value.find("params");
     if (params == value.end() || !params->is_array() || params->size() < 3 ||
         !(*params)[2].is_string())
-        return {};
+        return nlohmann::json::value_t::discarded;
     try {
-        return header_of(decompress_message((*params)[2].get<std::string>()));
+        return nlohmann::json::parse(decompress_message((*params)[2].get<std::string>()), nullptr,
+                                     false);
     } catch (const std::exception&) {
-        return {};
+        return nlohmann::json::value_t::discarded;
     }
+}
+
+action_header header_of_frame(const std::string& frame) {
+    return header_of(action_of_frame(frame));
+}
+
+// Every string of an action, at any depth: among an eraser's, the ids of what it erased.
+void collect_strings(const nlohmann::json& value, std::set<std::string>& strings) {
+    if (value.is_string())
+        strings.insert(value.get<std::string>());
+    else if (value.is_structured())
+        for (const auto& item : value) collect_strings(item, strings);
+}
+
+bool clears_page(const nlohmann::json& command) {
+    const auto code = command.find("CommandCode");
+    return code != command.end() && code->is_number_integer() &&
+           code->get<int>() == VLCore::kCommandClearPage;
+}
+
+// The strokes among the actions that a later one of them took away: those an eraser names and,
+// before a page's clearing, all.
+std::set<std::string> withdrawn_strokes(const std::vector<nlohmann::json>& actions) {
+    std::set<std::string> named;
+    std::set<std::string> withdrawn;
+    bool cleared = false;
+    for (auto action = actions.rbegin(); action != actions.rend(); ++action) {
+        const action_header header = header_of(*action);
+        if (header.packetType == VLCore::kPacketEraser)
+            collect_strings(*action, named);
+        else if (header.packetType == VLCore::kPacketCommand && clears_page(*action))
+            cleared = true;
+        else if (header.packetType == VLCore::kPacketDrawing && (cleared || named.count(header.id)))
+            withdrawn.insert(header.id);
+    }
+    return withdrawn;
 }
 
 rest_state readState(const std::string& reply) {
@@ -561,14 +603,20 @@ std::vector<session::held_action> session::written_strokes(
     // stroke it read is not doubled. Other actions are not sent again: an old move or edit would
     // undo a newer one.
     std::vector<held_action> again;
+    const std::vector<std::string> frames = m_written.take(unwritten);
+    std::vector<nlohmann::json> actions;
+    actions.reserve(frames.size());
+    for (const auto& frame : frames) actions.push_back(action_of_frame(frame));
+    // Sent again, a stroke taken away since would come back on the others' boards.
+    const std::set<std::string> withdrawn = withdrawn_strokes(actions);
     std::set<std::string> heads;
-    for (const auto& frame : m_written.take(unwritten)) {
-        const action_header header = header_of_frame(frame);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const action_header header = header_of(actions[i]);
         if (header.packetType != VLCore::kPacketDrawing || header.id.empty() ||
-            (header.fragment && !heads.count(header.id)))
+            withdrawn.count(header.id) || (header.fragment && !heads.count(header.id)))
             continue;
         heads.insert(header.id);
-        again.push_back({frame, header.id, header.fragment, header.more});
+        again.push_back({frames[i], header.id, header.fragment, header.more});
         tally(again.back(), true);
     }
     // Sent already, most likely read: they take no room that held drawing needs, the oldest

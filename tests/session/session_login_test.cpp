@@ -263,6 +263,35 @@ TEST_F(SessionLogin, StrokesWrittenShortlyBeforeALossLeaveAgainAfterTheNextRegis
     EXPECT_EQ(actionsRead(m_server.texts("text")), expected);
 }
 
+// A stroke a later action took away, by erasing it or clearing its page, is not sent again: it
+// would come back on the others' boards.
+TEST_F(SessionLogin, AStrokeTakenAwayBeforeALossIsNotSentAgain) {
+    session().set_topic_id("topic-1");
+    loginAs(kLoginSender, kLoginSessionId);
+    const std::vector<std::string> before = {
+        actionText("s0", false, false),
+        R"({"_id":"c1","packetType":11,"isFragment":false,"hasMoreData":false,"CommandCode":12})",
+        actionText("s1", false, false),
+        actionText("s2", false, false),
+        R"({"_id":"e1","packetType":15,"isFragment":false,"hasMoreData":false,)"
+        R"("erasingResult":["s1"]})",
+        actionText("s3", false, false)};
+    for (const auto& action : before) session().send_action(action);
+    ASSERT_TRUE(m_server.waitForCount("text", 1 + before.size()));
+    m_server.drop();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+    ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
+    session().send_action(actionText("after", false, false));
+    ASSERT_TRUE(m_server.waitFor([&](const nlohmann::json& records) {
+        const auto found = actionsAndJoins(records);
+        return std::count(found.begin(), found.end(), "action") >= 9;
+    }));
+    std::vector<std::string> expected = before;
+    for (const auto& again : {before[3], before[5], actionText("after", false, false)})
+        expected.push_back(again);
+    EXPECT_EQ(actionsRead(m_server.texts("text")), expected);
+}
+
 // A loss reported while the thread that wrote a stroke is put aside, as on a busy machine, before
 // it could remember the stroke as written: the stroke leaves again all the same.
 TEST_F(SessionLogin, AStrokeLostAsItIsWrittenLeavesAgainWhenItsWriterIsSlowToGoOn) {

@@ -2,11 +2,18 @@
 
 #include "conference/conference_renderer.h"
 #include "conference/media/default_media_stack.h"
+#include "conference/media/media_stack.h"
 #include "conference/media_conference_controller.h"
 #include "io/velorin_video_interface.h"
 #include "util/server_settings.h"
 
 #include <QDebug>
+#include <QMetaObject>
+#include <QObject>
+
+#include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace velorin::conference {
 
@@ -15,8 +22,16 @@ conference_service::conference_service()
           media::default_media_stack(),
           mardusk::velorin::util::load_server_settings().media_app_id.toStdString()) {}
 
+struct conference_service::join_gate {
+    std::mutex lock;
+    // Lives on the service's thread; null once the service is gone.
+    std::unique_ptr<QObject> context = std::make_unique<QObject>();
+};
+
 conference_service::conference_service(std::shared_ptr<media::media_stack> stack, std::string appId)
-    : m_renderer(std::make_shared<conference_renderer>()),
+    : m_stack(stack),
+      m_gate(std::make_shared<join_gate>()),
+      m_renderer(std::make_shared<conference_renderer>()),
       m_controller(
           std::make_shared<media_conference_controller>(std::move(stack), std::move(appId))) {
     m_controller->set_renderer(m_renderer);
@@ -24,15 +39,38 @@ conference_service::conference_service(std::shared_ptr<media::media_stack> stack
 
 conference_service::~conference_service() {
     qDebug() << "析构";
+    {
+        // A readiness reported from now on hands nothing over; one handed over is dropped
+        // with the context.
+        std::lock_guard<std::mutex> hold(m_gate->lock);
+        m_gate->context.reset();
+    }
     m_controller.reset();
     m_renderer.reset();
 }
 
 void conference_service::join_channel(std::string channel) {
-    m_controller->join_channel(std::move(channel));
+    const unsigned join = ++m_joins;
+    // The second of the two to come starts the join: this call when the backend was ready
+    // before it returned, the backend's report otherwise.
+    const auto decided = std::make_shared<std::atomic<bool>>(false);
+    m_stack->whenReady([this, gate = m_gate, decided, join, channel] {
+        if (!decided->exchange(true)) return;
+        std::lock_guard<std::mutex> hold(gate->lock);
+        if (gate->context)
+            QMetaObject::invokeMethod(
+                gate->context.get(), [this, join, channel] { start_join(join, channel); },
+                Qt::QueuedConnection);
+    });
+    if (decided->exchange(true)) start_join(join, channel);
+}
+
+void conference_service::start_join(unsigned join, const std::string& channel) {
+    if (join == m_joins) m_controller->join_channel(channel);
 }
 
 void conference_service::leave_channel() {
+    ++m_joins;
     VLIO::VelorinVideoInterface::stopLiveVideo(m_controller->get_local_account());
     m_controller->leave_channel();
 }

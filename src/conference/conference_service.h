@@ -28,6 +28,9 @@ public:
     conference_service(const conference_service&) = delete;
     conference_service& operator=(const conference_service&) = delete;
 
+    // Joins at once when the media backend is ready; otherwise returns, and the join starts on
+    // this thread's event loop once the backend is ready, unless a leave or another join came
+    // meanwhile.
     void join_channel(std::string channel);
     // Ends the local user's live video on the board first, joined or not; every capture stops and
     // the source is cleared.
@@ -55,6 +58,16 @@ public:
     void set_video_enabled(bool enabled) { m_videoEnabled = enabled; }
 
 private:
+    struct join_gate;
+
+    // The join numbered `join`, unless a leave or another join overtook it.
+    void start_join(unsigned join, const std::string& channel);
+
+    const std::shared_ptr<media::media_stack> m_stack;
+    // Hands a join to this thread once the backend is ready, while the service lives.
+    const std::shared_ptr<join_gate> m_gate;
+    // Numbers the joins: a leave or a later join makes an earlier one that waits stale.
+    unsigned m_joins = 0;
     std::shared_ptr<conference_renderer> m_renderer;
     std::shared_ptr<VideoConferenceController> m_controller;
     bool m_videoEnabled = true;

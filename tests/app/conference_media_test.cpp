@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -97,6 +99,18 @@ private:
 // controller reports the loss, keeps trying, and is back in the channel with its camera once the
 // service answers again; the other participant sees it leave and come back, and the pictures
 // flow both ways again within seconds.
+// The program's backend reports its readiness once GStreamer's first initialisation ended, and
+// at once on the caller's thread afterwards.
+TEST_F(ConferenceMedia, TheProgramsBackendTellsWhenItIsReady) {
+    gst_media_stack stack;
+    auto reported = std::make_shared<std::atomic<bool>>(false);
+    stack.whenReady([reported] { *reported = true; });
+    ASSERT_TRUE(wait_until([&] { return reported->load(); }, 30000));
+    bool atOnce = false;
+    stack.whenReady([&atOnce] { atOnce = true; });
+    EXPECT_TRUE(atOnce);
+}
+
 TEST_F(ConferenceMedia, AConferenceLostToAnOutageRejoinsAndItsMediaFlowAgain) {
     VLTest::remote_media_peer other("session-other", "room-outage", kBlue);
     ASSERT_TRUE(other.ready());

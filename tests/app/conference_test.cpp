@@ -26,6 +26,7 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -803,6 +804,60 @@ TEST_F(Conference, ServiceCountsScreenAndWindowBesideTheCameras) {
     service.close_video_source();
     EXPECT_FALSE(service.has_video_source());
     EXPECT_EQ(service.get_account(), kAccount);
+}
+
+// The backend still prepares (a first initialisation may rebuild a registry on disk): the join
+// returns at once, the event loop turns while the preparation lasts, and the conference is
+// joined on this thread once it ended.
+TEST_F(Conference, AJoinWaitsForTheBackendsPreparationWithoutHoldingTheGuiThread) {
+    m_stack->hold_preparation();
+    conference_service service(m_stack, kAppId);
+    service.join_channel("chan");
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    ASSERT_TRUE(wait_until([&] { return turned; }, 10000));
+    EXPECT_EQ(m_stack->engines_made, 0);
+
+    m_stack->end_preparation();
+    EXPECT_EQ(m_stack->engines_made, 0) << "the join is this thread's, not the backend's";
+    ASSERT_TRUE(called("login "));
+    EXPECT_EQ(m_stack->engines_made, 1);
+    EXPECT_EQ(service.get_account(), kAccount);
+}
+
+// A leave, another join, or the service's end while the backend prepares: the stale join never
+// starts, the later one once.
+TEST_F(Conference, AJoinOvertakenWhileTheBackendPreparesNeverStarts) {
+    {
+        m_stack->hold_preparation();
+        conference_service service(m_stack, kAppId);
+        service.join_channel("left");
+        service.leave_channel();
+        service.join_channel("old");
+        service.join_channel("new");
+        m_stack->end_preparation();
+        ASSERT_TRUE(called("login "));
+        signalling().onLoginSuccess(7, 0);
+        ASSERT_TRUE(called("channelJoin "));
+        Lines joins;
+        for (const auto& line : m_stack->log.lines())
+            if (line.rfind("channelJoin ", 0) == 0 || line == "createEngine") joins.push_back(line);
+        EXPECT_EQ(joins, (Lines{"createEngine", "channelJoin new"}));
+
+        mark("left while preparing");
+        m_stack->hold_preparation();
+        service.leave_channel();
+        service.join_channel("again");
+        service.leave_channel();
+        m_stack->end_preparation();
+        EXPECT_FALSE(called_since("left while preparing", "login ", 1500));
+
+        m_stack->hold_preparation();
+        service.join_channel("gone");
+    }
+    mark("service gone");
+    m_stack->end_preparation();
+    EXPECT_FALSE(called_since("service gone", "login ", 1500));
 }
 
 TEST_F(Conference, LeavingEndsTheLocalLiveVideoOnTheBoard) {

@@ -6,6 +6,9 @@
 #include "conference/media/video_device_manager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 namespace VLTest {
 
@@ -202,7 +205,40 @@ void media_call_log::clear() {
     m_lines.clear();
 }
 
+void recording_media_stack::whenReady(std::function<void()> ready) {
+    {
+        std::lock_guard<std::mutex> hold(m_preparationLock);
+        if (m_preparing) {
+            m_waiting.push_back(std::move(ready));
+            return;
+        }
+    }
+    ready();
+}
+
+void recording_media_stack::hold_preparation() {
+    std::lock_guard<std::mutex> hold(m_preparationLock);
+    m_preparing = true;
+}
+
+void recording_media_stack::end_preparation() {
+    std::vector<std::function<void()>> waiting;
+    {
+        std::lock_guard<std::mutex> hold(m_preparationLock);
+        m_preparing = false;
+        waiting.swap(m_waiting);
+    }
+    m_prepared.notify_all();
+    std::thread([&waiting] {
+        for (const auto& ready : waiting) ready();
+    }).join();
+}
+
 std::shared_ptr<media_engine> recording_media_stack::createEngine() {
+    {
+        std::unique_lock<std::mutex> hold(m_preparationLock);
+        m_prepared.wait_for(hold, std::chrono::seconds(30), [this] { return !m_preparing; });
+    }
     ++engines_made;
     if (engine_fails) return nullptr;
     log.add("createEngine");

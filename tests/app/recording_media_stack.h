@@ -6,6 +6,8 @@
 #include "conference/media/signalling_client.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +47,12 @@ struct recorded_camera {
 // engine's and the signalling service's reports through the handlers the conference gave.
 class recording_media_stack : public velorin::conference::media::media_stack {
 public:
+    void whenReady(std::function<void()> ready) override;
+    // Until `end_preparation`, the backend prepares as a first initialisation would: readiness
+    // is reported at its end, on a thread of its own, and createEngine waits for it (30 s at
+    // most).
+    void hold_preparation();
+    void end_preparation();
     std::shared_ptr<velorin::conference::media::media_engine> createEngine() override;
     std::shared_ptr<velorin::conference::media::signalling_client> createSignalling(
         const std::string& appId) override;
@@ -69,6 +77,10 @@ public:
 
 private:
     friend class recording_media_engine;
+    std::mutex m_preparationLock;
+    std::condition_variable m_prepared;
+    bool m_preparing = false;
+    std::vector<std::function<void()>> m_waiting;
     mutable std::mutex m_canvasLock;
     std::vector<velorin::conference::media::video_canvas> m_canvases;
 };

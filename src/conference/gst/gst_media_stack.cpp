@@ -7,6 +7,8 @@
 #include "conference/gst/ws_signalling_client.h"
 #include "io/velorin_service.h"
 
+#include <utility>
+
 namespace velorin::conference::gst {
 
 namespace {
@@ -21,9 +23,13 @@ signalling_server meeting_service_signalling() {
 
 gst_media_stack::gst_media_stack(gst_media_settings settings)
     : m_settings(settings), m_relay(std::make_shared<relay_address>()) {
-    // The conference's set-up, on the GUI thread, would otherwise wait for the first
-    // initialisation, which may rebuild the plugin registry.
+    // The first initialisation may rebuild the plugin registry: started now, it has often ended
+    // before a conference is joined, which waits for it off the GUI thread (whenReady).
     prepare_gstreamer();
+}
+
+void gst_media_stack::whenReady(std::function<void()> ready) {
+    when_gstreamer_prepared(std::move(ready));
 }
 
 std::shared_ptr<media::media_engine> gst_media_stack::createEngine() {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace velorin::conference::gst {
 
@@ -23,6 +24,9 @@ struct gst_media_settings {
 class gst_media_stack : public media::media_stack {
 public:
     explicit gst_media_stack(gst_media_settings settings = {});
+
+    // Once GStreamer's first initialisation ended.
+    void whenReady(std::function<void()> ready) override;
 
     std::shared_ptr<media::media_engine> createEngine() override;
     std::shared_ptr<media::signalling_client> createSignalling(const std::string& appId) override;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace velorin::conference::gst {
 
@@ -18,5 +19,8 @@ inline int64_t steady_ms() {
 bool ensure_gstreamer();
 // Starts the initialisation on a thread of its own, once; the thread is joined at exit.
 void prepare_gstreamer();
+// Starts the initialisation if need be and calls `ready` once it ended: at once on this thread
+// when it has, otherwise on the initialising thread.
+void when_gstreamer_prepared(std::function<void()> ready);
 
 }  // namespace velorin::conference::gst

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,11 @@ class signalling_client;
 class media_stack {
 public:
     virtual ~media_stack() = default;
+
+    // Calls `ready` once an engine can be made without waiting for the backend's own
+    // preparation: at once on this thread when it can already, otherwise on a thread of the
+    // backend's when the preparation ends.
+    virtual void whenReady(std::function<void()> ready) { ready(); }
 
     // Null when no engine can be made.
     virtual std::shared_ptr<media_engine> createEngine() = 0;

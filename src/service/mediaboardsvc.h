@@ -48,6 +48,9 @@ public:
     // A board entered waits this long at most for its first frame before its conference starts:
     // a window never shown still joins.
     static constexpr std::chrono::milliseconds kLongestWaitForFirstFrame{1500};
+    // At the quit, the conference's replies still on their way are waited for this long at most:
+    // they start nothing after the leave, and a server that never answers holds no quit.
+    static constexpr std::chrono::milliseconds kLongestWaitForReplies{3000};
 
     // The first call configures and initialises the engine.
     static mediaboardsvc* instance();
@@ -133,7 +136,8 @@ private:
     // The engine session ends and no reconnect follows; the session file is left as it is.
     void end_session();
     // At the application's quit, while it still runs: the engine outlives this service and
-    // reports its session's close from its own thread, so the service stops listening first.
+    // reports its session's close from its own thread, so the service stops listening first, and
+    // the conference is left before this service goes.
     void shut_down();
     // The end of an entry, on this thread; nothing when a later entry or a close overtook it.
     void finish_entry(unsigned entry, bool joined, const std::function<void(bool)>& done);

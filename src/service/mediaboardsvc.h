@@ -63,8 +63,8 @@ public:
     // Builds the room from the host's "enter_mediaboard" params and joins the topic and chat
     // room off this thread, which a stalled server would hold; `done` is told here whether the
     // board was entered: false (and an empty room) when the topic could not be joined, or
-    // without a login. A close or another entry before the join ended drops the result, and
-    // `done` is never told. The conference starts once the board is on the screen (see
+    // without a login. A close, another entry or the quit before the join ended drops the result,
+    // and `done` is never told. The conference starts once the board is on the screen (see
     // board_presented).
     void enter_mediaboard(const QJsonObject& params, std::function<void(bool)> done);
     // The same in two halves: the room at once, the join once `join_entry` is called with the
@@ -94,6 +94,7 @@ public:
     void leave_conference();
     // A frame of the board reached the screen: a conference waiting for it starts on the event
     // loop's next turn, so that its set-up on this thread holds back no frame already drawn.
+    // Once the quit has begun, no conference starts.
     void board_presented();
     ::velorin::conference::conference_service& conference() { return m_conference; }
 

@@ -32,8 +32,7 @@ TEST_F(Conference, AfterALeaveTheReplyStillOnItsWayIsWaitedForAndStartsNothing) 
     ASSERT_EQ(m_controller->join_channel("chan"), 0);
     ASSERT_TRUE(called("login "));
     signalling().onLoginSuccess(7, 0);
-    ASSERT_TRUE(VLTest::wait_until(
-        [] { return !VLTest::requests_to(kKeyPath).empty(); }, 10000));
+    ASSERT_TRUE(VLTest::wait_until([] { return !VLTest::requests_to(kKeyPath).empty(); }, 10000));
     m_controller->leave_channel();
     mark("left");
 

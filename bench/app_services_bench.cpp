@@ -1,6 +1,7 @@
 // The application's services against their neighbours, in this process: a REST round trip to
 // the meeting service's stand-in, and an engine hook raised on another thread until its signal
 // runs on the GUI thread. Each reports the median and the 99th percentile as counters.
+#include "bench_run.h"
 #include "io/app_notify.h"
 #include "service/api_svc_base.h"
 #include "service/whiteboardsvc.h"
@@ -41,7 +42,7 @@ void RestRoundTrip(benchmark::State& state) {
     }
     report(state, micros);
 }
-BENCHMARK(RestRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(RestRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(VLBench::iterations(500));
 
 void HookToGuiSignal(benchmark::State& state) {
     auto* board = mardusk::velorin::service::whiteboardsvc::instance();
@@ -61,7 +62,7 @@ void HookToGuiSignal(benchmark::State& state) {
     }
     report(state, micros);
 }
-BENCHMARK(HookToGuiSignal)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(HookToGuiSignal)->Unit(benchmark::kMicrosecond)->Iterations(VLBench::iterations(2000));
 
 }  // namespace
 
@@ -80,7 +81,5 @@ int main(int argc, char** argv) {
                                                        R"(", "biz": "http://)" + server + R"("}})");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return VLBench::runBenchmarks();
 }

@@ -1,6 +1,7 @@
 // Round trip of the host link: the front-end sends "load_session_data" and waits for the event
 // frame, against the program's own server in this process. Reports the median and the 99th
 // percentile of single round trips as counters.
+#include "bench_run.h"
 #include "service/ipc_service.h"
 #include "support/temp_dir.h"
 
@@ -49,7 +50,7 @@ void HostLinkRoundTrip(benchmark::State& state) {
     client.close();
     while (client.state() != QAbstractSocket::UnconnectedState) QCoreApplication::processEvents();
 }
-BENCHMARK(HostLinkRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(HostLinkRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(VLBench::iterations(2000));
 
 }  // namespace
 
@@ -64,7 +65,5 @@ int main(int argc, char** argv) {
     setenv("VELORIN_HOST_LINK_PORT", std::to_string(free_port()).c_str(), 1);
     if (!mardusk::velorin::service::ipc_service::instance()->listen()) return 1;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return VLBench::runBenchmarks();
 }

@@ -29,6 +29,7 @@
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
 #include "widget/native_layer.h"
+#include "widget/text_block_file_name.h"
 #include "widget/participantbar.h"
 #include "widget/screenshot_backdrop.h"
 #include "widget/screenshot_confirm_dialog.h"
@@ -365,6 +366,22 @@ TEST_F(MeetWindowToolsTest, TheBoardsTextBlocksAreRenderedEditedAndResized) {
     settle();
     EXPECT_TRUE(engine.calls.isEmpty());
 
+    // A block of 10 MB from elsewhere is never laid out: it shows as refused, at a small fixed
+    // size, and is not opened for editing.
+    const QString huge(10 << 20, QChar('x'));
+    const QString hugeFile = text_block_file_name(huge, QColor("#ff000000"), QColor("#00f2f2f2"), 40);
+    QFile::remove(hugeFile);
+    emit board.on_new_text_block_received("b3", huge, "#ff000000", "#00f2f2f2", 40);
+    settle();
+    EXPECT_EQ(QImage(hugeFile).size(), QSize(160, 60));
+    {
+        OnModal<textinput_dialog> none([](textinput_dialog* dialog) { dialog->close(); });
+        emit board.on_update_text_block_received("b3", huge, "#ff000000", "#00f2f2f2", 40, "w1");
+        settle();
+        EXPECT_FALSE(none.seen());
+    }
+    QFile::remove(hugeFile);
+
     OnModal<textinput_dialog> editing([&](textinput_dialog* dialog) {
         EXPECT_EQ(dialog->editor()->toPlainText(), "hello");
         EXPECT_EQ(dialog->sizeLabel()->text(), "80");
@@ -665,6 +682,8 @@ TEST_F(MeetWindowTest, TheVideoButtonOffersTheSourcesAndSharesTheOneChosen) {
     // In the channel, with a camera: chosen, it is shared; the next click stops it.
     conference.join_channel("chan");
     media->cameras = {{"Cam A", "id-a"}};
+    // The button offers the cameras last found; the search runs beside the GUI.
+    ASSERT_TRUE(VLTest::wait_until([&] { return conference.get_camera_list().size() == 1; }));
     EXPECT_EQ(answer_video_dialog(
                   video, [](VLVideoInputSelectView* dialog) { dialog->onCameraClicked(0); }),
               3);

@@ -12,11 +12,51 @@
 
 namespace mardusk::velorin::model {
 
-void treemodel::clip_id(const QString& id, treeitem* above) {
+void treemodel::clip_id(const QString& id, const QString& parentId, treeitem* above) {
     if (above) above->set_clipped(true);
     if (id.isEmpty() || m_clipped.contains(id)) return;
-    m_clipped.insert(id);
+    m_clipped.insert(id, parentId);
     emit clipped_topics_changed();
+}
+
+void treemodel::move_clipped(const QString& id, const QString& parentId) {
+    const QString left = m_clipped.value(id);
+    for (auto at = m_clipped.begin(); at != m_clipped.end(); ++at)
+        if (!left.isEmpty() && at.value() == left) at.value().clear();
+    m_clipped.insert(id, parentId);
+}
+
+void treemodel::unclip(const QString& id) {
+    const QString above = m_clipped.take(id);
+    for (auto at = m_clipped.begin(); at != m_clipped.end(); ++at)
+        if (at.value() == id) at.value() = above;
+}
+
+QStringList treemodel::clipped_under(const QSet<QString>& ids) const {
+    // Per topic left out, whether its chain of topics above reaches one of `ids`; each chain is
+    // walked once.
+    QHash<QString, bool> within;
+    QStringList below;
+    for (auto topic = m_clipped.begin(); topic != m_clipped.end(); ++topic) {
+        QStringList chain;
+        QString at = topic.key();
+        bool reached = false;
+        while (!at.isEmpty() && m_clipped.contains(at) && !within.contains(at)) {
+            chain.append(at);
+            at = m_clipped.value(at);
+            if (ids.contains(at)) {
+                reached = true;
+                at.clear();
+            } else if (chain.size() > m_clipped.size()) {  // a loop no server outline has
+                at.clear();
+            }
+        }
+        if (!at.isEmpty() && within.contains(at)) reached = within.value(at);
+        for (const QString& id : chain) within.insert(id, reached);
+    }
+    for (auto topic = within.begin(); topic != within.end(); ++topic)
+        if (topic.value()) below.append(topic.key());
+    return below;
 }
 
 treemodel::outcome treemodel::apply_create(const QString& id, const QString& name,
@@ -33,11 +73,11 @@ treemodel::outcome treemodel::apply_create(const QString& id, const QString& nam
     treeitem* parent = known(parentId);
     if (!parent) {
         if (!m_clipped.contains(parentId)) return outcome::unknown;
-        clip_id(id, nullptr);
+        clip_id(id, parentId, nullptr);
         return outcome::applied;
     }
     if (depth(parent) >= kMaxDepth) {
-        clip_id(id, parent);
+        clip_id(id, parentId, parent);
         return outcome::applied;
     }
     if (!existing) {
@@ -80,8 +120,9 @@ treemodel::outcome treemodel::apply_rename(const QString& id, const QString& nam
 
 treemodel::outcome treemodel::apply_delete(const QString& id) {
     if (id.isEmpty() || id == m_root->id()) return outcome::ignored;
-    if (m_clipped.remove(id)) {
+    if (m_clipped.contains(id)) {
         // Its sub-topics take its place, as deep as it was: still left out.
+        unclip(id);
         emit clipped_topics_changed();
         return outcome::applied;
     }
@@ -133,9 +174,13 @@ treemodel::outcome treemodel::apply_move(const QString& id, const QString& paren
         if (!m_clipped.contains(id)) return outcome::unknown;
         // A topic left out stays out below another left out or below the deepest kept; else
         // it comes up where it would show.
-        if (m_clipped.contains(parentId)) return outcome::ignored;
+        if (m_clipped.contains(parentId)) {
+            move_clipped(id, parentId);
+            return outcome::ignored;
+        }
         if (!destination || depth(destination) < kMaxDepth) return outcome::unknown;
         destination->set_clipped(true);
+        move_clipped(id, parentId);
         return outcome::ignored;
     }
     if (!destination || node == m_root.get())
@@ -214,6 +259,9 @@ void treemodel::rebase() {
     morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth), travelling, false);
     // What the copy leaves out for its depth is not in its text.
     m_clipped = m_server->m_clipped;
+    for (const sent_command& command : travelling)
+        if (command.what == sent_command::remove && m_clipped.contains(command.id))
+            unclip(command.id);
     m_cut_topics = m_server->m_cut_topics;
     std::vector<const treeitem*> left{m_server->m_root.get()};
     while (!left.empty()) {
@@ -234,8 +282,7 @@ void treemodel::settle(outcome result, bool reshapes) {
 }
 
 void treemodel::confirm_listed(const minutes_outline& outline) {
-    QSet<QString> listed = outline.clipped();
-    for (const auto& node : outline.nodes()) listed.insert(node.id);
+    const QSet<QString>& listed = outline.ids();
     for (const QString& id : m_confirmed)
         if (!listed.contains(id)) m_removed.insert(id);
     m_confirmed.unite(listed);
@@ -416,7 +463,8 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
         what = refused_edit::move;
     else if (command.what == sent_command::rename && command.id != m_root->id())
         what = refused_edit::rename;
-    emit edit_refused(what, command.name);
+    emit edit_refused(what, command.edit < 0 ? command.name : command.acted,
+                      command.edit < 0 ? command.seq : command.edit);
 }
 
 bool treemodel::lost_by_refusal(const sent_command& refused) const {
@@ -459,7 +507,7 @@ void treemodel::create_again(const sent_command& refused) {
         // A topic never named took nothing the user typed along. Its edits still on their way
         // are lost with it: told once.
         m_given_up.insert(refused.id);
-        if (!name.isEmpty()) emit edit_refused(refused_edit::create, name);
+        if (!name.isEmpty()) emit edit_refused(refused_edit::create, name, refused.seq);
         return;
     }
     if (!node) {

@@ -468,7 +468,8 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
 }
 
 bool treemodel::lost_by_refusal(const sent_command& refused) const {
-    if (m_given_up.contains(refused.id)) return false;
+    // An edit of a topic whose creation was given up is told too: it is an edit of its own, and
+    // the note lists each.
     if (refused.what != sent_command::rename) return true;
     // A later creation or rename of the topic, still on its way, carries the text the user
     // typed last: a refused creation goes again with the name the topic shows, and a topic the
@@ -504,8 +505,7 @@ void treemodel::create_again(const sent_command& refused) {
         const QString name = node ? node->name() : refused.name;
         // Its sub-topics being typed stay, in its place.
         if (node && !node->created()) dissolve(node);
-        // A topic never named took nothing the user typed along. Its edits still on their way
-        // are lost with it: told once.
+        // A topic never named took nothing the user typed along.
         m_given_up.insert(refused.id);
         if (!name.isEmpty()) emit edit_refused(refused_edit::create, name, refused.seq);
         return;

@@ -128,8 +128,8 @@ private:
         bool own = false;
         // An own command that could not be sent.
         bool unsent = false;
-        // An own removal that left room for topics left out for their depth: only a list made
-        // after the server applied it shows them.
+        // An own command that left room for topics left out for their depth, or brings them up:
+        // only a list made after the server applied it shows them.
         bool reveals = false;
         // A heard removal of a topic the server had until then.
         bool first_removal = false;

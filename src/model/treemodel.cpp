@@ -275,7 +275,8 @@ void treemodel::load(const QJsonObject& root) {
     if (m_root->child_count() == 0 && replayed.empty())
         reset_to(outline);
     else
-        morph_to(outline, replayed, true);
+        reshape_to(outline, replayed);
+    replay(replayed, true);
     emit clipped_topics_changed();
     create_doubtful_again(doubtful, listed);
     // Moves and renames heard since the request that the list may or may not hold were applied

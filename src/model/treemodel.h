@@ -243,9 +243,11 @@ private:
 
     // Loading: a whole new tree, or the current one changed into the server's.
     void reset_to(const minutes_outline& outline);
-    // `listed`: the outline may hold moves replayed already.
-    void morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed,
-                  bool listed);
+    // The current tree changed into the outline's, own topics the server does not know yet
+    // kept; `replayed` go again after it with replay(). `listed`: the outline may hold moves
+    // replayed already.
+    void reshape_to(const minutes_outline& outline, const std::vector<sent_command>& replayed);
+    void replay(const std::vector<sent_command>& replayed, bool listed);
     void on_list_request_ended();
     // Of the notices heard since a list's request and the own commands not answered yet, drops
     // those the list holds already; the number of heard moves it cannot tell about.
@@ -260,6 +262,9 @@ private:
     // still on its way carries it.
     bool lost_by_refusal(const sent_command& refused) const;
     void answer(std::deque<sent_command>::iterator answered, bool applied);
+    // Asks for a list once the server applied an own command that brings up topics left out for
+    // their depth and none such is on its way any more: one list shows what a run of them did.
+    void list_once_revealed();
     // Own commands sent before the road to the server last came back, once a list made after
     // that shows what became of them: their answers may have been lost with the road.
     std::vector<sent_command> take_doubtful(int listed_after);
@@ -307,6 +312,9 @@ private:
     int m_restored_seq = 0;
     // The sequence number of the last own command that could not leave.
     int m_last_unsent_seq = -1;
+    // The server applied an own command that brings up topics left out, and no list asked for
+    // since shows them.
+    bool m_revealed = false;
     // Per list request on its way: the sequence number of what comes after it, and the
     // generation of the whole copy then (-1: none).
     struct list_mark {

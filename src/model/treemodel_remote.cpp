@@ -56,6 +56,8 @@ QStringList treemodel::clipped_under(const QSet<QString>& ids) const {
     }
     for (auto topic = within.begin(); topic != within.end(); ++topic)
         if (topic.value()) below.append(topic.key());
+    // Sent in the same order however the hash lays them out.
+    below.sort();
     return below;
 }
 
@@ -256,12 +258,10 @@ void treemodel::rebase() {
     std::vector<sent_command> travelling;
     std::copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(travelling),
                  [](const sent_command& command) { return !command.in_copy; });
-    morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth), travelling, false);
-    // What the copy leaves out for its depth is not in its text.
+    reshape_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth), travelling);
+    // What the copy leaves out for its depth is not in its text. It is marked before the own
+    // commands go again: a removal among them may bring those topics up.
     m_clipped = m_server->m_clipped;
-    for (const sent_command& command : travelling)
-        if (command.what == sent_command::remove && m_clipped.contains(command.id))
-            unclip(command.id);
     m_cut_topics = m_server->m_cut_topics;
     std::vector<const treeitem*> left{m_server->m_root.get()};
     while (!left.empty()) {
@@ -270,6 +270,7 @@ void treemodel::rebase() {
         if (treeitem* shown = known(at->id()); shown && at->clipped()) shown->set_clipped(true);
         for (int row = 0; row < at->child_count(); ++row) left.push_back(at->child(row));
     }
+    replay(travelling, false);
     emit clipped_topics_changed();
 }
 
@@ -447,14 +448,14 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
     if (applied) {
         // A list on its way may have been made before the server applied it.
         hear(command);
-        // Every list on its way may have been made before: only one asked for now shows them.
-        if (command.reveals) m_service->get_list_by_node();
-        return;
+        m_revealed = m_revealed || command.reveals;
+        return list_once_revealed();
     }
     if (command.what == sent_command::create && !command.parent.isEmpty())
         return create_again(command);
     // The server kept its outline: this one shows it again, and the user learns why.
     rebase();
+    list_once_revealed();
     if (!lost_by_refusal(command)) return;
     refused_edit what = refused_edit::subject;
     if (command.what == sent_command::remove)
@@ -465,6 +466,16 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
         what = refused_edit::rename;
     emit edit_refused(what, command.edit < 0 ? command.name : command.acted,
                       command.edit < 0 ? command.seq : command.edit);
+}
+
+void treemodel::list_once_revealed() {
+    if (!m_revealed || std::any_of(m_sent.begin(), m_sent.end(), [](const sent_command& command) {
+            return command.reveals;
+        }))
+        return;
+    m_revealed = false;
+    // Every list on its way may have been made before: only one asked for now shows them.
+    m_service->get_list_by_node();
 }
 
 bool treemodel::lost_by_refusal(const sent_command& refused) const {

@@ -864,6 +864,7 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
         {1128, "a move applied with an extra adoption"},
         {1150, "topics that came back into the kept depth never shown"},
         {1265, "one refusal unreported"},
+        {3615, "topics brought up by own removals sent again after a refusal never shown"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(minutes_schedule(c.seed).run(), "") << c.seed << ": " << c.went_wrong;

@@ -176,7 +176,6 @@ TEST_F(SharedInput, StrokesBegunAsThePageChangesStayOnThePageShownOnEveryBoard) 
             for (int waited = 0; waited < row.afterMs; waited += static_cast<int>(kFrame.count()))
                 frame();
             ++drawnOn[shownPageId()];
-            fprintf(stderr, "DBG %s shown %s current %s pending %d\n", row.what, shownPageId().c_str(), VLCore::getChannelBoard()->getCurrentPage()->getId().str().c_str(), (int)VLCore::getChannelBoard()->isPageShowPending());
             drawStroke(60.0f + 20.0f * static_cast<float>(strokes++ % 50), kSamples);
         }
     }
@@ -194,7 +193,6 @@ TEST_F(SharedInput, StrokesBegunAsThePageChangesStayOnThePageShownOnEveryBoard) 
         ASSERT_TRUE(goToPage(number)) << "page " << number;
         const std::string id = board->getCurrentPage()->getId().str();
         const size_t expected = drawnOn.count(id) ? drawnOn.at(id) : 0;
-        fprintf(stderr, "DBG page %d %s expected %zu\n", number, id.c_str(), expected);
         VLTest::eventually([&] {
             VLIO::VelorinRenderInterface::render(kScreen);
             return VLTest::finishedStrokes().size() == expected;

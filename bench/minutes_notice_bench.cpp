@@ -14,9 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
-#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -121,11 +121,10 @@ QJsonObject edit_of(notice_kind kind, int at, int serial) {
     switch (kind) {
         case create: {
             const QString made = QString("n%1").arg(serial);
-            return notice(3, made,
-                          QJsonObject{{"nodeId", made},
-                                      {"name", made},
-                                      {"higherId", "p"},
-                                      {"equalOrder", at}});
+            return notice(
+                3, made,
+                QJsonObject{
+                    {"nodeId", made}, {"name", made}, {"higherId", "p"}, {"equalOrder", at}});
         }
         case rename:
             return notice(5, id, QString("renamed %1").arg(serial));
@@ -133,10 +132,10 @@ QJsonObject edit_of(notice_kind kind, int at, int serial) {
             return notice(1, id, QJsonValue());
         case move:
             // Into the topic before it, as its last sub-topic: an indent, which adopts nothing.
-            return notice(7, id,
-                          QJsonObject{{"nodeId", id},
-                                      {"higherId", QString("o%1").arg(at - 1)},
-                                      {"equalOrder", 0}});
+            return notice(
+                7, id,
+                QJsonObject{
+                    {"nodeId", id}, {"higherId", QString("o%1").arg(at - 1)}, {"equalOrder", 0}});
     }
     return {};
 }
@@ -177,9 +176,9 @@ void MinutesNoticesIntoOutline(benchmark::State& state) {
         view.outline()->doItemsLayout();
     }
     // Microseconds per notice.
-    state.counters["us_per_notice"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * sent * 1e-6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_notice"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * sent * 1e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(notices >= 100000 ? "goal: within a few seconds"
                                      : "goal: per notice flat within 2x across outline sizes");
 }

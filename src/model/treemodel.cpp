@@ -245,10 +245,9 @@ void treemodel::load(const QJsonObject& root) {
     // those whose answers the road lost went out before it dropped, so before anything heard
     // since it came back.
     // Heard in order: the notices since the request are the tail.
-    const auto since = std::partition_point(m_heard.begin(), m_heard.end(),
-                                            [&](const sent_command& notice) {
-                                                return notice.seq < mark.seq;
-                                            });
+    const auto since =
+        std::partition_point(m_heard.begin(), m_heard.end(),
+                             [&](const sent_command& notice) { return notice.seq < mark.seq; });
     std::vector<sent_command> replayed(since, m_heard.end());
     const auto returned = std::find_if(replayed.begin(), replayed.end(), [&](const auto& notice) {
         return notice.seq >= m_restored_seq;
@@ -307,8 +306,7 @@ size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed,
         const sent_command& command = replayed[held - 1];
         // A second removal of a topic removed nothing: it tells nothing of where the list was made.
         // Nor does a removal of a topic created since the list was asked for.
-        const bool removed_before =
-            first_made_or_removed.value(command.id, held - 1) < held - 1;
+        const bool removed_before = first_made_or_removed.value(command.id, held - 1) < held - 1;
         if ((command.what == sent_command::create && listed.contains(command.id)) ||
             (command.what == sent_command::remove && !listed.contains(command.id) &&
              !removed_before && command.first_removal))
@@ -497,8 +495,7 @@ bool treemodel::remove_alone(int row, const QModelIndex& parent) {
     return remove_rows(row, 1, parent, false);
 }
 
-bool treemodel::remove_rows(int position, int count, const QModelIndex& parent,
-                            bool with_clipped) {
+bool treemodel::remove_rows(int position, int count, const QModelIndex& parent, bool with_clipped) {
     if (parent.isValid() && parent.column() != 0) return false;
     treeitem* node = item(parent);
     if (position < 0 || position + count > node->child_count()) return false;

@@ -469,9 +469,8 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
 }
 
 void treemodel::list_once_revealed() {
-    if (!m_revealed || std::any_of(m_sent.begin(), m_sent.end(), [](const sent_command& command) {
-            return command.reveals;
-        }))
+    if (!m_revealed || std::any_of(m_sent.begin(), m_sent.end(),
+                                   [](const sent_command& command) { return command.reveals; }))
         return;
     m_revealed = false;
     // Every list on its way may have been made before: only one asked for now shows them.

@@ -2,7 +2,6 @@
 
 #include "cache/resource_info.h"
 #include "cache/resource_service.h"
-#include "core/hub/channel_board.h"
 #include "core/datamodel/image_widget.h"
 #include "core/datamodel/json_array.h"
 #include "core/datamodel/live_video_widget.h"
@@ -10,6 +9,7 @@
 #include "core/datamodel/office_widget.h"
 #include "core/datamodel/order_stamp.h"
 #include "core/datamodel/text_widget.h"
+#include "core/hub/channel_board.h"
 #include "core/json_data.h"
 #include "core/json_parse.h"
 #include "core/log/logger.h"
@@ -96,10 +96,9 @@ void Page::readWidgets(const nlohmann::json& widgets) {
     }
     if (read < elements.size())
         if (const auto logger = defaultLogger())
-            logger->rejected("widget bound",
-                             "page %s: %zu of %zu widgets refused, more than %zu a page\n",
-                             getId().str().c_str(), elements.size() - read, elements.size(),
-                             kMaxWidgets);
+            logger->rejected(
+                "widget bound", "page %s: %zu of %zu widgets refused, more than %zu a page\n",
+                getId().str().c_str(), elements.size() - read, elements.size(), kMaxWidgets);
 }
 
 std::shared_ptr<BaseWidget> Page::makeWidget(const JsonData& element) {

@@ -26,9 +26,10 @@ class Logger;
 // the bound the sender holding the most waiting has its waiting actions dropped, the others'
 // kept, and the meeting is asked for its page again, whose document holds what was dropped. The
 // page is asked for at most once a period, whatever the cause: a flood costs its sender its own
-// work, and every other participant at most one page load a period. Once the meeting's roster is known, an action from a sender it does not
-// name is dropped: claimed names cannot multiply the pipes. Lock order: the hub's mutex, then the
-// participant registry's or a pipe's, then an action's samples lock; never the reverse.
+// work, and every other participant at most one page load a period. Once the meeting's roster is
+// known, an action from a sender it does not name is dropped: claimed names cannot multiply the
+// pipes. Lock order: the hub's mutex, then the participant registry's or a pipe's, then an action's
+// samples lock; never the reverse.
 class ActionHub : public BaseFilter {
 public:
     using Pipes = std::map<std::string, std::shared_ptr<ActionPipe>>;

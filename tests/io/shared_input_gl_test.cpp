@@ -9,17 +9,14 @@
 #include "io/velorin_file_interface.h"
 #include "io/velorin_menu_interface.h"
 #include "io/velorin_render_interface.h"
-#include "io/velorin_service.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/view/single_page_view.h"
 #include "support/board_json.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
-#include "support/gl_test_context.h"
 #include "support/meeting_board.h"
-#include "support/meeting_fixture.h"
-#include "support/source_path.h"
+#include "support/peer_meeting_fixture.h"
 #include "support/stand_in.h"
 
 #include <gtest/gtest.h>
@@ -33,20 +30,10 @@
 
 namespace shared_input_test {
 
-constexpr const char* kScreen = "PRIMARY";
-constexpr int kWidth = 2048;
-constexpr int kHeight = 1280;
-constexpr int kMouse = 4;
+using namespace VLTest::PeerMeeting;
+
 constexpr auto kFrame = std::chrono::milliseconds(16);
-const char* const kSenderA = "aaaaaaaa-0000-0000-0000-00000000000a";
-const char* const kSessionA = "bbbbbbbb-0000-0000-0000-00000000a1a1";
-const char* const kSenderB = "aaaaaaaa-0000-0000-0000-00000000000b";
-const char* const kSessionB = "bbbbbbbb-0000-0000-0000-00000000b2b2";
-const char* const kSenderC = "aaaaaaaa-0000-0000-0000-00000000000c";
-const char* const kSessionC = "bbbbbbbb-0000-0000-0000-00000000c3c3";
-const char* const kTopic = "cccccccc-0000-0000-0000-000000000001";
 const char* const kTextBlock = "eeeeeeee-0000-0000-0000-0000000000e1";
-const char* const kRoom = "room-1";
 
 // Generous: what a board shows settles within a second or two.
 constexpr auto kSettle = std::chrono::seconds(30);
@@ -63,41 +50,24 @@ bool within(std::chrono::seconds limit, Condition condition) {
 }
 
 // A (this process) and B (a peer process) on one topic whose pages the stand-in keeps.
-class SharedInput : public VLTest::MeetingFixture {
+class SharedInput : public VLTest::PeerMeetingFixture {
 protected:
     void SetUp() override {
-        MeetingFixture::SetUp();
-        ASSERT_TRUE(m_gl.isValid());
-        VLIO::VelorinService::instance().setConfig(
-            "LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
+        PeerMeetingFixture::SetUp();
         nlohmann::json page = VLTest::pageJson(VLTest::idText(1));
         page["meetingId"] = kTopic;
         m_server.rememberBoard(page);
         ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
         VLIO::VelorinBusinessInterface::joinChatRoom(kSessionA, kRoom);
-        ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kScreen, kWidth, kHeight));
+        ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kBoardScreen, kBoardWidth, kBoardHeight));
         ASSERT_TRUE(VLTest::eventually([] {
-            VLIO::VelorinRenderInterface::render(kScreen);
+            VLIO::VelorinRenderInterface::render(kBoardScreen);
             return VLCore::getChannelBoard()->isCurrentPageShown();
         }));
     }
-    void TearDown() override {
-        VLIO::VelorinRenderInterface::releaseScreen(kScreen);
-        VLIO::VelorinBusinessInterface::leaveTopic(kTopic);
-        VLIO::VelorinRenderInterface::releaseRenderer();
-        MeetingFixture::TearDown();
-    }
-
-    std::unique_ptr<VLTest::ChildProcess> startPeer(const char* sender, const char* session) {
-        auto peer = std::make_unique<VLTest::ChildProcess>(
-            VLTest::builtProgram("tests/meeting_peer"),
-            std::vector<std::string>{m_server.portText(), sender, session, kTopic, kRoom});
-        EXPECT_TRUE(peer->waitForText("ready")) << peer->output();
-        return peer;
-    }
     // A frame, as the canvas draws one every 16 ms.
     static void frame() {
-        VLIO::VelorinRenderInterface::render(kScreen);
+        VLIO::VelorinRenderInterface::render(kBoardScreen);
         std::this_thread::sleep_for(kFrame);
     }
     // The id of the page A's main screen shows, sliding in or lying still.
@@ -113,8 +83,8 @@ protected:
             const int phase = i == 0 ? 0 : i + 1 < samples ? 1 : 2;
             m_time += static_cast<int>(kFrame.count());
             ASSERT_TRUE(VLIO::VelorinRenderInterface::handleInput(
-                kScreen, kMouse, phase, 1, (300.0f + 40.0f * i) / kWidth, y / kHeight, 0.5f,
-                m_time, 0.0));
+                kBoardScreen, kMouseSource, phase, 1, (300.0f + 40.0f * i) / kBoardWidth,
+                y / kBoardHeight, 0.5f, m_time, 0.0));
             frame();
         }
     }
@@ -123,34 +93,38 @@ protected:
         VLIO::VelorinMenuInterface::sendUICommand(VLCore::Command::kGoToPage,
                                                   std::to_string(number));
         return VLTest::eventually([number] {
-            VLIO::VelorinRenderInterface::render(kScreen);
+            VLIO::VelorinRenderInterface::render(kBoardScreen);
             const auto board = VLCore::getChannelBoard();
             const auto page = board->getCurrentPage();
             return page && page->getPageNo() == number && board->isCurrentPageShown() &&
                    shownPageId() == page->getId().str();
         });
     }
+    // The peer's answer to the question: its first line from then on that starts with it.
+    static std::string answerOf(VLTest::ChildProcess& peer, const std::string& question,
+                                std::chrono::seconds limit) {
+        const size_t from = peer.lines().size();
+        peer.writeLine(question);
+        std::string said;
+        peer.waitForLine(
+            [&](const std::string& line) {
+                if (line.rfind(question, 0) != 0) return false;
+                said = line;
+                return true;
+            },
+            limit, from);
+        return said;
+    }
     // The peer's answer to "strokes" once it says `count`, or its last answer.
     static std::string peerStrokes(VLTest::ChildProcess& peer, size_t count) {
         const std::string wanted = "strokes " + std::to_string(count);
         std::string last;
         within(kSettle, [&] {
-            const size_t from = peer.lines().size();
-            peer.writeLine("strokes");
-            peer.waitForLine(
-                [&](const std::string& line) {
-                    if (line.rfind("strokes ", 0) != 0) return false;
-                    last = line;
-                    return true;
-                },
-                std::chrono::seconds(10), from);
+            last = answerOf(peer, "strokes", std::chrono::seconds(10));
             return last == wanted;
         });
         return last;
     }
-
-    VLTest::GLTestContext m_gl{true, kWidth, kHeight};
-    int m_time = 1000;
 };
 
 // A stroke begun 0, 16, 100 or 300 ms after a new page is asked for, or after each page of a
@@ -163,8 +137,8 @@ TEST_F(SharedInput, StrokesBegunAsThePageChangesStayOnThePageShownOnEveryBoard) 
         int pages;
         int afterMs;
     } rows[] = {
-        {"0 ms after", 1, 0},       {"16 ms after", 1, 16},  {"100 ms after", 1, 100},
-        {"300 ms after", 1, 300},   {"a storm of 20 pages", 20, 0},
+        {"0 ms after", 1, 0},     {"16 ms after", 1, 16},         {"100 ms after", 1, 100},
+        {"300 ms after", 1, 300}, {"a storm of 20 pages", 20, 0},
     };
     const auto peer = startPeer(kSenderB, kSessionB);
     ASSERT_FALSE(HasFailure());
@@ -181,8 +155,8 @@ TEST_F(SharedInput, StrokesBegunAsThePageChangesStayOnThePageShownOnEveryBoard) 
     }
     const auto board = VLCore::getChannelBoard();
     ASSERT_TRUE(VLTest::eventually([&] {
-        VLIO::VelorinRenderInterface::render(kScreen);
-        return board->isCurrentPageShown() && !VLIO::VelorinRenderInterface::render(kScreen);
+        VLIO::VelorinRenderInterface::render(kBoardScreen);
+        return board->isCurrentPageShown() && !VLIO::VelorinRenderInterface::render(kBoardScreen);
     }));
     const int pages = board->getCurrentPage()->getPageSum();
     // New pages asked for faster than they come may be the same page.
@@ -194,7 +168,7 @@ TEST_F(SharedInput, StrokesBegunAsThePageChangesStayOnThePageShownOnEveryBoard) 
         const std::string id = board->getCurrentPage()->getId().str();
         const size_t expected = drawnOn.count(id) ? drawnOn.at(id) : 0;
         VLTest::eventually([&] {
-            VLIO::VelorinRenderInterface::render(kScreen);
+            VLIO::VelorinRenderInterface::render(kBoardScreen);
             return VLTest::finishedStrokes().size() == expected;
         });
         EXPECT_EQ(VLTest::finishedStrokes().size(), expected) << "A, page " << number;
@@ -225,17 +199,7 @@ TEST_F(SharedInput, OneTextBlockEditedOnTwoBoardsAtOnceEndsTheSameEverywhere) {
         return shown;
     };
     const auto textsOf = [](VLTest::ChildProcess& other) {
-        const size_t from = other.lines().size();
-        other.writeLine("texts");
-        std::string said;
-        other.waitForLine(
-            [&](const std::string& line) {
-                if (line.rfind("texts", 0) != 0) return false;
-                said = line;
-                return true;
-            },
-            std::chrono::seconds(30), from);
-        return said;
+        return answerOf(other, "texts", std::chrono::seconds(30));
     };
 
     for (const int edits : {1, 20}) {
@@ -261,7 +225,7 @@ TEST_F(SharedInput, OneTextBlockEditedOnTwoBoardsAtOnceEndsTheSameEverywhere) {
         const std::string lastB = round + " B " + std::to_string(edits);
         std::string onA, onB;
         within(kSettle, [&] {
-            VLIO::VelorinRenderInterface::render(kScreen);
+            VLIO::VelorinRenderInterface::render(kBoardScreen);
             onA = textsOfA();
             onB = textsOf(*peer);
             return onA == onB;
@@ -271,7 +235,13 @@ TEST_F(SharedInput, OneTextBlockEditedOnTwoBoardsAtOnceEndsTheSameEverywhere) {
         EXPECT_TRUE(onA == prefix + lastA || onA == prefix + lastB) << onA;
 
         const auto late = startPeer(kSenderC, kSessionC);
-        EXPECT_EQ(textsOf(*late), onA) << "a participant who came later";
+        // Its page comes after its "ready".
+        std::string onLate;
+        within(kSettle, [&] {
+            onLate = textsOf(*late);
+            return onLate == onA;
+        });
+        EXPECT_EQ(onLate, onA) << "a participant who came later";
         EXPECT_EQ(late->finish(), 0);
     }
     EXPECT_EQ(peer->finish(), 0);

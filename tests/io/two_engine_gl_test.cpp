@@ -13,10 +13,8 @@
 #include "support/board_json.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
-#include "support/gl_test_context.h"
 #include "support/meeting_board.h"
-#include "support/meeting_fixture.h"
-#include "support/source_path.h"
+#include "support/peer_meeting_fixture.h"
 #include "support/stand_in.h"
 
 #include <gtest/gtest.h>
@@ -36,53 +34,30 @@
 
 namespace {
 
-constexpr const char* kEngineScreen = "PRIMARY";
-constexpr int kEngineWidth = 2048;
-constexpr int kEngineHeight = 1280;
-constexpr int kEngineMouse = 4;
+using namespace VLTest::PeerMeeting;
+
 constexpr int kEngineEraser = 1;
-const char* const kSenderA = "aaaaaaaa-0000-0000-0000-00000000000a";
-const char* const kSessionA = "bbbbbbbb-0000-0000-0000-00000000a1a1";
-const char* const kSenderB = "aaaaaaaa-0000-0000-0000-00000000000b";
-const char* const kSessionB = "bbbbbbbb-0000-0000-0000-00000000b2b2";
-const char* const kSenderC = "aaaaaaaa-0000-0000-0000-00000000000c";
-const char* const kSessionC = "bbbbbbbb-0000-0000-0000-00000000c3c3";
-const char* const kTopic = "cccccccc-0000-0000-0000-000000000001";
 const char* const kTextBlock = "eeeeeeee-0000-0000-0000-000000000001";
-const char* const kRoom = "room-1";
 
-class TwoEngines : public VLTest::MeetingFixture {
+class TwoEngines : public VLTest::PeerMeetingFixture {
 protected:
-    void SetUp() override {
-        MeetingFixture::SetUp();
-        ASSERT_TRUE(m_gl.isValid());
-        VLIO::VelorinService::instance().setConfig(
-            "LocalInputChain", VLTest::sourcePath("config/localInputChain.json").c_str());
-    }
-    void TearDown() override {
-        VLIO::VelorinRenderInterface::releaseScreen(kEngineScreen);
-        VLIO::VelorinBusinessInterface::leaveTopic(kTopic);
-        VLIO::VelorinRenderInterface::releaseRenderer();
-        MeetingFixture::TearDown();
-    }
-
     // Board units in, as the canvas sends them: fractions of the canvas, one unit aside.
     void input(int event, float x, float y) {
         ASSERT_TRUE(VLIO::VelorinRenderInterface::handleInput(
-            kEngineScreen, kEngineMouse, event, 1, (x - 1.0f) / kEngineWidth,
-            (y + 1.0f) / kEngineHeight, 0.5f, m_time++, 0.0));
+            kBoardScreen, kMouseSource, event, 1, (x - 1.0f) / kBoardWidth,
+            (y + 1.0f) / kBoardHeight, 0.5f, m_time++, 0.0));
     }
 
     // A logs in and shows the meeting's board; the page shown is where A's messages go.
     void enterBoard() {
         ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
         VLIO::VelorinBusinessInterface::joinChatRoom(kSessionA, kRoom);
-        ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
+        ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kBoardScreen, kBoardWidth, kBoardHeight));
         // The stand-in's page follows the join: a page turn asks for the page after its count
         // (one page), not after the count of the page set before it came.
         if (m_boardsRemembered)
             ASSERT_TRUE(VLTest::eventually([] {
-                VLIO::VelorinRenderInterface::render(kEngineScreen);
+                VLIO::VelorinRenderInterface::render(kBoardScreen);
                 const auto board = VLCore::getChannelBoard();
                 const auto page = board->getCurrentPage();
                 return board->isCurrentPageShown() && page && page->getPageSum() == 1;
@@ -101,19 +76,7 @@ protected:
         m_server.rememberBoard(page);
         m_boardsRemembered = true;
     }
-    // Its log goes to that file, when one is named, instead of the lines the test reads: a peer
-    // that logs while the test does not read would stop at a full pipe.
-    std::unique_ptr<VLTest::ChildProcess> startPeer(const char* sender, const char* session,
-                                                    const std::string& logPath = "") {
-        auto peer = std::make_unique<VLTest::ChildProcess>(
-            VLTest::builtProgram("tests/meeting_peer"),
-            std::vector<std::string>{m_server.portText(), sender, session, kTopic, kRoom}, logPath);
-        EXPECT_TRUE(peer->waitForText("ready")) << peer->output();
-        return peer;
-    }
 
-    VLTest::GLTestContext m_gl{true, kEngineWidth, kEngineHeight};
-    int m_time = 1000;
     std::string m_pageId;
     bool m_boardsRemembered = false;
 };
@@ -136,7 +99,7 @@ TEST_F(TwoEngines, AStrokeChatAndSignalsCrossToTheOtherProcess) {
     VLIO::VelorinMenuInterface::setInkStyle(0, "#ff2060c0", 5);
     ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
     VLIO::VelorinBusinessInterface::joinChatRoom(kSessionA, kRoom);
-    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
+    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kBoardScreen, kBoardWidth, kBoardHeight));
 
     VLTest::ChildProcess peer(VLTest::builtProgram("tests/meeting_peer"),
                               {m_server.portText(), kSenderB, kSessionB, kTopic, kRoom});
@@ -150,7 +113,7 @@ TEST_F(TwoEngines, AStrokeChatAndSignalsCrossToTheOtherProcess) {
         input(i == 0 ? 0 : i < 24 ? 1 : 2, x, y);
         points += VLCore::formatFloat(x) + "," + VLCore::formatFloat(y) + ",0.500000|";
     }
-    VLTest::settleScreen(kEngineScreen);
+    VLTest::settleScreen(kBoardScreen);
     const auto drawn = VLTest::finishedStrokes();
     ASSERT_EQ(drawn.size(), 1u);
     // "stroke <_id> <pen style> <points>": this side's id and pen style, the input's points.
@@ -215,7 +178,7 @@ TEST_F(TwoEngines, StrokesOfFewSamplesShowOnBothBoardsAndAreErased) {
     VLIO::VelorinMenuInterface::setEditMode(0, 0);
     VLIO::VelorinMenuInterface::setInkStyle(0, "#ff000000", 16);
     ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
-    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
+    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kBoardScreen, kBoardWidth, kBoardHeight));
     VLTest::ChildProcess peer(VLTest::builtProgram("tests/meeting_peer"),
                               {m_server.portText(), kSenderB, kSessionB, kTopic, kRoom, watch});
     ASSERT_TRUE(peer.waitForText("ready")) << peer.output();
@@ -225,7 +188,7 @@ TEST_F(TwoEngines, StrokesOfFewSamplesShowOnBothBoardsAndAreErased) {
 
     for (size_t row = 0; row < rows.size(); ++row)
         for (const Input& in : rows[row].inputs) input(in.event, kLeft + in.dx, rowY(row) + in.dy);
-    VLTest::settleScreen(kEngineScreen);
+    VLTest::settleScreen(kBoardScreen);
     const std::vector<std::string> drawn = VLTest::finishedStrokes();
     ASSERT_EQ(drawn.size(), rows.size());
     const auto peerSays = [&](const std::string& start) {
@@ -256,7 +219,7 @@ TEST_F(TwoEngines, StrokesOfFewSamplesShowOnBothBoardsAndAreErased) {
         input(kMove, watchedX, rowY(row) + 25);
         input(kRelease, watchedX, rowY(row) + 25);
     }
-    VLTest::settleScreen(kEngineScreen);
+    VLTest::settleScreen(kBoardScreen);
     EXPECT_TRUE(VLTest::finishedStrokes().empty());
     for (size_t row = 0; row < rows.size(); ++row) {
         EXPECT_TRUE(sameColour(m_gl.pixel(watchedX, static_cast<int>(rowY(row))), before[row]))
@@ -320,7 +283,7 @@ TEST_F(TwoEngines, SparseStrokesReachEverySampleOnBothBoards) {
     VLIO::VelorinMenuInterface::setEditMode(0, 0);
     VLIO::VelorinMenuInterface::setInkStyle(0, "#ff000000", 16);
     ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
-    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
+    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kBoardScreen, kBoardWidth, kBoardHeight));
     VLTest::ChildProcess peer(VLTest::builtProgram("tests/meeting_peer"),
                               {m_server.portText(), kSenderB, kSessionB, kTopic, kRoom, watch});
     ASSERT_TRUE(peer.waitForText("ready")) << peer.output();
@@ -333,7 +296,7 @@ TEST_F(TwoEngines, SparseStrokesReachEverySampleOnBothBoards) {
             input(kMove, row.samples[i].x, row.samples[i].y);
         input(kRelease, row.samples.back().x, row.samples.back().y);
     }
-    VLTest::settleScreen(kEngineScreen);
+    VLTest::settleScreen(kBoardScreen);
     const std::vector<std::string> drawn = VLTest::finishedStrokes();
     ASSERT_EQ(drawn.size(), rows.size());
     for (const Row& row : rows)
@@ -362,7 +325,7 @@ TEST_F(TwoEngines, AFloodUnderAnotherParticipantsNameSilencesNoOne) {
     constexpr int kFloodPerStroke = 50;
     VLIO::VelorinMenuInterface::setEditMode(0, 0);
     ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
-    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
+    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kBoardScreen, kBoardWidth, kBoardHeight));
     VLTest::ChildProcess peer(VLTest::builtProgram("tests/meeting_peer"),
                               {m_server.portText(), kSenderB, kSessionB, kTopic, kRoom});
     ASSERT_TRUE(peer.waitForText("ready")) << peer.output();
@@ -388,7 +351,7 @@ TEST_F(TwoEngines, AFloodUnderAnotherParticipantsNameSilencesNoOne) {
         input(0, 200.0f, y);
         input(1, 400.0f, y + 2.0f);
         input(2, 600.0f, y + 4.0f);
-        VLTest::settleScreen(kEngineScreen);
+        VLTest::settleScreen(kBoardScreen);
     }
     const auto drawn = VLTest::finishedStrokes();
     ASSERT_EQ(drawn.size(), static_cast<size_t>(kStrokes));
@@ -569,7 +532,7 @@ TEST_F(TwoEngines, AStrokeLostUnreadAsTheLinkDropsIsSentAgainAndDrawnOnce) {
 
     // Its page comes anew and replaces the board.
     EXPECT_TRUE(VLTest::eventually([] {
-        VLIO::VelorinRenderInterface::render(kEngineScreen);
+        VLIO::VelorinRenderInterface::render(kBoardScreen);
         return VLTest::finishedStrokes().size() == 2;
     })) << VLTest::finishedStrokes().size();
     EXPECT_EQ(VLTest::drawnStrokeElements(), 2u);
@@ -806,13 +769,13 @@ TEST_F(TwoEngines, AReceiverWhoseGuiIsBlockedDuringAPageTurnEndsWithEveryStroke)
     VLIO::VelorinMenuInterface::sendUICommand(VLCore::Command::kNewPage, "0");
     const auto board = VLCore::getChannelBoard();
     ASSERT_TRUE(VLTest::eventually([&] {
-        VLIO::VelorinRenderInterface::render(kEngineScreen);
+        VLIO::VelorinRenderInterface::render(kBoardScreen);
         const auto page = board->getCurrentPage();
         return board->isCurrentPageShown() && page && page->getId().str() != m_pageId;
     }));
     // The new page slides in: drawing starts once it lies still.
     ASSERT_TRUE(
-        VLTest::eventually([] { return !VLIO::VelorinRenderInterface::render(kEngineScreen); }));
+        VLTest::eventually([] { return !VLIO::VelorinRenderInterface::render(kBoardScreen); }));
     ASSERT_TRUE(peer->waitForText("blocked")) << peer->output();
 
     // Strokes one below the other, each sample a frame after the last, until the peer goes on.
@@ -828,12 +791,12 @@ TEST_F(TwoEngines, AReceiverWhoseGuiIsBlockedDuringAPageTurnEndsWithEveryStroke)
         for (int i = 0; i < kStrokeSamples; ++i) {
             m_time += static_cast<int>(kFrame.count()) - 1;
             input(i == 0 ? 0 : i + 1 < kStrokeSamples ? 1 : 2, x + 15.0f * i, y + (i % 2));
-            VLIO::VelorinRenderInterface::render(kEngineScreen);
+            VLIO::VelorinRenderInterface::render(kBoardScreen);
             std::this_thread::sleep_for(kFrame);
         }
         std::this_thread::sleep_for(kPause);
     }
-    VLTest::settleScreen(kEngineScreen);
+    VLTest::settleScreen(kBoardScreen);
     const auto drawn = VLTest::finishedStrokes();
     ASSERT_EQ(drawn.size(), static_cast<size_t>(strokes));
     std::set<std::string> missing(drawn.begin(), drawn.end());

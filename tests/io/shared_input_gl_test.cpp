@@ -129,31 +129,54 @@ protected:
 
 // A stroke begun 0, 16, 100 or 300 ms after a new page is asked for, or after each page of a
 // storm of pages asked for one after the other, lies on the page A's screen showed at its pen-down:
-// on A's board and on B's, each page looked at again once all is drawn.
+// on A's board and on B's, each page looked at again once all is drawn. On a loaded machine the
+// screen is late: the new page is already current while the screen still shows the one before,
+// and a stroke begun then belongs to the page shown.
 TEST_F(SharedInput, StrokesBegunAsThePageChangesStayOnThePageShownOnEveryBoard) {
     constexpr int kSamples = 6;
     const struct {
         const char* what;
         int pages;
         int afterMs;
+        bool screenLate;
     } rows[] = {
-        {"0 ms after", 1, 0},     {"16 ms after", 1, 16},         {"100 ms after", 1, 100},
-        {"300 ms after", 1, 300}, {"a storm of 20 pages", 20, 0},
+        {"0 ms after", 1, 0, false},
+        {"16 ms after", 1, 16, false},
+        {"100 ms after", 1, 100, false},
+        {"300 ms after", 1, 300, false},
+        {"a storm of 20 pages", 20, 0, false},
+        {"0 ms after, the screen late", 1, 0, true},
+        {"16 ms after, the screen late", 1, 16, true},
+        {"a storm of 20 pages, the screen late", 20, 0, true},
     };
     const auto peer = startPeer(kSenderB, kSessionB);
     ASSERT_FALSE(HasFailure());
+    const auto board = VLCore::getChannelBoard();
     std::map<std::string, size_t> drawnOn;
     int strokes = 0;
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
         for (int page = 0; page < row.pages; ++page) {
             VLIO::VelorinMenuInterface::sendUICommand(VLCore::Command::kNewPage, "0");
-            for (int waited = 0; waited < row.afterMs; waited += static_cast<int>(kFrame.count()))
-                frame();
+            if (row.screenLate) {
+                // One frame sends the request; none follows until the new page is current.
+                const std::string shown = shownPageId();
+                VLIO::VelorinRenderInterface::render(kBoardScreen);
+                ASSERT_TRUE(within(kSettle, [&] {
+                    const auto current = board->getCurrentPage();
+                    return current && current->getId().str() != shown && board->isPageShowPending();
+                }));
+                std::this_thread::sleep_for(std::chrono::milliseconds(row.afterMs));
+                ASSERT_EQ(shownPageId(), shown);
+            } else {
+                for (int waited = 0; waited < row.afterMs;
+                     waited += static_cast<int>(kFrame.count()))
+                    frame();
+            }
             ++drawnOn[shownPageId()];
             drawStroke(60.0f + 20.0f * static_cast<float>(strokes++ % 50), kSamples);
         }
     }
-    const auto board = VLCore::getChannelBoard();
     ASSERT_TRUE(VLTest::eventually([&] {
         VLIO::VelorinRenderInterface::render(kBoardScreen);
         return board->isCurrentPageShown() && !VLIO::VelorinRenderInterface::render(kBoardScreen);

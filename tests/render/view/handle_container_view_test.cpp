@@ -5,6 +5,8 @@
 #include "core/command/ui_command.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
 #include "core/hub/topic_monitor.h"
 #include "core/matrix4.h"
 #include "render/gesture/gesture_kind.h"
@@ -381,6 +383,31 @@ TEST_F(PageHandles, DraggingTheBarMovesTheWidgetWithinTheBoardForTheFirstPointer
     EXPECT_FLOAT_EQ(m()[13], -80) << "the top may rise 80 above the board";
     send(2, 3000, -3000, 1);
     EXPECT_FALSE(grip->isDragging());
+}
+
+// A new page is current while the screen still shows the one before (its show waits for the
+// render thread): a widget dragged there then is moved on the page shown, its model there taking
+// the transform its view shows, not looked for on the page that comes.
+TEST_F(PageHandles, ADragBeforeANewPageShowsMovesTheWidgetsModelOnThePageShown) {
+    selectImageAt({0, 80, 400, 200});
+    const auto grip = m_handles->getWidgetHandleView()->getPart(View::kHandleMove);
+    const auto model = m_page->findChild(m_image->getId());
+    ASSERT_TRUE(model);
+    VLCore::Matrix4 elsewhere;
+    elsewhere.translate(999, 999, 0);
+    model->setTransform(elsewhere);
+    // Set as the executor thread sets it: its show is posted to the render thread.
+    std::thread([] {
+        EXPECT_TRUE(VLCore::DataHub::instance()->getTopic()->setPage(VLTest::numberedPage(2, 3)));
+    }).join();
+    ASSERT_TRUE(m_board->isPageShowPending());
+    for (const int state : {0, 1, 2}) {
+        auto info = touch(state, state == 0 ? 200 : 230, state == 0 ? 40 : 90);
+        grip->onSingleTouch(info);
+    }
+    const VLCore::Matrix4& shown = m_image->getWorldTransform().getMatrix();
+    EXPECT_FLOAT_EQ(model->getTransform()[12], shown[12]);
+    EXPECT_FLOAT_EQ(model->getTransform()[13], shown[13]);
 }
 
 TEST_F(PageHandles, ClampingUsesTheXScaleForBothVerticalLimits) {

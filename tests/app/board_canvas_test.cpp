@@ -9,6 +9,7 @@
 #include "core/number_text.h"
 #include "menu/BrushMenu.h"
 #include "menu/InkSizeButton.h"
+#include "render/scene/main_screen.h"
 #include "service/mediaboardsvc.h"
 #include "support/child_process.h"
 #include "support/ink_gaps.h"
@@ -434,21 +435,49 @@ TEST_F(BoardCanvasTest, AFilePickedUnderAnotherSuffixShowsOnTheOtherBoard) {
 
 }  // namespace
 
+namespace {
+
+// Clicks of the busy-board tests: this many pairs, each click this far from the other.
+constexpr int kClickPairs = 12;
+constexpr int kClicksApart = 38;
+
+// Waits for the strokes of `count` clicks on the board: each is a dot, never a line to the next
+// click.
+void expect_dots(size_t count) {
+    // What a dot spans at most on the board, in its units: a click has no travel of its own.
+    constexpr float kDotSpan = 4.0f;
+    std::vector<std::string> strokes;
+    VLTest::wait_until(
+        [&] {
+            strokes = VLTest::finishedStrokes();
+            return strokes.size() >= count;
+        },
+        20000);
+    EXPECT_EQ(strokes.size(), count);
+    for (const std::string& stroke : strokes) {
+        float left = 1e9f, right = -1e9f;
+        for (const std::string& point : VLTest::strokePoints(stroke)) {
+            const float x = VLCore::toFloat(point.substr(0, point.find(',')));
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        EXPECT_LE(right - left, kDotSpan) << "a line, not a dot: " << stroke;
+    }
+}
+
+}  // namespace
+
 // Clicks 38 px apart made through the window system while the GUI thread is busy (a loaded
 // machine, frames and peers' ink to handle): Qt hands over each press, release, move and press in
 // a batch, and each click is a dot of its own, never a line to the next one.
 TEST_F(BoardCanvasTest, TwoClicksOnABusyBoardAreTwoDots) {
-    constexpr int kPairs = 12;
-    constexpr int kApart = 38;
-    // What a dot spans at most on the board, in its units: a click has no travel of its own.
-    constexpr float kDotSpan = 4.0f;
     QTimer busy;
     busy.setInterval(0);
     QObject::connect(&busy, &QTimer::timeout,
                      [] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); });
     std::vector<std::string> arguments;
-    for (int pair = 0; pair < kPairs; ++pair)
-        for (const int dx : {0, kApart}) {
+    for (int pair = 0; pair < kClickPairs; ++pair)
+        for (const int dx : {0, kClicksApart}) {
             const QPoint at = canvas->mapToGlobal(QPoint(200 + dx, 80 + 30 * pair));
             for (const std::string& word :
                  {std::string("mousemove"), std::to_string(at.x()), std::to_string(at.y()),
@@ -462,22 +491,35 @@ TEST_F(BoardCanvasTest, TwoClicksOnABusyBoardAreTwoDots) {
     ASSERT_EQ(clicks.finish(), 0) << clicks.output();
     QTest::qWait(500);
     busy.stop();
+    expect_dots(2u * kClickPairs);
+}
 
-    std::vector<std::string> strokes;
-    VLTest::wait_until(
-        [&] {
-            strokes = VLTest::finishedStrokes();
-            return strokes.size() >= 2 * kPairs;
-        },
-        20000);
-    EXPECT_EQ(strokes.size(), 2u * kPairs);
-    for (const std::string& stroke : strokes) {
-        float left = 1e9f, right = -1e9f;
-        for (const std::string& point : VLTest::strokePoints(stroke)) {
-            const float x = VLCore::toFloat(point.substr(0, point.find(',')));
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-        EXPECT_LE(right - left, kDotSpan) << "a line, not a dot: " << stroke;
+// The window system hands a click's release over late, after the move to the next click, whose
+// state says the button is already up (as a loaded machine's input queue did): the first click
+// ends where it was pressed, and its late release ends nothing more.
+TEST_F(BoardCanvasTest, TwoClicksWhoseFirstReleaseComesAfterTheNextMoveAreTwoDots) {
+    // Input counts once the page has loaded.
+    ASSERT_TRUE(VLTest::wait_until([] {
+        const auto screen = VLCore::getChannelBoard()->getMainScreen();
+        return screen && screen->isPageLoaded();
+    }));
+    QWindow* window = canvas->window()->windowHandle();
+    int time = 1000;
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons state) {
+        const QPoint local = canvas->mapTo(canvas->window(), at);
+        qt_handleMouseEvent(window, local, window->mapToGlobal(local), state,
+                            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type,
+                            Qt::NoModifier, time += 20);
+    };
+    for (int pair = 0; pair < kClickPairs; ++pair) {
+        const QPoint first(200, 80 + 30 * pair);
+        const QPoint second = first + QPoint(kClicksApart, 0);
+        send(QEvent::MouseMove, first, Qt::NoButton);
+        send(QEvent::MouseButtonPress, first, Qt::LeftButton);
+        send(QEvent::MouseMove, second, Qt::NoButton);
+        send(QEvent::MouseButtonPress, second, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, second, Qt::NoButton);
+        send(QEvent::MouseButtonRelease, first, Qt::NoButton);
     }
+    expect_dots(2u * kClickPairs);
 }

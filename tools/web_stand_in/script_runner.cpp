@@ -66,6 +66,9 @@ void script_runner::next() {
     } else if (step.contains("longest_wait")) {
         print_line(step.value("longest_wait").toString() + " " + QString::number(m_longestWait));
         next();
+    } else if (step.contains("last_wait")) {
+        print_line(step.value("last_wait").toString() + " " + QString::number(m_lastWait));
+        next();
     } else if (step.contains("await_file")) {
         await_file(step.value("await_file").toString(), step.value("within").toInt(5000));
     } else if (step.contains("sleep")) {
@@ -109,7 +112,8 @@ void script_runner::check_expectation() {
             return fail("unexpected data of " + event);
         m_received = m_received.mid(i + 1);
         m_expected = {};
-        m_longestWait = std::max(m_longestWait, m_waiting.elapsed());
+        m_lastWait = m_waiting.elapsed();
+        m_longestWait = std::max(m_longestWait, m_lastWait);
         m_deadline.stop();
         next();
         return;

@@ -21,6 +21,7 @@ namespace velorin_tools {
 //   {"say": "<text>"}                              prints the line, for a test to follow
 //   {"longest_wait": "<text>"}                     prints "<text> <ms>": the longest any
 //                                                 expectation so far waited for its event
+//   {"last_wait": "<text>"}                        prints "<text> <ms>": what the last one waited
 //   {"login": {"accountId": a}}                   a session from the meeting service, then "login";
 //                                                 from then on the account's meeting events
 //   {"enter": {"topicId": t, "accountId": a}}     the service's board data, "enter_mediaboard"
@@ -52,6 +53,7 @@ private:
     QTimer m_deadline;
     QElapsedTimer m_waiting;
     qint64 m_longestWait = 0;
+    qint64 m_lastWait = 0;
     bool m_awaiting_disconnect = false;
     bool m_finished = false;
 };

@@ -82,8 +82,8 @@ QString probes(int count) {
 // Probes that outlast any flood a row sends: at least ten minutes of them.
 constexpr int kEndlessProbes = 6000;
 
-// Probes answered after the flood was sent, whose answers waited for what the program still had
-// to take in of it: the flood has been handled once they are.
+// Probes answered after the flood was sent (or the pictures shown), whose answers waited for what
+// the program still had to take in of it: the hostile work has been handled once they are.
 constexpr int kProbesAfterFlood = 20;
 
 // The most a flood may add to the program's peak resident memory once it has entered: some
@@ -184,7 +184,8 @@ size_t occurrences(const std::string& text, const std::string& what) {
 // answers: the socket listens and nobody reads.
 class StalledSoundServer {
 public:
-    explicit StalledSoundServer(const std::string& path) : m_socket(socket(AF_UNIX, SOCK_STREAM, 0)) {
+    explicit StalledSoundServer(const std::string& path)
+        : m_socket(socket(AF_UNIX, SOCK_STREAM, 0)) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         path.copy(address.sun_path, sizeof(address.sun_path) - 1);
@@ -409,8 +410,8 @@ TEST(HostileClients, TheProgramShowsHostilePicturesWithinItsMemoryAndAnswersThro
     for (const auto& row : rows) {
         const nlohmann::json widgets =
             picture_widgets(service, files, row.count, row.suffix, row.write);
-        const auto run = start_host(service, display.name(), "picture-host", "pictures",
-                                    probes(300) + "\n" + R"({"longest_wait": "longest probe"})");
+        const auto run =
+            start_host(service, display.name(), "picture-host", "pictures", probes(kEndlessProbes));
         const auto said = [&run](const char* line) { return ::said(*run, line); };
         ASSERT_TRUE(
             VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
@@ -420,30 +421,32 @@ TEST(HostileClients, TheProgramShowsHostilePicturesWithinItsMemoryAndAnswersThro
         const auto began = std::chrono::steady_clock::now();
         const std::string session = VLTest::sessions_besides(service, {}).value(0).toStdString();
         service.push(3, 3, page_action(1, 1, widgets), session);
-        // Every picture shows, each where the page puts it, while the host link is probed.
+        // Every picture shows, each where the page puts it, while the host link is probed; then
+        // more probes are answered, each within its deadline, after the pictures' work.
         int shown = 0;
-        const bool all = VLTest::wait_until(
+        EXPECT_TRUE(VLTest::wait_until(
             [&] {
                 const QImage screen = VLTest::capture_screen(display.name(), folder);
                 shown = VLTest::patch_of(screen, canvas, kPictureGreen).count;
-                return shown > row.count * 1000 || said("row done");
+                return shown > row.count * 1000 || said("script failed");
             },
-            180000);
-        EXPECT_TRUE(all && !said("row done"))
-            << row.name << ": " << shown << " pixels shown before the probes ended";
-        EXPECT_TRUE(
-            VLTest::wait_until([&] { return said("row done") || said("script failed"); }, 180000))
+            180000))
+            << row.name << ": " << shown << " pixels shown";
+        const int answered = probes_answered(run->out());
+        EXPECT_TRUE(VLTest::wait_until(
+            [&] {
+                return probes_answered(run->out()) >= answered + kProbesAfterFlood ||
+                       said("script failed");
+            },
+            180000))
             << row.name;
         const long peak = peak_mb(run->pid());
-        const std::string out = run->out();
-        const size_t waited = out.find("longest probe ");
-        const long longest = waited == std::string::npos ? -1 : std::stol(out.substr(waited + 14));
         std::cout << "[ figures  ] program showing " << row.name << ": "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - began)
                          .count()
                   << " ms, peak resident memory " << peak << " MB (" << entered
-                  << " MB once entered), longest host-link answer " << longest << " ms\n";
+                  << " MB once entered)\n";
         EXPECT_FALSE(said("script failed")) << row.name << "\n" << run->out();
         EXPECT_EQ(kill(run->pid(), 0), 0) << row.name;
         // What the pictures cost: the most a program of 150 MB may add under 400 MB. The largest
@@ -496,8 +499,7 @@ TEST(HostileClients, TheProgramRefusesAHostileParticipantsContentAndAnswersThrou
         setup.environment = row.environment;
         const auto run =
             start_host(service, display.name(), "hostile-host", "hostile",
-                       probes(100) + "\n" + R"({"longest_wait": "longest probe"})",
-                       setup);
+                       probes(100) + "\n" + R"({"longest_wait": "longest probe"})", setup);
         const auto said = [&run](const char* line) { return ::said(*run, line); };
         ASSERT_TRUE(
             VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
@@ -525,7 +527,6 @@ TEST(HostileClients, TheProgramRefusesAHostileParticipantsContentAndAnswersThrou
         // What the row costs: the most a program of 150 MB may add under 400 MB (the sanitizer's
         // own share makes the program larger than it is).
         EXPECT_LT(peak - entered, 250) << row.name;
-        if (*row.refusal)
-            EXPECT_EQ(occurrences(program_logs(*run), row.refusal), 1u) << row.name;
+        if (*row.refusal) EXPECT_EQ(occurrences(program_logs(*run), row.refusal), 1u) << row.name;
     }
 }

@@ -159,9 +159,10 @@ TEST_F(SharedInput, StrokesBegunAsThePageChangesStayOnThePageShownOnEveryBoard) 
         for (int page = 0; page < row.pages; ++page) {
             VLIO::VelorinMenuInterface::sendUICommand(VLCore::Command::kNewPage, "0");
             if (row.screenLate) {
-                // One frame sends the request; none follows until the new page is current.
-                const std::string shown = shownPageId();
+                // One frame sends the request (and shows any page that came meanwhile); none
+                // follows until a new page is current.
                 VLIO::VelorinRenderInterface::render(kBoardScreen);
+                const std::string shown = shownPageId();
                 ASSERT_TRUE(within(kSettle, [&] {
                     const auto current = board->getCurrentPage();
                     return current && current->getId().str() != shown && board->isPageShowPending();

@@ -2,6 +2,7 @@
 
 #include "core/command/page_nav_state.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ void notify_transfer_error(std::string resourceId, std::string path);
 void notify_text_block_event(std::string widgetId, const std::string& text,
                              const std::string& textColor, const std::string& bgColor, int fontSize,
                              int kind, std::string parentId);
+
+// Widgets of a page refused past its bound: how many of how many offered (one added to a full
+// page is one of the page's widgets and itself).
+void notify_widgets_refused(std::string pageId, size_t refused, size_t offered);
 
 // The application's names for hooks the engine calls by the names above: each reaches the same
 // handler. notify_notice_text is notify_toast, notify_download_ended is notify_transfer_error;

@@ -32,6 +32,16 @@ void speaker_switch::set_muted(bool mute) {
     m_wake.notify_all();
 }
 
+void speaker_switch::give_back() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    start_locked();
+    // A setting not yet made ends unmuted by the giving back all the same.
+    m_muteWanted.reset();
+    m_giveBackWanted = true;
+    m_readWanted = true;
+    m_wake.notify_all();
+}
+
 void speaker_switch::stop() {
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -43,6 +53,7 @@ void speaker_switch::stop() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_stopping = false;
     m_readWanted = false;
+    m_giveBackWanted = false;
     m_muteWanted.reset();
 }
 
@@ -52,8 +63,10 @@ void speaker_switch::run_calls() {
         m_wake.wait(hold, [this] { return m_stopping || m_readWanted || m_muteWanted; });
         if (m_stopping) return;
         const std::optional<bool> mute = std::exchange(m_muteWanted, std::nullopt);
+        const bool giveBack = std::exchange(m_giveBackWanted, false);
         m_readWanted = false;
         hold.unlock();
+        if (giveBack) m_speaker.give_back();
         if (mute) m_speaker.set_muted(*mute);
         // Read after the setting: the answer is what the server made of it.
         std::optional<bool> muted;

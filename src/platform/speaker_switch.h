@@ -31,6 +31,9 @@ public:
     void refresh();
     // Of a burst of settings only the last is made; the state is read after it.
     void set_muted(bool mute);
+    // The devices muted here are unmuted (the user leaves the board), after any setting asked
+    // before and before any asked later; the state is read after it.
+    void give_back();
     // Ends the threads, dropping what was asked and not begun; the next call starts them again.
     // The application's end calls it.
     void stop();
@@ -49,6 +52,7 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     bool m_readWanted = false;
+    bool m_giveBackWanted = false;
     std::optional<bool> m_muteWanted;
     std::thread m_calls;
     std::thread m_watcher;

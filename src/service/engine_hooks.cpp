@@ -1,6 +1,8 @@
 // The engine's hooks into the application. They run on whatever thread raised the event; each
 // hands its values to the GUI thread, where the services and models live, in the order of the
 // calls (events posted to one object are delivered in posting order).
+#include "core/datamodel/page.h"
+#include "core/log/log_gate.h"
 #include "io/app_notify.h"
 #include "model/room.h"
 #include "service/gui_thread.h"
@@ -131,6 +133,20 @@ void notify_doc_page_number_changed(VLCore::Command::PageNavState pageState) {
 void notify_page_number_changed(int current, int total, bool flag) {
     if (!flag) return;
     on_gui_thread([=] { whiteboardsvc::instance()->update_page_number(current, total); });
+}
+
+// Logged where it happens: the program's log is safe from any thread. A flood of such pages
+// writes a few lines and then a count.
+void notify_widgets_refused(std::string pageId, size_t refused, size_t offered) {
+    static const auto logger = mardusk::velorin::util::logger::make("board_page");
+    static VLCore::Log::LogGate gate;
+    if (const auto note = gate.admit())
+        logger->warn(QString("page %1: %2 of %3 widgets refused, more than %4 a page")
+                         .arg(text(pageId))
+                         .arg(refused)
+                         .arg(offered)
+                         .arg(VLCore::DataModel::Page::kMaxWidgets) +
+                     text(*note));
 }
 
 void notify_toast(std::string) {}

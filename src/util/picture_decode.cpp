@@ -25,8 +25,19 @@ QSize gif_screen(QIODevice* device) {
     return QSize(byte(6) | byte(7) << 8, byte(8) | byte(9) << 8);
 }
 
+// Logged once, and then once a period with the count of those left out: a hundred attendees of
+// one such picture write a line, not a hundred.
 bool too_large(const QSize& size) {
-    return qint64(size.width()) * size.height() > kMaxPicturePixels;
+    if (qint64(size.width()) * size.height() <= kMaxPicturePixels) return false;
+    static const auto log = logger::make("picture_decode");
+    static VLCore::Log::LogGate gate(1);
+    if (const auto note = gate.admit())
+        log->warn(QString("a picture of %1 x %2 refused, more than %3 pixels")
+                      .arg(size.width())
+                      .arg(size.height())
+                      .arg(kMaxPicturePixels) +
+                  QString::fromStdString(*note));
+    return true;
 }
 
 QImage decode(QIODevice* device, const QSize& shown) {

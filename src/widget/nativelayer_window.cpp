@@ -3,7 +3,6 @@
 #include "app/app_identity.h"
 #include "core/hub/participant_registry.h"
 #include "model/room.h"
-#include "platform/speaker.h"
 #include "service/ipc_service.h"
 #include "service/mediaboardsvc.h"
 #include "util/logger.h"
@@ -23,10 +22,12 @@ namespace {
 constexpr int kClockIntervalMs = 1000;
 }
 
-nativelayer_window::nativelayer_window(service::whiteboardsvc* board, util::ms_clock clock)
+nativelayer_window::nativelayer_window(service::whiteboardsvc* board, util::ms_clock clock,
+                                       util::speaker_switch& speaker)
     : m_logger(util::logger::make("nativelayer_window")),
       m_titleText(app::kAppTitle),
-      m_clock(std::move(clock)) {
+      m_clock(std::move(clock)),
+      m_speaker(speaker) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(app::kAppTitle);
 
@@ -88,8 +89,9 @@ void nativelayer_window::closeEvent(QCloseEvent* event) {
         service->close();
         service::ipc_service::instance()->raise_leave_mediaboard(topic);
     }
-    // Muted for this board only: the desktop's sound comes back with the leave.
-    util::give_speaker_back();
+    // Muted for this board only: the desktop's sound comes back with the leave, without waiting
+    // for the sound server.
+    m_speaker.give_back();
     event->accept();
 }
 

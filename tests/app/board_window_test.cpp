@@ -1,4 +1,5 @@
 #include "app/board_fixture.h"
+#include "app/fake_speaker.h"
 #include "app/host_link_fixture.h"
 #include "app/sound_server.h"
 
@@ -7,6 +8,7 @@
 #include "model/contacts_item_model.h"
 #include "model/room.h"
 #include "platform/speaker.h"
+#include "platform/speaker_switch.h"
 #include "service/chatsvc.h"
 #include "service/mediaboardsvc.h"
 #include "service/meetingsvc.h"
@@ -61,6 +63,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::meetingsvc;
@@ -167,6 +170,34 @@ TEST_F(BoardWindowTest, TheTitleNamesTheMeetingAndTheTimeSinceItOpened) {
     EXPECT_TRUE(VLTest::wait_until([&] { return window.windowTitle() == "新 [00:01:05]"; }, 3000))
         << window.windowTitle().toStdString();
     window.set_notify(false);
+}
+
+// A sound server that accepts and never answers holds no leave: the loudspeaker muted in the
+// board is given back once the server answers.
+TEST_F(BoardWindowTest, LeavingNeverWaitsForTheSoundServer) {
+    VLTest::FakeSpeaker speaker;
+    mardusk::velorin::util::speaker_switch speakerSwitch{speaker};
+    speaker.muted = true;
+    speaker.hold(true);
+    // Were the GUI thread to wait for the speaker, it would be freed only by this.
+    std::atomic<bool> released{false};
+    std::atomic<bool> finished{false};
+    std::thread releaser([&] {
+        for (int tenths = 0; tenths < 300 && !finished; ++tenths)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        released = !finished;
+        speaker.hold(false);
+    });
+    auto* window = new nativelayer_window(whiteboardsvc::instance(),
+                                          mardusk::velorin::util::system_ms, speakerSwitch);
+    window->set_notify(false);
+    window->close();
+    EXPECT_FALSE(released.load()) << "the GUI thread waited for the sound server";
+    finished = true;
+    releaser.join();
+    EXPECT_TRUE(VLTest::wait_until([&] { return speaker.given_back == 1; }));
+    EXPECT_FALSE(speaker.muted);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(BoardWindowTest, OpeningTwiceOpensOneWindowOfTheBoardsSize) {
@@ -658,16 +689,19 @@ TEST_F(BoardWindowHostTest, LeavingTheBoardGivesTheSpeakerBack) {
     namespace util = mardusk::velorin::util;
     VLTest::SoundServer server;
     ASSERT_TRUE(server.started());
+    // The speaker is given back off the GUI thread: the state is read once it was.
     const auto leave = [&](const std::function<void()>& how) {
+        QSignalSpy read(&util::platform_speaker_switch(), &util::speaker_switch::state_read);
         how();
         EXPECT_EQ(m_client->next_frame(), event_frame("on_leave_mediaboard", "T"));
         EXPECT_EQ(window(), nullptr);
+        EXPECT_TRUE(VLTest::wait_until([&] { return read.count() > 0; }));
     };
     enter_with_window();
     ASSERT_EQ(util::set_speaker_muted(true), 0);
     ASSERT_TRUE(VLTest::SoundServer::muted());
     leave([] { window()->close(); });
-    EXPECT_FALSE(VLTest::SoundServer::muted());
+    EXPECT_TRUE(VLTest::wait_until([] { return !VLTest::SoundServer::muted(); }));
 
     enter_with_window();
     VLTest::SoundServer::pactl({"set-sink-mute", VLTest::SoundServer::kSink, "1"});
@@ -678,7 +712,7 @@ TEST_F(BoardWindowHostTest, LeavingTheBoardGivesTheSpeakerBack) {
     ASSERT_EQ(util::set_speaker_muted(false), 0);
     ASSERT_EQ(util::set_speaker_muted(true), 0);
     leave([this] { send("logout"); });
-    EXPECT_FALSE(VLTest::SoundServer::muted());
+    EXPECT_TRUE(VLTest::wait_until([] { return !VLTest::SoundServer::muted(); }));
 }
 
 TEST_F(BoardWindowHostTest, ANewBoardStartsWithTheInvitationOverItsWindow) {

@@ -1,6 +1,7 @@
 #include "support/source_path.h"
 
 #include "app/app_fixture.h"
+#include "app/fake_speaker.h"
 #include "platform/speaker_switch.h"
 #include "widget/commandbar.h"
 #include "widget/meettoolbar.h"
@@ -21,9 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -40,63 +39,6 @@ QString image_url(const QString& name) {
     return QStringLiteral("border-image:url(:/assets/%1);").arg(name);
 }
 
-// A speaker whose state the test sets, which it can hold like a sound server that accepts and
-// never answers, and whose changes it announces; it records every switch.
-class FakeSpeaker : public mardusk::velorin::util::speaker_volume {
-public:
-    long set_muted(bool mute) override {
-        wait_while_held();
-        std::lock_guard<std::mutex> hold(m_lock);
-        switches.push_back(mute);
-        muted = mute;
-        return 0;
-    }
-    bool is_muted() override {
-        wait_while_held();
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (broken) throw mardusk::velorin::util::speaker_unavailable();
-        return muted;
-    }
-    bool wait_for_change(std::chrono::milliseconds limit) override {
-        std::unique_lock<std::mutex> hold(m_lock);
-        const bool changed = m_wake.wait_for(hold, limit, [this] { return m_changed; });
-        m_changed = false;
-        return changed;
-    }
-
-    // As set elsewhere: the server announces it.
-    void change(bool mute) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        muted = mute;
-        m_changed = true;
-        m_wake.notify_all();
-    }
-    void hold(bool held) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_held = held;
-        m_wake.notify_all();
-    }
-    std::vector<bool> recorded() {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return switches;
-    }
-
-    std::atomic<bool> muted{false};
-    std::atomic<bool> broken{false};
-
-private:
-    void wait_while_held() {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_wake.wait(hold, [this] { return !m_held; });
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_held = false;
-    bool m_changed = false;
-    std::vector<bool> switches;
-};
-
 class CommandBarTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { init_meeting_window_resources(); }
@@ -109,7 +51,7 @@ protected:
         return *bars.back();
     }
 
-    FakeSpeaker speaker;
+    VLTest::FakeSpeaker speaker;
     mardusk::velorin::util::speaker_switch speakerSwitch{speaker};
     std::vector<std::unique_ptr<CommandBar>> bars;
 };

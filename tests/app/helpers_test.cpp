@@ -5,6 +5,7 @@
 #include "app/sound_server.h"
 #include "platform/speaker.h"
 #include "platform/updater.h"
+#include "support/image_writer.h"
 #include "util/checksums.h"
 #include "util/file_names.h"
 #include "util/image_helpers.h"
@@ -37,16 +38,8 @@ QString saved_image(const VLTest::TempDir& dir, const char* name, int width, int
     return path;
 }
 
-// A GIF of one white pixel on a screen of the given size, which its decoder allocates whole.
 QByteArray gif_on_screen(int width, int height) {
-    QByteArray bytes("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
-                     ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
-                     35);
-    bytes[6] = char(width & 0xff);
-    bytes[7] = char(width >> 8);
-    bytes[8] = char(height & 0xff);
-    bytes[9] = char(height >> 8);
-    return bytes;
+    return QByteArray::fromStdString(VLTest::gifOnScreen(width, height));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // client to its end and reads the peak again; the program answers the next client afterwards.
 // Then the program in a meeting, against floods its front-end and the meeting send.
 #include "app/app_fixture.h"
+#include "app/hostile_meeting.h"
 #include "app/program_run.h"
 #include "app/program_screen.h"
 #include "app/raw_host_link_client.h"
@@ -13,7 +14,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,60 +24,32 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+
+using VLTest::page_action;
+using VLTest::peak_mb;
+using VLTest::probes;
+using VLTest::probes_answered;
+using VLTest::reset_peak;
+using VLTest::resident_mb;
+using VLTest::said;
+using VLTest::start_host;
 
 namespace {
 
-// A figure of the program's memory in its status, in MB.
-long status_mb(pid_t program, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(program) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size())) / 1024;
-    return -1;
-}
+// A deadline many times the second a probe's answer is to take, which a GUI thread held by a
+// hostile participant's content still passes.
+constexpr long kAnswerDeadlineMs = 15000;
 
-// The most memory the program held at once since the last reset, in MB.
-long peak_mb(pid_t program) {
-    return status_mb(program, "VmHWM:");
-}
-
-long resident_mb(pid_t program) {
-    return status_mb(program, "VmRSS:");
-}
-
-void reset_peak(pid_t program) {
-    std::ofstream("/proc/" + std::to_string(program) + "/clear_refs") << "5";
-}
-
-// How long a probe's answer may take: some milliseconds in an optimised build on a quiet machine,
-// seconds under the sanitizers on a loaded one; a GUI thread stuck in a flood never answers. The
-// answer's speed is host_link_bench's figure.
-constexpr int kProbeAnswerMs = 20000;
-
-// Host-link lines of a front-end script that ask for the session data again and again, each
-// answer due within kProbeAnswerMs and told with a "probe answered" line.
-QString probes(int count) {
-    QStringList steps;
-    for (int i = 0; i < count; ++i)
-        steps
-            << R"({"send": {"method": "load_session_data"}})"
-            << QString(R"({"expect": "on_session_data_loaded", "within": %1})").arg(kProbeAnswerMs)
-            << R"({"say": "probe answered"})"
-            << R"({"sleep": 100})";
-    return steps.join('\n');
-}
+// Probes of the refusal rows: half a minute of them at least, through what each row does.
+constexpr int kRowProbes = 300;
 
 // Probes that outlast any flood a row sends: at least ten minutes of them.
 constexpr int kEndlessProbes = 6000;
@@ -89,14 +61,6 @@ constexpr int kProbesAfterFlood = 20;
 // The most a flood may add to the program's peak resident memory once it has entered: some
 // times what its pages and the messages in flight take (under 20 MB), short of a growth with it.
 constexpr long kFloodMb = 64;
-
-int probes_answered(const std::string& out) {
-    int count = 0;
-    for (auto at = out.find("probe answered"); at != std::string::npos;
-         at = out.find("probe answered", at + 1))
-        ++count;
-    return count;
-}
 
 QString send_step(const QJsonObject& frame) {
     return "{\"send\": " + QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)) +
@@ -122,86 +86,6 @@ QString requests_flood() {
                         {"params", QJsonObject{{"actionValue", 1}, {"counterIds", ids}}}})
           << R"({"say": "flood sent"})";
     return steps.join('\n');
-}
-
-// A page as the board server sends it: no sender, its whole document.
-std::string page_action(int number, int sum,
-                        const nlohmann::json& widgets = nlohmann::json::array()) {
-    const std::string none = "00000000-0000-0000-0000-000000000000";
-    return nlohmann::json{{"packetType", 4},
-                          {"_id", VLTest::idText(number)},
-                          {"meetingId", "floods"},
-                          {"senderId", none},
-                          {"sessionId", none},
-                          {"targetId", none},
-                          {"isFragment", false},
-                          {"hasMoreData", false},
-                          {"bgColor", "#ffffffff"},
-                          {"title", "page"},
-                          {"pageNo", number},
-                          {"pageSum", sum},
-                          {"pageId", VLTest::idText(number)},
-                          {"widgets", widgets}}
-        .dump();
-}
-
-// A program of its own hosting the meeting: its front-end says "entered" once in, runs the script,
-// says "row done" and stays. A small quarantine in place of the sanitizer's 256 MB lets the
-// resident memory show what the program holds: a program in a meeting frees far more as it runs.
-std::unique_ptr<VLTest::ProgramRun> start_host(const VLTest::StandIn& service,
-                                               const QString& display, const char* account,
-                                               const char* topic, const QString& script,
-                                               VLTest::ProgramSetup setup = {}) {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    setup.environment["ASAN_OPTIONS"] =
-        std::string(options ? options : "") + ":quarantine_size_mb=4";
-    setup.afterEntering = QString(R"({"say": "entered"})") + "\n" + script + "\n" +
-                          R"({"say": "row done"})" + "\n" + R"({"sleep": 600000})";
-    return VLTest::start_program(service, display, account, topic, setup);
-}
-
-// Every log the program wrote so far: its output and the log files under its home.
-std::string program_logs(const VLTest::ProgramRun& run) {
-    std::string text = run.out() + run.err();
-    QDirIterator files(run.home(), QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (!path.contains("log")) continue;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) text += file.readAll().toStdString();
-    }
-    return text;
-}
-
-size_t occurrences(const std::string& text, const std::string& what) {
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
-// A sound server that accepts every connection (the kernel does, into the backlog) and never
-// answers: the socket listens and nobody reads.
-class StalledSoundServer {
-public:
-    explicit StalledSoundServer(const std::string& path)
-        : m_socket(socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(m_socket, 64);
-    }
-    ~StalledSoundServer() { close(m_socket); }
-    StalledSoundServer(const StalledSoundServer&) = delete;
-    StalledSoundServer& operator=(const StalledSoundServer&) = delete;
-
-private:
-    const int m_socket;
-};
-
-bool said(const VLTest::ProgramRun& run, const char* line) {
-    return run.out().find(line) != std::string::npos;
 }
 
 // The colour of the participants' pictures, a little different in each so that no two files are
@@ -345,7 +229,7 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
     for (const auto& row : rows) {
         const auto run = start_host(service, display.name(), "flood-host", "floods",
                                     row.script + "\n" + probes(kEndlessProbes));
-        const auto said = [&run](const char* line) { return ::said(*run, line); };
+        const auto said = [&run](const char* line) { return VLTest::said(*run, line); };
         ASSERT_TRUE(
             VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
             << row.name << run->out() << run->err();
@@ -412,7 +296,7 @@ TEST(HostileClients, TheProgramShowsHostilePicturesWithinItsMemoryAndAnswersThro
             picture_widgets(service, files, row.count, row.suffix, row.write);
         const auto run =
             start_host(service, display.name(), "picture-host", "pictures", probes(kEndlessProbes));
-        const auto said = [&run](const char* line) { return ::said(*run, line); };
+        const auto said = [&run](const char* line) { return VLTest::said(*run, line); };
         ASSERT_TRUE(
             VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
             << row.name << run->out() << run->err();
@@ -458,75 +342,27 @@ TEST(HostileClients, TheProgramShowsHostilePicturesWithinItsMemoryAndAnswersThro
 
 // The program in a meeting where a participant sends what no honest one would, each row a program
 // of its own: it stays under 400 MB, its front-end's probes of the host link are each answered
-// within a generous deadline throughout (the goal of a second is a benchmark's), and each refusal
-// is logged once, with its count.
+// within a generous deadline throughout (the goal of a second is hostile_answer_bench's), and each
+// refusal is logged once, with its count.
 TEST(HostileClients, TheProgramRefusesAHostileParticipantsContentAndAnswersThroughout) {
-    VLTest::PrivateDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
-    VLTest::StandIn service;
-    VLTest::TempDir folder;
-    StalledSoundServer stalled(folder.file("stalled-sound"));
-    const auto text_widget = [](int n, std::string text) {
-        nlohmann::json widget = VLTest::widgetJson("TextWidget", VLTest::idText(8000 + n), n + 1);
-        widget["text"] = std::move(text);
-        return widget;
-    };
-    const struct {
-        const char* name;
-        std::function<nlohmann::json()> widgets;
-        std::map<std::string, std::string> environment;
-        const char* refusal;  // logged exactly once; none for ""
-    } rows[] = {
-        {"a text block of 10 MB",
-         [&] { return nlohmann::json::array({text_widget(0, std::string(10u << 20, 'w'))}); },
-         {},
-         "of 10485760 characters refused"},
-        {"100,000 text widgets on a page",
-         [&] {
-             nlohmann::json widgets = nlohmann::json::array();
-             for (int n = 0; n < 100000; ++n) widgets.push_back(text_widget(n, "w"));
-             return widgets;
-         },
-         {},
-         ""},
-        {"a sound server that accepts and never answers, at entry",
-         [&] { return nlohmann::json::array({text_widget(0, "w")}); },
-         {{"PULSE_SERVER", "unix:" + folder.file("stalled-sound")}},
-         ""},
-    };
-    for (const auto& row : rows) {
-        VLTest::ProgramSetup setup;
-        setup.environment = row.environment;
-        const auto run =
-            start_host(service, display.name(), "hostile-host", "hostile",
-                       probes(100) + "\n" + R"({"longest_wait": "longest probe"})", setup);
-        const auto said = [&run](const char* line) { return ::said(*run, line); };
-        ASSERT_TRUE(
-            VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
-            << row.name << run->out() << run->err();
-        VLTest::place_board_window(display.name(), *run, 0);
-        const long entered = peak_mb(run->pid());
-        const auto began = std::chrono::steady_clock::now();
-        const std::string session = VLTest::sessions_besides(service, {}).value(0).toStdString();
-        service.push(3, 3, page_action(1, 1, row.widgets()), session);
-        EXPECT_TRUE(
-            VLTest::wait_until([&] { return said("row done") || said("script failed"); }, 180000))
-            << row.name;
-        const long peak = peak_mb(run->pid());
-        const std::string out = run->out();
-        const size_t waited = out.find("longest probe ");
-        const long longest = waited == std::string::npos ? -1 : std::stol(out.substr(waited + 14));
-        std::cout << "[ figures  ] program against " << row.name << ": "
-                  << std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - began)
-                         .count()
-                  << " ms, peak resident memory " << peak << " MB (" << entered
-                  << " MB once entered), longest host-link answer " << longest << " ms\n";
-        EXPECT_FALSE(said("script failed")) << row.name << "\n" << out;
-        EXPECT_EQ(kill(run->pid(), 0), 0) << row.name;
+    VLTest::HostileStage stage;
+    ASSERT_FALSE(stage.display().isEmpty()) << "no Xvfb";
+    for (const auto& content : stage.contents()) {
+        const auto figures = stage.run(content, kRowProbes);
+        ASSERT_TRUE(figures.entered) << content.name << figures.out;
+        EXPECT_TRUE(figures.sent) << content.name;
+        std::cout << "[ figures  ] program against " << content.name << ": " << figures.elapsedMs
+                  << " ms, peak resident memory " << figures.peakMb << " MB (" << figures.enteredMb
+                  << " MB once entered), longest host-link answer " << figures.longestAnswerMs
+                  << " ms\n";
+        EXPECT_TRUE(figures.finished) << content.name;
+        EXPECT_FALSE(figures.scriptFailed) << content.name << "\n" << figures.out;
+        EXPECT_TRUE(figures.alive) << content.name;
         // What the row costs: the most a program of 150 MB may add under 400 MB (the sanitizer's
         // own share makes the program larger than it is).
-        EXPECT_LT(peak - entered, 250) << row.name;
-        if (*row.refusal) EXPECT_EQ(occurrences(program_logs(*run), row.refusal), 1u) << row.name;
+        EXPECT_LT(figures.peakMb - figures.enteredMb, 250) << content.name;
+        EXPECT_GE(figures.longestAnswerMs, 0) << content.name;
+        EXPECT_LT(figures.longestAnswerMs, kAnswerDeadlineMs) << content.name;
+        if (*content.refusal) EXPECT_EQ(figures.refusals, 1u) << content.name;
     }
 }

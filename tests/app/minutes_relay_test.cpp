@@ -27,7 +27,7 @@ namespace {
 // The server's outline as text; the same for a model's rows.
 using VLTest::outline_of;
 
-json topic(const char* id, json subs = json::array()) {
+json outline_topic(const char* id, json subs = json::array()) {
     return {{"nodeId", id}, {"name", id}, {"subs", std::move(subs)}};
 }
 
@@ -39,13 +39,14 @@ protected:
         BoardTest::SetUp();
         ASSERT_TRUE(enter());
         ASSERT_TRUE(VLTest::host_link_listening());
-        stand_in().command(
-            {{"cmd", "minutes"},
-             {"node", "N"},
-             {"root",
-              {{"nodeId", "r"},
-               {"name", "Weekly"},
-               {"subs", {topic("a", {topic("a1"), topic("a2")}), topic("b"), topic("c")}}}}});
+        stand_in().command({{"cmd", "minutes"},
+                            {"node", "N"},
+                            {"root",
+                             {{"nodeId", "r"},
+                              {"name", "Weekly"},
+                              {"subs",
+                               {outline_topic("a", {outline_topic("a1"), outline_topic("a2")}),
+                                outline_topic("b"), outline_topic("c")}}}}});
         QFile script(QString::fromStdString(m_workDir.file("idle.script")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("{\"sleep\": 120000}\n");

@@ -23,7 +23,7 @@ SoundServer::SoundServer() : m_previous(qgetenv("PULSE_SERVER")) {
     m_server.start("pulseaudio",
                    {"-n", "-F", home + "default.pa", "--daemonize=no", "--exit-idle-time=-1",
                     "--use-pid-file=false", "--log-target=stderr", "--log-level=error"});
-    qputenv("PULSE_SERVER", "unix:" + QByteArray::fromStdString(m_dir.file("native")));
+    qputenv("PULSE_SERVER", QByteArray::fromStdString("unix:" + socket_path()));
 }
 
 SoundServer::~SoundServer() {
@@ -39,6 +39,10 @@ bool SoundServer::started() {
 void SoundServer::stop() {
     m_server.kill();
     m_server.waitForFinished();
+}
+
+std::string SoundServer::socket_path() const {
+    return m_dir.file("native");
 }
 
 QString SoundServer::pactl(const QStringList& arguments) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace VLTest {
 
 // A sound server of the test's own with one null sink as its default playback device (its
@@ -22,6 +24,8 @@ public:
 
     bool started();
     void stop();
+    // The server's socket, which PULSE_SERVER names as "unix:" and the path.
+    std::string socket_path() const;
     // What pactl answers, talking to this server, in its untranslated texts.
     static QString pactl(const QStringList& arguments);
     // The sink's volume line, and whether its mute flag is set.

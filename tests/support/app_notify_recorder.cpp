@@ -56,6 +56,11 @@ void notify_user_online_status(std::string accountId, int online, std::string ex
            ")");
 }
 
+void notify_widgets_refused(std::string pageId, size_t refused, size_t offered) {
+    record("notify_widgets_refused(" + pageId + "," + std::to_string(refused) + "," +
+           std::to_string(offered) + ")");
+}
+
 void notify_background_color_changed(std::string color) {
     record("notify_background_color_changed(" + color + ")");
 }

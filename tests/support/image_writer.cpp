@@ -117,6 +117,18 @@ void writePng(const std::string& path, const PngPicture& picture) {
     png_write_end(writer.png, nullptr);
 }
 
+std::string gifOnScreen(int width, int height) {
+    std::string bytes(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+        ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+        35);
+    bytes[6] = char(width & 0xff);
+    bytes[7] = char(width >> 8);
+    bytes[8] = char(height & 0xff);
+    bytes[9] = char(height >> 8);
+    return bytes;
+}
+
 void writePngHeader(const std::string& path, int width, int height) {
     PngWriter writer(path);
     png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,

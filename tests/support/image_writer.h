@@ -36,6 +36,9 @@ void writeJpeg(const std::string& path, int width, int height, int components,
 void writePlainPng(const std::string& path, int width, int height, uint32_t rgb,
                    size_t textBytes = 0);
 void writePlainJpeg(const std::string& path, int width, int height, uint32_t rgb, bool progressive);
+// A GIF of one white pixel on a logical screen of width x height, which its decoder allocates
+// and fills whole: a file of a few dozen bytes.
+std::string gifOnScreen(int width, int height);
 // Rewrites the frame size that the file's start-of-frame marker declares.
 void patchJpegSize(const std::string& path, int width, int height);
 // Keeps the first `bytes` bytes of the file.

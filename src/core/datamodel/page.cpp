@@ -12,8 +12,7 @@
 #include "core/hub/channel_board.h"
 #include "core/json_data.h"
 #include "core/json_parse.h"
-#include "core/log/logger.h"
-#include "io/velorin_service.h"
+#include "io/app_notify.h"
 #include "render/media/image_size_probe.h"
 #include "render/media/pdf_probe.h"
 
@@ -28,11 +27,6 @@ void refit(Rect& at, const VLRender::Media::PictureSize& size) {
     const float width = static_cast<float>(size.first);
     const float height = static_cast<float>(size.second);
     at = Rect(at.x(), at.y(), at.width(), at.width() * height / width);
-}
-
-std::shared_ptr<Log::Logger> defaultLogger() {
-    const auto logService = VLIO::VelorinService::instance().getLogService();
-    return logService ? logService->getLogger("default") : nullptr;
 }
 
 }  // namespace
@@ -94,11 +88,10 @@ void Page::readWidgets(const nlohmann::json& widgets) {
             ++held;
         }
     }
+    // Told to the application, whose log the program always writes: the engine's loggers are
+    // only what its configuration names.
     if (read < elements.size())
-        if (const auto logger = defaultLogger())
-            logger->rejected(
-                "widget bound", "page %s: %zu of %zu widgets refused, more than %zu a page\n",
-                getId().str().c_str(), elements.size() - read, elements.size(), kMaxWidgets);
+        notify_widgets_refused(getId().str(), elements.size() - read, elements.size());
 }
 
 std::shared_ptr<BaseWidget> Page::makeWidget(const JsonData& element) {
@@ -126,10 +119,7 @@ bool Page::addWidget(std::shared_ptr<BaseWidget> widget) {
     if (!widget) return false;
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_widgets.size() >= kMaxWidgets) {
-        if (const auto logger = defaultLogger())
-            logger->rejected("widget bound", "page %s: widget %s refused, the page holds %zu\n",
-                             getId().str().c_str(), widget->getId().str().c_str(),
-                             m_widgets.size());
+        notify_widgets_refused(getId().str(), 1, m_widgets.size() + 1);
         return false;
     }
     m_widgets.push_back(std::move(widget));

@@ -7,6 +7,7 @@
 #include "core/datamodel/office_widget.h"
 #include "core/datamodel/text_widget.h"
 #include "core/json_data.h"
+#include "support/app_notify_recorder.h"
 #include "support/board_json.h"
 #include "support/engine_fixture.h"
 #include "support/source_path.h"
@@ -132,7 +133,8 @@ TEST_F(PageTest, UnknownKindsAreSkippedWithTheirChildren) {
 }
 
 // A page read holds at most kMaxWidgets widgets, children counted: those past it are refused,
-// which the log says once with their number; a widget added to a full page is refused too.
+// which the application is told once with their number; a widget added to a full page is refused
+// too, and told.
 TEST_F(PageTest, HoldsAtMostItsBoundOfWidgets) {
     const size_t bound = Page::kMaxWidgets;
     json parent = VLTest::imageWidgetJson(idText(2), 1);
@@ -141,9 +143,11 @@ TEST_F(PageTest, HoldsAtMostItsBoundOfWidgets) {
     object["widgets"] = json::array({parent});
     for (size_t i = 0; i < bound + 200; ++i)
         object["widgets"].push_back(VLTest::widgetJson("TextWidget", idText(10000 + i), 2));
+    VLTest::clearAppNotifications();
     const auto page = read(object);
     EXPECT_EQ(page->getWidgets().size(), bound - 1) << "the child takes a place";
-    EXPECT_TRUE(logged("202 of 1201 widgets refused, more than 1000 a page"));
+    EXPECT_EQ(VLTest::appNotifications(),
+              std::vector<std::string>{"notify_widgets_refused(" + idText(1) + ",202,1201)"});
 
     const auto widget = [](int id) {
         auto made = std::make_shared<TextWidget>();
@@ -151,7 +155,10 @@ TEST_F(PageTest, HoldsAtMostItsBoundOfWidgets) {
         return made;
     };
     EXPECT_TRUE(page->addWidget(widget(5)));
+    VLTest::clearAppNotifications();
     EXPECT_FALSE(page->addWidget(widget(6))) << "a full page";
+    EXPECT_EQ(VLTest::appNotifications(),
+              std::vector<std::string>{"notify_widgets_refused(" + idText(1) + ",1,1001)"});
     EXPECT_TRUE(page->removeWidget(VLCore::Guid(idText(10000))));
     EXPECT_TRUE(page->addWidget(widget(6)));
     EXPECT_EQ(page->getWidgets().size(), bound);

@@ -59,6 +59,23 @@ int stepsFor(Vec2 q1, Vec2 c1, Vec2 c2, Vec2 q2, float longestStep) {
     return std::max(1, static_cast<int>(steps));
 }
 
+// The band samples of the segment from q1 to q2, between q0 and q3, whose half-width goes from
+// a to b; answers how many of `band` it filled.
+int sampleSegment(Vec2 q0, Vec2 q1, Vec2 q2, Vec2 q3, float a, float b,
+                  StrokeTessellator::Width width, StrokeTessellator::BandSample* band) {
+    const Vec2 c1 = controlPoints(q0, q1, q2).after;
+    const Vec2 c2 = controlPoints(q1, q2, q3).before;
+    const int steps = stepsFor(q1, c1, c2, q2, width.longestStep);
+    for (int k = 0; k < steps; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(steps);
+        const float u = 1.0f - t;
+        const Vec2 p =
+            (u * u * u) * q1 + (3.0f * u * u * t) * c1 + (3.0f * u * t * t) * c2 + (t * t * t) * q2;
+        band[k] = {p.x, p.y, std::max(a + (b - a) * t * t * t, width.leastHalf)};
+    }
+    return steps;
+}
+
 // Floats of a short stroke's shape: a half circle of kSidesPerEnd sides at each end.
 constexpr int kShortStrokeFloats = 2 * 2 * (StrokeTessellator::kSidesPerEnd + 1);
 
@@ -98,22 +115,10 @@ int StrokeTessellator::tessellate(const VLCore::DataModel::StylusPoint* samples,
     Vec2 q0 = position(samples[firstBatch ? 0 : i - 3]);
     for (; i < count; ++i) {
         const Vec2 q1 = position(samples[i - 2]);
-        const Vec2 q2 = position(samples[i - 1]);
-        const Vec2 q3 = position(samples[i]);
-        const float a = samples[i - 2].getPressure() * width.pen;
-        const float b = samples[i - 1].getPressure() * width.pen;
-        const Vec2 c1 = controlPoints(q0, q1, q2).after;
-        const Vec2 c2 = controlPoints(q1, q2, q3).before;
-
-        const int steps = stepsFor(q1, c1, c2, q2, width.longestStep);
         BandSample band[kStepsPerSegment];
-        for (int k = 0; k < steps; ++k) {
-            const float t = static_cast<float>(k) / static_cast<float>(steps);
-            const float u = 1.0f - t;
-            const Vec2 p = (u * u * u) * q1 + (3.0f * u * u * t) * c1 + (3.0f * u * t * t) * c2 +
-                           (t * t * t) * q2;
-            band[k] = {p.x, p.y, std::max(a + (b - a) * t * t * t, width.leastHalf)};
-        }
+        const int steps = sampleSegment(q0, q1, position(samples[i - 1]), position(samples[i]),
+                                        samples[i - 2].getPressure() * width.pen,
+                                        samples[i - 1].getPressure() * width.pen, width, band);
         int first = 0;
         if (firstBatch) {
             m_a = m_b = band[0];
@@ -147,8 +152,18 @@ void StrokeTessellator::close(const VLCore::DataModel::StylusPoint* samples, int
     const VLCore::DataModel::StylusPoint& first = samples[0];
     const VLCore::DataModel::StylusPoint& last = samples[count - 1];
     if (count >= 3) {
-        strip.push(last.x(), last.y());
-        strip.push(last.x(), last.y());
+        // No sample follows the last one: the last segment is curved as if the pen rested there,
+        // and its width falls to nothing at the end the way it goes from one sample's width to
+        // the next. The band so reaches every sample, however far apart a quick hand left them.
+        const Vec2 end = position(last);
+        BandSample band[kStepsPerSegment];
+        const int steps =
+            sampleSegment(position(samples[count - 3]), position(samples[count - 2]), end, end,
+                          samples[count - 2].getPressure() * width.pen, 0.0f, width, band);
+        for (int k = 0; k < steps; ++k) emitStep(band[k], strip);
+        emitStep({end.x, end.y, 0.0f}, strip);
+        strip.push(end.x, end.y);
+        strip.push(end.x, end.y);
         return;
     }
     const float halfWidth =
@@ -182,11 +197,11 @@ VLCore::Rect StrokeTessellator::bounds(const VLCore::DataModel::StylusPoint* sam
 
 int StrokeTessellator::maxFloats(int samples) {
     if (samples <= 2) return kShortStrokeFloats;
-    // Two vertices for each band sample: the first segment gives three, every later one four;
-    // then the tip's two.
+    // Two vertices for each band sample: kStepsPerSegment for each segment, the last one's
+    // included; then the tip's two.
     constexpr int kFloatsPerStep = 4;
     constexpr int kTipFloats = 4;
-    const int steps = 3 + kStepsPerSegment * (samples - 3);
+    const int steps = kStepsPerSegment * (samples - 1);
     return kFloatsPerStep * steps + kTipFloats;
 }
 

@@ -45,12 +45,14 @@ public:
     int tessellate(const VLCore::DataModel::StylusPoint* samples, int count, int nextIndex,
                    Width width, GL::Model::VertexBuffer& strip);
 
-    // Closes the strip of a finished stroke of `count` samples. From three samples on, the band
-    // ends with two vertices at the last sample, so it narrows to a point there. One or two
-    // samples give no band: the stroke is drawn whole as a dot or a segment with round ends, as
-    // wide as the band would be, so that a click or a quick stroke leaves its mark.
-    static void close(const VLCore::DataModel::StylusPoint* samples, int count, Width width,
-                      GL::Model::VertexBuffer& strip);
+    // Closes the strip of a finished stroke of `count` samples, all of them tessellated by this
+    // tessellator. From three samples on, the band that lagged behind the newest sample is
+    // completed: through the last segment, curved like the others, it narrows to a point at the
+    // last sample. One or two samples give no band: the stroke is drawn whole as a dot or a
+    // segment with round ends, as wide as the band would be, so that a click or a quick stroke
+    // leaves its mark.
+    void close(const VLCore::DataModel::StylusPoint* samples, int count, Width width,
+               GL::Model::VertexBuffer& strip);
 
     // A rectangle the closed strip of those samples never leaves, found without making it: the
     // samples' extent widened by the widest half-width and by how far a curve between samples

@@ -175,6 +175,7 @@ void SharingView::build() {
 
     auto* qrColumn = new QVBoxLayout;
     qrColumn->setContentsMargins(10, 10, 10, 10);
+    m_qrCode->setObjectName("qr_code");
     widget::style_qr_code(m_qrCode, kQrSize);
     qrColumn->addWidget(m_qrCode, 0, Qt::AlignCenter);
     qrColumn->addSpacing(3);

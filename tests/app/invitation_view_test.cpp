@@ -59,7 +59,7 @@ protected:
         delete m_dialog.data();
         AppWorld::get().stand_in().overrideHttp(kInviteWay, std::nullopt);
         AppWorld::get().stand_in().overrideHttp(kUpdateName, std::nullopt);
-        AppWorld::get().stand_in().command({{"cmd", "meeting"}, {"qrCodeUrl", ""}});
+        AppWorld::get().stand_in().command({{"cmd", "meeting"}, {"qrCodeUrl", nullptr}});
         PanelTest::TearDown();
     }
 
@@ -385,6 +385,8 @@ TEST_F(InvitationTest, ALateInviteWayReplyIsDropped) {
 }
 
 TEST_F(InvitationTest, Screenshot) {
+    // Without a QR code: the stand-in's own picture would come in while the shot is taken.
+    AppWorld::get().stand_in().command({{"cmd", "meeting"}, {"qrCodeUrl", ""}});
     open();
     m_dialog->show();
     ASSERT_TRUE(VLTest::wait_until([&] { return recent()->model(); }));
@@ -403,7 +405,7 @@ TEST_F(InvitationTest, Screenshot) {
     EXPECT_EQ(notify->height(), 26);
     EXPECT_NE(shot.pixelColor(notify->mapTo(m_dialog, QPoint()) * shot.devicePixelRatio()),
               QColor(79, 193, 176));
-    // No QR code yet: nothing drawn where it will show.
+    // No QR code: nothing drawn where it would show.
     EXPECT_EQ(VLTest::traces_around(shot, m_dialog, qr_code()), 0);
 }
 

@@ -96,14 +96,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MeetWindowDialogsLookTest, VLTest::look_sizes(),
                          VLTest::look_size_name);
 
 // The sharing view leaves its backdrop, whose click closes it, on every side, and its card holds
-// the snapshot, the save button, the link, the copy button and the QR code.
+// the snapshot, the save button, the link, the copy button and the QR code, which a phone reads
+// as the link shown.
 TEST_P(MeetWindowDialogsLookTest, TheSharingViewFitsWithItsBackdropAround) {
     open_look(8, false);
     join();
     main_button(ButtonType::share)->click();
     QPointer<SharingView> sharing = window->findChild<SharingView*>();
     ASSERT_NE(sharing, nullptr);
-    shoot("meeting_sharing");
+    ASSERT_TRUE(VLTest::wait_until([&] { return shows_qr_code(sharing); }));
+    const QString link = read_qr_code(shoot("meeting_sharing"));
+    EXPECT_TRUE(link.startsWith("http://export/")) << link.toStdString();
+    bool linkShown = false;
+    for (auto* label : sharing->findChildren<QLabel*>()) linkShown |= label->text() == link;
+    EXPECT_TRUE(linkShown) << link.toStdString();
     const QRect card = in_window(sharing->content());
     EXPECT_TRUE(window->rect()
                     .adjusted(kOverlayMargin, kOverlayMargin, -kOverlayMargin, -kOverlayMargin)
@@ -126,11 +132,12 @@ TEST_P(MeetWindowDialogsLookTest, TheSharingViewFitsWithItsBackdropAround) {
 }
 
 // The invitation card keeps its title row with 关闭 in view; whatever else does not fit scrolls
-// into view under it.
+// into view under it. Its QR code reads as the invitation link it shows.
 TEST_P(MeetWindowDialogsLookTest, TheInvitationDialogFitsAndScrollsUnderItsCloseButton) {
     open_look(8, false);
     join();
     OnModal<invitation_view> look([&](invitation_view* dialog) {
+        EXPECT_TRUE(VLTest::wait_until([&] { return shows_qr_code(dialog); }));
         settle();
         const QImage shot = dialog->grab().toImage();
         save(shot, "invitation");
@@ -152,6 +159,15 @@ TEST_P(MeetWindowDialogsLookTest, TheInvitationDialogFitsAndScrollsUnderItsClose
         const QRect viewport(scroller->viewport()->mapTo(dialog, QPoint()),
                              scroller->viewport()->size());
         EXPECT_TRUE(inCard.contains(viewport));
+        scroller->ensureWidgetVisible(dialog->findChild<QLabel*>("qr_code"), 0, 0);
+        settle();
+        const QImage withCode = dialog->grab().toImage();
+        save(withCode, "invitation_qr_code");
+        const QString link = read_qr_code(withCode);
+        EXPECT_TRUE(link.startsWith("http://invite/")) << link.toStdString();
+        bool linkShown = false;
+        for (auto* label : dialog->findChildren<QLabel*>()) linkShown |= label->text() == link;
+        EXPECT_TRUE(linkShown) << link.toStdString();
         QStringList names;
         for (QWidget* part : shown_parts(dialog->home_page())) {
             scroller->ensureWidgetVisible(part, 0, 0);

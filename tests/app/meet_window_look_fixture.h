@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,22 @@ protected:
         QDir().mkpath(folder);
         const QString scale = shot.devicePixelRatio() > 1 ? QStringLiteral("_x2") : QString();
         shot.save(folder + "/" + name + GetParam().suffix + scale + ".png");
+    }
+    // What the QR code in the picture says, read as a phone's scanner reads it (zbarimg); empty
+    // when it finds none.
+    static QString read_qr_code(const QImage& shot) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("shot.png");
+        if (!shot.save(path)) return {};
+        QProcess reader;
+        reader.start("zbarimg", {"--quiet", "--raw", "-Sdisable", "-Sqrcode.enable", path});
+        if (!reader.waitForFinished(60000)) return {};
+        return QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+    }
+    // Whether the view's QR code (a label named "qr_code") got its picture.
+    static bool shows_qr_code(QWidget* view) {
+        auto* code = view->findChild<QLabel*>("qr_code");
+        return code && !code->pixmap(Qt::ReturnByValue).isNull();
     }
     QImage shoot(const char* name) {
         settle();

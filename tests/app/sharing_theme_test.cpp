@@ -158,6 +158,8 @@ TEST_F(SharingViewTest, TheBackdropClosesTheViewAndTheCardDoesNot) {
 }
 
 TEST_F(SharingViewTest, Screenshot) {
+    AppWorld::get().stand_in().overrideHttp(
+        kExport, R"({"state":true,"result":{"exportUrl":"http://export/T","qrCodeUrl":""}})");
     open();
     ASSERT_TRUE(VLTest::wait_until([&] { return !link()->text().isEmpty(); }));
     QTest::qWait(100);

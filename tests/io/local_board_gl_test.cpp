@@ -252,9 +252,10 @@ TEST_F(LocalBoard, InkAndEraserFromTheMouseAreDrawnAndSent) {
 }
 
 // When the last moves before a release were coalesced (a busy GUI thread), the pen still lifts
-// where the release says: the stroke and what is sent both end there. The band narrows straight
-// from its last curved sample to the tip, so over a long last segment the visible ink ends short
-// of the release (here near 690 of 800) on every board alike; nothing of the stroke is lost.
+// where the release says: the stroke and what is sent both end there, and so does the ink: the
+// long last segment is drawn like the others and narrows to a point at the release. (Before, the
+// band ran straight from the middle of the segment before to a tip there, and the visible ink
+// ended near 690 of 800.)
 TEST_F(LocalBoard, AReleaseFarFromTheLastMoveEndsTheStrokeAtTheRelease) {
     showPage("#ff00ff00");
     input(0, 200, 300);
@@ -273,7 +274,8 @@ TEST_F(LocalBoard, AReleaseFarFromTheLastMoveEndsTheStrokeAtTheRelease) {
     const float endX = drawn->getPoints().back().x();
     drawn->unlock();
     EXPECT_NEAR(endX, 800.0f, 0.01f);
-    for (const int x : {300, 500, 550}) expectPixel(x, 300, Rgb{0, 0, 0}, "ink along the drag");
+    for (const int x : {300, 500, 550, 700, 740})
+        expectPixel(x, 300, Rgb{0, 0, 0}, "ink along the drag");
 }
 
 TEST_F(LocalBoard, PageWithoutItsOwnBackgroundShowsTheBoardStylesLightGrey) {

@@ -268,6 +268,92 @@ TEST_F(TwoEngines, StrokesOfFewSamplesShowOnBothBoardsAndAreErased) {
     EXPECT_EQ(peer.finish(), 0) << peer.output();
 }
 
+// Samples tens of units apart, as a quick mouse leaves them (press, moves, release where the last
+// move was): the ink turns at every corner and reaches the last sample, on the drawer's board and
+// on another participant's. Before, the last one and a half segments were a straight wedge from
+// the middle of the segment before: an L lost its corner, a zigzag its last peak.
+TEST_F(TwoEngines, SparseStrokesReachEverySampleOnBothBoards) {
+    constexpr int kPress = 0, kMove = 1, kRelease = 2;
+    struct Point {
+        float x, y;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Point> samples;
+        // Points on the stroke's path between samples that the ink covers too.
+        std::vector<Point> between;
+    };
+    const std::vector<Row> rows = {
+        {"an L of three samples", {{300, 200}, {300, 300}, {400, 300}}, {{375, 300}}},
+        {"a zigzag of five", {{600, 200}, {650, 280}, {700, 200}, {750, 280}, {800, 200}}, {}},
+        // A half circle about (1100, 300), radius 100.
+        {"a quick arc of four", {{1000, 300}, {1050, 213.4f}, {1150, 213.4f}, {1200, 300}}, {}},
+    };
+    // The band starts square across its first sample, whose pixel it may leave out, and narrows
+    // to a point at the last one: those two are watched a few units along the stroke.
+    constexpr float kIntoTheStart = 2, kBackFromTheEnd = 5;
+    struct Watched {
+        std::string what;
+        int x, y;
+    };
+    std::vector<Watched> watched;
+    for (const Row& row : rows) {
+        const size_t count = row.samples.size();
+        // `by` units from sample `from` towards sample `to`.
+        const auto along = [&](size_t from, size_t to, float by, const std::string& what) {
+            const Point a = row.samples[from], b = row.samples[to];
+            const float length = std::hypot(b.x - a.x, b.y - a.y);
+            watched.push_back({std::string(row.what) + ", " + what,
+                               static_cast<int>(a.x + by * (b.x - a.x) / length),
+                               static_cast<int>(a.y + by * (b.y - a.y) / length)});
+        };
+        along(0, 1, kIntoTheStart, "its start");
+        for (size_t i = 1; i + 1 < count; ++i) along(i, i + 1, 0, "sample " + std::to_string(i));
+        along(count - 1, count - 2, kBackFromTheEnd, "its end");
+        for (const Point& p : row.between)
+            watched.push_back({std::string(row.what) + ", between samples", static_cast<int>(p.x),
+                               static_cast<int>(p.y)});
+    }
+    std::string watch;
+    for (const Watched& w : watched) watch += std::to_string(w.x) + "," + std::to_string(w.y) + ";";
+
+    VLIO::VelorinMenuInterface::setEditMode(0, 0);
+    VLIO::VelorinMenuInterface::setInkStyle(0, "#ff000000", 16);
+    ASSERT_EQ(VLIO::VelorinBusinessInterface::login(kSenderA, kSessionA), 0);
+    ASSERT_TRUE(VLTest::joinMeetingBoard(kTopic, kEngineScreen, kEngineWidth, kEngineHeight));
+    VLTest::ChildProcess peer(VLTest::builtProgram("tests/meeting_peer"),
+                              {m_server.portText(), kSenderB, kSessionB, kTopic, kRoom, watch});
+    ASSERT_TRUE(peer.waitForText("ready")) << peer.output();
+    std::vector<std::array<uint8_t, 4>> before;
+    for (const Watched& w : watched) before.push_back(m_gl.pixel(w.x, w.y));
+
+    for (const Row& row : rows) {
+        input(kPress, row.samples.front().x, row.samples.front().y);
+        for (size_t i = 1; i < row.samples.size(); ++i)
+            input(kMove, row.samples[i].x, row.samples[i].y);
+        input(kRelease, row.samples.back().x, row.samples.back().y);
+    }
+    VLTest::settleScreen(kEngineScreen);
+    const std::vector<std::string> drawn = VLTest::finishedStrokes();
+    ASSERT_EQ(drawn.size(), rows.size());
+    for (const Row& row : rows)
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                [&](const std::string& line) {
+                                    return VLTest::strokePoints(line).size() == row.samples.size();
+                                }))
+            << row.what << ": every sample kept";
+    for (size_t i = 0; i < watched.size(); ++i)
+        EXPECT_FALSE(sameColour(m_gl.pixel(watched[i].x, watched[i].y), before[i]))
+            << watched[i].what << " at " << watched[i].x << "," << watched[i].y << ": inked here";
+    for (size_t i = 0; i < watched.size(); ++i)
+        EXPECT_TRUE(peer.waitForLine([&](const std::string& l) {
+            return l.rfind("inked " + std::to_string(i) + " ", 0) == 0;
+        })) << watched[i].what
+            << ": inked there\n"
+            << peer.output();
+    EXPECT_EQ(peer.finish(), 0) << peer.output();
+}
+
 // A participant that writes another's name on its board actions floods nobody's pipe: the
 // service relays an action only under its connection's own account. Before, a flood in this
 // participant's name let 1 of its 100 strokes through to the other side.

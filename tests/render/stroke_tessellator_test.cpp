@@ -63,11 +63,18 @@ std::vector<Sample> straightLine(int count, float pressure = 0.5f) {
 
 }  // namespace
 
-TEST(StrokeTessellation, FinishedThreeSampleStrokeGivesSixBandVerticesAndATip) {
+// Both segments are curved and sampled at t = 0, 1/4, 1/2 and 3/4; the half-width is 0.5 x pen
+// width, and over the last segment it falls to nothing at the tip as a cube of t.
+TEST(StrokeTessellation, FinishedThreeSampleStrokeIsCurvedToItsEndAndNarrowsToATip) {
     auto element = bindElement(makeStroke(straightLine(3), true));
-    // Band samples at t = 0, 1/4, 1/2 of the first segment; half-width 0.5 x pen width.
-    const std::vector<float> expected = {0, 2, 0, -2, 2.96875f, 2, 2.96875f, -2,
-                                         5, 2, 5, -2, 20,       0, 20,       0};
+    // Band samples along the line (x, half-width), two vertices each; the tip last.
+    const struct {
+        float x, w;
+    } band[] = {{0, 2},  {2.96875f, 2},         {5, 2},      {7.03125f, 2},
+                {10, 2}, {12.96875f, 1.96875f}, {15, 1.75f}, {17.03125f, 1.15625f},
+                {20, 0}};
+    std::vector<float> expected;
+    for (const auto& b : band) expected.insert(expected.end(), {b.x, b.w, b.x, -b.w});
     const auto actual = tessellated_vertices(*element);
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5f) << i;
@@ -82,8 +89,10 @@ TEST(StrokeTessellation, StraightStrokesGetEightVerticesPerFurtherSample) {
     for (int count : {1, 2, 3, 4, 10}) {
         for (bool finished : {false, true}) {
             auto element = bindElement(makeStroke(straightLine(count), finished));
+            // A growing band lags a band sample and the last segment behind; the close adds
+            // them (five band samples) and the tip.
             int expected = count >= 3 ? 6 + 8 * (count - 3) : 0;
-            if (finished) expected += count >= 3 ? 2 : kShortStrokeVertices;
+            if (finished) expected += count >= 3 ? 10 + 2 : kShortStrokeVertices;
             EXPECT_EQ(element->getDrawingModel()->getVertexCount(), expected)
                 << count << " samples, finished " << finished;
         }
@@ -182,8 +191,9 @@ std::vector<float> strip(const std::vector<Sample>& samples, StrokeTessellator::
     const int count = static_cast<int>(points.size());
     VLRender::GL::Model::VertexBuffer buffer;
     buffer.reserve(StrokeTessellator::maxFloats(count));
-    StrokeTessellator().tessellate(points.data(), count, 0, width, buffer);
-    StrokeTessellator::close(points.data(), count, width, buffer);
+    StrokeTessellator tessellator;
+    tessellator.tessellate(points.data(), count, 0, width, buffer);
+    tessellator.close(points.data(), count, width, buffer);
     return std::vector<float>(buffer.data(), buffer.data() + buffer.size());
 }
 
@@ -200,10 +210,72 @@ TEST(StrokeTessellation, SegmentsTakeStepsByTheirLength) {
     for (const auto& c : cases) {
         // Samples 10 apart on a line, so every segment's control polygon is 10 long.
         const auto vertices = strip(straightLine(kSamples), {kPenWidth, 0.0f, c.longestStep});
-        // Every segment's band samples but the very first, two vertices each, and the tip's two.
-        const size_t expected = 2 * 2 * (c.steps * (kSamples - 2) - 1) + 4;
+        // Every segment's band samples, two vertices each, and the tip's two.
+        const size_t expected = 2 * 2 * c.steps * (kSamples - 1) + 4;
         EXPECT_EQ(vertices.size(), expected) << "longest step " << c.longestStep;
         EXPECT_LE(vertices.size(), static_cast<size_t>(StrokeTessellator::maxFloats(kSamples)));
+    }
+}
+
+namespace {
+
+// Whether (x, y) lies in one of the strip's triangles, edges included.
+bool stripCovers(const std::vector<float>& v, float x, float y) {
+    const auto side = [](float ax, float ay, float bx, float by, float px, float py) {
+        return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+    };
+    constexpr float kEdge = 1e-3f;
+    for (size_t i = 0; i + 5 < v.size(); i += 2) {
+        const float d1 = side(v[i], v[i + 1], v[i + 2], v[i + 3], x, y);
+        const float d2 = side(v[i + 2], v[i + 3], v[i + 4], v[i + 5], x, y);
+        const float d3 = side(v[i + 4], v[i + 5], v[i], v[i + 1], x, y);
+        const bool hasNegative = d1 < -kEdge || d2 < -kEdge || d3 < -kEdge;
+        const bool hasPositive = d1 > kEdge || d2 > kEdge || d3 > kEdge;
+        if (!(hasNegative && hasPositive)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Samples tens of units apart, as a quick mouse leaves them: the finished band covers every
+// sample, the corners included, and ends at the last one, whether the band was made whole or
+// grew sample by sample.
+TEST(StrokeTessellation, ASparseStrokesBandReachesEverySample) {
+    const struct {
+        const char* what;
+        std::vector<Sample> samples;
+    } cases[] = {
+        {"an L of three samples", {{0, 0, 0.5f}, {0, 80, 0.5f}, {80, 80, 0.5f}}},
+        {"a zigzag of five",
+         {{0, 0, 0.5f}, {40, 60, 0.5f}, {80, 0, 0.5f}, {120, 60, 0.5f}, {160, 0, 0.5f}}},
+        {"a quick arc of four",
+         {{-80, 0, 0.5f}, {-40, -69.28f, 0.5f}, {40, -69.28f, 0.5f}, {80, 0, 0.5f}}},
+    };
+    for (const auto& c : cases) {
+        auto growing = makeStroke({}, false);
+        auto element = bindElement(growing);
+        for (size_t i = 0; i < c.samples.size(); ++i) {
+            const Sample& s = c.samples[i];
+            growing->addPoint(VLCore::Point(s.x, s.y, s.pressure), i + 1 == c.samples.size());
+            frame(*element);
+        }
+        const std::vector<std::pair<const char*, std::vector<float>>> bands = {
+            {"made whole", strip(c.samples, {kPenWidth, 0.0f, 0.0f})},
+            {"grown", tessellated_vertices(*element)},
+        };
+        for (const auto& [how, band] : bands) {
+            ASSERT_GE(band.size(), 4u) << c.what << ", " << how;
+            for (size_t i = 0; i + 1 < c.samples.size(); ++i)
+                EXPECT_TRUE(stripCovers(band, c.samples[i].x, c.samples[i].y))
+                    << c.what << ", " << how << ": sample " << i;
+            const Sample& last = c.samples.back();
+            for (size_t i = band.size() - 4; i < band.size(); i += 2) {
+                EXPECT_NEAR(band[i], last.x, 1e-4f) << c.what << ", " << how << ": the tip";
+                EXPECT_NEAR(band[i + 1], last.y, 1e-4f) << c.what << ", " << how << ": the tip";
+            }
+        }
+        EXPECT_EQ(bands[0].second, bands[1].second) << c.what;
     }
 }
 

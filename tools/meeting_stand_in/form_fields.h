@@ -10,5 +10,7 @@ namespace velorin_tools {
 std::map<std::string, std::string> parse_form(const std::string& text);
 // The field's value; empty when the form has none.
 std::string form_value(const std::map<std::string, std::string>& form, const char* key);
+// The text as a form value or query part: every byte but letters, digits and "-._~" as %XX.
+std::string percent_encode(const std::string& text);
 
 }  // namespace velorin_tools

@@ -2,6 +2,7 @@
 
 #include "conference_secrets.h"
 #include "form_fields.h"
+#include "qr_picture.h"
 
 namespace velorin_tools {
 
@@ -33,15 +34,17 @@ std::optional<std::string> meeting_server::handle(const std::string& path,
         m_info["node"]["name"] = form_value(form, "name");
         return state(true).dump();
     }
-    if (call == "/meeting/getInviteWay")
-        return state(true, {{"inviteUrl", "http://invite/" + form_value(form, "meetingId")},
-                            {"qrCodeUrl", m_qrCodeUrl},
+    if (call == "/meeting/getInviteWay") {
+        const std::string link = "http://invite/" + form_value(form, "meetingId");
+        return state(true, {{"inviteUrl", link},
+                            {"qrCodeUrl", qr_code_url(link)},
                             {"inviteCode", {{"inviteCode", "1234"}}}})
             .dump();
-    if (call == "/meeting/export")
-        return state(true, {{"exportUrl", "http://export/" + form_value(form, "meetingId")},
-                            {"qrCodeUrl", m_qrCodeUrl}})
-            .dump();
+    }
+    if (call == "/meeting/export") {
+        const std::string link = "http://export/" + form_value(form, "meetingId");
+        return state(true, {{"exportUrl", link}, {"qrCodeUrl", qr_code_url(link)}}).dump();
+    }
     if (call == "/summary/getListByNode")
         return R"({"state":true,"result":)" +
                m_minutes.list_text(form_value(form, "mountMeetingNodeId")) + "}";
@@ -84,6 +87,11 @@ std::optional<std::string> meeting_server::handle(const std::string& path,
     return std::nullopt;
 }
 
+std::string meeting_server::qr_code_url(const std::string& link) const {
+    if (m_qrCodeUrl) return *m_qrCodeUrl;
+    return m_origin + kQrPicturePath + "?text=" + percent_encode(link);
+}
+
 json meeting_server::control(const json& command) {
     const std::string name = command.value("cmd", "");
     if (name == "minutes") {
@@ -104,7 +112,10 @@ json meeting_server::control(const json& command) {
     if (command.contains("info")) m_info = command["info"];
     if (command.contains("contacts")) m_contacts = command["contacts"];
     if (command.contains("users")) m_users = command["users"];
-    if (command.contains("qrCodeUrl")) m_qrCodeUrl = command.value("qrCodeUrl", "");
+    if (command.contains("qrCodeUrl"))
+        m_qrCodeUrl = command["qrCodeUrl"].is_string()
+                          ? std::optional<std::string>(command["qrCodeUrl"].get<std::string>())
+                          : std::nullopt;
     return {{"ok", true}};
 }
 

@@ -4,6 +4,7 @@
 #include "core/guid.h"
 #include "demo_meeting.h"
 #include "form_fields.h"
+#include "qr_picture.h"
 #include "session/message_codec.h"
 
 #include <boost/asio/ssl.hpp>
@@ -268,9 +269,9 @@ private:
         const int status = reply.fault == "302" ? 302 : reply.fault == "500" ? 500 : reply.status;
         m_response = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) +
                      (status == 302 ? "\r\nLocation: http://127.0.0.1:1/moved" : "") +
-                     "\r\nContent-Type: application/json\r\nContent-Length: " +
-                     std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                     reply.body;
+                     "\r\nContent-Type: " + reply.content_type +
+                     "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                     "\r\nConnection: close\r\n\r\n" + reply.body;
         // A split reply sends its head and half its body, then the rest a moment later.
         m_rest = reply.fault == "split"
                      ? m_response.substr(m_response.size() - reply.body.size() / 2)
@@ -402,7 +403,10 @@ unsigned short stand_in_server::listen(unsigned short port) {
     m_acceptor.listen();
     m_relay.open();
     accept();
-    return m_acceptor.local_endpoint().port();
+    const unsigned short bound = m_acceptor.local_endpoint().port();
+    m_meeting.set_origin(std::string(m_tls ? "https" : "http") +
+                         "://127.0.0.1:" + std::to_string(bound));
+    return bound;
 }
 
 void stand_in_server::accept() {
@@ -603,6 +607,10 @@ stand_in_server::http_reply stand_in_server::serve(const std::string& method,
         reply.body = m_chats.list(value("chatRoomId"), value("messageId"));
     } else if (const auto demo = on_demo_call(path, values)) {
         reply.body = *demo;
+    } else if (path == kQrPicturePath) {
+        reply.body = qr_picture_png(value("text"));
+        reply.status = reply.body.empty() ? 404 : 200;
+        reply.content_type = "image/png";
     } else if (cloud_disk::serves(path)) {
         reply.body = m_cloudDisk.handle(path, values);
     } else if (meeting_server::serves(path)) {

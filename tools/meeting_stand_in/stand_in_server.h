@@ -71,6 +71,7 @@ public:
         std::string body;
         int delay_ms = 0;
         std::string fault;
+        std::string content_type = "application/json";
     };
     http_reply serve(const std::string& method, const std::string& target, const std::string& body);
 

@@ -107,7 +107,7 @@ void GLStrokeElement::tessellate() {
     m_nextSampleIndex = m_tessellator->tessellate(points.data(), count, m_nextSampleIndex,
                                                   bandWidth(m_leastHalfWidth), strip);
     if (m_finished) {
-        StrokeTessellator::close(points.data(), count, bandWidth(m_leastHalfWidth), strip);
+        m_tessellator->close(points.data(), count, bandWidth(m_leastHalfWidth), strip);
         m_nextSampleIndex = count;
         m_tessellator.reset();
     }
@@ -133,7 +133,7 @@ void GLStrokeElement::retessellate(Model::VertexBuffer& strip, float leastHalfWi
     const VLCore::DataModel::StylusPoint* points = m_stroke->getPoints().data();
     strip.ensureCapacity(strip.size() + StrokeTessellator::maxFloats(count));
     tessellator.tessellate(points, count, 0, bandWidth(leastHalfWidth), strip);
-    StrokeTessellator::close(points, count, bandWidth(leastHalfWidth), strip);
+    tessellator.close(points, count, bandWidth(leastHalfWidth), strip);
     m_stroke->unlock();
 }
 

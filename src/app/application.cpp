@@ -18,6 +18,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QNetworkProxy>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QThread>
@@ -48,6 +49,10 @@ void end_stale_run() {
     // Process ids fit an int; anything else in the file reads as 0, which names no process.
     util::kill_process_by_pid(status.value("pid").toInt());
     QThread::sleep(kStaleRunWaitSeconds);
+}
+
+void release_current_gl_context() {
+    if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
 }
 
 }  // namespace
@@ -117,6 +122,10 @@ int run(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
     QApplication application(argc, argv);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &on_about_to_quit);
+    // After the windows went, before Qt ends the GUI thread's data: a board canvas that never
+    // showed (the quit came while it opened) leaves its context current, and Qt's own end of that
+    // context then records it anew in data nothing frees any more.
+    qAddPostRoutine(&release_current_gl_context);
     route_debug_output();
     set_identity();
     install_qt_translations(&application);

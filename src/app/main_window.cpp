@@ -1,9 +1,8 @@
 #include "app/main_window.h"
 
 #include "platform/updater.h"
+#include "util/application_quit.h"
 #include "widget/rootwidget.h"
-
-#include <QCoreApplication>
 
 namespace mardusk::velorin::app {
 
@@ -17,7 +16,7 @@ void MainWindow::checkForUpdates() {
 }
 
 void MainWindow::closeEvent(QCloseEvent*) {
-    QCoreApplication::quit();
+    util::quit_application();
 }
 
 }  // namespace mardusk::velorin::app

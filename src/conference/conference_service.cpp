@@ -116,6 +116,10 @@ void conference_service::set_microphone_listener(std::function<void(bool)> liste
     m_controller->set_microphone_listener(std::move(listener));
 }
 
+bool conference_service::wait_for_replies(std::chrono::milliseconds longest) {
+    return m_controller->wait_for_replies(longest);
+}
+
 std::string conference_service::get_local_uid() {
     return m_controller->get_local_uid();
 }

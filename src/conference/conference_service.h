@@ -2,6 +2,7 @@
 
 #include "conference/live_source.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,8 +47,12 @@ public:
     void close_video_source();
     // No microphone: nothing is sent, and the user is told.
     bool has_microphone() const;
-    // Hears of each change, on the engine's thread: the receiver must outlive the service.
+    // Hears of each change, on the engine's thread. A listener replaced (or cleared) is neither
+    // called nor still being called once this returns: its receiver may go then.
     void set_microphone_listener(std::function<void(bool available)> listener);
+    // After a leave: waits (at most `longest`) until no reply of the join can arrive any more;
+    // false when it gave up.
+    bool wait_for_replies(std::chrono::milliseconds longest);
     std::string get_local_uid();
     std::string get_local_account();
     std::string get_account() { return get_local_account(); }

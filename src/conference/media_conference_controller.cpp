@@ -169,10 +169,10 @@ void media_conference_controller::post_request(
     // Values are percent-encoded: a channel name may hold any text.
     for (const auto& [key, value] : query) request->request().add_query_param(key, value);
     std::weak_ptr<media_conference_controller> self = weak_from_this();
-    request->set_status_callback(
-        [self, done](VLCore::Guid&, mission_status status, base_mission* mission) {
-            if (const auto alive = self.lock()) done(alive.get(), status, mission);
-        });
+    request->set_status_callback([self, done, pending = m_replies.add()](
+                                     VLCore::Guid&, mission_status status, base_mission* mission) {
+        if (const auto alive = self.lock()) done(alive.get(), status, mission);
+    });
     hub->getMissionPool()->post(request);
 }
 
@@ -632,13 +632,12 @@ void media_conference_controller::onFirstRemoteVideoFrame(unsigned uid, int widt
 void media_conference_controller::onLocalAudioStateChanged(int state, int) {
     const bool available = state != media::audio_failed;
     if (!available) m_logger->warning("no microphone: nothing is sent");
-    std::function<void(bool)> listener;
     {
         std::lock_guard<std::mutex> hold(m_microphoneLock);
         m_microphone = available;
-        listener = m_microphoneListener;
     }
-    if (listener) listener(available);
+    std::lock_guard<std::mutex> calling(m_listenerLock);
+    if (m_microphoneListener) m_microphoneListener(available);
 }
 
 bool media_conference_controller::has_microphone() const {
@@ -647,8 +646,12 @@ bool media_conference_controller::has_microphone() const {
 }
 
 void media_conference_controller::set_microphone_listener(std::function<void(bool)> listener) {
-    std::lock_guard<std::mutex> hold(m_microphoneLock);
+    std::lock_guard<std::mutex> calling(m_listenerLock);
     m_microphoneListener = std::move(listener);
+}
+
+bool media_conference_controller::wait_for_replies(std::chrono::milliseconds longest) {
+    return m_replies.wait_until_none(longest);
 }
 
 void media_conference_controller::onAudioVolumeIndication(

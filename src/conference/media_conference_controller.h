@@ -6,6 +6,7 @@
 #include "conference/media/external_video_renderer.h"
 #include "conference/media/media_event_handler.h"
 #include "conference/media/signalling_client.h"
+#include "conference/pending_replies.h"
 #include "conference/video_conference_controller.h"
 #include "mission/base_mission.h"
 
@@ -80,6 +81,7 @@ public:
     int join_state() const;
     bool has_microphone() const override;
     void set_microphone_listener(std::function<void(bool available)> listener) override;
+    bool wait_for_replies(std::chrono::milliseconds longest) override;
 
     // The first retry's delay, doubled after each failure in a row up to the longest.
     static constexpr std::chrono::milliseconds kFirstRetryDelay{500};
@@ -188,7 +190,11 @@ private:
 
     mutable std::mutex m_microphoneLock;
     bool m_microphone = true;
+    // Held while the listener is called: whoever replaces it waits for a call under way.
+    std::mutex m_listenerLock;
     std::function<void(bool)> m_microphoneListener;
+    // The meeting server's replies on their way: each holds this controller while it runs.
+    pending_replies m_replies;
 
     // The engine asks for renderers and sets up canvases on threads of its own.
     std::mutex m_renderLock;

@@ -3,6 +3,7 @@
 #include "conference/conference_event.h"
 #include "conference/live_source.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,9 +38,13 @@ public:
     // Exact text: the local account differs from one that differs only in letter case.
     virtual bool is_local_user(const std::string& user);
     // Whether the microphone recorded at the last join (true before any), and who hears of each
-    // change, on the engine's thread.
+    // change, on the engine's thread: a listener replaced (or cleared) is neither called nor still
+    // being called once this returns.
     virtual bool has_microphone() const { return true; }
     virtual void set_microphone_listener(std::function<void(bool available)>) {}
+    // Waits until no reply to a request of a join can reach the controller any more, or `longest`
+    // passed (false then); after a leave, for whoever goes before the controller.
+    virtual bool wait_for_replies(std::chrono::milliseconds) { return true; }
 
     void set_renderer(std::shared_ptr<conference_renderer> renderer);
     std::shared_ptr<conference_renderer> get_renderer() const;

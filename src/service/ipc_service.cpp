@@ -3,6 +3,7 @@
 #include "app/status_file.h"
 #include "core/json_parse.h"
 #include "platform/process.h"
+#include "util/application_quit.h"
 #include "util/logger.h"
 #include "util/server_settings.h"
 #include "util/settings_files.h"
@@ -227,7 +228,7 @@ void ipc_service::dispatch(const QString& method, const QJsonValue& params) {
         {"quit", false,
          [](ipc_service* self, const QJsonValue&) {
              self->m_logger->debug("calling quit");
-             QCoreApplication::quit();
+             util::quit_application();
          }},
         {"handle_meetingminutes_msg", false,
          [](ipc_service* self, const QJsonValue& p) {

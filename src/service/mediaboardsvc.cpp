@@ -11,6 +11,7 @@
 #include "service/meetingsvc.h"
 #include "service/whiteboardsvc.h"
 #include "util/app_paths.h"
+#include "util/application_quit.h"
 #include "util/logger.h"
 #include "util/proxy_settings.h"
 #include "util/server_settings.h"
@@ -66,7 +67,7 @@ mediaboardsvc::mediaboardsvc()
     : m_room(std::make_unique<model::room>()), m_logger(util::logger::make("mediaboardsvc")) {
     configure_engine();
     register_callbacks();
-    // The service lives as long as its conference, whose engine threads report through it.
+    // Cleared before the service goes: the conference's engine threads report through it.
     m_conference.set_microphone_listener(
         [this](bool available) { emit microphone_changed(available); });
     m_entries.setMaxThreadCount(1);
@@ -76,7 +77,9 @@ mediaboardsvc::mediaboardsvc()
         connect(application, &QCoreApplication::aboutToQuit, this, &mediaboardsvc::shut_down);
 }
 
-mediaboardsvc::~mediaboardsvc() = default;
+mediaboardsvc::~mediaboardsvc() {
+    m_conference.set_microphone_listener({});
+}
 
 void mediaboardsvc::configure_engine() {
     const QString config = util::config_dir();
@@ -144,6 +147,12 @@ void mediaboardsvc::logout() {
 void mediaboardsvc::shut_down() {
     VLIO::VelorinNetworkInterface::clearSessionErrorCallback(&on_session_error);
     next_entry();
+    // A join under way ends here; a reply still on its way then starts nothing, and none reaches
+    // this service.
+    leave_conference();
+    m_conference.set_microphone_listener({});
+    if (!m_conference.wait_for_replies(kLongestWaitForReplies))
+        m_logger->debug("conference replies still awaited at the quit");
     end_session();
     wait_for_entries();
 }
@@ -170,8 +179,8 @@ unsigned mediaboardsvc::open_entry(const QJsonObject& params) {
 }
 
 void mediaboardsvc::join_entry(unsigned entry, std::function<void(bool)> done) {
-    // Overtaken by a close or another entry: the room is no longer this entry's.
-    if (!current_entry(entry)) return;
+    // Overtaken by a close, another entry or the quit: the room is no longer this entry's.
+    if (!current_entry(entry) || util::quit_begun()) return;
     // Without a session the board would open with nothing to show or send.
     if (!m_loggedIn) {
         m_logger->debug("enter_mediaboard refused: not logged in");
@@ -197,7 +206,8 @@ void mediaboardsvc::join_entry(unsigned entry, std::function<void(bool)> done) {
 
 void mediaboardsvc::finish_entry(unsigned entry, bool joined,
                                  const std::function<void(bool)>& done) {
-    if (!current_entry(entry)) return;
+    // A quit that came meanwhile leaves the topic with the session: the board never opens.
+    if (!current_entry(entry) || util::quit_begun()) return;
     if (!joined) {
         // The accessors then answer from an empty room.
         m_room = std::make_unique<model::room>();
@@ -311,6 +321,7 @@ void mediaboardsvc::reset_room() {
 
 void mediaboardsvc::join_conference() {
     m_conferenceWait.stop();
+    if (util::quit_begun()) return;
     // The start-up's phases are read from the log's time stamps.
     m_logger->debug("conference set-up starts");
     emit on_joining_conference();
@@ -325,7 +336,8 @@ void mediaboardsvc::leave_conference() {
 
 void mediaboardsvc::board_presented() {
     // Later frames would only put the set-up off again.
-    if (!m_conferenceWait.isActive() || m_conferenceWait.interval() == 0) return;
+    if (!m_conferenceWait.isActive() || m_conferenceWait.interval() == 0 || util::quit_begun())
+        return;
     m_logger->debug("board's first frame on the screen");
     m_conferenceWait.start(0);
 }

@@ -48,6 +48,9 @@ public:
     // A board entered waits this long at most for its first frame before its conference starts:
     // a window never shown still joins.
     static constexpr std::chrono::milliseconds kLongestWaitForFirstFrame{1500};
+    // At the quit, the conference's replies still on their way are waited for this long at most:
+    // they start nothing after the leave, and a server that never answers holds no quit.
+    static constexpr std::chrono::milliseconds kLongestWaitForReplies{3000};
 
     // The first call configures and initialises the engine.
     static mediaboardsvc* instance();
@@ -60,8 +63,8 @@ public:
     // Builds the room from the host's "enter_mediaboard" params and joins the topic and chat
     // room off this thread, which a stalled server would hold; `done` is told here whether the
     // board was entered: false (and an empty room) when the topic could not be joined, or
-    // without a login. A close or another entry before the join ended drops the result, and
-    // `done` is never told. The conference starts once the board is on the screen (see
+    // without a login. A close, another entry or the quit before the join ended drops the result,
+    // and `done` is never told. The conference starts once the board is on the screen (see
     // board_presented).
     void enter_mediaboard(const QJsonObject& params, std::function<void(bool)> done);
     // The same in two halves: the room at once, the join once `join_entry` is called with the
@@ -91,6 +94,7 @@ public:
     void leave_conference();
     // A frame of the board reached the screen: a conference waiting for it starts on the event
     // loop's next turn, so that its set-up on this thread holds back no frame already drawn.
+    // Once the quit has begun, no conference starts.
     void board_presented();
     ::velorin::conference::conference_service& conference() { return m_conference; }
 
@@ -133,7 +137,8 @@ private:
     // The engine session ends and no reconnect follows; the session file is left as it is.
     void end_session();
     // At the application's quit, while it still runs: the engine outlives this service and
-    // reports its session's close from its own thread, so the service stops listening first.
+    // reports its session's close from its own thread, so the service stops listening first, and
+    // the conference is left before this service goes.
     void shut_down();
     // The end of an entry, on this thread; nothing when a later entry or a close overtook it.
     void finish_entry(unsigned entry, bool joined, const std::function<void(bool)>& done);

@@ -1,6 +1,7 @@
 #include "widget/rootwidget.h"
 
 #include "platform/window.h"
+#include "util/application_quit.h"
 #include "widget/native_layer.h"
 #include "widget/nativelayer_window.h"
 
@@ -47,8 +48,8 @@ void rootwidget::open_window() {
 void rootwidget::run_steps(QPointer<nativelayer_window> opened,
                            std::shared_ptr<const std::vector<opening_step>> steps, size_t next) {
     QTimer::singleShot(0, this, [this, opened, steps, next] {
-        // A window closed meanwhile goes no further.
-        if (!opened || m_window != opened) return;
+        // A window closed meanwhile, or opening into the quit, goes no further.
+        if (!opened || m_window != opened || util::quit_begun()) return;
         (*steps)[next](opened);
         if (next + 1 < steps->size()) run_steps(opened, steps, next + 1);
     });

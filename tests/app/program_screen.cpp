@@ -110,13 +110,15 @@ std::unique_ptr<ProgramRun> start_program(const StandIn& service, const QString&
         run->start();
         return run;
     }
+    const QString entered =
+        setup.awaitEntry ? R"({"expect": "on_enter_mediaboard_succeeded", "within": 40000})" : "";
     const QString script = QString(R"({"login": {"accountId": "%1"}}
 {"expect": "on_login_succeeded", "within": 40000}
 {"enter": {"topicId": "%2", "accountId": "%1"}}
-{"expect": "on_enter_mediaboard_succeeded", "within": 40000}
 %3
+%4
 )")
-                               .arg(account, topic, setup.afterEntering);
+                               .arg(account, topic, entered, setup.afterEntering);
     writeFile((run->work_dir() + "script.jsonl").toStdString(), script.toStdString());
     run->set_env("VELORIN_WEB_SCRIPT", (run->work_dir() + "script.jsonl").toStdString());
     run->start();

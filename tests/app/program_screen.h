@@ -50,6 +50,9 @@ struct ProgramSetup {
     QJsonObject settings;
     std::map<std::string, std::string> environment;
     QString afterEntering = R"({"sleep": 600000})";
+    // Whether the script waits for the entry's success before those lines; without, they follow
+    // the entry's request at once.
+    bool awaitEntry = true;
     // The front-end's window instead of a script: it logs in and enters by itself, and the test
     // presses its buttons (see press_front_end).
     bool frontEndWindow = false;

@@ -1,6 +1,7 @@
 #include "script_runner.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -65,6 +66,8 @@ void script_runner::next() {
     } else if (step.contains("longest_wait")) {
         print_line(step.value("longest_wait").toString() + " " + QString::number(m_longestWait));
         next();
+    } else if (step.contains("await_file")) {
+        await_file(step.value("await_file").toString(), step.value("within").toInt(5000));
     } else if (step.contains("sleep")) {
         QTimer::singleShot(step.value("sleep").toInt(), this, &script_runner::next);
     } else if (step.contains("login")) {
@@ -111,6 +114,25 @@ void script_runner::check_expectation() {
         next();
         return;
     }
+}
+
+void script_runner::await_file(const QString& path, int withinMs) {
+    // Often enough that the step follows its cue within a frame or two.
+    constexpr int kPollMs = 5;
+    auto* poll = new QTimer(this);
+    QElapsedTimer waited;
+    waited.start();
+    connect(poll, &QTimer::timeout, this, [this, poll, path, waited, withinMs] {
+        const bool there = QFile::exists(path);
+        if (!there && waited.elapsed() <= withinMs) return;
+        poll->stop();
+        poll->deleteLater();
+        if (there)
+            next();
+        else
+            fail("no file " + path + " in time");
+    });
+    poll->start(kPollMs);
 }
 
 void script_runner::fail(const QString& why) {

@@ -17,6 +17,7 @@ namespace velorin_tools {
 //   {"send": {<method frame>}}                    sends the frame
 //   {"expect": "<event>", "within": ms, "data": v} waits for that event (and data, if given)
 //   {"sleep": ms}
+//   {"await_file": "<path>", "within": ms}        waits until that file exists: a test's cue
 //   {"say": "<text>"}                              prints the line, for a test to follow
 //   {"longest_wait": "<text>"}                     prints "<text> <ms>": the longest any
 //                                                 expectation so far waited for its event
@@ -38,6 +39,7 @@ private:
     void next();
     void fail(const QString& why);
     void check_expectation();
+    void await_file(const QString& path, int withinMs);
 
     host_link_client m_link;
     meeting_service_client m_service;

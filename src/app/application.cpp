@@ -7,6 +7,7 @@
 #include "app/status_file.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
+#include "platform/speaker_switch.h"
 #include "platform/updater.h"
 #include "service/ipc_service.h"
 #include "util/proxy_settings.h"
@@ -112,6 +113,7 @@ bool start_host_process() {
 }
 
 void on_about_to_quit() {
+    util::platform_speaker_switch().stop();
     util::give_speaker_back();
     util::updater::instance().cleanup();
     QFile::remove(kStatusFileName);

@@ -96,10 +96,12 @@ void user::set_head_pic(const QString& url) {
 }
 
 void user::reload_profile_photo(const QString& filepath) {
-    const QImage photo = util::load_picture(filepath, QSize(kPhotoSide, kPhotoSide));
-    if (photo.isNull()) return;
-    m_photo = photo;
-    emit profile_photo_changed();
+    util::load_picture_later(filepath, QSize(kPhotoSide, kPhotoSide), this,
+                             [this](const QImage& photo) {
+                                 if (photo.isNull()) return;
+                                 m_photo = photo;
+                                 emit profile_photo_changed();
+                             });
 }
 
 QSharedPointer<user> user::clone() const {

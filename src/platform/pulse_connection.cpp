@@ -4,6 +4,7 @@
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
+#include <pulse/subscribe.h>
 
 #include <chrono>
 #include <optional>
@@ -99,6 +100,29 @@ bool pulse_connection::has_default_source() {
     return !m_error && found;
 }
 
+bool pulse_connection::wait_for_change(std::chrono::milliseconds limit) {
+    if (m_error) return false;
+    if (!m_subscribed) {
+        pa_context_set_subscribe_callback(
+            m_context,
+            [](pa_context*, pa_subscription_event_type_t, uint32_t, void* data) {
+                *static_cast<bool*>(data) = true;
+            },
+            &m_changed);
+        finish(pa_context_subscribe(m_context,
+                                    static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
+                                                                        PA_SUBSCRIPTION_MASK_SERVER),
+                                    nullptr, nullptr));
+        if (m_error) return false;
+        m_subscribed = true;
+    }
+    m_changed = false;
+    const auto lost = [this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)); };
+    run_until([&] { return m_changed || lost(); }, limit);
+    if (lost()) fail(pa_context_errno(m_context));
+    return m_changed;
+}
+
 bool pulse_connection::fail(int code) {
     m_error = code ? code : PA_ERR_UNKNOWN;
     return false;
@@ -120,17 +144,22 @@ void pulse_connection::finish(pa_operation* operation) {
     pa_operation_unref(operation);
 }
 
-// False when the limit passed first.
 template <typename Done>
 bool pulse_connection::run_until(const Done& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kReplyLimit;
+    return run_until(done, kReplyLimit);
+}
+
+// False when the limit passed first.
+template <typename Done>
+bool pulse_connection::run_until(const Done& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         if (pa_mainloop_prepare(m_loop, static_cast<int>(left.count())) < 0 ||
             pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0)
-            return false;
+            return fail(PA_ERR_INTERNAL);
     }
     return true;
 }

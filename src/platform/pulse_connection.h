@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 struct pa_context;
@@ -27,11 +28,16 @@ public:
     bool set_sink_muted(const std::string& name, bool mute);
     // Whether the server names a default recording device that exists.
     bool has_default_source();
+    // Runs until the server tells of a change of a playback device or of its defaults, or the
+    // limit passed: true on a change. The connection stays subscribed for the next wait.
+    bool wait_for_change(std::chrono::milliseconds limit);
 
 private:
     bool fail(int code);
     // Runs the loop until the operation is done; a missing operation or a lost connection fails.
     void finish(pa_operation* operation);
+    template <typename Done>
+    bool run_until(const Done& done, std::chrono::milliseconds limit);
     template <typename Done>
     bool run_until(const Done& done);
     std::string default_device(bool sink);
@@ -39,6 +45,8 @@ private:
     pa_mainloop* m_loop;
     pa_context* m_context;
     int m_error = 0;
+    bool m_subscribed = false;
+    bool m_changed = false;
 };
 
 }  // namespace mardusk::velorin::util

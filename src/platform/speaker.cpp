@@ -2,9 +2,11 @@
 
 #include "platform/pulse_connection.h"
 
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace mardusk::velorin::util {
 
@@ -46,6 +48,15 @@ public:
         give_back_muted();
     }
 
+    bool wait_for_change(std::chrono::milliseconds limit) override {
+        if (!m_watch || m_watch->error()) m_watch = std::make_unique<pulse_connection>();
+        if (m_watch->error()) {
+            std::this_thread::sleep_for(limit);
+            return false;
+        }
+        return m_watch->wait_for_change(limit);
+    }
+
 private:
     // A sink that went away meanwhile has nothing to give back: it is forgotten all the same.
     // Each on a connection of its own, which such a failure ends.
@@ -57,6 +68,8 @@ private:
     std::mutex m_lock;
     // The sinks this process muted and has not unmuted since.
     std::set<std::string> m_mutedHere;
+    // The connection that watches the server's changes: only the thread that waits uses it.
+    std::unique_ptr<pulse_connection> m_watch;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 
 namespace mardusk::velorin::util {
@@ -22,6 +23,9 @@ public:
     // Unmutes the devices this process muted and has not unmuted since, default or not: the user
     // leaves the board or quits.
     virtual void give_back() {}
+    // Blocks until the server tells of a change of its playback devices (a mute made elsewhere)
+    // or the limit passed; true on a change. A server that cannot be watched waits out the limit.
+    virtual bool wait_for_change(std::chrono::milliseconds limit) = 0;
 };
 
 // The default playback device of the desktop's sound server (PulseAudio, or PipeWire's

@@ -155,7 +155,9 @@ QPixmap render_text_block_pixmap(const QString& path, const QString& text, int p
                                  const QString& text_color, const QString& background_color) {
     // Other participants' blocks decide the size: a picture beyond the largest one this side
     // would ever decode is not allocated.
-    if (pixel_size <= 0 || pixel_size > VLRender::Media::kMaxPictureSide) return QPixmap();
+    if (pixel_size <= 0 || pixel_size > VLRender::Media::kMaxPictureSide ||
+        text.size() > kMaxTextBlockChars)
+        return QPixmap();
     QFont font = QGuiApplication::font();
     font.setPixelSize(pixel_size);
     const QFontMetricsF metrics(font);
@@ -181,6 +183,22 @@ QPixmap render_text_block_pixmap(const QString& path, const QString& text, int p
     painter.setFont(font);
     painter.setPen(QColor(text_color));
     painter.drawText(QRectF(0, 0, width, bounds.height()), Qt::AlignLeft | Qt::TextWordWrap, text);
+    painter.end();
+    pixmap.save(path, "PNG");
+    return pixmap;
+}
+
+QPixmap render_refused_text_block_pixmap(const QString& path, const QString& background_color) {
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 60;
+    QPixmap pixmap(kWidth, kHeight);
+    pixmap.fill(QColor(background_color));
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(0xc0, 0x30, 0x30), 3));
+    const QRect frame(2, 2, kWidth - 4, kHeight - 4);
+    painter.drawRect(frame);
+    painter.drawLine(frame.topLeft(), frame.bottomRight());
+    painter.drawLine(frame.topRight(), frame.bottomLeft());
     painter.end();
     pixmap.save(path, "PNG");
     return pixmap;

@@ -32,9 +32,17 @@ bool save_picture_as_png(const QString& source, const QString& target, int max_e
 // does not decode whole.
 QImage read_bounded_picture(const QString& path, int max_edge, QString* error = nullptr);
 
+// Far more than a block on a board page shows; laying out a longer text (a participant's block
+// of megabytes) would hold the GUI thread for seconds.
+constexpr int kMaxTextBlockChars = 10000;
+
 // Draws the text block's lines (word-wrapped at most 823 px wide) on its background colour and
-// saves the picture as PNG to path. A null pixmap, and no file, for a block too large to draw.
+// saves the picture as PNG to path. A null pixmap, and no file, for a block too large to draw or
+// of more than kMaxTextBlockChars characters.
 QPixmap render_text_block_pixmap(const QString& path, const QString& text, int pixel_size,
                                  const QString& text_color, const QString& background_color);
+// The picture of a block that was refused, saved as PNG to path in its place: a crossed frame on
+// the block's background colour, of a fixed size.
+QPixmap render_refused_text_block_pixmap(const QString& path, const QString& background_color);
 
 }  // namespace mardusk::velorin::util

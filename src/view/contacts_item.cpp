@@ -44,11 +44,14 @@ contacts_item* contacts_item::clone() const {
 }
 
 void contacts_item::set_profile_photo(const QString& filepath) {
-    const QImage photo = util::load_picture(filepath, QSize(kPhotoSize, kPhotoSize));
-    if (photo.isNull()) return;
-    setData(util::make_round_image(photo.scaled(kPhotoSize, kPhotoSize, Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation)),
-            Qt::DecorationRole);
+    util::load_picture_later(
+        filepath, QSize(kPhotoSize, kPhotoSize), this, [this](const QImage& photo) {
+            if (photo.isNull()) return;
+            setData(util::make_round_image(photo.scaled(kPhotoSize, kPhotoSize,
+                                                        Qt::IgnoreAspectRatio,
+                                                        Qt::FastTransformation)),
+                    Qt::DecorationRole);
+        });
 }
 
 }  // namespace mardusk::velorin::view

@@ -18,7 +18,7 @@ constexpr int kWideStretch = 36;
 
 }  // namespace
 
-CommandBar::CommandBar(QWidget* parent, util::speaker_volume& speaker)
+CommandBar::CommandBar(QWidget* parent, util::speaker_switch& speaker)
     : QWidget(parent), m_speaker(speaker), m_column(new QVBoxLayout), m_row(new FittingRow) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setObjectName(QStringLiteral("CommandBar"));
@@ -82,13 +82,16 @@ void CommandBar::place(CommandWidget* button, const ButtonInfo& info) {
             add_to_column(button, kWideStretch);
             button->setToolTip(QStringLiteral("静音/取消静音"));
             checkable_from_record();
-            try {
-                const bool muted = m_speaker.is_muted();
+            // Usable once the server answered; it follows every state the server reports.
+            button->setEnabled(false);
+            connect(&m_speaker, &util::speaker_switch::state_read, button, [button](bool muted) {
+                button->setEnabled(true);
                 button->setChecked(muted);
                 button->set_open(!muted);
-            } catch (const util::speaker_unavailable&) {
-                button->setEnabled(false);
-            }
+            });
+            connect(&m_speaker, &util::speaker_switch::unavailable, button,
+                    [button] { button->setEnabled(false); });
+            m_speaker.refresh();
             // The speaker follows the button's look once the click has settled it, so that the two
             // never disagree, whatever the speaker was at the start.
             connect(

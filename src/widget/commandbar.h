@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/speaker.h"
+#include "platform/speaker_switch.h"
 #include "widget/commandwidget.h"
 #include "widget/fitting_row.h"
 #include "widget/labelwidget.h"
@@ -28,8 +28,9 @@ public:
     // Spacing of a row holding window-control buttons, which sit close together.
     static constexpr int kTightRowSpacing = 2;
 
-    // The loudspeaker button reads and switches the given speaker.
-    explicit CommandBar(QWidget* parent, util::speaker_volume& speaker = util::platform_speaker());
+    // The loudspeaker button follows and switches the given speaker.
+    explicit CommandBar(QWidget* parent,
+                        util::speaker_switch& speaker = util::platform_speaker_switch());
     ~CommandBar() override;
 
     void add_button(std::shared_ptr<ButtonInfo> info);
@@ -54,7 +55,7 @@ private:
     void add_to_row(QWidget* widget, int stretch);
     void add_to_column(QWidget* widget, int stretch);
 
-    util::speaker_volume& m_speaker;
+    util::speaker_switch& m_speaker;
     std::map<ButtonType, CommandWidget*> m_buttons;
     std::map<LabelType, Labelwidget*> m_labels;
     ButtonHandler m_handler;

@@ -135,8 +135,12 @@ void MeetHeadInfo::request_head_picture() {
 
 void MeetHeadInfo::loadWebhead(QNetworkReply* pReplay) {
     if (pReplay->error() != QNetworkReply::NoError) return;
-    const QImage image = util::decode_picture(network::reply_body::of(pReplay)->take(),
-                                              QSize(kCachedSide, kCachedSide));
+    util::decode_picture_later(network::reply_body::of(pReplay)->take(),
+                               QSize(kCachedSide, kCachedSide), this,
+                               [this](const QImage& image) { show_webhead(image); });
+}
+
+void MeetHeadInfo::show_webhead(const QImage& image) {
     if (image.isNull()) return;
 
     QBitmap mask(kCachedSide, kCachedSide);

@@ -82,6 +82,7 @@ public slots:
     void user_perm_mode_changed(bool enabled);
     void user_label_clicked();
     void loadWebhead(QNetworkReply* pReplay);
+    void show_webhead(const QImage& image);
     void sltHurryUp();
     void sltRemoveNumber(bool bRet);
     void sltSetToBeKeySpeaker();

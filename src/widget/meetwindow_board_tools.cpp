@@ -5,6 +5,7 @@
 #include "menu/BrushMenu.h"
 #include "menu/PageNavigationMenu.h"
 #include "menu/operate_permission.h"
+#include "core/log/log_gate.h"
 #include "util/image_helpers.h"
 #include "util/logger.h"
 #include "widget/MeetNavigationwidget.h"
@@ -33,6 +34,24 @@ QPixmap render_text_block(const QString& text, const QString& color, const QStri
                           int font_size) {
     const QString file = text_block_file_name(text, QColor(color), QColor(bg_color), font_size);
     return util::render_text_block_pixmap(file, text, font_size, color, bg_color);
+}
+
+// A participant's block past the bound is never laid out: it shows as refused, and the log says
+// so with its size. A flood of such blocks writes a few lines and then a count.
+bool refused_text_block(const QString& id, const QString& text, const QString& color,
+                        const QString& bg_color, int font_size) {
+    if (text.size() <= util::kMaxTextBlockChars) return false;
+    static const auto logger = util::logger::make("text_block");
+    static VLCore::Log::LogGate gate;
+    if (const auto note = gate.admit())
+        logger->warn(QString("text block %1 of %2 characters refused, more than %3")
+                         .arg(id)
+                         .arg(text.size())
+                         .arg(util::kMaxTextBlockChars) +
+                     QString::fromStdString(*note));
+    util::render_refused_text_block_pixmap(
+        text_block_file_name(text, QColor(color), QColor(bg_color), font_size), bg_color);
+    return true;
 }
 
 }  // namespace
@@ -210,9 +229,10 @@ void MeetWindow::open_text_input() {
     dialog.exec();
 }
 
-void MeetWindow::on_new_text_block_received(QString, QString text, QString color, QString bg_color,
+void MeetWindow::on_new_text_block_received(QString id, QString text, QString color, QString bg_color,
                                             int font_size) {
-    render_text_block(text, color, bg_color, font_size);
+    if (!refused_text_block(id, text, color, bg_color, font_size))
+        render_text_block(text, color, bg_color, font_size);
 }
 
 void MeetWindow::handle_font_size_changed(QString id, QString text, QString color, QString bg_color,
@@ -227,6 +247,8 @@ void MeetWindow::handle_font_size_changed(QString id, QString text, QString colo
 
 void MeetWindow::on_update_text_block_received(QString id, QString text, QString color,
                                                QString bg_color, int font_size, QString targetid) {
+    // A refused block is not opened for editing: the editor would lay it out whole.
+    if (refused_text_block(id, text, color, bg_color, font_size)) return;
     textinput_dialog dialog(this, true, id, text, color, bg_color, font_size, targetid, m_board);
     dialog.exec();
 }

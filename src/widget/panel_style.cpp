@@ -111,8 +111,10 @@ void load_qr_code(QLabel* code, const QString& url) {
         url,
         [shown](const QByteArray& body) {
             if (!shown) return;
-            const QImage picture = util::decode_picture(body, shown->maximumSize());
-            if (!picture.isNull()) show_qr_code(shown, picture);
+            util::decode_picture_later(body, shown->maximumSize(), shown,
+                                       [shown](const QImage& picture) {
+                                           if (!picture.isNull()) show_qr_code(shown, picture);
+                                       });
         },
         {}, util::kMaxPictureBytes);
 }

@@ -160,8 +160,13 @@ void VLMeetHeadInfoWidget::request_head_picture() {
 
 void VLMeetHeadInfoWidget::replyPixmapLoad(QNetworkReply* reply) {
     if (reply->error() != QNetworkReply::NoError) return;
-    QPixmap picture = QPixmap::fromImage(util::decode_picture(
-        network::reply_body::of(reply)->take(), QSize(kPictureSide, kPictureSide)));
+    util::decode_picture_later(network::reply_body::of(reply)->take(),
+                               QSize(kPictureSide, kPictureSide), this,
+                               [this](const QImage& image) { show_head(image); });
+}
+
+void VLMeetHeadInfoWidget::show_head(const QImage& image) {
+    QPixmap picture = QPixmap::fromImage(image);
     if (picture.isNull()) return;
     picture =
         picture.scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QJsonObject>
 #include <QWidget>
 
@@ -39,6 +40,7 @@ signals:
 
 public slots:
     void replyPixmapLoad(QNetworkReply* reply);
+    void show_head(const QImage& image);
     void slotCfmWidget(bool bRet);
     void slotCfmCancel();
     void onStateChanged();

@@ -1,6 +1,7 @@
 #include "support/source_path.h"
 
-#include "platform/speaker.h"
+#include "app/app_fixture.h"
+#include "platform/speaker_switch.h"
 #include "widget/commandbar.h"
 #include "widget/meettoolbar.h"
 #include "widget/vlmeettipswnd.h"
@@ -19,8 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 static void init_meeting_window_resources() {
@@ -35,21 +40,61 @@ QString image_url(const QString& name) {
     return QStringLiteral("border-image:url(:/assets/%1);").arg(name);
 }
 
-// A speaker whose volume the test sets; it records every switch.
+// A speaker whose state the test sets, which it can hold like a sound server that accepts and
+// never answers, and whose changes it announces; it records every switch.
 class FakeSpeaker : public mardusk::velorin::util::speaker_volume {
 public:
-    bool muted = false;
-    bool broken = false;
-    std::vector<bool> switches;
-
     long set_muted(bool mute) override {
+        wait_while_held();
+        std::lock_guard<std::mutex> hold(m_lock);
         switches.push_back(mute);
+        muted = mute;
         return 0;
     }
     bool is_muted() override {
+        wait_while_held();
+        std::lock_guard<std::mutex> hold(m_lock);
         if (broken) throw mardusk::velorin::util::speaker_unavailable();
         return muted;
     }
+    bool wait_for_change(std::chrono::milliseconds limit) override {
+        std::unique_lock<std::mutex> hold(m_lock);
+        const bool changed = m_wake.wait_for(hold, limit, [this] { return m_changed; });
+        m_changed = false;
+        return changed;
+    }
+
+    // As set elsewhere: the server announces it.
+    void change(bool mute) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        muted = mute;
+        m_changed = true;
+        m_wake.notify_all();
+    }
+    void hold(bool held) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_held = held;
+        m_wake.notify_all();
+    }
+    std::vector<bool> recorded() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return switches;
+    }
+
+    std::atomic<bool> muted{false};
+    std::atomic<bool> broken{false};
+
+private:
+    void wait_while_held() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_wake.wait(hold, [this] { return !m_held; });
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_held = false;
+    bool m_changed = false;
+    std::vector<bool> switches;
 };
 
 class CommandBarTest : public testing::Test {
@@ -58,13 +103,14 @@ protected:
 
     // Adds the kinds to a fresh bar that installs its row layout.
     CommandBar& row_bar(std::initializer_list<ButtonType> kinds) {
-        bars.push_back(std::make_unique<CommandBar>(nullptr, speaker));
+        bars.push_back(std::make_unique<CommandBar>(nullptr, speakerSwitch));
         for (ButtonType kind : kinds) bars.back()->add_button(create_button_info(kind));
         bars.back()->use_row_layout();
         return *bars.back();
     }
 
     FakeSpeaker speaker;
+    mardusk::velorin::util::speaker_switch speakerSwitch{speaker};
     std::vector<std::unique_ptr<CommandBar>> bars;
 };
 
@@ -267,16 +313,52 @@ TEST_F(CommandBarTest, TheLoudspeakerButtonShowsAndSwitchesTheSpeaker) {
     speaker.muted = true;
     CommandBar& muted = row_bar({ButtonType::mute_audio});
     CommandWidget* button = muted.find_button(ButtonType::mute_audio);
+    ASSERT_TRUE(VLTest::wait_until([&] { return button->isEnabled(); }));
     EXPECT_TRUE(button->isChecked());
-    EXPECT_TRUE(button->isEnabled());
     button->click();
+    ASSERT_TRUE(VLTest::wait_until([&] { return speaker.recorded().size() == 1; }));
     button->click();
-    EXPECT_EQ(speaker.switches, (std::vector<bool>{false, true}));
+    ASSERT_TRUE(VLTest::wait_until([&] { return speaker.recorded().size() == 2; }));
+    EXPECT_EQ(speaker.recorded(), (std::vector<bool>{false, true}));
 
     speaker.broken = true;
     CommandWidget* unusable = row_bar({ButtonType::mute_audio}).find_button(ButtonType::mute_audio);
-    EXPECT_FALSE(unusable->isEnabled());
-    EXPECT_FALSE(unusable->isChecked());
+    EXPECT_TRUE(VLTest::wait_until([&] { return !button->isEnabled(); }))
+        << "every button follows the speaker";
+    EXPECT_TRUE(VLTest::wait_until([&] { return !unusable->isEnabled(); }));
+}
+
+// A sound server that accepts and never answers holds neither the bar's making nor a click: the
+// button waits for the answer, and follows a mute made elsewhere once the server tells of it.
+TEST_F(CommandBarTest, TheLoudspeakerButtonNeverWaitsForTheSpeakerAndFollowsItsChanges) {
+    speaker.hold(true);
+    // Were the GUI thread to wait for the speaker, it would be freed only by this.
+    std::atomic<bool> released{false};
+    std::atomic<bool> finished{false};
+    std::thread releaser([&] {
+        for (int tenths = 0; tenths < 300 && !finished; ++tenths)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        released = !finished;
+        speaker.hold(false);
+    });
+    CommandWidget* button = row_bar({ButtonType::mute_audio}).find_button(ButtonType::mute_audio);
+    EXPECT_FALSE(button->isEnabled()) << "not usable before the speaker answered";
+    button->setEnabled(true);
+    button->click();
+    button->click();
+    button->click();
+    EXPECT_FALSE(released.load()) << "the GUI thread waited for the speaker";
+    finished = true;
+    releaser.join();
+    ASSERT_TRUE(VLTest::wait_until([&] { return button->isEnabled(); }));
+    ASSERT_TRUE(VLTest::wait_until([&] { return !speaker.recorded().empty(); }));
+    EXPECT_EQ(speaker.recorded().back(), true) << "the last of a burst is what the speaker gets";
+    ASSERT_TRUE(VLTest::wait_until([&] { return button->isChecked(); }));
+
+    speaker.change(false);
+    EXPECT_TRUE(VLTest::wait_until([&] { return !button->isChecked(); }));
+    speaker.change(true);
+    EXPECT_TRUE(VLTest::wait_until([&] { return button->isChecked(); }));
 }
 
 TEST_F(CommandBarTest, LabelsShowTheirBarTextsAndReportReleases) {

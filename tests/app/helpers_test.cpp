@@ -8,6 +8,7 @@
 #include "util/checksums.h"
 #include "util/file_names.h"
 #include "util/image_helpers.h"
+#include "util/picture_decode.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -35,7 +37,68 @@ QString saved_image(const VLTest::TempDir& dir, const char* name, int width, int
     return path;
 }
 
+// A GIF of one white pixel on a screen of the given size, which its decoder allocates whole.
+QByteArray gif_on_screen(int width, int height) {
+    QByteArray bytes("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                     ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                     35);
+    bytes[6] = char(width & 0xff);
+    bytes[7] = char(width >> 8);
+    bytes[8] = char(height & 0xff);
+    bytes[9] = char(height >> 8);
+    return bytes;
+}
+
 }  // namespace
+
+// Head pictures are decoded on a worker of their own and arrive on the GUI thread, never before
+// the call returned and never to an asker gone meanwhile; a GIF whose screen is past the pixel
+// bound is refused however small its frame.
+TEST_F(AppTest, HeadPicturesAreDecodedOffTheCallersThreadWithinTheirBound) {
+    const QSize shown(72, 72);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool decoded;
+    } rows[] = {
+        {"a GIF of a 3000 x 3000 screen", gif_on_screen(3000, 3000), false},
+        {"a GIF of a 1 x 1 screen", gif_on_screen(1, 1), true},
+        {"a GIF of a 2000 x 2000 screen", gif_on_screen(2000, 2000), true},
+    };
+    for (const auto& row : rows) {
+        const QString path = QString::fromStdString(m_workDir.file("head.gif"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row.bytes);
+        file.close();
+        EXPECT_EQ(util::load_picture(path, shown).isNull(), !row.decoded) << row.name;
+
+        QObject asker;
+        int answers = 0;
+        QImage answer;
+        util::load_picture_later(path, shown, &asker, [&](const QImage& image) {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread()) << row.name;
+            answer = image;
+            ++answers;
+        });
+        EXPECT_EQ(answers, 0) << row.name << ": the caller waited for the decode";
+        ASSERT_TRUE(VLTest::wait_until([&] { return answers == 1; })) << row.name;
+        EXPECT_EQ(answer.isNull(), !row.decoded) << row.name;
+        if (row.decoded) EXPECT_LE(answer.width(), shown.width()) << row.name;
+    }
+
+    int late = 0;
+    {
+        QObject gone;
+        util::decode_picture_later(gif_on_screen(1, 1), shown, &gone,
+                                   [&](const QImage&) { ++late; });
+    }
+    bool after = false;
+    util::decode_picture_later(gif_on_screen(1, 1), shown, qApp,
+                               [&](const QImage&) { after = true; });
+    ASSERT_TRUE(VLTest::wait_until([&] { return after; }));
+    EXPECT_EQ(late, 0) << "an asker gone receives nothing";
+}
 
 TEST_F(AppTest, DownscaleShrinksOnlyPicturesLargerThanTheEdge) {
     const QString large = saved_image(m_workDir, "large.png", 4000, 3000);

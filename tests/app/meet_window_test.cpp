@@ -29,6 +29,7 @@
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
 #include "widget/native_layer.h"
+#include "widget/text_block_file_name.h"
 #include "widget/participantbar.h"
 #include "widget/screenshot_backdrop.h"
 #include "widget/screenshot_confirm_dialog.h"
@@ -364,6 +365,22 @@ TEST_F(MeetWindowToolsTest, TheBoardsTextBlocksAreRenderedEditedAndResized) {
                                     80, "w1");
     settle();
     EXPECT_TRUE(engine.calls.isEmpty());
+
+    // A block of 10 MB from elsewhere is never laid out: it shows as refused, at a small fixed
+    // size, and is not opened for editing.
+    const QString huge(10 << 20, QChar('x'));
+    const QString hugeFile = text_block_file_name(huge, QColor("#ff000000"), QColor("#00f2f2f2"), 40);
+    QFile::remove(hugeFile);
+    emit board.on_new_text_block_received("b3", huge, "#ff000000", "#00f2f2f2", 40);
+    settle();
+    EXPECT_EQ(QImage(hugeFile).size(), QSize(160, 60));
+    {
+        OnModal<textinput_dialog> none([](textinput_dialog* dialog) { dialog->close(); });
+        emit board.on_update_text_block_received("b3", huge, "#ff000000", "#00f2f2f2", 40, "w1");
+        settle();
+        EXPECT_FALSE(none.seen());
+    }
+    QFile::remove(hugeFile);
 
     OnModal<textinput_dialog> editing([&](textinput_dialog* dialog) {
         EXPECT_EQ(dialog->editor()->toPlainText(), "hello");

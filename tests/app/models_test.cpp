@@ -161,7 +161,8 @@ TEST_F(HeadPictureTest, ContactsReuseAnAvatarFileWithoutARequest) {
     EXPECT_EQ(AppWorld::get().stand_in().fileRequests().size(), before + 1);
 
     contacts.appendRow(first->clone());
-    EXPECT_FALSE(contacts.item(1)->data(Qt::DecorationRole).isNull());
+    EXPECT_TRUE(
+        VLTest::wait_until([&] { return !contacts.item(1)->data(Qt::DecorationRole).isNull(); }));
     EXPECT_EQ(AppWorld::get().stand_in().fileRequests().size(), before + 1);
     EXPECT_EQ(contacts.find_item("c1"), first);
     EXPECT_EQ(contacts.find_item("C1"), nullptr);

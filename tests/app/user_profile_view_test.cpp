@@ -197,9 +197,11 @@ TEST_F(ProfileCardTest, ThePhotoKeepsItsProportions) {
     // As a downloaded photo arrives.
     ASSERT_TRUE(QMetaObject::invokeMethod(member("u2").data(), "reload_profile_photo",
                                           Q_ARG(QString, file)));
-    QTest::qWait(50);
-    shown = photo();
-    EXPECT_EQ(QColor(shown.pixel(122, 85)), QColor(0, 255, 0));
+    // Decoded off the GUI thread: shown once it came.
+    EXPECT_TRUE(VLTest::wait_until([&] {
+        shown = photo();
+        return QColor(shown.pixel(122, 85)) == QColor(0, 255, 0);
+    }));
     EXPECT_EQ(QColor(shown.pixel(122, 40)), QColor(255, 0, 0));
 }
 

@@ -785,7 +785,7 @@ TEST_F(TwoEngines, AReceiverPastItsBoundAsksForThePageAgainAndEndsWithEveryStrok
     EXPECT_EQ(drawnStrokes(*peer), "drawn strokes " + std::to_string(kBurst + 1));
     // Not once per overflow: again only once the page asked for has been awaited that long.
     const auto awaited = std::chrono::steady_clock::now() - released;
-    EXPECT_LE(joinsOfB(), static_cast<size_t>(1 + awaited / VLCore::ActionHub::kPageRequestRetry))
+    EXPECT_LE(joinsOfB(), static_cast<size_t>(1 + awaited / VLCore::ActionHub::kPageRequestPeriod))
         << std::chrono::duration_cast<std::chrono::milliseconds>(awaited).count() << " ms";
     EXPECT_EQ(peer->finish(), 0);
 }

@@ -57,7 +57,8 @@ bool WidgetExecutor::apply(WidgetAction& action, const std::shared_ptr<DataModel
     // One id names one widget: a placement received again (a replay after a reconnect) leaves
     // the widget there, wherever it has moved since, instead of adding a second that never moves.
     if (page->findChild(widget->getId())) return true;
-    page->addWidget(widget);
+    // A widget past the page's bound is refused: it counts as done.
+    if (!page->addWidget(widget)) return true;
     if (board) board->addWidgetView(page->getId(), widget);
     return true;
 }

@@ -12,6 +12,8 @@
 #include "core/datamodel/text_widget.h"
 #include "core/json_data.h"
 #include "core/json_parse.h"
+#include "core/log/logger.h"
+#include "io/velorin_service.h"
 #include "render/media/image_size_probe.h"
 #include "render/media/pdf_probe.h"
 
@@ -26,6 +28,11 @@ void refit(Rect& at, const VLRender::Media::PictureSize& size) {
     const float width = static_cast<float>(size.first);
     const float height = static_cast<float>(size.second);
     at = Rect(at.x(), at.y(), at.width(), at.width() * height / width);
+}
+
+std::shared_ptr<Log::Logger> defaultLogger() {
+    const auto logService = VLIO::VelorinService::instance().getLogService();
+    return logService ? logService->getLogger("default") : nullptr;
 }
 
 }  // namespace
@@ -61,23 +68,38 @@ bool Page::fromJson(const JsonData& data) {
 }
 
 void Page::readWidgets(const nlohmann::json& widgets) {
-    for (const nlohmann::json& element : arrayElements(widgets)) {
+    const auto& elements = arrayElements(widgets);
+    // Children count as well: each is a view of its own.
+    size_t held = 0;
+    size_t read = 0;
+    for (const nlohmann::json& element : elements) {
+        if (held >= kMaxWidgets) break;
+        ++read;
         const JsonData elementData(element);
         const auto widget = makeWidget(elementData);
         if (!widget || !widget->fromJson(elementData)) continue;
         widget->setParentId(getId());
         m_widgets.push_back(widget);
+        ++held;
 
         // Children are read one level deep: a child's own "widgets" are not looked at.
         const nlohmann::json& children = elementData.getValue("widgets");
         for (const nlohmann::json& childElement : arrayElements(children)) {
+            if (held >= kMaxWidgets) break;
             const JsonData childData(childElement);
             const auto child = makeWidget(childData);
             if (!child || !child->fromJson(childData)) continue;
             child->setParentId(widget->getId());
             widget->addChild(child);
+            ++held;
         }
     }
+    if (read < elements.size())
+        if (const auto logger = defaultLogger())
+            logger->rejected("widget bound",
+                             "page %s: %zu of %zu widgets refused, more than %zu a page\n",
+                             getId().str().c_str(), elements.size() - read, elements.size(),
+                             kMaxWidgets);
 }
 
 std::shared_ptr<BaseWidget> Page::makeWidget(const JsonData& element) {
@@ -101,10 +123,18 @@ bool Page::loadFile(const char* path) {
     return fromJson(JsonData(parseJson(file)));
 }
 
-void Page::addWidget(std::shared_ptr<BaseWidget> widget) {
-    if (!widget) return;
+bool Page::addWidget(std::shared_ptr<BaseWidget> widget) {
+    if (!widget) return false;
     std::lock_guard<std::mutex> guard(m_lock);
+    if (m_widgets.size() >= kMaxWidgets) {
+        if (const auto logger = defaultLogger())
+            logger->rejected("widget bound", "page %s: widget %s refused, the page holds %zu\n",
+                             getId().str().c_str(), widget->getId().str().c_str(),
+                             m_widgets.size());
+        return false;
+    }
     m_widgets.push_back(std::move(widget));
+    return true;
 }
 
 bool Page::removeWidget(const Guid& id) {
@@ -184,8 +214,7 @@ std::shared_ptr<BaseWidget> Page::addResourceWidget(
     }
     place(*widget, Rect(at));
     widget->setResource(info);
-    addWidget(widget);
-    return widget;
+    return addWidget(widget) ? widget : nullptr;
 }
 
 std::shared_ptr<LiveVideoWidget> Page::addLiveVideoWidget(const Guid& id, int streamWidth,
@@ -194,8 +223,7 @@ std::shared_ptr<LiveVideoWidget> Page::addLiveVideoWidget(const Guid& id, int st
     widget->setBounds(bounds);
     widget->setId(id);
     widget->setStreamSize(streamWidth, streamHeight);
-    addWidget(widget);
-    return widget;
+    return addWidget(widget) ? widget : nullptr;
 }
 
 std::shared_ptr<TextWidget> Page::createTextWidget(const Guid& id, std::string text, int fontSize,

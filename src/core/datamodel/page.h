@@ -29,6 +29,10 @@ public:
     // Resource widgets placed at a point keep their bounds this far down and are moved up by as
     // much; every peer places them this way.
     static constexpr float kPlacedBoundsTop = 80.0f;
+    // Far above any real page (a few dozen pictures, documents and blocks); a page of a
+    // participant's hundred thousand widgets would hold gigabytes and a visit of each per frame.
+    // Past it, widgets are refused.
+    static constexpr size_t kMaxWidgets = 1000;
 
     int getModelType() const override { return kModelPage; }
     std::shared_ptr<MarkableLayer> getMarkableLayer() override { return m_layer; }
@@ -38,7 +42,8 @@ public:
     // False when the file cannot be opened; raises the library's parse error for non-JSON text.
     bool loadFile(const char* path);
 
-    void addWidget(std::shared_ptr<BaseWidget> widget);
+    // False, the widget refused, when the page holds kMaxWidgets already.
+    bool addWidget(std::shared_ptr<BaseWidget> widget);
     bool removeWidget(const Guid& id);
     std::vector<std::shared_ptr<BaseWidget>> getWidgets() const;
 

@@ -40,35 +40,61 @@ bool ActionHub::route(std::shared_ptr<BaseAction> action) {
         if (!pipe) return true;
         // The page asked for holds everything relayed before it, and what it does not hold
         // follows it: what still waits would be run twice.
-        if (m_pageRequested && action->getPacketType() == kPacketPage && !action->isFragment()) {
+        if (m_pageAwaited && action->getPacketType() == kPacketPage && !action->isFragment()) {
             clearLocked();
-            m_pageRequested.reset();
+            m_pageAwaited = false;
         }
         if (pipe->push(std::move(action)) == ActionPipe::Filed::kRepeat) return false;
         const bool named = unnamedWereNamedLocked();
-        if (overflowLocked() || (named && askPageLocked())) requester = m_pageRequester;
+        const bool dropped = overflowLocked();
+        if (((named || dropped) && askPageLocked()) || owedAskDueLocked())
+            requester = m_pageRequester;
         if (m_arrivalListener) m_arrivalListener();
     }
-    if (requester) requester();
+    if (requester) {
+        if (const auto logger = defaultLogger())
+            logger->warning("the page is asked for again: it holds what was dropped\n");
+        requester();
+    }
     return true;
 }
 
 bool ActionHub::overflowLocked() {
-    const size_t waiting = waitingBytesLocked();
-    if (waiting <= m_byteLimit) return false;
-    clearLocked();
-    const bool ask = askPageLocked();
-    warn(ask ? "received actions outgrew %zu bytes: dropped, the page is asked for again\n"
-             : "received actions outgrew %zu bytes: dropped, the page asked for is awaited\n",
-         m_byteLimit);
-    return ask;
+    size_t waiting = waitingBytesLocked();
+    bool dropped = false;
+    while (waiting > m_byteLimit) {
+        // The sender that fills the bound pays for it: an honest sender's waiting work is kept.
+        const auto largest = std::max_element(
+            m_pipes.begin(), m_pipes.end(),
+            [](const auto& a, const auto& b) { return a.second->bytes() < b.second->bytes(); });
+        const size_t bytes = largest->second->bytes();
+        const size_t count = largest->second->size();
+        largest->second->clear();
+        waiting -= bytes;
+        dropped = true;
+        if (const auto logger = defaultLogger())
+            logger->rejected("waiting bound",
+                             "received actions outgrew %zu bytes: %zu actions of %zu bytes from "
+                             "%s dropped\n",
+                             m_byteLimit, count, bytes, largest->first.c_str());
+    }
+    return dropped;
 }
 
 bool ActionHub::askPageLocked() {
-    const auto now = std::chrono::steady_clock::now();
-    const bool ask = !m_pageRequested || now - *m_pageRequested >= kPageRequestRetry;
-    if (ask) m_pageRequested = now;
-    return ask;
+    const auto now = m_clock();
+    if (m_lastAsk && now - *m_lastAsk < kPageRequestPeriod) {
+        m_askOwed = true;
+        return false;
+    }
+    m_lastAsk = now;
+    m_pageAwaited = true;
+    m_askOwed = false;
+    return true;
+}
+
+bool ActionHub::owedAskDueLocked() {
+    return m_askOwed && askPageLocked();
 }
 
 bool ActionHub::admit(const Guid& sender) {
@@ -108,10 +134,6 @@ std::shared_ptr<Log::Logger> ActionHub::defaultLogger() {
     return logService ? logService->getLogger("default") : nullptr;
 }
 
-void ActionHub::warn(const char* format, size_t value) const {
-    if (const auto logger = defaultLogger()) logger->warning(format, value);
-}
-
 void ActionHub::setPageRequester(std::function<void()> requester) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pageRequester = std::move(requester);
@@ -120,6 +142,11 @@ void ActionHub::setPageRequester(std::function<void()> requester) {
 void ActionHub::setByteLimit(size_t bytes) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_byteLimit = bytes;
+}
+
+void ActionHub::setClock(std::function<std::chrono::steady_clock::time_point()> clock) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(clock);
 }
 
 void ActionHub::setArrivalListener(std::function<void()> listener) {

@@ -23,8 +23,10 @@ class Logger;
 
 // The last filter of the remote chain: files every received action in the pipe of its sender,
 // where the executor pool finds it. What waits in all pipes together is bounded in memory: past
-// the bound the board drops what waits and asks the meeting for its page again, whose document
-// holds what was dropped. Once the meeting's roster is known, an action from a sender it does not
+// the bound the sender holding the most waiting has its waiting actions dropped, the others'
+// kept, and the meeting is asked for its page again, whose document holds what was dropped. The
+// page is asked for at most once a period, whatever the cause: a flood costs its sender its own
+// work, and every other participant at most one page load a period. Once the meeting's roster is known, an action from a sender it does not
 // name is dropped: claimed names cannot multiply the pipes. Lock order: the hub's mutex, then the
 // participant registry's or a pipe's, then an action's samples lock; never the reverse.
 class ActionHub : public BaseFilter {
@@ -34,8 +36,9 @@ public:
     // Far beyond what honest senders get ahead of a board by (a burst of thousands of strokes
     // after a reconnect is a few megabytes), far below what would strain the machine.
     static constexpr size_t kMaxWaitingBytes = size_t{64} << 20;
-    // A page asked for that has not come by then is asked for again at the next overflow.
-    static constexpr std::chrono::seconds kPageRequestRetry{10};
+    // The page is asked for at most once in this time; an ask due sooner waits until it passed.
+    // A page load costs every receiver up to a second at ten thousand strokes.
+    static constexpr std::chrono::seconds kPageRequestPeriod{10};
     // Dropped senders remembered in case the meeting names them later: a newcomer's first actions
     // may come before the notice of its joining. Beyond a few, the oldest are forgotten.
     static constexpr size_t kRememberedUnnamed = 64;
@@ -63,6 +66,8 @@ public:
     void setPageRequester(std::function<void()> requester);
     // For tests: the bound in bytes instead of kMaxWaitingBytes.
     void setByteLimit(size_t bytes);
+    // For tests: the clock that paces the asks for the page.
+    void setClock(std::function<std::chrono::steady_clock::time_point()> clock);
 
     // Called under the hub's mutex each time an action or fragment is filed: the executor pool
     // wakes from its idle wait instead of sleeping it out. Empty to stop.
@@ -79,23 +84,29 @@ private:
     std::shared_ptr<ActionPipe> pipeLocked(const std::string& key, bool create);
     size_t waitingBytesLocked() const;
     void clearLocked();
-    // Under the mutex, after an action was filed: whether the bound was passed, what waits
-    // dropped, and the page is to be asked for now.
+    // Under the mutex, after an action was filed: while the bound is passed, the waiting actions
+    // of the sender holding the most are dropped. True when any were.
     bool overflowLocked();
-    // Under the mutex: whether the page is to be asked for now, noted as asked if so.
+    // Under the mutex: an ask for the page is owed; whether it is to be made now (noted so).
     bool askPageLocked();
+    // Under the mutex: whether an ask owed earlier is to be made now.
+    bool owedAskDueLocked();
     // Whether the sender may send; an unnamed one is remembered. Takes the mutex.
     bool admit(const Guid& sender);
     // Under the mutex: whether a remembered sender was named since, forgetting those named.
     bool unnamedWereNamedLocked();
     static std::shared_ptr<Log::Logger> defaultLogger();
-    void warn(const char* format, size_t value) const;
 
     Pipes m_pipes;
     size_t m_byteLimit = kMaxWaitingBytes;
     std::function<void()> m_pageRequester;
-    // When the page was asked for after an overflow; none while no answer is awaited.
-    std::optional<std::chrono::steady_clock::time_point> m_pageRequested;
+    std::function<std::chrono::steady_clock::time_point()> m_clock = std::chrono::steady_clock::now;
+    // When the page was last asked for; none before the first ask.
+    std::optional<std::chrono::steady_clock::time_point> m_lastAsk;
+    // An ask was made and its page has not come yet: the page drops what was filed before it.
+    bool m_pageAwaited = false;
+    // An ask fell within the period of the last one: it is made once the period passed.
+    bool m_askOwed = false;
     std::function<void()> m_arrivalListener;
     std::deque<Guid> m_unnamed;
     std::mutex m_mutex;

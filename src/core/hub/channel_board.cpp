@@ -150,7 +150,8 @@ bool ChannelBoard::applyTextWidget(std::shared_ptr<DataModel::BaseWidget> widget
     if (widget->getParentId() == shownPageId) {
         const DataHub* hub = DataHub::instance();
         const auto topic = hub ? hub->getTopic() : nullptr;
-        if (const auto topicPage = topic ? topic->getPage() : nullptr) topicPage->addWidget(widget);
+        const auto topicPage = topic ? topic->getPage() : nullptr;
+        if (topicPage && !topicPage->addWidget(widget)) return false;
         if (!view) return false;
         view->addWidgetView(widget);
         return true;
@@ -479,7 +480,7 @@ bool ChannelBoard::insertCloudResource(std::shared_ptr<VLCache::ResourceInfo> re
     if (!widget) return false;
     // The inserting board holds and shows the widget as every other board does once the action
     // reaches it; the view fetches the file from the file server as theirs do.
-    page->addWidget(widget);
+    if (!page->addWidget(widget)) return false;
     return showAndSyncWidget(*page, widget);
 }
 
@@ -497,7 +498,7 @@ bool ChannelBoard::insertTextWidget(const Guid& id, std::string text, std::strin
     const auto widget = page->createTextWidget(id, std::move(text), fontSize, std::move(textColor),
                                                std::move(bgColor), bounds, view->getId());
     if (!widget) return false;
-    page->addWidget(widget);
+    if (!page->addWidget(widget)) return false;
     view->addWidgetView(widget);
     syncWidget(widget);
     return true;

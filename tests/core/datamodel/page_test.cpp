@@ -131,6 +131,32 @@ TEST_F(PageTest, UnknownKindsAreSkippedWithTheirChildren) {
     EXPECT_TRUE(page->getWidgets().empty());
 }
 
+// A page read holds at most kMaxWidgets widgets, children counted: those past it are refused,
+// which the log says once with their number; a widget added to a full page is refused too.
+TEST_F(PageTest, HoldsAtMostItsBoundOfWidgets) {
+    const size_t bound = Page::kMaxWidgets;
+    json parent = VLTest::imageWidgetJson(idText(2), 1);
+    parent["widgets"] = json::array({VLTest::widgetJson("TextWidget", idText(3), 1)});
+    json object = VLTest::pageJson(idText(1));
+    object["widgets"] = json::array({parent});
+    for (size_t i = 0; i < bound + 200; ++i)
+        object["widgets"].push_back(VLTest::widgetJson("TextWidget", idText(10000 + i), 2));
+    const auto page = read(object);
+    EXPECT_EQ(page->getWidgets().size(), bound - 1) << "the child takes a place";
+    EXPECT_TRUE(logged("202 of 1201 widgets refused, more than 1000 a page"));
+
+    const auto widget = [](int id) {
+        auto made = std::make_shared<TextWidget>();
+        made->setId(VLCore::Guid(idText(id)));
+        return made;
+    };
+    EXPECT_TRUE(page->addWidget(widget(5)));
+    EXPECT_FALSE(page->addWidget(widget(6))) << "a full page";
+    EXPECT_TRUE(page->removeWidget(VLCore::Guid(idText(10000))));
+    EXPECT_TRUE(page->addWidget(widget(6)));
+    EXPECT_EQ(page->getWidgets().size(), bound);
+}
+
 TEST_F(PageTest, ReadWritePageLosesNothing) {
     json object = VLTest::pageJson(idText(1));
     json office = VLTest::widgetJson("OfficeWidget", idText(3), 2);

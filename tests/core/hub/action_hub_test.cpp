@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <typeinfo>
 #include <vector>
 
@@ -214,41 +215,74 @@ TEST(ActionHubs, ThreeHundredEditsWaitAsTheLastOne) {
     EXPECT_EQ(waitingIn(*pipe), (std::vector<std::string>{"stroke", "text 299"}));
 }
 
-// What waits is bounded in bytes over all senders together: past the bound it is dropped and
-// the page is asked for once, until the page comes or the retry time has passed; the page that
-// comes drops what was filed before it, which it holds.
-TEST(ActionHubs, WhatWaitsIsBoundedInBytesAndTheOverflowAsksForThePage) {
+// What waits is bounded in bytes over all senders together: past the bound the sender holding
+// the most loses what it has waiting, the others keep theirs, and the page is asked for; the page
+// that comes drops what was filed before it, which it holds.
+TEST(ActionHubs, TheSenderThatFillsTheBoundLosesItsOwnWaitingActionsOnly) {
     ActionHub hub;
     int requests = 0;
     hub.setPageRequester([&] { ++requests; });
     const size_t strokeBytes = stroke(1, 1)->heldBytes();
     hub.setByteLimit(10 * strokeBytes);
-    const auto waitingBytes = [&] {
-        size_t total = 0;
+    const auto waiting = [&](int sender) {
         std::lock_guard<ActionHub> lock(hub);
-        for (const auto& entry : hub.pipes()) total += entry.second->bytes();
-        return total;
+        const auto found = hub.pipes().find(VLTest::idText(sender));
+        return found == hub.pipes().end() ? size_t{0} : found->second->size();
     };
 
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(hub.route(stroke(1 + i % 2, 100 + i)));
-    EXPECT_EQ(waitingBytes(), 10 * strokeBytes) << "at the bound nothing is dropped";
+    EXPECT_EQ(waiting(1) + waiting(2), 10u) << "at the bound nothing is dropped";
     EXPECT_EQ(requests, 0);
     EXPECT_TRUE(hub.route(fragment(2, 109, 3)));
-    EXPECT_EQ(waitingBytes(), 0u) << "a fragment's samples count too";
+    EXPECT_EQ(waiting(2), 0u) << "a fragment's samples count too";
+    EXPECT_EQ(waiting(1), 5u);
     EXPECT_EQ(requests, 1);
 
     for (int i = 0; i < 25; ++i) ASSERT_TRUE(hub.route(stroke(3, 200 + i)));
-    EXPECT_LE(waitingBytes(), 10 * strokeBytes);
+    EXPECT_EQ(waiting(1), 5u) << "the flooder pays for every overflow";
+    EXPECT_LE(waiting(3), 5u);
     EXPECT_EQ(requests, 1) << "the page asked for is awaited";
 
-    ASSERT_TRUE(hub.route(stroke(3, 300)));
     ASSERT_TRUE(hub.route(VLTest::pageAction(7)));
-    EXPECT_EQ(hub.findPipe(VLTest::idText(3), false)->size(), 0u);
+    EXPECT_EQ(waiting(1) + waiting(3), 0u) << "the page holds what was filed before it";
     EXPECT_EQ(hub.findPipe(Guid().str(), false)->size(), 1u) << "the page itself waits";
     ASSERT_TRUE(hub.route(stroke(3, 301)));
     ASSERT_TRUE(hub.route(VLTest::pageAction(8)));
-    EXPECT_EQ(hub.findPipe(VLTest::idText(3), false)->size(), 1u)
-        << "a page turn after the answer drops nothing";
-    for (int i = 0; i < 11; ++i) ASSERT_TRUE(hub.route(stroke(4, 400 + i)));
-    EXPECT_EQ(requests, 2) << "another overflow asks again";
+    EXPECT_EQ(waiting(3), 1u) << "a page turn after the answer drops nothing";
+}
+
+// Asks for the page are one a period for every cause together: a flood that overflows again and
+// again costs the others one page load a period, and an ask that fell within the period is made
+// once it passed, with the next action filed.
+TEST(ActionHubs, AsksForThePageAtMostOnceAPeriodAndMakesAnOwedAskLater) {
+    ActionHub hub;
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    hub.setClock([&] { return now; });
+    int requests = 0;
+    hub.setPageRequester([&] { ++requests; });
+    const size_t strokeBytes = stroke(1, 1)->heldBytes();
+    hub.setByteLimit(4 * strokeBytes);
+
+    int id = 1000;
+    const auto flood = [&](int strokes) {
+        for (int i = 0; i < strokes; ++i) ASSERT_TRUE(hub.route(stroke(9, ++id)));
+    };
+    ASSERT_TRUE(hub.route(stroke(1, 1)));
+    flood(5);
+    EXPECT_EQ(requests, 1);
+    // The page comes at once; the flood goes on within the period.
+    ASSERT_TRUE(hub.route(VLTest::pageAction(7)));
+    ASSERT_TRUE(hub.route(stroke(1, 2)));
+    for (int second = 1; second < 10; ++second) {
+        now += std::chrono::seconds(1);
+        flood(20);
+    }
+    EXPECT_EQ(requests, 1) << "within the period no second ask";
+    EXPECT_EQ(hub.findPipe(VLTest::idText(1), false)->size(), 1u)
+        << "the honest sender's stroke filed after the page is kept through every overflow";
+    now += ActionHub::kPageRequestPeriod;
+    ASSERT_TRUE(hub.route(stroke(1, 3)));
+    EXPECT_EQ(requests, 2) << "the ask owed is made once the period passed";
+    ASSERT_TRUE(hub.route(stroke(1, 4)));
+    EXPECT_EQ(requests, 2) << "and only once";
 }

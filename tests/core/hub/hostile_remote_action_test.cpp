@@ -132,7 +132,7 @@ TEST_F(HostileRemoteActions, AFloodOfStrokesStaysWithinTheBoundOnWhatWaits) {
     const auto took = std::chrono::steady_clock::now() - start;
     const size_t asked = countLogged("the page is asked for again");
     EXPECT_GE(asked, 1u);
-    EXPECT_LE(asked, 1u + size_t(took / VLCore::ActionHub::kPageRequestRetry));
+    EXPECT_LE(asked, 1u + size_t(took / VLCore::ActionHub::kPageRequestPeriod));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The application's services against their neighbours, in this process: a REST round trip to
 // the meeting service's stand-in, and an engine hook raised on another thread until its signal
 // runs on the GUI thread. Each reports the median and the 99th percentile as counters.
+#include "bench_run.h"
+#include "event_wait.h"
 #include "io/app_notify.h"
 #include "service/api_svc_base.h"
 #include "service/whiteboardsvc.h"
@@ -36,12 +38,13 @@ void RestRoundTrip(benchmark::State& state) {
         bool answered = false;
         service.post_form("/meeting/getMeetingModeInfo", "sessionId=S&meetingId=T",
                           [&answered](QJsonObject) { answered = true; });
-        while (!answered) QCoreApplication::processEvents();
+        if (!VLBench::processEventsUntil([&] { return answered; }))
+            return state.SkipWithError("no answer");
         micros.push_back(clock.nsecsElapsed() / 1000.0);
     }
     report(state, micros);
 }
-BENCHMARK(RestRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(RestRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(VLBench::iterations(500));
 
 void HookToGuiSignal(benchmark::State& state) {
     auto* board = mardusk::velorin::service::whiteboardsvc::instance();
@@ -55,13 +58,15 @@ void HookToGuiSignal(benchmark::State& state) {
         clock.start();
         const int before = seen;
         std::thread engine([] { notify_page_number_changed(2, 5, true); });
-        while (seen == before) QCoreApplication::processEvents();
-        micros.push_back(clock.nsecsElapsed() / 1000.0);
+        const bool signalled = VLBench::processEventsUntil([&] { return seen != before; });
+        const double took = clock.nsecsElapsed() / 1000.0;
         engine.join();
+        if (!signalled) return state.SkipWithError("no signal");
+        micros.push_back(took);
     }
     report(state, micros);
 }
-BENCHMARK(HookToGuiSignal)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(HookToGuiSignal)->Unit(benchmark::kMicrosecond)->Iterations(VLBench::iterations(2000));
 
 }  // namespace
 
@@ -80,7 +85,5 @@ int main(int argc, char** argv) {
                                                        R"(", "biz": "http://)" + server + R"("}})");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return VLBench::runBenchmarks();
 }

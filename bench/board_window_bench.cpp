@@ -1,6 +1,7 @@
 // The board canvas as the program shows it, in this process under Xvfb: the CPU an idle canvas
 // costs, a mouse move's time to the frame that shows it, the CPU of
 // received strokes drawn on it and the memory they keep.
+#include "bench_run.h"
 #include "ink_board.h"
 #include "shown_board.h"
 
@@ -94,7 +95,7 @@ void IdleCanvasCpu(benchmark::State& state) {
     }
     state.counters["cpu_percent"] = 100 * cpu / wall;
 }
-BENCHMARK(IdleCanvasCpu)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IdleCanvasCpu)->Unit(benchmark::kMillisecond)->Iterations(VLBench::iterations(3));
 
 // A mouse move drawing on the engine's board in the shown canvas, until the frame drawn after it
 // is swapped to the window: the engine's sample, its render request that wakes the canvas, and
@@ -135,7 +136,7 @@ BENCHMARK(MouseMoveToFrame)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(100);
+    ->Iterations(VLBench::iterations(100));
 
 // Strokes on the shown page that are drawn to their end.
 int finished_strokes() {

@@ -1,6 +1,8 @@
 // Round trip of the host link: the front-end sends "load_session_data" and waits for the event
 // frame, against the program's own server in this process. Reports the median and the 99th
 // percentile of single round trips as counters.
+#include "bench_run.h"
+#include "event_wait.h"
 #include "service/ipc_service.h"
 #include "support/temp_dir.h"
 
@@ -32,7 +34,9 @@ void HostLinkRoundTrip(benchmark::State& state) {
                      [&](const QString&) { ++received; });
     client.open(
         QUrl(QString("ws://127.0.0.1:%1").arg(mardusk::velorin::service::ipc_service::port())));
-    while (client.state() != QAbstractSocket::ConnectedState) QCoreApplication::processEvents();
+    if (!VLBench::processEventsUntil(
+            [&] { return client.state() == QAbstractSocket::ConnectedState; }))
+        return state.SkipWithError("the host link did not take the client");
 
     std::vector<double> micros;
     for (auto _ : state) {
@@ -40,16 +44,18 @@ void HostLinkRoundTrip(benchmark::State& state) {
         clock.start();
         const int before = received;
         client.sendTextMessage(R"({"method":"load_session_data"})");
-        while (received == before) QCoreApplication::processEvents();
+        if (!VLBench::processEventsUntil([&] { return received != before; }))
+            return state.SkipWithError("no answer");
         micros.push_back(clock.nsecsElapsed() / 1000.0);
     }
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     client.close();
-    while (client.state() != QAbstractSocket::UnconnectedState) QCoreApplication::processEvents();
+    VLBench::processEventsUntil(
+        [&] { return client.state() == QAbstractSocket::UnconnectedState; });
 }
-BENCHMARK(HostLinkRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(HostLinkRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(VLBench::iterations(2000));
 
 }  // namespace
 
@@ -64,7 +70,5 @@ int main(int argc, char** argv) {
     setenv("VELORIN_HOST_LINK_PORT", std::to_string(free_port()).c_str(), 1);
     if (!mardusk::velorin::service::ipc_service::instance()->listen()) return 1;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return VLBench::runBenchmarks();
 }

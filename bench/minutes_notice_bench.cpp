@@ -1,6 +1,7 @@
 // Others' new topics arriving as notices at a minutes panel, open or hidden: every topic created
 // under one parent, appended or put first, from the host link's hand-over to the outline laid
 // out. Run it under xvfb-run -a.
+#include "bench_run.h"
 #include "service/meeting_minutes_service.h"
 #include "service/minutes_link.h"
 #include "view/meeting_minutes_panel.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,7 +85,10 @@ void MinutesCreateNotices(benchmark::State& state) {
 }
 BENCHMARK(MinutesCreateNotices)
     ->ArgNames({"topics", "first", "shown"})
-    ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({VLBench::smoke() ? std::vector<int64_t>{1000}
+                                    : std::vector<int64_t>{10000, 100000},
+                   {0, 1},
+                   {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -3,6 +3,7 @@
 // is what the meeting service sends for a page turned to or entered, received by a session on a
 // thread of its own as the network's handler does; the canvas is the board window's, in this
 // process under Xvfb.
+#include "bench_run.h"
 #include "ink_board.h"
 #include "shown_board.h"
 
@@ -125,7 +126,7 @@ void pageSizes(benchmark::internal::Benchmark* runs) {
         ->Arg(10000)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(VLBench::iterations(5));
 }
 
 // The board shows an empty page 1; the page of the argument's strokes is turned to (page 2, which

@@ -1,6 +1,7 @@
 // A 200 MB download from the meeting service's stand-in into the cache folder and its upload
 // back, each with its MD5 checked, through the transfer client: the counters show how much
 // resident memory a transfer adds (it should stay a few MB, whatever the file size).
+#include "bench_run.h"
 #include "core/md5.h"
 #include "networking/transfer_client.h"
 #include "support/stand_in.h"
@@ -18,7 +19,8 @@ namespace {
 using mardusk::whiteboard::networking::http_mime_part;
 using mardusk::whiteboard::networking::transfer_client;
 
-constexpr size_t kFileSize = 200u << 20;
+// A brief run moves a small file the same way.
+const size_t kFileSize = VLBench::smoke() ? 2u << 20 : 200u << 20;
 constexpr const char* kResourceId = "0f3c2a9e-6b1d-4c8e-9a57-2d4e6f8a1b3c";
 
 long statusKilobytes(const char* field) {
@@ -92,7 +94,10 @@ void BM_Download200MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
     state.counters["peak_rss_growth_MB"] = static_cast<double>(peakGrowth) / 1024.0;
 }
-BENCHMARK(BM_Download200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Download200MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(VLBench::iterations(3))
+    ->UseRealTime();
 
 void BM_Upload200MB(benchmark::State& state) {
     FileServer server;
@@ -123,6 +128,9 @@ void BM_Upload200MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
     state.counters["peak_rss_growth_MB"] = static_cast<double>(peakGrowth) / 1024.0;
 }
-BENCHMARK(BM_Upload200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Upload200MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(VLBench::iterations(3))
+    ->UseRealTime();
 
 }  // namespace

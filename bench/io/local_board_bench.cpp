@@ -1,3 +1,4 @@
+#include "bench_run.h"
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
@@ -254,7 +255,7 @@ BENCHMARK(BM_LiveStrokeFrame)
     ->ArgName("strokes")
     ->Arg(0)
     ->Arg(10000)
-    ->Iterations(50)
+    ->Iterations(VLBench::iterations(50))
     ->Unit(benchmark::kMillisecond);
 
 // The stroke the gesture is drawing on the current page: the one not yet finished.

@@ -1,6 +1,7 @@
 // Ink pressed on this board to its pixels on another participant's: a second engine in its own
 // process (tests/meeting_peer) renders the shared board and reports when each watched point
 // first shows ink. Run under xvfb-run -a from the release tree.
+#include "bench_run.h"
 #include "io/velorin_business_interface.h"
 #include "io/velorin_menu_interface.h"
 #include "io/velorin_render_interface.h"
@@ -132,6 +133,6 @@ void BM_InkPressedToPixelsElsewhere(benchmark::State& state) {
 BENCHMARK(BM_InkPressedToPixelsElsewhere)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kStrokes);
+    ->Iterations(VLBench::iterations(kStrokes));
 
 }  // namespace

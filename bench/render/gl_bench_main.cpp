@@ -1,3 +1,5 @@
+#include "bench_run.h"
+
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -8,7 +10,5 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return VLBench::runBenchmarks();
 }

@@ -4,6 +4,7 @@
 // page's layer (arrival_ms of it until the document's message reached that session). Drawn at a
 // pen's pace, the strokes took 144 ms each: replayed stroke by stroke, the page would take their
 // whole drawing time to come back.
+#include "bench_run.h"
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/json_data.h"
@@ -33,11 +34,17 @@ namespace service = mardusk::whiteboard::service;
 
 const char* const kTopic = "topic-1";
 constexpr int kStrokes = 1000;
+// The drawer's account: the service relays a page request only under its sender's own account.
+const std::string kDrawerAccount = VLTest::idText(999);
 
 std::string pageRequest(int pageNo) {
-    return json{{"packetType", 11},    {"_id", VLTest::idText(5000 + pageNo)},
-                {"isFragment", false}, {"hasMoreData", false},
-                {"CommandCode", 9},    {"CommandParameter", std::to_string(pageNo)}}
+    return json{{"packetType", 11},
+                {"_id", VLTest::idText(5000 + pageNo)},
+                {"isFragment", false},
+                {"hasMoreData", false},
+                {"senderId", kDrawerAccount},
+                {"CommandCode", 9},
+                {"CommandParameter", std::to_string(pageNo)}}
         .dump();
 }
 
@@ -102,7 +109,7 @@ void BM_PageTurnToThousandStrokes(benchmark::State& state) {
     other.connection()->set_on_message([&](const std::string& text) {
         if (!viewer.receive(text)) other.receive(text);
     });
-    drawer.login(VLTest::idText(999), VLTest::idText(1001), "");
+    drawer.login(kDrawerAccount, VLTest::idText(1001), "");
     other.login(VLTest::idText(998), VLTest::idText(1002), "");
     drawer.join_room(kTopic);
     other.join_room(kTopic);
@@ -130,6 +137,6 @@ void BM_PageTurnToThousandStrokes(benchmark::State& state) {
 BENCHMARK(BM_PageTurnToThousandStrokes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(VLBench::iterations(5));
 
 }  // namespace

@@ -2,6 +2,7 @@
 // stand-in, to another session's dispatch: latency of one message and messages per second.
 // Beside them, the floor: two bare Beast clients on the same stand-in that pack, send, receive
 // and unpack the same message on the bench's own threads. Last, received ink over loopback.
+#include "bench_run.h"
 #include "receiving_board.h"
 
 #include "core/json_parse.h"
@@ -41,6 +42,8 @@ const char* const kRelayTopic = "topic-1";
 // The service relays an action only under its sender's own account: the paced strokes' sender.
 const std::string kSenderAccount = VLTest::idText(999);
 const char* const kSenderSession = "bbbbbbbb-0000-0000-0000-000000000001";
+const char* const kReceiverAccount = "aaaaaaaa-0000-0000-0000-000000000002";
+const char* const kReceiverSession = "bbbbbbbb-0000-0000-0000-000000000002";
 
 std::string drawingMessage() {
     std::ostringstream text;
@@ -83,8 +86,7 @@ public:
             m_arrived.notify_all();
         });
         m_sender->login(kSenderAccount, kSenderSession, "");
-        m_receiver->login("aaaaaaaa-0000-0000-0000-000000000002",
-                          "bbbbbbbb-0000-0000-0000-000000000002", "");
+        m_receiver->login(kReceiverAccount, kReceiverSession, "");
         m_sender->join_room(kRelayTopic);
         m_receiver->join_room(kRelayTopic);
         m_ready = m_sender->registered() && m_receiver->registered();
@@ -163,40 +165,62 @@ void BM_DrawingMessagesPerSecond(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DrawingMessagesPerSecond)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawingMessagesPerSecond)
+    ->Arg(VLBench::size(1000, 10))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// A participant without the session: one blocking WebSocket, registered and in the topic as the
-// session would be.
+// A participant without the session: one WebSocket on the bench's thread, registered and in the
+// topic as the session would be, under the account its messages name as their sender.
 class BareClient {
 public:
-    BareClient(const VLTest::StandIn& server, const std::string& sessionId)
+    // Longer than any message takes on a loaded machine: a read that waits more has lost it.
+    static constexpr std::chrono::seconds kReadLimit{20};
+
+    BareClient(const VLTest::StandIn& server, const std::string& account,
+               const std::string& sessionId)
         : m_sessionId(sessionId) {
         asio::ip::tcp::resolver resolver(m_io);
         asio::connect(m_ws.next_layer(), resolver.resolve("127.0.0.1", server.portText()));
         m_ws.handshake("127.0.0.1:" + server.portText(), "/websocket");
         m_ws.text(true);
-        m_ws.write(asio::buffer(service::register_frame(sessionId, sessionId)));
-        read();
+        m_ws.write(asio::buffer(service::register_frame(sessionId, account)));
+        m_registered = read().has_value();
         mardusk::whiteboard::networking::transfer_client().get_string(
             "http://127.0.0.1:" + server.portText() + "/Velorin/meeting/join?sessionId=" +
             service::percent_encode(sessionId) + "&topicId=" + kRelayTopic);
     }
 
+    bool registered() const { return m_registered; }
     void send(const std::string& action) {
         m_ws.write(asio::buffer(service::sync_action_frame(service::json_escape(kRelayTopic),
                                                            service::json_escape(m_sessionId),
                                                            service::compress_message(action))));
     }
-    // The payload of the next message.
-    std::string receive() {
-        const nlohmann::json frame = VLCore::parseJson(read());
+    // The payload of the next message; nothing when none came within the limit.
+    std::optional<std::string> receive() {
+        const auto text = read();
+        if (!text) return std::nullopt;
+        const nlohmann::json frame = VLCore::parseJson(*text);
         return service::decompress_message(frame.at("data").get<std::string>());
     }
 
 private:
-    std::string read() {
+    // A read with a deadline: the connection is closed when nothing came in time.
+    std::optional<std::string> read() {
         m_buffer.clear();
-        m_ws.read(m_buffer);
+        std::optional<beast::error_code> result;
+        m_ws.async_read(m_buffer, [&](beast::error_code error, size_t) { result = error; });
+        m_io.restart();
+        m_io.run_for(kReadLimit);
+        if (!result) {
+            beast::error_code ignored;
+            m_ws.next_layer().close(ignored);
+            m_io.restart();
+            m_io.run();
+            return std::nullopt;
+        }
+        if (*result) return std::nullopt;
         return beast::buffers_to_string(m_buffer.data());
     }
 
@@ -204,17 +228,22 @@ private:
     asio::io_context m_io;
     beast::websocket::stream<asio::ip::tcp::socket> m_ws{m_io};
     beast::flat_buffer m_buffer;
+    bool m_registered = false;
 };
 
 void BM_BareDrawingMessageLatency(benchmark::State& state) {
     VLTest::StandIn server;
-    BareClient sender(server, "bbbbbbbb-0000-0000-0000-000000000001");
-    BareClient receiver(server, "bbbbbbbb-0000-0000-0000-000000000002");
+    BareClient sender(server, kSenderAccount, kSenderSession);
+    BareClient receiver(server, kReceiverAccount, kReceiverSession);
+    if (!sender.registered() || !receiver.registered())
+        return state.SkipWithError("clients did not register");
     const std::string message = drawingMessage();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         sender.send(message);
-        if (receiver.receive().size() != message.size()) return state.SkipWithError("garbled");
+        const auto received = receiver.receive();
+        if (!received) return state.SkipWithError("message lost");
+        if (received->size() != message.size()) return state.SkipWithError("garbled");
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -224,20 +253,27 @@ BENCHMARK(BM_BareDrawingMessageLatency)->UseManualTime()->Unit(benchmark::kMicro
 
 void BM_BareDrawingMessagesPerSecond(benchmark::State& state) {
     VLTest::StandIn server;
-    BareClient sender(server, "bbbbbbbb-0000-0000-0000-000000000001");
-    BareClient receiver(server, "bbbbbbbb-0000-0000-0000-000000000002");
+    BareClient sender(server, kSenderAccount, kSenderSession);
+    BareClient receiver(server, kReceiverAccount, kReceiverSession);
+    if (!sender.registered() || !receiver.registered())
+        return state.SkipWithError("clients did not register");
     const std::string message = drawingMessage();
     const auto burst = state.range(0);
     for (auto _ : state) {
+        bool lost = false;
         std::thread reader([&] {
-            for (int64_t i = 0; i < burst; ++i) benchmark::DoNotOptimize(receiver.receive());
+            for (int64_t i = 0; i < burst && !lost; ++i) lost = !receiver.receive();
         });
         for (int64_t i = 0; i < burst; ++i) sender.send(message);
         reader.join();
+        if (lost) return state.SkipWithError("messages lost");
     }
     state.SetItemsProcessed(state.iterations() * burst);
 }
-BENCHMARK(BM_BareDrawingMessagesPerSecond)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareDrawingMessagesPerSecond)
+    ->Arg(VLBench::size(1000, 10))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Received ink over loopback: a participant's strokes through the stand-in into this engine's
 // session connection, the remote chain and the executor pool's worker onto a page. The protocol
@@ -315,7 +351,10 @@ void BM_RemoteInkDelay(benchmark::State& state) {
     for (const auto& [name, total] : {std::pair("arrival_ms", arrival), {"added_ms", added}})
         state.counters[name] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_RemoteInkDelay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_RemoteInkDelay)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(VLBench::iterations(30));
 
 // A backlog of strokes sent at once: behind a backlog a replay gives up its pace, so the board
 // catches up in less than the sum of their replays. drain_over_replay is the time taken over
@@ -341,7 +380,7 @@ BENCHMARK(BM_RemoteInkBacklog)
     ->Arg(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(VLBench::iterations(3));
 
 // A participant's link goes while it draws (the argument) strokes, which its session holds; from
 // the link's return (its login again) to the other participant's board holding every one of
@@ -368,9 +407,9 @@ void BM_HeldStrokesAfterTheLinkReturns(benchmark::State& state) {
     state.counters["drawn_s"] = held * kStrokeReplaySeconds;
 }
 BENCHMARK(BM_HeldStrokesAfterTheLinkReturns)
-    ->Arg(4000)
+    ->Arg(VLBench::size(4000, 40))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(VLBench::iterations(3));
 
 }  // namespace

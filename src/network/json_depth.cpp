@@ -1,5 +1,7 @@
 #include "network/json_depth.h"
 
+#include "network/json_repeated_keys.h"
+
 #include <QJsonParseError>
 
 namespace mardusk::velorin::network {
@@ -47,10 +49,11 @@ QByteArray cut_json(const QByteArray& text, int maxDepth, int* objectsCut) {
 
 QJsonDocument read_json(const QByteArray& text, int* objectsCut) {
     if (objectsCut) *objectsCut = 0;
+    const QByteArray read = drop_replaced_values(text);
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(read, &error);
     if (error.error != QJsonParseError::DeepNesting) return document;
-    return QJsonDocument::fromJson(cut_json(text, kJsonReadDepth, objectsCut));
+    return QJsonDocument::fromJson(cut_json(read, kJsonReadDepth, objectsCut));
 }
 
 }  // namespace mardusk::velorin::network

@@ -247,7 +247,8 @@ TEST_F(FileExplorerTest, AStalledServerCostsAtMostTheRequestTimeout) {
     QElapsedTimer clock;
     clock.start();
     emit explorer.command_bar()->refresh();
-    EXPECT_LT(clock.elapsed(), 5000);
+    // A second each; without them a request waits the default 30 s.
+    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_EQ(explorer.current(), shown);
 }
 

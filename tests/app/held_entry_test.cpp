@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,8 +28,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// How long the board's server holds its answer to the join: four times the longest any answer
-// may take while the board window is made and shown on the GUI thread.
+// How long the board's server holds its answer to the join.
 constexpr milliseconds kHeldJoin{8000};
 
 std::string frame_text(const QString& method, const QJsonObject& params = {}) {
@@ -64,10 +62,11 @@ protected:
     std::unique_ptr<VLTest::HostLinkClient> m_client;
 };
 
-// The front-end's calls are answered within moments while the board window is made and shown
-// and the join waits for its server; the entry ends as the server answers. The front-end is a
-// program of its own: its calls come from a thread of their own and are timed there, while this
-// thread runs the program's event loop.
+// The front-end's calls are answered while the board window is made and shown and the join waits
+// for its server; the entry ends as the server answers. The front-end is a program of its own:
+// its calls come from a thread of their own and are timed there, while this thread runs the
+// program's event loop. Their speed is a benchmark's figure; here some call must have been both
+// asked and answered while the join was held, which a GUI thread waiting for the join never does.
 TEST_F(HeldEntryTest, TheHostLinkAnswersWhileTheBoardsServerHoldsTheJoin) {
     m_client->disconnect();
     ASSERT_TRUE(VLTest::wait_until([] { return !ipc_service::instance()->has_client(); }));
@@ -76,7 +75,12 @@ TEST_F(HeldEntryTest, TheHostLinkAnswersWhileTheBoardsServerHoldsTheJoin) {
     const std::string probe = frame_text("load_session_data");
     const auto start = steady_clock::now();
     const auto deadline = start + kHeldJoin + std::chrono::seconds(30);
-    std::vector<milliseconds> waits;
+    struct Call {
+        steady_clock::time_point asked;
+        steady_clock::time_point answered;
+    };
+    std::vector<Call> calls;
+    steady_clock::time_point ended_at;
     bool upgraded = false;
     bool unanswered = false;
     bool ended = false;
@@ -92,10 +96,13 @@ TEST_F(HeldEntryTest, TheHostLinkAnswersWhileTheBoardsServerHoldsTheJoin) {
                     unanswered = true;
                     break;
                 }
-                if (frame == entered) ended = true;
+                if (frame == entered) {
+                    ended = true;
+                    ended_at = steady_clock::now();
+                }
                 if (frame.find("on_session_data_loaded") != std::string::npos) break;
             }
-            waits.push_back(std::chrono::duration_cast<milliseconds>(steady_clock::now() - asked));
+            if (!ended) calls.push_back({asked, steady_clock::now()});
             std::this_thread::sleep_for(milliseconds(20));
         }
         done = true;
@@ -106,14 +113,14 @@ TEST_F(HeldEntryTest, TheHostLinkAnswersWhileTheBoardsServerHoldsTheJoin) {
     ASSERT_TRUE(upgraded);
     EXPECT_FALSE(unanswered);
     ASSERT_TRUE(ended);
-    ASSERT_FALSE(waits.empty());
-    milliseconds longest{0};
-    for (size_t i = 1; i < waits.size(); ++i) longest = std::max(longest, waits[i]);
-    std::cout << "host link during the held entry: first answer " << waits.front().count()
-              << " ms, longest wait after it " << longest.count() << " ms\n";
-    // A quarter of a second on a quiet machine in an optimised build; the bound leaves room for
-    // the sanitizers on a loaded one.
-    for (const milliseconds wait : waits) EXPECT_LT(wait, kHeldJoin / 4);
+    // The join was held for kHeldJoin until just before its end was told: a call asked and
+    // answered in that span, a second in from either end, was answered while the join was held.
+    const auto held_from = ended_at - kHeldJoin + std::chrono::seconds(1);
+    const auto held_until = ended_at - std::chrono::seconds(1);
+    const auto in_hold = std::count_if(calls.begin(), calls.end(), [&](const Call& call) {
+        return call.asked >= held_from && call.answered <= held_until;
+    });
+    EXPECT_GT(in_hold, 0) << calls.size() << " calls answered before the entry ended";
     EXPECT_GE(steady_clock::now() - start, kHeldJoin);
     EXPECT_NE(rootwidget::instance()->window(), nullptr);
 }

@@ -90,15 +90,18 @@ TEST_F(HttpClientTest, RefusedConnectionReportsErrorThenFinishedOnce) {
     EXPECT_EQ(m_calls, QStringList({"error", "finished:"}));
 }
 
+// The reply comes long after the client's timeout: the request ends at the timeout, not when
+// the reply comes.
 TEST_F(HttpClientTest, StalledReplyFailsAfterTheTimeout) {
-    AppWorld::get().stand_in().overrideHttp("/Velorin/backpass/file", std::nullopt, 3000);
+    constexpr int kReplyDelayMs = 20000;
+    AppWorld::get().stand_in().overrideHttp("/Velorin/backpass/file", std::nullopt, kReplyDelayMs);
     httpclient impatient(std::chrono::milliseconds(200));
     QElapsedTimer clock;
     clock.start();
     get(impatient, url("/Velorin/backpass/file"));
     AppWorld::get().stand_in().overrideHttp("/Velorin/backpass/file", std::nullopt, 0);
     EXPECT_EQ(m_calls, QStringList({"error", "finished:"}));
-    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_LT(clock.elapsed(), kReplyDelayMs / 2);
 }
 
 TEST_F(HttpClientTest, TlsIsVerifiedAndOnlyTheConfiguredCaIsAdded) {

@@ -702,7 +702,8 @@ private:
 };
 
 // The bitrate asked for reaches the encoder: a noisy window shared at a twentieth of the bitrate
-// sends far fewer bytes.
+// sends far fewer bytes per picture. Counted per picture shown, not per second, so that a loaded
+// machine that encodes fewer pictures changes nothing; the rate itself is a benchmark's figure.
 TEST(MediaEngine, AScreenShareIsEncodedAtTheBitrateAskedFor) {
     media_peer sender(stand_in().port(), kRed), receiver(stand_in().port(), kBlue);
     ASSERT_TRUE(sender.join("session-rate-a", "room-rate"));
@@ -713,18 +714,28 @@ TEST(MediaEngine, AScreenShareIsEncodedAtTheBitrateAskedFor) {
     const auto bytes_sent = [&] {
         return stand_in().relayMember(sender.uid()).value("videoBytes", uint64_t(0));
     };
-    const auto rate_at = [&](int bitrate) {
+    const auto shown = [&] { return receiver.pictures_of(sender.uid()); };
+    // The noise goes on changing meanwhile: the window's timer runs in this event loop.
+    const auto more_shown = [&](int pictures) {
+        const int target = shown() + pictures;
+        return QTest::qWaitFor([&] { return shown() >= target; }, 60000);
+    };
+    // The first pictures at a new bitrate may still be the old one's.
+    const auto bytes_per_picture = [&](int bitrate) -> double {
         sender.engine().setupLocalVideo({&kLocalView, 1, 0});
         sender.engine().setVideoProfile(50, false);
         EXPECT_EQ(sender.engine().startScreenCapture(long(noise.winId()), 5, nullptr, bitrate), 0);
-        QTest::qWait(1000);
+        if (!more_shown(3)) return -1;
         const uint64_t before = bytes_sent();
-        QTest::qWait(2000);
-        return (bytes_sent() - before) * 8 / 2;
+        const int first = shown();
+        if (!more_shown(10)) return -1;
+        return double(bytes_sent() - before) / (shown() - first);
     };
-    const uint64_t low = rate_at(100000), high = rate_at(2000000);
-    std::cout << "bits per second sent at 100 kbps: " << low << ", at 2 Mbps: " << high << "\n";
-    EXPECT_GT(high, 3 * low);
+    const double low = bytes_per_picture(100000);
+    const double high = bytes_per_picture(2000000);
+    ASSERT_GT(low, 0) << "no pictures at 100 kbps";
+    ASSERT_GT(high, 0) << "no pictures at 2 Mbps";
+    EXPECT_GT(high, 3 * low) << "bytes per picture at 100 kbps: " << low << ", at 2 Mbps: " << high;
 }
 
 // The others' sound plays through an echo probe that a microphone's echo canceller finds by its

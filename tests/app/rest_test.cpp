@@ -1,9 +1,11 @@
 #include "app/board_fixture.h"
 
 #include "network/json_depth.h"
+#include "network/json_repeated_keys.h"
 #include "service/contacts_svc.h"
 #include "service/meetingsvc.h"
 #include "service/user_svc.h"
+#include "support/leak_check.h"
 #include "support/run_cost.h"
 #include "support/scripted_http_server.h"
 #include "util/server_settings.h"
@@ -193,6 +195,38 @@ TEST(JsonDepth, ValuesTooDeepAreCutAndTheirObjectsCounted) {
     const QJsonDocument read = mardusk::velorin::network::read_json(deep, &cut);
     EXPECT_TRUE(read.object().contains("k"));
     EXPECT_EQ(cut, 1);
+}
+
+// Qt's reader loses an array or object that a repeated key replaces: such values are written as
+// null before it reads the text, and the document read is the one it would have read.
+TEST(JsonRepeatedKeys, ReplacedValuesAreDroppedBeforeQtReadsTheText) {
+    using mardusk::velorin::network::drop_replaced_values;
+    using mardusk::velorin::network::read_json;
+    const struct {
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        {R"({"a":{"x":1},"a":{"x":2}})", R"({"a":null,"a":{"x":2}})"},
+        {R"({"a" : [1], "b":2, "a":[3]})", R"({"a" :null, "b":2, "a":[3]})"},
+        {R"({"o":{"a":[1],"a":2},"o":3})", R"({"o":null,"o":3})"},
+        {R"({"o":{"a":[1],"a":2}})", R"({"o":{"a":null,"a":2}})"},
+        {R"({"a\u0062":{},"ab":1})", R"({"a\u0062":null,"ab":1})"},
+        // Alike only before their escapes are read; in other objects; inside strings.
+        {R"({"a\nb":{},"anb":1})", R"({"a\nb":{},"anb":1})"},
+        {R"([{"a":{}},{"a":{}}])", R"([{"a":{}},{"a":{}}])"},
+        {R"({"k":"\"a\":{},\"a\":1","a":{}})", R"({"k":"\"a\":{},\"a\":1","a":{}})"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(drop_replaced_values(c.text), QByteArray(c.kept)) << c.text;
+        EXPECT_EQ(read_json(c.text), QJsonDocument::fromJson(c.kept)) << c.text;
+    }
+    // A meeting server's reply that repeats an object's key, read once for each of its replies.
+    const QByteArray reply =
+        "{\"state\":true,\"result\":{\"openTime\":\r1,\"node\":{\"nodeId\":"
+        "\"N\"},\"openTime\":\r1,\"node\":{\"nodeId\":\"N\"}}}";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read_json(reply).object()["result"].toObject()["node"].toObject()["nodeId"], "N");
+    EXPECT_FALSE(VLTest::leaksFound());
 }
 
 TEST_F(RestTest, ARefusedPortReachesTheCallbackAsNetworkErrorOne) {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <sstream>
 
 using nlohmann::json;
@@ -84,14 +84,20 @@ TEST(JsonParse, EscapeRunsDecideWhereAStringEndsForTheDepthCheck) {
     }
 }
 
-// Seconds a parse of the text takes, the best of a few runs.
+// This thread's CPU seconds so far: what the machine's load leaves alone.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// CPU seconds a parse of the text takes, the best of a few runs.
 double parseSeconds(const std::string& text, int runs) {
     double best = 1e9;
     for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         const json value = VLCore::parseJson(text);
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, threadSeconds() - start);
     }
     return best;
 }
@@ -113,7 +119,8 @@ TEST(JsonParse, TimeGrowsLinearlyWithTheNumberOfObjects) {
         const double perObjectSmall = parseSeconds(flatArray(element, 10000), 3) / 10000;
         for (size_t count = 1000; count <= largest; count *= 10) {
             const double seconds = parseSeconds(flatArray(element, count), 1);
-            // Linear time leaves the cost per object flat; 10x is room for a loaded machine.
+            // Linear time leaves the cost per object flat; 10x is room for the caches of a larger
+            // text.
             EXPECT_LT(seconds / count, 10 * perObjectSmall + 1e-6)
                 << count << " x " << element << ": " << seconds << " s";
         }

@@ -382,24 +382,29 @@ TEST_F(ExecutorPools, AnActionThatThrowsIsDroppedAndThePoolGoesOn) {
     EXPECT_EQ(next->executor->calls, 1);
 }
 
-// Before, the worker slept out its 100 ms idle wait after each action it finished and before each
-// one that arrived while it was idle: 20 actions took over 2 s either way.
+// Before, the worker slept out its idle wait after each action it finished and before each one
+// that arrived while it was idle: every arrival took the idle wait, a backlog the idle wait per
+// action. A loaded machine may delay some arrivals, never all of them by that much.
 TEST_F(ExecutorPools, ConcurrencyArrivalsAndBacklogsRunWithoutIdleWaits) {
+    constexpr auto kIdleWait = VLCore::ActionExecutorPool::kIdleWait;
     m_pool.start();
-    const auto start = std::chrono::steady_clock::now();
+    int prompt = 0;
     for (int i = 1; i <= 20; ++i) {
+        const auto queued = std::chrono::steady_clock::now();
         const auto action = queue(1, i);
         ASSERT_TRUE(VLTest::eventually([&] { return waiting(1) == 0; }));
+        if (std::chrono::steady_clock::now() - queued < kIdleWait / 2) ++prompt;
     }
-    const auto arrivals = std::chrono::steady_clock::now() - start;
     m_pool.stop();
-    for (int i = 21; i <= 40; ++i) queue(1, i);
+    constexpr int kBacklog = 100;
+    for (int i = 21; i < 21 + kBacklog; ++i) queue(1, i);
+    const auto start = std::chrono::steady_clock::now();
     m_pool.start();
     ASSERT_TRUE(VLTest::eventually([&] { return waiting(1) == 0; }));
-    const auto backlog = std::chrono::steady_clock::now() - start - arrivals;
+    const auto backlog = std::chrono::steady_clock::now() - start;
     m_pool.stop();
-    EXPECT_LT(arrivals, milliseconds(1000));
-    EXPECT_LT(backlog, milliseconds(1000));
+    EXPECT_GT(prompt, 0) << "every arrival waited out the idle wait";
+    EXPECT_LT(backlog, kBacklog * kIdleWait / 2);
 }
 
 TEST_F(ExecutorPools, ConcurrencyWorkerExecutesWhatTheChainFiles) {

@@ -4,6 +4,7 @@
 #include "cache/resource_service.h"
 #include "core/action/command_action.h"
 #include "core/action/text_action.h"
+#include "core/clock.h"
 #include "core/command/ui_command.h"
 #include "core/datamodel/order_stamp.h"
 #include "core/datamodel/page.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace VLIO {
 namespace {
@@ -174,6 +176,9 @@ void VelorinFileInterface::updateText(const char* widgetId, const char* text, co
             shownPage = annotations->getPageNumber();
     }
     if (!view) return;
+    const auto held = view->getTextWidget();
+    std::unique_lock<std::mutex> editing;
+    if (held) editing = std::unique_lock<std::mutex>(held->editLock());
     const VLCore::Rect bounds = placed(x, y, width, height);
     view->setBounds(bounds);
     view->updateText(orEmpty(bgColor), orEmpty(textColor), orEmpty(text), fontSize, false);
@@ -187,7 +192,15 @@ void VelorinFileInterface::updateText(const char* widgetId, const char* text, co
         edited->setOrder(static_cast<int>(VLCore::DataModel::newOrderStamp()));
         if (shownPage != 0) edited->setCurrentPageNumber(shownPage);
         const auto action = std::make_shared<VLCore::TextAction>();
-        if (action->initLocal(edited)) action->sync();
+        if (action->initLocal(edited)) {
+            // Later than any edit this board holds, so that every board keeps this one over
+            // those it has seen.
+            edited->setEditStamp(VLCore::DataModel::nextEditStamp(
+                held ? held->getEditStamp() : VLCore::DataModel::EditStamp(),
+                VLCore::nowMilliseconds(), action->getSenderId().str()));
+            if (held) held->setEditStamp(edited->getEditStamp());
+            action->sync();
+        }
     }
     screen->bringViewToFront(view, false);
 }

@@ -141,7 +141,7 @@ bool UIElement::hitTest(const VLCore::Point& point) {
 }
 
 bool UIElement::mapFromScene(VLCore::Point& point) const {
-    VLCore::Matrix4 inverse = m_worldTransform.getMatrix();
+    VLCore::Matrix4 inverse = inputWorldMatrix();
     inverse.invert();
     float x = 0.0f, y = 0.0f;
     inverse.map(point.getX(), point.getY(), x, y);

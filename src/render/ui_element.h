@@ -57,6 +57,8 @@ public:
 
     // Scene coordinates to this element's own, through the inverse world matrix.
     bool mapFromScene(VLCore::Point& point) const;
+    // The world transform that input is mapped through (mapFromScene, hit tests).
+    virtual VLCore::Matrix4 inputWorldMatrix() const { return m_worldTransform.getMatrix(); }
 
     int getState() const { return m_state; }
     std::shared_ptr<Context> getContext() const { return m_context; }

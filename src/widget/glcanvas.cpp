@@ -254,30 +254,62 @@ bool glcanvas::event(QEvent* event) {
 }
 
 void glcanvas::mousePressEvent(QMouseEvent* event) {
-    if (!(m_inputAllowed || m_pressed) || m_penDown) return;
-    emit on_input_begin();
-    m_pressed = true;
-    send(mouse_source(event->button(), event->modifiers()), phase_press, 0, event->localPos(),
-         kMousePressure);
+    const int source = mouse_source(event->button(), event->modifiers());
+    const QPointF at = event->localPos();
+    in_order([this, source, at] {
+        if (!(m_inputAllowed || m_pressed) || m_penDown) return;
+        // A press whose release never came ends where it last was: two clicks stay two dots.
+        if (m_pressed) send(m_pressSource, phase_release, 0, m_lastMousePos, kMousePressure);
+        emit on_input_begin();
+        m_pressed = true;
+        m_pressSource = source;
+        m_lastMousePos = at;
+        send(source, phase_press, 0, at, kMousePressure);
+    });
 }
 
 void glcanvas::mouseMoveEvent(QMouseEvent* event) {
-    if (m_penDown) return;
     const int source = mouse_source(Qt::LeftButton, event->modifiers());
-    if (m_inputAllowed) {
-        send(source, m_pressed ? phase_move : phase_hover, 0, event->localPos(), kMousePressure);
-    } else if (m_pressed) {
-        // Drawing was taken away mid-stroke: the stroke ends here.
-        m_pressed = false;
-        send(source, phase_release, 0, event->localPos(), kMousePressure);
-    }
+    const QPointF at = event->localPos();
+    const bool held = event->buttons() & (Qt::LeftButton | Qt::RightButton);
+    in_order([this, source, at, held] {
+        if (m_penDown) return;
+        if (m_pressed && !held) {
+            // The button is up: its release ends the stroke where it was let go, not here.
+            m_pressed = false;
+            send(m_pressSource, phase_release, 0, m_lastMousePos, kMousePressure);
+        }
+        if (m_inputAllowed) {
+            if (m_pressed) m_lastMousePos = at;
+            send(source, m_pressed ? phase_move : phase_hover, 0, at, kMousePressure);
+        } else if (m_pressed) {
+            // Drawing was taken away mid-stroke: the stroke ends here.
+            m_pressed = false;
+            send(source, phase_release, 0, at, kMousePressure);
+        }
+    });
 }
 
 void glcanvas::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_penDown || !m_pressed) return;
-    m_pressed = false;
-    send(mouse_source(event->button(), event->modifiers()), phase_release, 0, event->localPos(),
-         kMousePressure);
+    const int source = mouse_source(event->button(), event->modifiers());
+    const QPointF at = event->localPos();
+    in_order([this, source, at] {
+        if (m_penDown || !m_pressed) return;
+        m_pressed = false;
+        send(source, phase_release, 0, at, kMousePressure);
+    });
+}
+
+void glcanvas::in_order(std::function<void()> step) {
+    m_pendingInput.push_back(std::move(step));
+    if (m_deliveringInput) return;
+    m_deliveringInput = true;
+    while (!m_pendingInput.empty()) {
+        const std::function<void()> next = std::move(m_pendingInput.front());
+        m_pendingInput.pop_front();
+        next();
+    }
+    m_deliveringInput = false;
 }
 
 void glcanvas::send_touch_points(QTouchEvent* event, int phase) {

@@ -7,6 +7,8 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,6 +72,9 @@ private:
     void schedule_frame();
     void send(int source, int phase, int pointId, const QPointF& position, float pressure,
               double wheelFactor = 0);
+    // Runs the mouse event's step after those of earlier events: a step whose side effects (the
+    // menus a press closes) deliver the next events first still reaches the engine first.
+    void in_order(std::function<void()> step);
     void touch(QTouchEvent* event);
     void send_touch_points(QTouchEvent* event, int phase);
     bool local_user_presents() const;
@@ -84,6 +89,11 @@ private:
     bool m_inputAllowed = true;
     bool m_pressed = false;
     bool m_penDown = false;
+    // The pressed button's source and where the stroke last was, in canvas pixels.
+    int m_pressSource = 0;
+    QPointF m_lastMousePos;
+    std::deque<std::function<void()>> m_pendingInput;
+    bool m_deliveringInput = false;
     bool m_screenCreated = false;
     bool m_framePainted = false;
     QTimer* m_frameTimer;

@@ -29,8 +29,10 @@
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using mardusk::velorin::widget::BrushMenu;
@@ -430,3 +433,51 @@ TEST_F(BoardCanvasTest, AFilePickedUnderAnotherSuffixShowsOnTheOtherBoard) {
 }
 
 }  // namespace
+
+// Clicks 38 px apart made through the window system while the GUI thread is busy (a loaded
+// machine, frames and peers' ink to handle): Qt hands over each press, release, move and press in
+// a batch, and each click is a dot of its own, never a line to the next one.
+TEST_F(BoardCanvasTest, TwoClicksOnABusyBoardAreTwoDots) {
+    constexpr int kPairs = 12;
+    constexpr int kApart = 38;
+    // What a dot spans at most on the board, in its units: a click has no travel of its own.
+    constexpr float kDotSpan = 4.0f;
+    QTimer busy;
+    busy.setInterval(0);
+    QObject::connect(&busy, &QTimer::timeout,
+                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); });
+    std::vector<std::string> arguments;
+    for (int pair = 0; pair < kPairs; ++pair)
+        for (const int dx : {0, kApart}) {
+            const QPoint at = canvas->mapToGlobal(QPoint(200 + dx, 80 + 30 * pair));
+            for (const std::string& word :
+                 {std::string("mousemove"), std::to_string(at.x()), std::to_string(at.y()),
+                  std::string("mousedown"), std::string("1"), std::string("mouseup"),
+                  std::string("1")})
+                arguments.push_back(word);
+        }
+    busy.start();
+    // The clicks wait in the window system's queue while the GUI thread waits for them all.
+    VLTest::ChildProcess clicks("/usr/bin/xdotool", arguments);
+    ASSERT_EQ(clicks.finish(), 0) << clicks.output();
+    QTest::qWait(500);
+    busy.stop();
+
+    std::vector<std::string> strokes;
+    VLTest::wait_until(
+        [&] {
+            strokes = VLTest::finishedStrokes();
+            return strokes.size() >= 2 * kPairs;
+        },
+        20000);
+    EXPECT_EQ(strokes.size(), 2u * kPairs);
+    for (const std::string& stroke : strokes) {
+        float left = 1e9f, right = -1e9f;
+        for (const std::string& point : VLTest::strokePoints(stroke)) {
+            const float x = VLCore::toFloat(point.substr(0, point.find(',')));
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        EXPECT_LE(right - left, kDotSpan) << "a line, not a dot: " << stroke;
+    }
+}

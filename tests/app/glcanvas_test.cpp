@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using mardusk::velorin::service::mediaboardsvc;
@@ -168,6 +169,35 @@ TEST_F(CanvasTest, InputBecomesTheEngineSamplesOfItsKind) {
          {{1, 0, 7, 0.25f, 0.25f, 0.75f, 0},
           {1, 1, 7, 0.5f, 0.5f, 0.75f, 0},
           {1, 2, 7, 0.5f, 0.5f, 0.0f, 0}}},
+        {"a release and a move delivered while a press closes the menus: in Qt's order",
+         [&] {
+             auto nested = std::make_shared<bool>(false);
+             QObject::connect(canvas.get(), &glcanvas::on_input_begin, canvas.get(), [&, nested] {
+                 if (std::exchange(*nested, true)) return;
+                 mouse(QEvent::MouseButtonRelease, quarter, Qt::LeftButton);
+                 mouse(QEvent::MouseMove, centre, Qt::NoButton);
+             });
+             mouse(QEvent::MouseButtonPress, quarter, Qt::LeftButton);
+             mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+             mouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton);
+         },
+         {{4, 0, 0, 0.25f, 0.25f, 0.5f, 0},
+          {4, 2, 0, 0.25f, 0.25f, 0.5f, 0},
+          {4, 9, 0, 0.5f, 0.5f, 0.5f, 0},
+          {4, 0, 0, 0.5f, 0.5f, 0.5f, 0},
+          {4, 2, 0, 0.5f, 0.5f, 0.5f, 0}}},
+        {"a release that never came: the stroke ends where it was before the next move",
+         [&] {
+             mouse(QEvent::MouseButtonPress, quarter, Qt::LeftButton);
+             mouse(QEvent::MouseMove, centre, Qt::NoButton);
+             mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+             mouse(QEvent::MouseButtonRelease, centre, Qt::LeftButton);
+         },
+         {{4, 0, 0, 0.25f, 0.25f, 0.5f, 0},
+          {4, 2, 0, 0.25f, 0.25f, 0.5f, 0},
+          {4, 9, 0, 0.5f, 0.5f, 0.5f, 0},
+          {4, 0, 0, 0.5f, 0.5f, 0.5f, 0},
+          {4, 2, 0, 0.5f, 0.5f, 0.5f, 0}}},
         {"drawing taken away mid-stroke: the next move ends it, later ones send nothing",
          [&] {
              mouse(QEvent::MouseButtonPress, quarter, Qt::LeftButton);

@@ -18,6 +18,9 @@
 //       board far too busy to keep up, or runs them again; answered "executor stopped" or
 //       "executor started"
 //   "strokes": answered "strokes <n>", the finished strokes on the page shown
+//   "edit text <id> <text>": the text block of that id on the page shown is edited here, as
+//       its editor does (see editTextBlock); answered "edited <id> <text>"
+//   "texts": answered "texts" followed by " | <line>" for each of shownTexts
 //   "drawn strokes": answered "drawn strokes <n>", the stroke elements its page's view draws
 // Usage: meeting_peer <stand-in port> <account id> <session id> <topic id> <chat room id>
 //        [<points to watch> [<page id>]]
@@ -40,6 +43,7 @@
 #include <array>
 #include <chrono>
 #include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -54,6 +58,8 @@ namespace {
 constexpr const char* kScreen = "PEER";
 constexpr int kWidth = 2048;
 constexpr int kHeight = 1280;
+
+constexpr const char* kEditText = "edit text ";
 
 std::mutex g_outputLock;
 
@@ -91,6 +97,16 @@ void handleCommand(const std::string& line) {
         report("strokes " + std::to_string(VLTest::finishedStrokes().size()));
     } else if (line == "drawn strokes") {
         report("drawn strokes " + std::to_string(VLTest::drawnStrokeElements()));
+    } else if (line.rfind(kEditText, 0) == 0) {
+        const std::string rest = line.substr(std::strlen(kEditText));
+        const size_t space = rest.find(' ');
+        VLTest::editTextBlock(rest.substr(0, space),
+                              space == std::string::npos ? "" : rest.substr(space + 1));
+        report("edited " + rest);
+    } else if (line == "texts") {
+        std::string shown = "texts";
+        for (const auto& text : VLTest::shownTexts()) shown += " | " + text;
+        report(shown);
     }
 }
 

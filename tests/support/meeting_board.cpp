@@ -14,6 +14,7 @@
 #include "core/number_text.h"
 #include "core/rect.h"
 #include "io/velorin_business_interface.h"
+#include "io/velorin_file_interface.h"
 #include "io/velorin_render_interface.h"
 #include "render/model_layer.h"
 #include "render/scene/main_screen.h"
@@ -107,6 +108,14 @@ std::vector<std::string> shownTexts() {
         if (const auto text = std::dynamic_pointer_cast<VLCore::DataModel::TextWidget>(widget))
             lines.push_back("text " + text->getId().str() + " " + text->getText());
     return lines;
+}
+
+void editTextBlock(const std::string& id, const std::string& text) {
+    const auto board = VLCore::getChannelBoard();
+    const auto page = board ? board->getCurrentPage() : nullptr;
+    if (!page) return;
+    VLIO::VelorinFileInterface::updateText(id.c_str(), text.c_str(), "#ffff0000", "#00000000", 20,
+                                           100, 200, 300, 80, page->getId().str().c_str());
 }
 
 std::string shownWidgets() {

@@ -27,6 +27,9 @@ size_t drawnStrokeElements();
 std::vector<std::string> strokePoints(const std::string& line);
 // One line for each text block on the current page, in the page's order: "text <_id> <text>".
 std::vector<std::string> shownTexts();
+// The text block of that id on the page shown takes the text as the board's text editor gives
+// it (red 20-point text, 300 x 80 at (100, 200)), and the others are told.
+void editTextBlock(const std::string& id, const std::string& text);
 // Where every widget on the current page lies, in the page's order: "widgets" followed by
 // " <_id> <x0>,<y0>,<x1>,<y1>" for each, its corners moved by its transform and rounded.
 std::string shownWidgets();

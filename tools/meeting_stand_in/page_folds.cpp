@@ -2,6 +2,7 @@
 
 #include "board_page.h"
 #include "core/action/compact_sample.h"
+#include "core/datamodel/edit_stamp.h"
 
 #include <algorithm>
 #include <charconv>
@@ -379,13 +380,19 @@ std::string page_folds::fill(json document, size_t page, size_t end,
             case fold::kPlacement:
                 if (changed && !done.value.is_null()) (*changed)["matrixData"] = done.value;
                 break;
-            case fold::kText:
+            case fold::kText: {
                 if (!changed) break;
+                // The edit every board keeps of two made at once, whatever the relay order.
+                const auto stamp = VLCore::DataModel::editStampOf(done.value);
+                if (!VLCore::DataModel::supersedes(stamp, VLCore::DataModel::editStampOf(*changed)))
+                    break;
                 for (const char* key : kTextKeys) {
                     const auto value = done.value.find(key);
                     if (value != done.value.end()) (*changed)[key] = *value;
                 }
+                VLCore::DataModel::writeEditStamp(*changed, stamp);
                 break;
+            }
             case fold::kDocumentPage:
                 if (changed) (*changed)["currentPageNumber"] = done.value;
                 break;

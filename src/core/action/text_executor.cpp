@@ -9,6 +9,8 @@
 #include "render/view/text_view.h"
 #include "render/view/widget_container_view.h"
 
+#include <mutex>
+
 namespace VLCore {
 namespace {
 
@@ -17,13 +19,33 @@ std::shared_ptr<VLRender::MainScreen> mainScreen() {
     return board ? board->getMainScreen() : nullptr;
 }
 
+// The block as this board holds it, on the page or on the widget it lies on.
+std::shared_ptr<DataModel::TextWidget> heldBlock(DataModel::Page& page,
+                                                 const DataModel::TextWidget& text) {
+    if (text.getParentId() == page.getId())
+        return std::dynamic_pointer_cast<DataModel::TextWidget>(page.findChild(text.getId()));
+    const auto parent = page.findChild(text.getParentId());
+    if (!parent) return nullptr;
+    for (const auto& child : parent->getChildren())
+        if (child->getId() == text.getId())
+            return std::dynamic_pointer_cast<DataModel::TextWidget>(child);
+    return nullptr;
+}
+
 }  // namespace
 
 bool TextExecutor::apply(WidgetAction& action, const std::shared_ptr<DataModel::Page>& page) {
     const auto text = static_cast<TextAction&>(action).getTextWidget();
     if (!text) return true;
     text->setParentId(action.getTargetId());
+    const auto held = heldBlock(*page, *text);
+    std::unique_lock<std::mutex> editing;
+    if (held) editing = std::unique_lock<std::mutex>(held->editLock());
+    // An edit older than the one shown is passed over: every board ends with the same edit
+    // whichever order two people's edits arrive in.
+    if (held && !DataModel::supersedes(text->getEditStamp(), held->getEditStamp())) return true;
     if (text->getParentId() == page->getId()) {
+        if (held && text->getEditStamp().isSet()) held->setEditStamp(text->getEditStamp());
         showOnPage(*text);
         return true;
     }

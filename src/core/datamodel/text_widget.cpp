@@ -10,6 +10,7 @@ bool TextWidget::fromJson(const JsonData& data) {
     m_bgColor = data.getString("bgColor");
     m_fontSize = data.getInt("fontSize");
     m_text = data.getString("text");
+    m_editStamp = editStampOf(data.value());
     return true;
 }
 
@@ -20,6 +21,7 @@ bool TextWidget::toJson(JsonData& out) {
     object["bgColor"] = m_bgColor;
     object["fontSize"] = m_fontSize;
     object["text"] = m_text;
+    writeEditStamp(object, m_editStamp);
     return true;
 }
 

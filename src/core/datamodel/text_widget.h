@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/datamodel/edit_stamp.h"
 #include "core/datamodel/markable_widget.h"
 
+#include <mutex>
 #include <string>
 
 namespace VLCore::DataModel {
@@ -21,12 +23,21 @@ public:
     void setBgColor(std::string color) { m_bgColor = std::move(color); }
     int getFontSize() const { return m_fontSize; }
     void setFontSize(int fontSize) { m_fontSize = fontSize; }
+    // The stamp of the edit whose content the block holds; unset for a block never edited, or
+    // edited only by boards that stamp nothing.
+    const EditStamp& getEditStamp() const { return m_editStamp; }
+    void setEditStamp(EditStamp stamp) { m_editStamp = std::move(stamp); }
+    // Held while an edit is weighed against the stamp and shown: an edit made here (GUI thread)
+    // and a received one (executor thread) never interleave.
+    std::mutex& editLock() const { return m_editLock; }
 
 private:
     std::string m_text;
     int m_fontSize = 0;
     std::string m_textColor;
     std::string m_bgColor;
+    EditStamp m_editStamp;
+    mutable std::mutex m_editLock;
 };
 
 }  // namespace VLCore::DataModel

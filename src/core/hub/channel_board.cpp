@@ -111,6 +111,7 @@ void ChannelBoard::showCurrentPage() {
     screen->setPage(page);
     {
         std::lock_guard<std::mutex> guard(m_pageLock);
+        m_shownPage = page;
         // A page set meanwhile has its own show posted.
         if (m_currentPage == page) m_pageShowPosted = false;
     }
@@ -193,7 +194,13 @@ std::shared_ptr<DataModel::Page> ChannelBoard::getCurrentPage() const {
 void ChannelBoard::setCurrentPage(std::shared_ptr<DataModel::Page> page) {
     std::lock_guard<std::mutex> guard(m_pageLock);
     m_currentPage = std::move(page);
+    m_shownPage.reset();
     m_pageShowPosted = false;
+}
+
+std::shared_ptr<DataModel::Page> ChannelBoard::getShownPage() const {
+    std::lock_guard<std::mutex> guard(m_pageLock);
+    return m_pageShowPosted && m_shownPage ? m_shownPage : m_currentPage;
 }
 
 bool ChannelBoard::isPageShowPending() const {

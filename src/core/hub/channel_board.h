@@ -72,6 +72,10 @@ public:
     // The current page changes on the executor thread while the GUI thread reads it.
     std::shared_ptr<DataModel::Page> getCurrentPage() const;
     void setCurrentPage(std::shared_ptr<DataModel::Page> page);
+    // The page input lands on: while a new current page waits for the render thread, the main
+    // screen still shows the page before it, and a gesture begun there belongs to that page.
+    // Otherwise the current page.
+    std::shared_ptr<DataModel::Page> getShownPage() const;
     // False from a topic page's arrival until the render thread has put it on the main screen:
     // meanwhile the screen still shows the page that goes, under the same id when a join
     // brings the same page again.
@@ -203,6 +207,8 @@ private:
     std::shared_ptr<VLRender::MainScreen> m_mainScreen;
     std::shared_ptr<VLRender::AssistantScreen> m_assistantScreen;
     std::shared_ptr<DataModel::Page> m_currentPage;
+    // The page the render thread put on the main screen last.
+    std::shared_ptr<DataModel::Page> m_shownPage;
     Guid m_boardId;
     float m_scrollMargin = 0.0f;
     float m_zoomScale = kDefaultZoomScale;

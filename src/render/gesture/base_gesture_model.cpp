@@ -16,7 +16,7 @@ void BaseGestureModel::move(const SingleTouchInfo&) {}
 
 std::shared_ptr<VLCore::DataModel::BaseModel> BaseGestureModel::findModel(const VLCore::Guid& id) {
     const auto board = VLCore::getChannelBoard();
-    const auto page = board ? board->getCurrentPage() : nullptr;
+    const auto page = board ? board->getShownPage() : nullptr;
     if (!page) return nullptr;
     if (page->getId() == id) return page;
     return page->findChild(id);

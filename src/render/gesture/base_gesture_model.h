@@ -37,8 +37,8 @@ public:
 
     const VLCore::Guid& getTargetId() const { return m_targetId; }
 
-    // The document model of that id on the board's current page: the page itself or one of its
-    // widgets; empty when there is none.
+    // The document model of that id on the page shown (see ChannelBoard::getShownPage): the page
+    // itself or one of its widgets; empty when there is none.
     static std::shared_ptr<VLCore::DataModel::BaseModel> findModel(const VLCore::Guid& id);
 
 protected:

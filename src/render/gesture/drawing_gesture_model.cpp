@@ -13,10 +13,11 @@ namespace VLRender::Gesture {
 
 namespace {
 
-// The layer of the page, or of the page's widget, that the stroke belongs to.
+// The layer of the page shown, or of its widget, that the stroke belongs to: a stroke begun just
+// after a page change, before the new page shows, stays on the page it was drawn on.
 std::shared_ptr<VLCore::DataModel::MarkableLayer> documentLayerOf(const VLCore::Guid& targetId) {
     const auto board = VLCore::getChannelBoard();
-    const auto page = board ? board->getCurrentPage() : nullptr;
+    const auto page = board ? board->getShownPage() : nullptr;
     if (!page) return nullptr;
     if (page->getId() == targetId) return page->getMarkableLayer();
     const auto widget = page->findChild(targetId);

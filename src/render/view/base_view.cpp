@@ -124,6 +124,21 @@ std::shared_ptr<BaseView> BaseView::hitTest(const VLCore::Point& point, int gest
     return isGestureRegistered(editMode, gestureKind) ? sharedView() : nullptr;
 }
 
+VLCore::Matrix4 BaseView::inputWorldMatrix() const {
+    const VLCore::Matrix4 world = getWorldTransform().getMatrix();
+    const VLCore::Matrix4 drawn = getDrawnTransform().getMatrix();
+    const VLCore::Matrix4 local = getLocalTransform().getMatrix();
+    const VLCore::Matrix4 parentWorld =
+        m_parent ? m_parent->getWorldTransform().getMatrix() : VLCore::Matrix4();
+    const VLCore::Matrix4 parentRest = m_parent ? m_parent->inputWorldMatrix() : parentWorld;
+    if (drawn == local && parentRest == parentWorld) return world;
+    // world = above · drawn: the placement above this view, taken to rest when a parent slides.
+    VLCore::Matrix4 above = world * VLCore::Matrix4(drawn).invert();
+    if (!(parentRest == parentWorld))
+        above = parentRest * VLCore::Matrix4(parentWorld).invert() * above;
+    return above * local;
+}
+
 bool BaseView::acceptsTouch(int, int) {
     return true;
 }

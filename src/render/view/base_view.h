@@ -128,6 +128,10 @@ public:
     bool containsSubview(const std::shared_ptr<BaseView>& view) const;
     std::list<std::shared_ptr<BaseView>> getSubviews() const;
     BaseView* getParent() const { return m_parent; }
+    // Where the view lies at rest: its world transform without the animations of it and of the
+    // views above it. A touch while a page slides in lands where the page comes to lie, as the
+    // page's ink is drawn there once it lies still.
+    VLCore::Matrix4 inputWorldMatrix() const override;
     void setParent(BaseView* parent) { m_parent = parent; }
     // A name already present keeps its view; the new one is not kept.
     void addNamedSubview(const std::string& name, std::shared_ptr<BaseView> view);

@@ -301,7 +301,7 @@ int session::send_action(const std::string& action) {
     {
         std::lock_guard<std::mutex> guard(m_heldLock);
         // The header is read only while frames are held or actions were cut short.
-        if (m_holding || !m_cutActions.empty()) {
+        if (m_holding || !m_cutActions.empty() || m_unconfirmed.awaits_page()) {
             held_action named = held();
             if (cut_short(named)) {
                 // Its last frame: nothing more of it will come.
@@ -310,6 +310,9 @@ int session::send_action(const std::string& action) {
                         std::find(m_cutActions.begin(), m_cutActions.end(), named.id));
                 return 0;
             }
+            // A later frame of an action the next page is to settle leaves with it, whole: sent
+            // now, it would be a tail whose earlier part the service may never have read.
+            if (m_unconfirmed.adopt(named.frame, named.id, named.fragment)) return 0;
             waits = m_holding;
             if (waits)
                 trimmed = hold(std::move(named));
@@ -543,13 +546,15 @@ void session::report_error(const std::string& text) {
             m_unconfirmed.clear();
         } else {
             // Queued before the loss and never written: they leave first, in their order. What
-            // was written is for the next page of the service to settle.
+            // was written is for the next page of the service to settle, with the later frames of
+            // its actions.
             m_unconfirmed.mark_lost(unwritten);
             forgotten = m_unconfirmed.take_forgotten();
             std::vector<held_action> actions;
             for (const auto& frame : unwritten) {
                 if (!is_sync_action_frame(frame)) continue;
                 const action_header header = header_of_frame(frame);
+                if (m_unconfirmed.adopt(frame, header.id, header.fragment)) continue;
                 actions.push_back({frame, header.id, header.fragment, header.more});
                 tally(actions.back(), true);
             }

@@ -4,6 +4,7 @@
 #include "core/action/command_action.h"
 #include "session/message_codec.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -86,6 +87,7 @@ void unconfirmed_actions::add(const std::string& frame) {
 void unconfirmed_actions::forget_oldest() {
     // By whole actions: a tail kept without its head could never be sent again.
     const std::string id = m_frames.front().id;
+    m_awaiting.erase(id);
     do {
         m_bytes -= m_frames.front().frame.size();
         m_frames.pop_front();
@@ -109,9 +111,25 @@ void unconfirmed_actions::mark_lost(const std::vector<std::string>& unwritten) {
             frame = m_frames.erase(frame);
         } else {
             frame->lost = true;
+            if (!frame->fragment) m_awaiting.insert(frame->id);
             ++frame;
         }
     }
+}
+
+bool unconfirmed_actions::adopt(const std::string& frame, const std::string& id, bool fragment) {
+    if (!fragment || !m_awaiting.count(id)) return false;
+    const auto head = std::find_if(m_frames.begin(), m_frames.end(), [&](const written& held) {
+        return !held.fragment && held.id == id;
+    });
+    if (head == m_frames.end()) return false;
+    written later = *head;
+    later.frame = frame;
+    later.fragment = true;
+    later.lost = true;
+    m_bytes += frame.size();
+    m_frames.push_back(std::move(later));
+    return true;
 }
 
 std::vector<std::string> unconfirmed_actions::reconcile(
@@ -163,6 +181,7 @@ std::vector<std::string> unconfirmed_actions::reconcile(
                 // Its head was settled by an earlier page: so is it.
                 decided = verdict::settled;
         }
+        if (decided != verdict::keep) m_awaiting.erase(frame.id);
         if (decided == verdict::again) again.push_back(std::move(frame.frame));
         if (decided == verdict::keep) {
             kept.push_back(std::move(frame));
@@ -180,6 +199,7 @@ bool unconfirmed_actions::take_forgotten() {
 
 void unconfirmed_actions::clear() {
     m_frames.clear();
+    m_awaiting.clear();
     m_bytes = 0;
     m_forgotten = false;
 }

@@ -33,6 +33,11 @@ public:
     // `erased` tells whether anyone erased a stroke on this board.
     std::vector<std::string> reconcile(const nlohmann::json& page,
                                        const std::function<bool(const std::string&)>& erased);
+    // Takes a later frame of an action written before a loss and not settled yet: it is to leave
+    // with the rest of its action once the page came. False for any other frame.
+    bool adopt(const std::string& frame, const std::string& id, bool fragment);
+    // Whether actions written before a loss await their page.
+    bool awaits_page() const { return !m_awaiting.empty(); }
     // Whether actions were forgotten for want of room since the last call.
     bool take_forgotten();
     void clear();
@@ -53,6 +58,8 @@ private:
 
     const size_t m_maxBytes;
     std::deque<written> m_frames;
+    // The ids of the actions marked lost and not settled yet.
+    std::set<std::string> m_awaiting;
     size_t m_bytes = 0;
     bool m_forgotten = false;
 };

@@ -107,3 +107,21 @@ TEST(UnconfirmedActions, ForgetsTheOldestWholeWhenFull) {
     actions.mark_lost({});
     EXPECT_EQ(ids(actions.reconcile(page({}), nobody)), (std::vector<std::string>{"s2", "s3"}));
 }
+
+// The rest of a stroke under way at the loss waits for the page with its start: alone, it would
+// reach the service as a tail of a stroke whose middle it never read, and end it short.
+TEST(UnconfirmedActions, TheRestOfAStrokeUnderWayLeavesWithItsStart) {
+    const auto nobody = [](const std::string&) { return false; };
+    unconfirmed_actions actions(1 << 20);
+    actions.add(frame("s1", 1, false));
+    actions.add(frame("s2", 1, false));
+    EXPECT_FALSE(actions.adopt(frame("s1", 1, true), "s1", true)) << "no loss yet";
+    actions.mark_lost({});
+    EXPECT_TRUE(actions.awaits_page());
+    EXPECT_TRUE(actions.adopt(frame("s1", 1, true), "s1", true));
+    EXPECT_FALSE(actions.adopt(frame("s3", 1, true), "s3", true));
+    EXPECT_EQ(ids(actions.reconcile(page({"s2"}), nobody)),
+              (std::vector<std::string>{"s1", "s1"}));
+    EXPECT_FALSE(actions.awaits_page());
+    EXPECT_FALSE(actions.adopt(frame("s1", 1, true), "s1", true)) << "settled";
+}

@@ -1,11 +1,12 @@
 // Seeded convergence runs: three participants (converge_participant) share one topic at the
 // meeting service's stand-in and perform a seeded schedule of board operations while the
-// stand-in drops and stalls their connections; once everything has settled their boards must be
-// equal and hold everything that was drawn.
+// stand-in drops, stalls and silences their connections; then a fourth enters. Once everything
+// has settled their boards must be equal and hold everything that was drawn, once.
 //
 //   converge_driver --seed N [--seed M ...]   runs those seeds
 //   converge_driver --seeds N                 runs seeds 1..N and prints a table
 //   --operations N                            N operations per seed (100 unless given)
+//   converge_driver --losses [--logs DIR]     runs the fixed loss cases
 //   --logs DIR                                keeps the participants' logs and boards there
 // Exit status 0 when every seed passed. A failure prints the seed, the participants and the first
 // path where their boards differ; the seed alone reproduces the schedule.
@@ -149,6 +150,12 @@ void applyFault(VLTest::StandIn& server, const Fault& fault, const std::string& 
             for (const char* path : {"/FileServer/resource/download", "/FileServer/file/upload"})
                 server.fileFault(path, start ? "slow" : "");
             break;
+        case Fault::kQuiet:
+            if (start) server.quiet(session);
+            break;
+        case Fault::kLoseMidStroke:
+            if (start) server.loseNext(session, fault.passing);
+            break;
     }
 }
 
@@ -287,8 +294,9 @@ std::string lostWork(const std::vector<std::unique_ptr<Participant>>& participan
 // Who made the strokes and widgets a difference names, and the faults of the schedule.
 std::string origins(const std::vector<std::unique_ptr<Participant>>& participants,
                     const VLConverge::Schedule& schedule, const std::string& difference) {
-    static const char* const kFaultNames[] = {"drop",          "close 4000", "register withheld",
-                                              "register late", "relay held", "slow files"};
+    static const char* const kFaultNames[] = {
+        "drop",       "close 4000", "register withheld", "register late",
+        "relay held", "slow files", "quiet link",        "lost mid-stroke"};
     std::string text;
     for (size_t p = 0; p < participants.size(); ++p)
         for (const auto& [sent, answer] : participants[p]->answers())
@@ -305,32 +313,39 @@ std::string origins(const std::vector<std::unique_ptr<Participant>>& participant
     return text;
 }
 
-Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
+// A new participant enters the topic; an error text when it could not.
+std::string join(VLTest::StandIn& server, std::vector<std::unique_ptr<Participant>>& participants,
+                 const std::string& logPrefix) {
+    const int number = static_cast<int>(participants.size());
+    participants.push_back(std::make_unique<Participant>(
+        number + 1, logPrefix + "-participant-" + std::to_string(number) + ".log"));
+    const json joined = participants.back()->ask({{"op", "join"},
+                                                  {"port", server.port()},
+                                                  {"sender", participants.back()->sender},
+                                                  {"session", participants.back()->session},
+                                                  {"topic", kTopic},
+                                                  {"fileGroup", kFileGroup}});
+    if (joined.value("ok", false)) return "";
+    return "participant " + std::to_string(number) + " could not join: " + joined.dump() + "\n" +
+           participants.back()->logTail();
+}
+
+// The schedule's operations and faults on three participants; then a fourth joins, whose board
+// is the service's page as it gives it to anyone who enters.
+Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& name,
+                    const std::string& logs) {
     Outcome outcome;
-    const VLConverge::Schedule schedule = VLConverge::makeSchedule(seed, operations);
     outcome.faults = schedule.faults.size();
     VLTest::TempDir scratch;
     const std::string dir = logs.empty() ? scratch.path() : logs + "/";
     if (!logs.empty()) std::filesystem::create_directories(logs);
+    const std::string logPrefix = dir + name;
     VLTest::StandIn server;
     server.rememberBoard(pageDocument());
     std::vector<std::unique_ptr<Participant>> participants;
     for (int i = 0; i < VLConverge::kParticipants; ++i) {
-        participants.push_back(std::make_unique<Participant>(
-            i + 1,
-            dir + "seed-" + std::to_string(seed) + "-participant-" + std::to_string(i) + ".log"));
-        const json joined = participants.back()->ask({{"op", "join"},
-                                                      {"port", server.port()},
-                                                      {"sender", participants.back()->sender},
-                                                      {"session", participants.back()->session},
-                                                      {"topic", kTopic},
-                                                      {"fileGroup", kFileGroup}});
-        if (!joined.value("ok", false)) {
-            outcome.detail = "participant " + std::to_string(i) +
-                             " could not join: " + joined.dump() + "\n" +
-                             participants.back()->logTail();
-            return outcome;
-        }
+        outcome.detail = join(server, participants, logPrefix);
+        if (!outcome.detail.empty()) return outcome;
     }
 
     for (size_t step = 0; step < schedule.operations.size(); ++step) {
@@ -356,6 +371,8 @@ Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
             outcome.detail = "a participant stopped answering\n" + participant->logTail();
             return outcome;
         }
+    outcome.detail = join(server, participants, logPrefix);
+    if (!outcome.detail.empty()) return outcome;
 
     size_t silent = 0;
     const auto boards = settledDocuments(server, participants, silent);
@@ -366,8 +383,7 @@ Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
     }
     if (!logs.empty())
         for (size_t i = 0; i < boards.size(); ++i)
-            std::ofstream(dir + "seed-" + std::to_string(seed) + "-board-" + std::to_string(i) +
-                          ".json")
+            std::ofstream(logPrefix + "-board-" + std::to_string(i) + ".json")
                 << boards[i].dump(1) << "\n";
     for (size_t i = 1; i < boards.size(); ++i) {
         const std::string difference = VLTest::firstDifference(boards[0], boards[i]);
@@ -395,11 +411,33 @@ Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
 
 }  // namespace
 
+Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
+    return runSchedule(VLConverge::makeSchedule(seed, operations), "seed-" + std::to_string(seed),
+                       logs);
+}
+
+// The fixed loss cases, one after the other; 0 when all passed.
+int runLossCases(const std::string& logs) {
+    size_t passed = 0;
+    const auto cases = VLConverge::lossCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Outcome outcome = runSchedule(cases[i].second, "case-" + std::to_string(i), logs);
+        passed += outcome.passed;
+        std::printf("%s: %s: %s\n", cases[i].first.c_str(), outcome.passed ? "passed" : "FAILED",
+                    outcome.detail.c_str());
+        std::fflush(stdout);
+    }
+    std::printf("%zu of %zu loss cases passed\n", passed, cases.size());
+    return passed == cases.size() ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     std::vector<unsigned> seeds;
     bool table = false;
     std::string logs;
     size_t operations = VLConverge::kDefaultOperations;
+    if (argc >= 2 && !std::strcmp(argv[1], "--losses"))
+        return runLossCases(argc >= 4 && !std::strcmp(argv[2], "--logs") ? argv[3] : "");
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--logs")) {
             logs = argv[i + 1];

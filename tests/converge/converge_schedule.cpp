@@ -19,6 +19,11 @@ constexpr int kFrameMs = 16;
 // Percent of operations before which a fault starts.
 constexpr unsigned kFaultPercent = 8;
 constexpr unsigned kMaxFaultOperations = 8;
+// Percent of operations before which a link goes quiet or loses a message.
+constexpr unsigned kLinkFaultPercent = 4;
+// The stream those faults draw from, apart from the first: the schedules seeds had before them
+// stay as they were.
+constexpr unsigned kLinkFaultStream = 0x5eed11u;
 // Operations drawn below this percentile turn a page or add one; at or above the last one they
 // move a widget.
 constexpr unsigned kPagePercentile = 5;
@@ -172,7 +177,103 @@ Schedule makeSchedule(unsigned seed, size_t operations) {
             movables.push_back({operation.resource, static_cast<int>(random.below(kParticipants))});
         schedule.operations.push_back(std::move(operation));
     }
+    Random links(seed ^ kLinkFaultStream);
+    for (size_t step = 0; step < operations; ++step) {
+        if (links.below(100) >= kLinkFaultPercent) continue;
+        Fault fault;
+        fault.kind = links.below(2) ? Fault::kQuiet : Fault::kLoseMidStroke;
+        fault.participant = static_cast<int>(links.below(kParticipants));
+        fault.start = step;
+        fault.end = step + 1 + links.below(kMaxFaultOperations);
+        schedule.faults.push_back(fault);
+    }
     return schedule;
+}
+
+namespace {
+
+Operation drawn(int participant, nlohmann::json points) {
+    Operation operation;
+    operation.participant = participant;
+    operation.points = std::move(points);
+    return operation;
+}
+
+// A stroke of many samples, long enough to be under way when its link goes.
+Operation longStroke(int participant, float y, int& time) {
+    constexpr int kSamples = 150;
+    return drawn(participant, line(200, y, 10, 4, kSamples, time));
+}
+
+Operation shortStroke(int participant, float x, float y, int& time) {
+    return drawn(participant, line(x, y, 20, 15, 6, time));
+}
+
+// Across the middle of the stroke.
+Operation erasing(int participant, const Operation& stroke, int& time) {
+    const auto& middle = stroke.points[stroke.points.size() / 2];
+    Operation operation = drawn(
+        participant, line(middle[0].get<float>() - 60, middle[1].get<float>() - 60, 15, 15, 9, time));
+    operation.kind = Operation::kEraser;
+    return operation;
+}
+
+Fault fault(Fault::Kind kind, int participant, size_t start, int passing = 1) {
+    Fault made;
+    made.kind = kind;
+    made.participant = participant;
+    made.start = start;
+    made.end = start + 1;
+    made.passing = passing;
+    return made;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, Schedule>> lossCases() {
+    constexpr int kA = 0, kB = 1, kC = 2;
+    std::vector<std::pair<std::string, Schedule>> cases;
+    int time = 1000;
+    {
+        Schedule s;
+        s.operations = {shortStroke(kB, 300, 900, time), longStroke(kA, 300, time),
+                        shortStroke(kC, 900, 900, time)};
+        s.faults = {fault(Fault::kLoseMidStroke, kA, 1)};
+        cases.emplace_back("a stroke under way as its drawer's link drops", s);
+    }
+    {
+        Schedule s;
+        const Operation target = shortStroke(kA, 400, 400, time);
+        s.operations = {target, erasing(kB, target, time), shortStroke(kC, 900, 300, time),
+                        shortStroke(kA, 300, 900, time), shortStroke(kC, 1200, 700, time)};
+        s.faults = {fault(Fault::kDrop, kB, 2), fault(Fault::kDrop, kA, 3)};
+        cases.emplace_back("an erased stroke after two drops", s);
+    }
+    {
+        Schedule s;
+        const Operation target = shortStroke(kA, 400, 400, time);
+        s.operations = {target, shortStroke(kB, 900, 300, time), erasing(kA, target, time),
+                        shortStroke(kC, 1200, 700, time)};
+        s.faults = {fault(Fault::kLoseMidStroke, kA, 2, 0)};
+        cases.emplace_back("an erasure lost with its link", s);
+    }
+    {
+        Schedule s;
+        s.operations.push_back(shortStroke(kB, 200, 200, time));
+        for (int i = 0; i < 6; ++i)
+            s.operations.push_back(shortStroke(kA, 200 + 150 * static_cast<float>(i), 600, time));
+        s.operations.push_back(shortStroke(kB, 1200, 900, time));
+        s.faults = {fault(Fault::kQuiet, kA, 1)};
+        cases.emplace_back("a link that goes quiet", s);
+    }
+    {
+        Schedule s;
+        s.operations = {shortStroke(kA, 300, 200, time), longStroke(kA, 500, time),
+                        shortStroke(kC, 900, 1000, time)};
+        s.faults = {fault(Fault::kDrop, kB, 1)};
+        cases.emplace_back("a receiver's drop while a peer draws", s);
+    }
+    return cases;
 }
 
 std::vector<std::array<float, 3>> pointTriples(const nlohmann::json& strokeCommand) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VLConverge {
@@ -37,11 +38,25 @@ struct Operation {
 // What the stand-in does to one participant, from before operation `start` until before
 // operation `end` (or the end of the schedule); the momentary ones only at the start.
 struct Fault {
-    enum Kind { kDrop, kClose4000, kRegisterWithheld, kRegisterLate, kHoldRelay, kSlowFiles };
+    // kQuiet: the link stays open and carries nothing until the participant gives it up.
+    // kLoseMidStroke: the second message from then on is lost and the link dropped on it,
+    // mostly in the middle of the participant's next stroke.
+    enum Kind {
+        kDrop,
+        kClose4000,
+        kRegisterWithheld,
+        kRegisterLate,
+        kHoldRelay,
+        kSlowFiles,
+        kQuiet,
+        kLoseMidStroke
+    };
     Kind kind = kDrop;
     int participant = 0;
     size_t start = 0;
     size_t end = 0;
+    // kLoseMidStroke: the messages that pass before the lost one.
+    int passing = 1;
 };
 
 struct Schedule {
@@ -52,6 +67,10 @@ struct Schedule {
 // The same seed gives the same schedule on every run and machine; a longer schedule of a seed
 // begins with the whole of its shorter ones.
 Schedule makeSchedule(unsigned seed, size_t operations = kDefaultOperations);
+
+// The losses of a link that once doubled, resurrected or lost strokes, one fixed schedule each,
+// by name.
+std::vector<std::pair<std::string, Schedule>> lossCases();
 
 // A stroke operation's points as the board keeps them: x, y and the pressure drawn with.
 std::vector<std::array<float, 3>> pointTriples(const nlohmann::json& strokeCommand);

@@ -125,6 +125,12 @@ size_t ActionHub::waitingBytesLocked() const {
     return total;
 }
 
+void ActionHub::clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    clearLocked();
+    m_pageRequested.reset();
+}
+
 void ActionHub::clearLocked() {
     for (const auto& entry : m_pipes) entry.second->clear();
 }

@@ -128,7 +128,10 @@ size_t ActionHub::waitingBytesLocked() const {
 void ActionHub::clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     clearLocked();
-    m_pageRequested.reset();
+    // An ask of the old page, made or owed, is no concern of the page entered now.
+    m_lastAsk.reset();
+    m_pageAwaited = false;
+    m_askOwed = false;
 }
 
 void ActionHub::clearLocked() {

@@ -4,6 +4,8 @@
 // the relay loses each packet at random with the rate given and delays each by up to 50 ms (a
 // seeded rule, so reordering too). Per rate:
 //   frames_per_s   the pictures the receiver shows per second, over 10 s;
+//   video_kbps     the shared picture's bitrate at the relay over the same 10 s, beside
+//                  asked_kbps, the bitrate asked for;
 //   clean_ms       from the loss of a keyframe to the receiver's next picture decoded after it,
 //                  the median of 5 losses;
 //   audio_played   the share of the sender's 20 ms audio packets the receiver played as they
@@ -107,7 +109,9 @@ void ConferenceUnderLoss(benchmark::State& state) {
     const std::string local = "local";
     sender.engine().setupLocalVideo({&local, 1, 0});
     sender.engine().setVideoProfile(50, false);
-    sender.engine().startScreenCapture(static_cast<long>(picture.winId()), 15, nullptr, 400000);
+    constexpr int kAskedBitrate = 400000;
+    sender.engine().startScreenCapture(static_cast<long>(picture.winId()), 15, nullptr,
+                                       kAskedBitrate);
     const uint32_t from = sender.uid();
     if (!wait_for([&] { return receiver.pictures_of(from) > 30; })) {
         state.SkipWithError("no pictures");
@@ -116,10 +120,18 @@ void ConferenceUnderLoss(benchmark::State& state) {
     for (auto _ : state) {
         const int picturesBefore = receiver.pictures_of(from);
         const auto audioBefore = receiver.engine().receive_counts(from).audio;
+        const auto videoBytes = [&] {
+            return relay.relayMember(from).value("videoBytes", uint64_t(0));
+        };
+        const uint64_t videoBefore = videoBytes();
         QTest::qWait(kMeasuredSeconds * 1000);
         const auto audio = receiver.engine().receive_counts(from).audio;
         state.counters["frames_per_s"] =
             double(receiver.pictures_of(from) - picturesBefore) / kMeasuredSeconds;
+        // The shared screen's bitrate as it reached the relay, beside the one asked for.
+        state.counters["video_kbps"] =
+            double(videoBytes() - videoBefore) * 8 / 1000 / kMeasuredSeconds;
+        state.counters["asked_kbps"] = kAskedBitrate / 1000.0;
         const double played = double(audio.played - audioBefore.played);
         const double concealed = double(audio.lost - audioBefore.lost);
         const double late = double(audio.late - audioBefore.late);

@@ -1,6 +1,7 @@
 // The meeting service stand-in's board memory: folding a finished stroke into its page as its
 // messages are relayed (`FoldStroke`, per stroke of 60 samples), and making the page document a
 // joining participant is sent, with 1,000 or 7,000 such strokes folded in (`PageDocument`).
+#include "bench_run.h"
 #include "board_memory.h"
 #include "session/message_codec.h"
 
@@ -58,7 +59,7 @@ std::vector<std::string> strokes(int count) {
 const json kPage{{"pageId", "p1"}, {"packetType", 4}, {"isFragment", false}};
 
 void FoldStroke(benchmark::State& state) {
-    const std::vector<std::string> messages = strokes(1000);
+    const std::vector<std::string> messages = strokes(static_cast<int>(VLBench::size(1000, 100)));
     for (auto _ : state) {
         velorin_tools::board_memory memory;
         memory.set_page(kPage);
@@ -84,6 +85,7 @@ void PageDocument(benchmark::State& state) {
         memory.left(joining);
     }
 }
-BENCHMARK(PageDocument)->Arg(1000)->Arg(7000)->Unit(benchmark::kMillisecond);
+// The brief run's page is the smallest, of 100 strokes.
+BENCHMARK(PageDocument)->Arg(VLBench::size(1000, 100))->Arg(7000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -36,12 +36,21 @@
 
 namespace {
 
-// The most memory the program held at once since the last reset, in MB.
-long peak_mb(pid_t program) {
+// A figure of the program's memory in its status, in MB.
+long status_mb(pid_t program, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(program) + "/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size())) / 1024;
     return -1;
+}
+
+// The most memory the program held at once since the last reset, in MB.
+long peak_mb(pid_t program) {
+    return status_mb(program, "VmHWM:");
+}
+
+long resident_mb(pid_t program) {
+    return status_mb(program, "VmRSS:");
 }
 
 void reset_peak(pid_t program) {
@@ -49,19 +58,40 @@ void reset_peak(pid_t program) {
 }
 
 // How long a probe's answer may take: some milliseconds in an optimised build on a quiet machine,
-// seconds under the sanitizers on a loaded one; a GUI thread stuck in a flood takes longer.
-constexpr int kProbeAnswerMs = 5000;
+// seconds under the sanitizers on a loaded one; a GUI thread stuck in a flood never answers. The
+// answer's speed is host_link_bench's figure.
+constexpr int kProbeAnswerMs = 20000;
 
 // Host-link lines of a front-end script that ask for the session data again and again, each
-// answer due within kProbeAnswerMs.
+// answer due within kProbeAnswerMs and told with a "probe answered" line.
 QString probes(int count) {
     QStringList steps;
     for (int i = 0; i < count; ++i)
         steps
             << R"({"send": {"method": "load_session_data"}})"
             << QString(R"({"expect": "on_session_data_loaded", "within": %1})").arg(kProbeAnswerMs)
+            << R"({"say": "probe answered"})"
             << R"({"sleep": 100})";
     return steps.join('\n');
+}
+
+// Probes that outlast any flood a row sends: at least ten minutes of them.
+constexpr int kEndlessProbes = 6000;
+
+// Probes answered after the flood was sent, whose answers waited for what the program still had
+// to take in of it: the flood has been handled once they are.
+constexpr int kProbesAfterFlood = 20;
+
+// The most a flood may add to the program's peak resident memory once it has entered: some
+// times what its pages and the messages in flight take (under 20 MB), short of a growth with it.
+constexpr long kFloodMb = 64;
+
+int probes_answered(const std::string& out) {
+    int count = 0;
+    for (auto at = out.find("probe answered"); at != std::string::npos;
+         at = out.find("probe answered", at + 1))
+        ++count;
+    return count;
 }
 
 QString send_step(const QJsonObject& frame) {
@@ -85,7 +115,8 @@ QString requests_flood() {
     QJsonArray ids;
     for (int i = 0; i < 100000; ++i) ids.append(QString("counter-%1").arg(i));
     steps << send_step({{"method", "handle_req_for_presenter"},
-                        {"params", QJsonObject{{"actionValue", 1}, {"counterIds", ids}}}});
+                        {"params", QJsonObject{{"actionValue", 1}, {"counterIds", ids}}}})
+          << R"({"say": "flood sent"})";
     return steps.join('\n');
 }
 
@@ -239,18 +270,20 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInEveryRow) {
 
 // The program in a meeting it hosts, driven by its front-end's stand-in, against floods of the
 // meeting: each row runs a program of its own, whose peak resident memory since its start stays
-// bounded while its front-end's probes of the host link are each answered.
+// bounded while its front-end's probes of the host link are each answered, until the flood has
+// been sent and handled.
 TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
     VLTest::PrivateDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
     VLTest::StandIn service;
     const struct {
         const char* name;
-        QString script;  // after entering, before the probes that end it
-        std::function<void()> meeting;
+        QString script;  // after entering, before the probes
+        // Sends the flood and returns once it is sent.
+        std::function<void(const VLTest::ProgramRun&)> meeting;
     } rows[] = {
-        {"10,000 new pages, then 10,000 switches among three", probes(300),
-         [&service] {
+        {"10,000 new pages, then 10,000 switches among three", "",
+         [&service](const VLTest::ProgramRun&) {
              const std::string session =
                  VLTest::sessions_besides(service, {}).value(0).toStdString();
              std::vector<std::string> pages, switches;
@@ -259,33 +292,43 @@ TEST(HostileClients, TheProgramsPeakMemoryStaysBoundedInAMeetingsFloods) {
              service.push(3, 3, pages, session);
              service.push(3, 3, switches, session);
          }},
-        {"16,000 requests to speak, then one frame of 100,000 counter ids",
-         requests_flood() + "\n" + probes(20), [] {}},
+        {"16,000 requests to speak, then one frame of 100,000 counter ids", requests_flood(),
+         [](const VLTest::ProgramRun& run) {
+             VLTest::wait_until(
+                 [&run] { return said(run, "flood sent") || said(run, "script failed"); }, 180000);
+         }},
     };
     for (const auto& row : rows) {
         const auto run = start_host(service, display.name(), "flood-host", "floods",
-                                    row.script + "\n" + probes(10));
+                                    row.script + "\n" + probes(kEndlessProbes));
         const auto said = [&run](const char* line) { return ::said(*run, line); };
         ASSERT_TRUE(
             VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
             << row.name << run->out() << run->err();
-        const long entered = peak_mb(run->pid());
+        // Entering's own peak moves with the machine's load: the flood's is measured from here.
+        reset_peak(run->pid());
+        const long entered = resident_mb(run->pid());
         const auto began = std::chrono::steady_clock::now();
-        row.meeting();
-        EXPECT_FALSE(said("row done")) << row.name << ": the probes ended before the flood";
-        EXPECT_TRUE(
-            VLTest::wait_until([&] { return said("row done") || said("script failed"); }, 180000))
+        row.meeting(*run);
+        const int answered = probes_answered(run->out());
+        EXPECT_TRUE(VLTest::wait_until(
+            [&] {
+                return probes_answered(run->out()) >= answered + kProbesAfterFlood ||
+                       said("row done") || said("script failed");
+            },
+            180000))
             << row.name;
+        EXPECT_FALSE(said("row done")) << row.name << ": the probes ended before the flood";
         const long peak = peak_mb(run->pid());
         std::cout << "[ figures  ] program in a meeting, " << row.name << ": "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - began)
                          .count()
                   << " ms, peak resident memory " << peak << " MB (" << entered
-                  << " MB once entered)\n";
+                  << " MB held once entered)\n";
         EXPECT_FALSE(said("script failed")) << row.name << "\n" << run->out();
         EXPECT_EQ(kill(run->pid(), 0), 0) << row.name;
-        EXPECT_LT(peak, 400) << row.name;
+        EXPECT_LT(peak - entered, kFloodMb) << row.name;
     }
 }
 

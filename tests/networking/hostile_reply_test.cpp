@@ -79,10 +79,8 @@ struct HostileCase {
     // For downloads: the size the caller expects (0 unknown) and the configured limit.
     uint64_t expectedSize;
     const char* downloadLimitSetting;
-    // The bounds, ten times the most measured (a loaded machine may stall any run for a moment,
-    // so no time bound is below 2 s): the time the request took, and the bytes the server got
-    // out before the client gave up, everything the client could hold or write (0: the reply
-    // ends by itself).
+    // The bounds: the time the request took, and the bytes the server got out before the client
+    // gave up, everything the client could hold or write (0: the reply ends by itself).
     std::chrono::milliseconds maxTime;
     uint64_t maxBytesSent;
 };
@@ -173,39 +171,42 @@ ScriptedHttpServer::Writer declares1MiBSends5() {
 }
 
 using std::chrono::milliseconds;
+// A text request or a download that a reply's body or length ends, not the client's total time
+// (30 s): half of that separates the two on any machine; how soon it ends is not this test's.
+constexpr milliseconds kBeforeTheTotal = transfer_limits{}.total / 2;
 INSTANTIATE_TEST_SUITE_P(
     , HostileReply,
     testing::Values(
         HostileCase{"get_endless_chunked", Request::get_string, endlessChunked, 0, "",
-                    milliseconds(5220), 127 * kMiB},
+                    kBeforeTheTotal, 127 * kMiB},
         HostileCase{"get_endless_unsized", Request::get_string, endlessUnsized, 0, "",
-                    milliseconds(4760), 125 * kMiB},
-        HostileCase{"post_json_9MiB", Request::post_string, json9MiB, 0, "", milliseconds(2000), 0},
+                    kBeforeTheTotal, 125 * kMiB},
+        HostileCase{"post_json_9MiB", Request::post_string, json9MiB, 0, "", kBeforeTheTotal, 0},
         HostileCase{"get_longer_than_declared", Request::get_string, declaresAReplySendsMore, 0, "",
-                    milliseconds(2000), 0},
+                    kBeforeTheTotal, 0},
         HostileCase{"get_shorter_than_declared", Request::get_string, declares1MiBSends5, 0, "",
-                    milliseconds(2000), 0},
+                    kBeforeTheTotal, 0},
         HostileCase{"upload_endless_reply", Request::upload, endlessChunked, 0, "",
                     milliseconds(8580), 126 * kMiB},
         HostileCase{"upload_dribbling_reply", Request::upload, dribbling, 0, "",
                     milliseconds(20410), 1 * kMiB},
         HostileCase{"download_endless_past_setting", Request::download, endlessUnsized, 0,
-                    "16777216", milliseconds(2000), 208 * kMiB},
+                    "16777216", kBeforeTheTotal, 208 * kMiB},
         HostileCase{"download_endless_past_expected", Request::download, endlessChunked, kMiB, "",
-                    milliseconds(2000), 52 * kMiB},
+                    kBeforeTheTotal, 52 * kMiB},
         HostileCase{"download_declared_past_expected", Request::download, json9MiB, kMiB, "",
-                    milliseconds(3040), 0},
+                    kBeforeTheTotal, 0},
         HostileCase{"download_longer_than_declared", Request::download, declaresAReplySendsMore, 0,
-                    "", milliseconds(2000), 0},
+                    "", kBeforeTheTotal, 0},
         HostileCase{"form_endless_chunked", Request::form, endlessChunked, 0, "",
                     milliseconds(26940), 126 * kMiB},
         HostileCase{"form_endless_unsized", Request::form, endlessUnsized, 0, "",
                     milliseconds(20840), 125 * kMiB},
-        HostileCase{"form_json_9MiB", Request::form, json9MiB, 0, "", milliseconds(2340), 0},
+        HostileCase{"form_json_9MiB", Request::form, json9MiB, 0, "", kBeforeTheTotal, 0},
         HostileCase{"form_longer_than_declared", Request::form, declaresAReplySendsMore, 0, "",
-                    milliseconds(2000), 0},
+                    kBeforeTheTotal, 0},
         HostileCase{"form_shorter_than_declared", Request::form, declares1MiBSends5, 0, "",
-                    milliseconds(2000), 0}),
+                    kBeforeTheTotal, 0}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace velorin::conference {
@@ -66,7 +67,10 @@ void conference_service::join_channel(std::string channel) {
 }
 
 void conference_service::start_join(unsigned join, const std::string& channel) {
-    if (join == m_joins) m_controller->join_channel(channel);
+    if (join != m_joins) return;
+    m_controller->join_channel(channel);
+    // Known before the video button is first clicked.
+    search_cameras();
 }
 
 void conference_service::leave_channel() {
@@ -84,7 +88,32 @@ int conference_service::unmute_local_audio() {
 }
 
 std::vector<live_source> conference_service::get_camera_list() {
-    return m_controller->get_camera_list();
+    search_cameras();
+    return m_cameras;
+}
+
+void conference_service::search_cameras() {
+    if (m_searching) {
+        m_searchAgain = true;
+        return;
+    }
+    m_searching = true;
+    // Detached: a search that hangs in the backend must not hold the service's end either.
+    std::thread([this, search = m_controller->camera_search(), gate = m_gate] {
+        auto cameras = search();
+        std::lock_guard<std::mutex> hold(gate->lock);
+        if (gate->context)
+            QMetaObject::invokeMethod(
+                gate->context.get(),
+                [this, cameras = std::move(cameras)] { found_cameras(cameras); },
+                Qt::QueuedConnection);
+    }).detach();
+}
+
+void conference_service::found_cameras(std::vector<live_source> cameras) {
+    m_cameras = std::move(cameras);
+    m_searching = false;
+    if (std::exchange(m_searchAgain, false)) search_cameras();
 }
 
 int conference_service::get_video_source_count() {

@@ -38,8 +38,11 @@ public:
     void leave_channel();
     int mute_local_audio();
     int unmute_local_audio();
+    // The cameras the last search found, at once; each call starts a new search on a thread of
+    // its own (one at a time), whose list replaces this one on this thread's event loop. The
+    // search starts GStreamer and may wait on it: the GUI thread never does.
     std::vector<live_source> get_camera_list();
-    // The cameras, the whole screen and one window.
+    // The cameras last found, the whole screen and one window.
     int get_video_source_count();
     live_source get_video_source();
     bool has_video_source();
@@ -67,15 +70,22 @@ private:
 
     // The join numbered `join`, unless a leave or another join overtook it.
     void start_join(unsigned join, const std::string& channel);
+    void search_cameras();
+    void found_cameras(std::vector<live_source> cameras);
 
     const std::shared_ptr<media::media_stack> m_stack;
-    // Hands a join to this thread once the backend is ready, while the service lives.
+    // Hands a join (once the backend is ready) or a camera list to this thread, while the service
+    // lives.
     const std::shared_ptr<join_gate> m_gate;
     // Numbers the joins: a leave or a later join makes an earlier one that waits stale.
     unsigned m_joins = 0;
     std::shared_ptr<conference_renderer> m_renderer;
     std::shared_ptr<VideoConferenceController> m_controller;
     bool m_videoEnabled = true;
+    std::vector<live_source> m_cameras;
+    bool m_searching = false;
+    // Asked while a search ran: the devices may have changed since it began.
+    bool m_searchAgain = false;
 };
 
 }  // namespace velorin::conference

@@ -728,26 +728,27 @@ int media_conference_controller::enable_local_video(bool on) {
     return result;
 }
 
-std::vector<live_source> media_conference_controller::get_camera_list() {
-    std::vector<live_source> cameras;
-    if (!m_engine) return cameras;
-    const auto devices = m_engine->queryDeviceManager();
-    if (!devices) return cameras;
-    const auto collection = devices->enumerateVideoDevices();
-    if (!collection) return cameras;
-    const int count = collection->getCount();
-    for (int i = 0; i < count; ++i) {
-        std::string name, id;
-        if (collection->getDevice(i, name, id) != 0) continue;
-        m_logger->info("found camera:%s\t%s\n", name.c_str(), id.c_str());
-        live_source camera;
-        camera.type = live_source::kCamera;
-        camera.handle = i;
-        camera.name = name;
-        camera.device_id = id;
-        cameras.push_back(camera);
-    }
-    return cameras;
+std::function<std::vector<live_source>()> media_conference_controller::camera_search() {
+    std::shared_ptr<media::video_device_manager> devices;
+    if (m_engine) devices = m_engine->queryDeviceManager();
+    return [devices, logger = m_logger] {
+        std::vector<live_source> cameras;
+        const auto collection = devices ? devices->enumerateVideoDevices() : nullptr;
+        if (!collection) return cameras;
+        const int count = collection->getCount();
+        for (int i = 0; i < count; ++i) {
+            std::string name, id;
+            if (collection->getDevice(i, name, id) != 0) continue;
+            logger->info("found camera:%s\t%s\n", name.c_str(), id.c_str());
+            live_source camera;
+            camera.type = live_source::kCamera;
+            camera.handle = i;
+            camera.name = name;
+            camera.device_id = id;
+            cameras.push_back(camera);
+        }
+        return cameras;
+    };
 }
 
 int media_conference_controller::get_camera_count() {

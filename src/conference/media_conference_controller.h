@@ -73,7 +73,7 @@ public:
     int get_camera_count() override;
     void open_video_source(live_source source) override;
     int close_video_source() override;
-    std::vector<live_source> get_camera_list() override;
+    std::function<std::vector<live_source>()> camera_search() override;
     live_source get_video_source() override;
     std::string get_local_uid() override;
     std::string get_local_account() override;

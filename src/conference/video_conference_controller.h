@@ -31,7 +31,13 @@ public:
     virtual void open_video_source(live_source source) = 0;
     virtual int close_video_source() = 0;
     virtual std::vector<std::string> get_device_list() { return {}; }
-    virtual std::vector<live_source> get_camera_list() { return {}; }
+    // The device search as it stands now, to run on any thread: it may start the media backend
+    // and wait on it, so the GUI thread never runs it.
+    virtual std::function<std::vector<live_source>()> camera_search() {
+        return [] { return std::vector<live_source>(); };
+    }
+    // Searches on the calling thread.
+    std::vector<live_source> get_camera_list() { return camera_search()(); }
     virtual live_source get_video_source() = 0;
     virtual std::string get_local_uid() = 0;
     virtual std::string get_local_account() = 0;

@@ -13,12 +13,14 @@
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/rect.h"
+#include "io/velorin_render_interface.h"
 #include "io/velorin_service.h"
 #include "render/scene/main_screen.h"
 #include "render/scene/page_scene.h"
 #include "render/scene/widget_scene.h"
 #include "render/view/markable_view.h"
 #include "render/view/single_page_view.h"
+#include "render/view/text_content_view.h"
 #include "render/view/text_view.h"
 #include "render/view/widget_container_view.h"
 #include "session/session.h"
@@ -203,6 +205,11 @@ void VelorinFileInterface::updateText(const char* widgetId, const char* text, co
         }
     }
     screen->bringViewToFront(view, false);
+}
+
+void VelorinFileInterface::textPictureWritten() {
+    VLRender::View::TextContentView::pictureWritten();
+    VelorinRenderInterface::requestRender();
 }
 
 std::string VelorinFileInterface::backpassCurrentFile() {

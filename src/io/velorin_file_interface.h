@@ -34,6 +34,10 @@ public:
     static void updateText(const char* widgetId, const char* text, const char* textColor,
                            const char* bgColor, int fontSize, int x, int y, int width, int height,
                            const char* targetId);
+    // Any thread: the application wrote a text block's picture. Blocks whose picture was missing
+    // look for their file again on the next frame, which this requests; until such a notice they
+    // never look again.
+    static void textPictureWritten();
     // Asks the server to hand the file of the widget shown alone back to the meeting: the reply
     // text; without a widget shown alone (or without a main screen or session) a reply of
     // state 0.

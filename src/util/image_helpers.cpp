@@ -1,5 +1,6 @@
 #include "util/image_helpers.h"
 
+#include "io/velorin_file_interface.h"
 #include "platform/screen.h"
 #include "render/media/image_size_probe.h"
 #include "util/file_writes.h"
@@ -184,7 +185,7 @@ QPixmap render_text_block_pixmap(const QString& path, const QString& text, int p
     painter.setPen(QColor(text_color));
     painter.drawText(QRectF(0, 0, width, bounds.height()), Qt::AlignLeft | Qt::TextWordWrap, text);
     painter.end();
-    pixmap.save(path, "PNG");
+    if (pixmap.save(path, "PNG")) VLIO::VelorinFileInterface::textPictureWritten();
     return pixmap;
 }
 
@@ -200,7 +201,7 @@ QPixmap render_refused_text_block_pixmap(const QString& path, const QString& bac
     painter.drawLine(frame.topLeft(), frame.bottomRight());
     painter.drawLine(frame.topRight(), frame.bottomLeft());
     painter.end();
-    pixmap.save(path, "PNG");
+    if (pixmap.save(path, "PNG")) VLIO::VelorinFileInterface::textPictureWritten();
     return pixmap;
 }
 

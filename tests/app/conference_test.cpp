@@ -798,12 +798,32 @@ TEST_F(Conference, ServiceCountsScreenAndWindowBesideTheCameras) {
     EXPECT_FALSE(service.has_video_source());
     service.join_channel("chan");
     m_stack->cameras = {{"Cam A", "id-a"}};
-    EXPECT_EQ(service.get_video_source_count(), 3);
+    ASSERT_TRUE(wait_until([&] { return service.get_video_source_count() == 3; }));
     service.source_changed(service.get_camera_list()[0]);
     EXPECT_TRUE(service.has_video_source());
     service.close_video_source();
     EXPECT_FALSE(service.has_video_source());
     EXPECT_EQ(service.get_account(), kAccount);
+}
+
+// The device search starts GStreamer, which may hang: asking for the cameras returns the last
+// list found at once, the event loop turns while a search is held, and its list comes after.
+TEST_F(Conference, TheCameraListNeverWaitsForTheDeviceSearch) {
+    conference_service service(m_stack, kAppId);
+    service.join_channel("chan");
+    ASSERT_TRUE(called("login "));
+
+    m_stack->cameras = {{"Cam A", "id-a"}};
+    m_stack->hold_device_search();
+    EXPECT_TRUE(service.get_camera_list().empty()) << "the last list, not the search's";
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    ASSERT_TRUE(wait_until([&] { return turned; }, 10000));
+    EXPECT_TRUE(service.get_camera_list().empty());
+
+    m_stack->end_device_search();
+    ASSERT_TRUE(wait_until([&] { return service.get_camera_list().size() == 1; }, 10000));
+    EXPECT_EQ(service.get_camera_list()[0].device_id, "id-a");
 }
 
 // The backend still prepares (a first initialisation may rebuild a registry on disk): the join

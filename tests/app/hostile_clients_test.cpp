@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,9 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -146,15 +150,54 @@ std::string page_action(int number, int sum,
 // resident memory show what the program holds: a program in a meeting frees far more as it runs.
 std::unique_ptr<VLTest::ProgramRun> start_host(const VLTest::StandIn& service,
                                                const QString& display, const char* account,
-                                               const char* topic, const QString& script) {
+                                               const char* topic, const QString& script,
+                                               VLTest::ProgramSetup setup = {}) {
     const char* options = std::getenv("ASAN_OPTIONS");
-    VLTest::ProgramSetup setup;
     setup.environment["ASAN_OPTIONS"] =
         std::string(options ? options : "") + ":quarantine_size_mb=4";
     setup.afterEntering = QString(R"({"say": "entered"})") + "\n" + script + "\n" +
                           R"({"say": "row done"})" + "\n" + R"({"sleep": 600000})";
     return VLTest::start_program(service, display, account, topic, setup);
 }
+
+// Every log the program wrote so far: its output and the log files under its home.
+std::string program_logs(const VLTest::ProgramRun& run) {
+    std::string text = run.out() + run.err();
+    QDirIterator files(run.home(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (!path.contains("log")) continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) text += file.readAll().toStdString();
+    }
+    return text;
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// A sound server that accepts every connection (the kernel does, into the backlog) and never
+// answers: the socket listens and nobody reads.
+class StalledSoundServer {
+public:
+    explicit StalledSoundServer(const std::string& path) : m_socket(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        listen(m_socket, 64);
+    }
+    ~StalledSoundServer() { close(m_socket); }
+    StalledSoundServer(const StalledSoundServer&) = delete;
+    StalledSoundServer& operator=(const StalledSoundServer&) = delete;
+
+private:
+    const int m_socket;
+};
 
 bool said(const VLTest::ProgramRun& run, const char* line) {
     return run.out().find(line) != std::string::npos;
@@ -407,5 +450,82 @@ TEST(HostileClients, TheProgramShowsHostilePicturesWithinItsMemoryAndAnswersThro
         // single need is a progressive JPEG's coefficients, all held until its last scan (2 bytes
         // a sample: 147 MB for 49 megapixels in colour).
         EXPECT_LT(peak - entered, kPicturesMb) << row.name;
+    }
+}
+
+// The program in a meeting where a participant sends what no honest one would, each row a program
+// of its own: it stays under 400 MB, its front-end's probes of the host link are each answered
+// within a generous deadline throughout (the goal of a second is a benchmark's), and each refusal
+// is logged once, with its count.
+TEST(HostileClients, TheProgramRefusesAHostileParticipantsContentAndAnswersThroughout) {
+    VLTest::PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "no Xvfb";
+    VLTest::StandIn service;
+    VLTest::TempDir folder;
+    StalledSoundServer stalled(folder.file("stalled-sound"));
+    const auto text_widget = [](int n, std::string text) {
+        nlohmann::json widget = VLTest::widgetJson("TextWidget", VLTest::idText(8000 + n), n + 1);
+        widget["text"] = std::move(text);
+        return widget;
+    };
+    const struct {
+        const char* name;
+        std::function<nlohmann::json()> widgets;
+        std::map<std::string, std::string> environment;
+        const char* refusal;  // logged exactly once; none for ""
+    } rows[] = {
+        {"a text block of 10 MB",
+         [&] { return nlohmann::json::array({text_widget(0, std::string(10u << 20, 'w'))}); },
+         {},
+         "of 10485760 characters refused"},
+        {"100,000 text widgets on a page",
+         [&] {
+             nlohmann::json widgets = nlohmann::json::array();
+             for (int n = 0; n < 100000; ++n) widgets.push_back(text_widget(n, "w"));
+             return widgets;
+         },
+         {},
+         ""},
+        {"a sound server that accepts and never answers, at entry",
+         [&] { return nlohmann::json::array({text_widget(0, "w")}); },
+         {{"PULSE_SERVER", "unix:" + folder.file("stalled-sound")}},
+         ""},
+    };
+    for (const auto& row : rows) {
+        VLTest::ProgramSetup setup;
+        setup.environment = row.environment;
+        const auto run =
+            start_host(service, display.name(), "hostile-host", "hostile",
+                       probes(100) + "\n" + R"({"longest_wait": "longest probe"})",
+                       setup);
+        const auto said = [&run](const char* line) { return ::said(*run, line); };
+        ASSERT_TRUE(
+            VLTest::wait_until([&] { return said("entered") || said("script failed"); }, 90000))
+            << row.name << run->out() << run->err();
+        VLTest::place_board_window(display.name(), *run, 0);
+        const long entered = peak_mb(run->pid());
+        const auto began = std::chrono::steady_clock::now();
+        const std::string session = VLTest::sessions_besides(service, {}).value(0).toStdString();
+        service.push(3, 3, page_action(1, 1, row.widgets()), session);
+        EXPECT_TRUE(
+            VLTest::wait_until([&] { return said("row done") || said("script failed"); }, 180000))
+            << row.name;
+        const long peak = peak_mb(run->pid());
+        const std::string out = run->out();
+        const size_t waited = out.find("longest probe ");
+        const long longest = waited == std::string::npos ? -1 : std::stol(out.substr(waited + 14));
+        std::cout << "[ figures  ] program against " << row.name << ": "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - began)
+                         .count()
+                  << " ms, peak resident memory " << peak << " MB (" << entered
+                  << " MB once entered), longest host-link answer " << longest << " ms\n";
+        EXPECT_FALSE(said("script failed")) << row.name << "\n" << out;
+        EXPECT_EQ(kill(run->pid(), 0), 0) << row.name;
+        // What the row costs: the most a program of 150 MB may add under 400 MB (the sanitizer's
+        // own share makes the program larger than it is).
+        EXPECT_LT(peak - entered, 250) << row.name;
+        if (*row.refusal)
+            EXPECT_EQ(occurrences(program_logs(*run), row.refusal), 1u) << row.name;
     }
 }

@@ -682,6 +682,8 @@ TEST_F(MeetWindowTest, TheVideoButtonOffersTheSourcesAndSharesTheOneChosen) {
     // In the channel, with a camera: chosen, it is shared; the next click stops it.
     conference.join_channel("chan");
     media->cameras = {{"Cam A", "id-a"}};
+    // The button offers the cameras last found; the search runs beside the GUI.
+    ASSERT_TRUE(VLTest::wait_until([&] { return conference.get_camera_list().size() == 1; }));
     EXPECT_EQ(answer_video_dialog(
                   video, [](VLVideoInputSelectView* dialog) { dialog->onCameraClicked(0); }),
               3);

@@ -63,9 +63,14 @@ private:
 
 class recording_devices : public video_device_manager {
 public:
-    recording_devices(media_call_log& log, std::vector<recorded_camera> cameras)
-        : m_log(log), m_cameras(std::move(cameras)) {}
+    recording_devices(media_call_log& log, std::vector<recorded_camera> cameras,
+                      std::shared_ptr<device_search_hold> hold)
+        : m_log(log), m_cameras(std::move(cameras)), m_hold(std::move(hold)) {}
     std::shared_ptr<video_device_collection> enumerateVideoDevices() override {
+        {
+            std::unique_lock<std::mutex> held(m_hold->lock);
+            m_hold->ended.wait_for(held, std::chrono::seconds(30), [this] { return !m_hold->held; });
+        }
         return std::make_shared<recording_cameras>(m_cameras);
     }
     int setDevice(const std::string& id) override {
@@ -76,6 +81,7 @@ public:
 private:
     media_call_log& m_log;
     std::vector<recorded_camera> m_cameras;
+    const std::shared_ptr<device_search_hold> m_hold;
 };
 
 class recording_signalling : public signalling_client {
@@ -122,7 +128,7 @@ public:
         return std::make_shared<recording_parameters>(m_stack.log);
     }
     std::shared_ptr<video_device_manager> queryDeviceManager() override {
-        return std::make_shared<recording_devices>(m_stack.log, m_stack.cameras);
+        return std::make_shared<recording_devices>(m_stack.log, m_stack.cameras, m_stack.m_searchHold);
     }
     bool registerVideoRenderFactory(external_video_render_factory* factory) override {
         m_stack.factory = factory;
@@ -232,6 +238,19 @@ void recording_media_stack::end_preparation() {
     std::thread([&waiting] {
         for (const auto& ready : waiting) ready();
     }).join();
+}
+
+void recording_media_stack::hold_device_search() {
+    std::lock_guard<std::mutex> hold(m_searchHold->lock);
+    m_searchHold->held = true;
+}
+
+void recording_media_stack::end_device_search() {
+    {
+        std::lock_guard<std::mutex> hold(m_searchHold->lock);
+        m_searchHold->held = false;
+    }
+    m_searchHold->ended.notify_all();
 }
 
 std::shared_ptr<media_engine> recording_media_stack::createEngine() {

@@ -43,6 +43,14 @@ struct recorded_camera {
     bool fails = false;
 };
 
+// Held, a device search waits (30 s at most) as a hung GStreamer start would. Shared with the
+// searches, which may outlive the stack.
+struct device_search_hold {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool held = false;
+};
+
 // A media backend that records every call and answers as scripted. The test raises the
 // engine's and the signalling service's reports through the handlers the conference gave.
 class recording_media_stack : public velorin::conference::media::media_stack {
@@ -53,6 +61,8 @@ public:
     // most).
     void hold_preparation();
     void end_preparation();
+    void hold_device_search();
+    void end_device_search();
     std::shared_ptr<velorin::conference::media::media_engine> createEngine() override;
     std::shared_ptr<velorin::conference::media::signalling_client> createSignalling(
         const std::string& appId) override;
@@ -81,6 +91,7 @@ private:
     std::condition_variable m_prepared;
     bool m_preparing = false;
     std::vector<std::function<void()>> m_waiting;
+    const std::shared_ptr<device_search_hold> m_searchHold = std::make_shared<device_search_hold>();
     mutable std::mutex m_canvasLock;
     std::vector<velorin::conference::media::video_canvas> m_canvases;
 };

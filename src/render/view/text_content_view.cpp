@@ -23,6 +23,9 @@ namespace {
 // The kind of text-block event that asks the application for a picture.
 constexpr int kTextBlockNew = 1;
 
+// Counts the pictures the application wrote, in the whole process.
+std::atomic<uint64_t> g_picturesWritten{0};
+
 bool fileExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
@@ -78,12 +81,18 @@ void TextContentView::refreshPicture() {
         fontSize = m_widget->getFontSize();
     }
     const std::string name = pictureName(text, textColor, bgColor, fontSize);
+    const uint64_t notices = g_picturesWritten.load();
+    // Missing at the last look: nothing to look for until some picture was written.
+    if (name == m_missingName && notices == m_noticesSeen) return;
+    m_noticesSeen = notices;
     const std::string path =
         VLCore::joinPath(VLIO::VelorinService::instance().getConfig("CacheDir"), name);
     if (fileExists(path)) {
+        m_missingName.clear();
         loadPicture(path);
         return;
     }
+    m_missingName = name;
     if (name == m_requestedName) return;
     m_requestedName = name;
     const auto board = VLCore::getChannelBoard();
@@ -91,6 +100,10 @@ void TextContentView::refreshPicture() {
         logger->info("\n   white   md5     %s \n", name.c_str());
     notify_text_block_event(m_widget->getId().str(), text, textColor, bgColor, fontSize,
                             kTextBlockNew, m_widget->getParentId().str());
+}
+
+void TextContentView::pictureWritten() {
+    ++g_picturesWritten;
 }
 
 bool TextContentView::loadPicture(const std::string& path) {

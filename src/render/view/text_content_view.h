@@ -47,8 +47,11 @@ public:
     // Looks for the picture until it was loaded, and keeps the one shown in the budget.
     void draw(const Transform& world) override;
 
+    // Any thread: some block's picture was written. A view whose file was missing looks again.
+    static void pictureWritten();
     // Loads the picture when its file exists, else asks the application to render it (once per
-    // content: the request is not repeated on every frame while the file is missing).
+    // content). While the file is missing it is looked for again only after a new content or a
+    // notice of a written picture, never on every frame.
     void refreshPicture();
     // Asks for the file's picture, or shows it once it came; false without a block or context.
     // A file that does not decode leaves the old picture, and is tried again once it changed.
@@ -77,6 +80,9 @@ private:
     std::mutex m_contentMutex;
     // The name the application was last asked to render.
     std::string m_requestedName;
+    // The name whose file was missing at the last look, and the count of written pictures then.
+    std::string m_missingName;
+    uint64_t m_noticesSeen = 0;
 };
 
 }  // namespace View

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+#include <thread>
 
 using nlohmann::json;
 using VLRender::Gesture::SingleTouchInfo;
@@ -111,11 +113,20 @@ TEST_F(TextViews, AMissingPictureIsAskedForOncePerContentAndLoadedOnceItExists) 
     EXPECT_EQ(pictureRequests(), 2);
     EXPECT_EQ(m_widget->getFontSize(), 21);
 
-    // A file that does not decode is looked at again once it changed; once it decodes, the
-    // picture is shown. Pictures are decoded off this thread: each delivery asks for a frame.
+    // The missing file is not looked for on every frame, only after a notice that the
+    // application wrote a picture. A file that does not decode is looked at again once it
+    // changed; once it decodes, the picture is shown. Pictures are decoded off this thread:
+    // each delivery asks for a frame.
     const std::string path = m_dir.file("8727a5e43698ae68e51a3022427c5b29.png");
     VLTest::writeFile(path, "not a picture");
     const auto asked = context->getRenderRequestCount();
+    // A second of frames without a notice: the file written meanwhile is never decoded.
+    for (int frame = 0; frame < 60; ++frame) {
+        view->refreshPicture();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    EXPECT_EQ(context->getRenderRequestCount(), asked) << "looked for without a notice";
+    TextContentView::pictureWritten();
     view->refreshPicture();
     ASSERT_TRUE(VLTest::eventually([&] { return context->getRenderRequestCount() > asked; }));
     view->refreshPicture();
@@ -123,6 +134,7 @@ TEST_F(TextViews, AMissingPictureIsAskedForOncePerContentAndLoadedOnceItExists) 
     EXPECT_FALSE(view->isPictureReady());
     EXPECT_EQ(context->getRenderRequestCount(), asked + 1) << "the same file is not decoded again";
     writePicture(path);
+    TextContentView::pictureWritten();
     EXPECT_TRUE(VLTest::eventually([&] {
         view->refreshPicture();
         return view->isPictureReady();

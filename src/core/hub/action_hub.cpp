@@ -128,7 +128,9 @@ size_t ActionHub::waitingBytesLocked() const {
 void ActionHub::clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     clearLocked();
-    m_pageRequested.reset();
+    // An ask made or owed was for the page left: entering brings a page of its own.
+    m_pageAwaited = false;
+    m_askOwed = false;
 }
 
 void ActionHub::clearLocked() {

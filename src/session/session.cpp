@@ -52,6 +52,12 @@ const char* const kHeldTrimmedNotice = "网络断开期间的部分笔迹未能�
 // Told at a loss when drawing written before it was forgotten unconfirmed for want of room: the
 // service may not have read it, and nothing is left to tell or send again.
 const char* const kUnconfirmedForgottenNotice = "断线前的部分笔迹可能未送达其他参会者";
+// Told when the page read after a loss lacked strokes written before it. Either the service never
+// read them, or someone erased them while this participant was away and its erasure never came
+// here: the page cannot tell which. They are sent again, since drawing lost is worse than an
+// erased stroke back, and the user is told.
+const char* const kResentAfterLossNotice =
+    "断线前的部分笔迹已重新发送，断线期间被他人擦除的可能重现";
 
 // Message types of the "messageDefine" header.
 enum message_type : int {
@@ -594,6 +600,11 @@ void session::settle_with_page(const std::string& data) {
         }
     }
     if (trimmed) notify_toast(kHeldTrimmedNotice);
+    const bool strokesAgain = std::any_of(again.begin(), again.end(), [](const std::string& frame) {
+        const action_header header = header_of_frame(frame);
+        return !header.fragment && header.packetType == VLCore::kPacketDrawing;
+    });
+    if (strokesAgain) notify_toast(kResentAfterLossNotice);
     for (const auto& frame : again)
         VLIO::VelorinRenderInterface::dispatchRemoteAction(action_of_frame(frame).dump().c_str());
 }

@@ -351,7 +351,7 @@ Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& nam
     for (size_t step = 0; step < schedule.operations.size(); ++step) {
         for (const auto& fault : schedule.faults) {
             const auto& session = participants[fault.participant]->session;
-            if (fault.start == step) applyFault(server, fault, session, true);
+            if (fault.start == step && fault.delayMs == 0) applyFault(server, fault, session, true);
             if (fault.end == step) applyFault(server, fault, session, false);
         }
         const Operation& operation = schedule.operations[step];
@@ -362,6 +362,18 @@ Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& nam
                              " stopped answering at operation " + std::to_string(step) + "\n" +
                              participants[operation.participant]->logTail();
             return outcome;
+        }
+        for (const auto& fault : schedule.faults) {
+            if (fault.start != step || fault.delayMs == 0) continue;
+            auto& faulted = *participants[fault.participant];
+            // Its own operation under way is the one the fault is to meet.
+            if (fault.participant != operation.participant && !faulted.collect()) {
+                outcome.detail = "participant " + std::to_string(fault.participant) +
+                                 " stopped answering before its fault\n" + faulted.logTail();
+                return outcome;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+            applyFault(server, fault, faulted.session, true);
         }
     }
     for (const auto& fault : schedule.faults)

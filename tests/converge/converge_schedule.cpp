@@ -218,13 +218,15 @@ Operation erasing(int participant, const Operation& stroke, int& time) {
     return operation;
 }
 
-Fault fault(Fault::Kind kind, int participant, size_t start, int passing = 1) {
+Fault fault(Fault::Kind kind, int participant, size_t start, int passing = 1,
+            int delayMs = 0) {
     Fault made;
     made.kind = kind;
     made.participant = participant;
     made.start = start;
     made.end = start + 1;
     made.passing = passing;
+    made.delayMs = delayMs;
     return made;
 }
 
@@ -232,13 +234,19 @@ Fault fault(Fault::Kind kind, int participant, size_t start, int passing = 1) {
 
 std::vector<std::pair<std::string, Schedule>> lossCases() {
     constexpr int kA = 0, kB = 1, kC = 2;
+    // Well inside a long stroke (150 samples, a frame each) and past its first messages.
+    constexpr int kIntoLongStroke = 1200;
+    // Inside an eraser pass, before its end.
+    constexpr int kIntoEraserPass = 40;
+    // Long enough for a finished operation's last message to leave.
+    constexpr int kAfterAnswer = 300;
     std::vector<std::pair<std::string, Schedule>> cases;
     int time = 1000;
     {
         Schedule s;
         s.operations = {shortStroke(kB, 300, 900, time), longStroke(kA, 300, time),
                         shortStroke(kC, 900, 900, time)};
-        s.faults = {fault(Fault::kLoseMidStroke, kA, 1)};
+        s.faults = {fault(Fault::kLoseMidStroke, kA, 1, 0, kIntoLongStroke)};
         cases.emplace_back("a stroke under way as its drawer's link drops", s);
     }
     {
@@ -246,7 +254,8 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
         const Operation target = shortStroke(kA, 400, 400, time);
         s.operations = {target, erasing(kB, target, time), shortStroke(kC, 900, 300, time),
                         shortStroke(kA, 300, 900, time), shortStroke(kC, 1200, 700, time)};
-        s.faults = {fault(Fault::kDrop, kB, 2), fault(Fault::kDrop, kA, 3)};
+        s.faults = {fault(Fault::kDrop, kB, 2, 0, kAfterAnswer),
+                    fault(Fault::kDrop, kA, 3, 0, kAfterAnswer)};
         cases.emplace_back("an erased stroke after two drops", s);
     }
     {
@@ -254,7 +263,7 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
         const Operation target = shortStroke(kA, 400, 400, time);
         s.operations = {target, shortStroke(kB, 900, 300, time), erasing(kA, target, time),
                         shortStroke(kC, 1200, 700, time)};
-        s.faults = {fault(Fault::kLoseMidStroke, kA, 2, 0)};
+        s.faults = {fault(Fault::kLoseMidStroke, kA, 2, 0, kIntoEraserPass)};
         cases.emplace_back("an erasure lost with its link", s);
     }
     {
@@ -270,7 +279,7 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
         Schedule s;
         s.operations = {shortStroke(kA, 300, 200, time), longStroke(kA, 500, time),
                         shortStroke(kC, 900, 1000, time)};
-        s.faults = {fault(Fault::kDrop, kB, 1)};
+        s.faults = {fault(Fault::kDrop, kB, 1, 0, kIntoLongStroke)};
         cases.emplace_back("a receiver's drop while a peer draws", s);
     }
     return cases;

@@ -57,6 +57,9 @@ struct Fault {
     size_t end = 0;
     // kLoseMidStroke: the messages that pass before the lost one.
     int passing = 1;
+    // Above zero: the fault starts this long after operation `start` was sent, so that it meets
+    // that operation under way, and only once its own participant has answered any other.
+    int delayMs = 0;
 };
 
 struct Schedule {

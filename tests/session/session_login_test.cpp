@@ -240,6 +240,9 @@ std::string actionText(const std::string& id, bool fragment, bool more) {
         .dump();
 }
 
+const std::string kResentNotice =
+    "notify_toast(断线前的部分笔迹已重新发送，断线期间被他人擦除的可能重现)";
+
 // The page the service sends on an entry, holding these strokes.
 std::string pageHolding(const std::vector<std::string>& strokes) {
     nlohmann::json ink = nlohmann::json::array();
@@ -253,6 +256,7 @@ std::string pageHolding(const std::vector<std::string>& strokes) {
 // strokes written before a loss that the page lacks leave again, whole, once it came; those it
 // holds do not, nor other actions, since an old move or edit sent again would undo a newer one.
 TEST_F(SessionLogin, StrokesWrittenBeforeALossThatThePageLacksLeaveAgain) {
+    VLTest::clearAppNotifications();
     session().set_topic_id("topic-1");
     loginAs(kLoginSender, kLoginSessionId);
     const std::vector<std::string> before = {
@@ -280,6 +284,35 @@ TEST_F(SessionLogin, StrokesWrittenBeforeALossThatThePageLacksLeaveAgain) {
                               before[0], before[1]})
         expected.push_back(again);
     EXPECT_EQ(actionsRead(m_server.texts("text")), expected);
+    // The page cannot tell a stroke the service never read from one erased meanwhile.
+    const auto told = VLTest::appNotifications();
+    EXPECT_EQ(std::count(told.begin(), told.end(), kResentNotice), 1);
+}
+
+// A page that holds everything written before the loss settles it: nothing leaves again, and
+// the user hears of nothing.
+TEST_F(SessionLogin, APageHoldingEverythingWrittenBeforeALossTellsNothing) {
+    VLTest::clearAppNotifications();
+    session().set_topic_id("topic-1");
+    loginAs(kLoginSender, kLoginSessionId);
+    const std::vector<std::string> before = {actionText("s1", false, true),
+                                             actionText("s1", true, false)};
+    for (const auto& action : before) session().send_action(action);
+    ASSERT_TRUE(m_server.waitForCount("text", 1 + before.size()));
+    m_server.drop();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+    ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
+    m_server.push(3, 3, pageHolding({"s1"}), kLoginSessionId);
+    session().send_action(actionText("after", false, false));
+    ASSERT_TRUE(m_server.waitFor([](const nlohmann::json& records) {
+        const auto found = actionsAndJoins(records);
+        return std::count(found.begin(), found.end(), "action") >= 3;
+    }));
+    std::vector<std::string> expected = before;
+    expected.push_back(actionText("after", false, false));
+    EXPECT_EQ(actionsRead(m_server.texts("text")), expected);
+    const auto told = VLTest::appNotifications();
+    EXPECT_EQ(std::count(told.begin(), told.end(), kResentNotice), 0);
 }
 
 // A stroke a later action took away, by erasing it or clearing its page, is not sent again: it

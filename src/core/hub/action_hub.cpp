@@ -128,8 +128,7 @@ size_t ActionHub::waitingBytesLocked() const {
 void ActionHub::clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     clearLocked();
-    // An ask of the old page, made or owed, is no concern of the page entered now.
-    m_lastAsk.reset();
+    // An ask made or owed was for the page left: entering brings a page of its own.
     m_pageAwaited = false;
     m_askOwed = false;
 }

@@ -128,7 +128,7 @@ size_t ActionHub::waitingBytesLocked() const {
 void ActionHub::clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     clearLocked();
-    m_pageRequested.reset();
+    m_pageAwaited = false;
 }
 
 void ActionHub::clearLocked() {

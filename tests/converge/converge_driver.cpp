@@ -159,6 +159,21 @@ void applyFault(VLTest::StandIn& server, const Fault& fault, const std::string& 
     }
 }
 
+// Strokes right after page changes and text blocks edited by two at once.
+json inputRaceCommand(const Operation& operation) {
+    if (operation.kind == Operation::kPageStroke)
+        return {{"op", "pageStroke"},
+                {"kind", operation.pageCommand},
+                {"page", operation.page},
+                {"wait", operation.wait},
+                {"points", operation.points}};
+    return {{"op", operation.kind == Operation::kText ? "text" : "editText"},
+            {"resource", operation.resource},
+            {"text", operation.text},
+            {"edits", operation.edits},
+            {"rect", operation.rect}};
+}
+
 json command(const Operation& operation) {
     switch (operation.kind) {
         case Operation::kStroke:
@@ -178,6 +193,10 @@ json command(const Operation& operation) {
                     {"time", operation.time}};
         case Operation::kPage:
             return {{"op", "page"}, {"kind", operation.pageCommand}, {"page", operation.page}};
+        case Operation::kPageStroke:
+        case Operation::kText:
+        case Operation::kTextEdit:
+            return inputRaceCommand(operation);
     }
     return nullptr;
 }
@@ -291,6 +310,39 @@ std::string lostWork(const std::vector<std::unique_ptr<Participant>>& participan
     return "";
 }
 
+// Every text block inserted is on every board with one text its participants typed: the
+// boards' equality already says which one, the same everywhere.
+std::string lostTextBlocks(const std::vector<std::unique_ptr<Participant>>& participants,
+                           const std::vector<json>& boards) {
+    std::set<std::string> typed;
+    for (const auto& participant : participants)
+        for (const auto& [sent, answer] : participant->answers()) {
+            if (answer.contains("text") && answer["text"].is_string())
+                typed.insert("text " + answer["text"].get<std::string>() + " " +
+                             sent.value("text", ""));
+            if (answer.value("edited", false))
+                for (int n = 1; n <= sent.value("edits", 0); ++n)
+                    typed.insert("text " + sent.value("resource", "") + " " +
+                                 sent.value("text", "") + " " + std::to_string(n));
+        }
+    for (const auto& participant : participants)
+        for (const auto& [sent, answer] : participant->answers()) {
+            if (!answer.contains("text") || !answer["text"].is_string()) continue;
+            const std::string prefix = "text " + answer["text"].get<std::string>() + " ";
+            for (size_t b = 0; b < boards.size(); ++b) {
+                std::string shown;
+                for (const auto& page : boards[b]["pages"])
+                    for (const auto& text : page.value("texts", json::array()))
+                        if (text.get<std::string>().rfind(prefix, 0) == 0) shown = text;
+                if (shown.empty()) return "participant " + std::to_string(b) + " lacks " + prefix;
+                if (!typed.count(shown))
+                    return "participant " + std::to_string(b) + " shows \"" + shown +
+                           "\", typed by no one";
+            }
+        }
+    return "";
+}
+
 // Who made the strokes and widgets a difference names, and the faults of the schedule.
 std::string origins(const std::vector<std::unique_ptr<Participant>>& participants,
                     const VLConverge::Schedule& schedule, const std::string& difference) {
@@ -300,7 +352,7 @@ std::string origins(const std::vector<std::unique_ptr<Participant>>& participant
     std::string text;
     for (size_t p = 0; p < participants.size(); ++p)
         for (const auto& [sent, answer] : participants[p]->answers())
-            for (const char* key : {"stroke", "widget"})
+            for (const char* key : {"stroke", "widget", "text"})
                 if (answer.contains(key) && answer[key].is_string() &&
                     difference.find(answer[key].get<std::string>()) != std::string::npos)
                     text += "\n  " + std::string(key) + " " + answer[key].get<std::string>() +
@@ -406,6 +458,7 @@ Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& nam
         }
     }
     outcome.detail = lostWork(participants, boards);
+    if (outcome.detail.empty()) outcome.detail = lostTextBlocks(participants, boards);
     outcome.passed = outcome.detail.empty();
     if (!outcome.passed) outcome.detail += origins(participants, schedule, outcome.detail);
     if (outcome.passed) {

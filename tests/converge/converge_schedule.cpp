@@ -31,6 +31,17 @@ constexpr unsigned kMovePercentile = 82;
 // The page buttons' command kinds: next, previous, go to a page, new page.
 constexpr int kPageCommands[] = {VLCore::Command::kNextPage, VLCore::Command::kPreviousPage,
                                  VLCore::Command::kGoToPage, VLCore::Command::kNewPage};
+// The stream that adds strokes right after page changes and edits of one text block by two at
+// once, between the operations the first stream drew: those stay as they were.
+constexpr unsigned kInputRaceStream = 0x5eed73u;
+// Percent of operations before which a page change with a stroke right after it comes, and
+// before which a text block is inserted or edited by two participants at once.
+constexpr unsigned kPageStrokePercent = 4;
+constexpr unsigned kTextPercent = 4;
+// A stroke begun this long after its page change: from at once to long after the page shows.
+constexpr int kMaxPageStrokeWaitMs = 300;
+// Edits each of the two makes in a row: often one, sometimes a burst.
+constexpr int kMaxEditBurst = 20;
 
 // Plain arithmetic on the engine's output (not the standard distributions, whose results differ
 // between library versions).
@@ -129,6 +140,86 @@ Operation pageTurn(Random& random, int& pages) {
     return operation;
 }
 
+// A block that says "inserted" until someone edits it.
+Operation textBlock(Random& random, unsigned seed, size_t step) {
+    Operation operation;
+    operation.kind = Operation::kText;
+    char id[40];
+    std::snprintf(id, sizeof id, "77777777-%04x-4000-8000-%012zx", seed & 0xffff, step);
+    operation.resource = id;
+    operation.text = "inserted";
+    operation.rect = {random.between(100, 1500), random.between(100, 1000), 300, 80};
+    return operation;
+}
+
+Operation textEdit(Random& random, const std::string& resource, int participant, size_t step) {
+    Operation operation;
+    operation.kind = Operation::kTextEdit;
+    operation.participant = participant;
+    operation.resource = resource;
+    operation.text = "edit " + std::to_string(step) + " by " + std::to_string(participant);
+    operation.edits = random.below(2) ? 1 : random.between(2, kMaxEditBurst);
+    operation.rect = {random.between(100, 1500), random.between(100, 1000), 300, 80};
+    return operation;
+}
+
+// What the input race stream puts before one operation: a page change with a stroke after it,
+// a text block, or two edits of one block by two participants at once (the driver sends both
+// before it waits for either).
+std::vector<Operation> inputRaces(Random& random, unsigned seed, size_t step, int& pages,
+                                  std::vector<std::string>& blocks, int& time) {
+    std::vector<Operation> added;
+    if (random.below(100) < kPageStrokePercent) {
+        Operation turn = pageTurn(random, pages);
+        Operation operation = stroke(random, time);
+        operation.kind = Operation::kPageStroke;
+        operation.pageCommand = turn.pageCommand;
+        operation.page = turn.page;
+        operation.wait = random.between(0, kMaxPageStrokeWaitMs);
+        operation.participant = static_cast<int>(random.below(kParticipants));
+        added.push_back(std::move(operation));
+    }
+    if (random.below(100) < kTextPercent) {
+        if (blocks.empty() || random.below(4) == 0) {
+            added.push_back(textBlock(random, seed, step));
+            added.back().participant = static_cast<int>(random.below(kParticipants));
+            blocks.push_back(added.back().resource);
+        } else {
+            const std::string& block = blocks[random.below(static_cast<unsigned>(blocks.size()))];
+            const int first = static_cast<int>(random.below(kParticipants));
+            const int second =
+                (first + 1 + static_cast<int>(random.below(kParticipants - 1))) % kParticipants;
+            added.push_back(textEdit(random, block, first, step));
+            added.push_back(textEdit(random, block, second, step));
+        }
+    }
+    return added;
+}
+
+// The input races put between the schedule's operations, its faults moved along so that each
+// still starts and ends before the operation it did.
+void addInputRaces(Schedule& schedule, unsigned seed) {
+    Random random(seed ^ kInputRaceStream);
+    int pages = 1;
+    // Only the times within one gesture matter to the board.
+    int time = 1000;
+    std::vector<std::string> blocks;
+    std::vector<Operation> merged;
+    std::vector<size_t> moved;
+    for (size_t step = 0; step < schedule.operations.size(); ++step) {
+        for (auto& race : inputRaces(random, seed, step, pages, blocks, time))
+            merged.push_back(std::move(race));
+        moved.push_back(merged.size());
+        merged.push_back(std::move(schedule.operations[step]));
+    }
+    const size_t added = merged.size() - schedule.operations.size();
+    for (auto& fault : schedule.faults) {
+        fault.start = fault.start < moved.size() ? moved[fault.start] : fault.start + added;
+        fault.end = fault.end < moved.size() ? moved[fault.end] : fault.end + added;
+    }
+    schedule.operations = std::move(merged);
+}
+
 }  // namespace
 
 Schedule makeSchedule(unsigned seed, size_t operations) {
@@ -187,6 +278,7 @@ Schedule makeSchedule(unsigned seed, size_t operations) {
         fault.end = step + 1 + links.below(kMaxFaultOperations);
         schedule.faults.push_back(fault);
     }
+    addInputRaces(schedule, seed);
     return schedule;
 }
 

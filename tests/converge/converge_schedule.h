@@ -18,7 +18,9 @@ constexpr int kLateRegisterMs = 2000;
 
 // One thing a participant does, all its values fixed by the seed.
 struct Operation {
-    enum Kind { kStroke, kEraser, kWidget, kMove, kPage };
+    // kPageStroke: a page button, then a stroke `wait` ms later, shown page or not.
+    // kText: a text block inserted; kTextEdit: `edits` edits of one block in a row.
+    enum Kind { kStroke, kEraser, kWidget, kMove, kPage, kPageStroke, kText, kTextEdit };
     Kind kind = kStroke;
     int participant = 0;
     // Strokes and eraser passes: [x, y, time] in board units and milliseconds.
@@ -33,6 +35,11 @@ struct Operation {
     // Pages: the page button's command kind, and the page a go-to asks for.
     int pageCommand = 0;
     int page = 0;
+    // Page strokes: frames rendered between the page button and the stroke.
+    int wait = 0;
+    // Text blocks (`resource` their id): the text each edit is numbered after and how many.
+    std::string text;
+    int edits = 0;
 };
 
 // What the stand-in does to one participant, from before operation `start` until before

@@ -6,6 +6,8 @@
 //   converge_driver --seed N [--seed M ...]   runs those seeds
 //   converge_driver --seeds N                 runs seeds 1..N and prints a table
 //   --operations N                            N operations per seed (100 unless given)
+//   --races 0                                 without the races of links and input (see the
+//                                             schedule)
 //   converge_driver --losses [--logs DIR]     runs the fixed loss cases
 //   --logs DIR                                keeps the participants' logs and boards there
 // Exit status 0 when every seed passed. A failure prints the seed, the participants and the first
@@ -476,9 +478,9 @@ Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& nam
 
 }  // namespace
 
-Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
-    return runSchedule(VLConverge::makeSchedule(seed, operations), "seed-" + std::to_string(seed),
-                       logs);
+Outcome runSeed(unsigned seed, size_t operations, bool races, const std::string& logs) {
+    return runSchedule(VLConverge::makeSchedule(seed, operations, races),
+                       "seed-" + std::to_string(seed), logs);
 }
 
 // The fixed loss cases, one after the other; 0 when all passed.
@@ -501,6 +503,7 @@ int main(int argc, char** argv) {
     bool table = false;
     std::string logs;
     size_t operations = VLConverge::kDefaultOperations;
+    bool races = true;
     if (argc >= 2 && !std::strcmp(argv[1], "--losses"))
         return runLossCases(argc >= 4 && !std::strcmp(argv[2], "--logs") ? argv[3] : "");
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -511,6 +514,8 @@ int main(int argc, char** argv) {
         const unsigned value = static_cast<unsigned>(std::stoul(argv[i + 1]));
         if (!std::strcmp(argv[i], "--operations")) {
             operations = value;
+        } else if (!std::strcmp(argv[i], "--races")) {
+            races = value != 0;
         } else if (!std::strcmp(argv[i], "--seed")) {
             seeds.push_back(value);
         } else if (!std::strcmp(argv[i], "--seeds")) {
@@ -521,7 +526,7 @@ int main(int argc, char** argv) {
     if (seeds.empty()) {
         std::fprintf(stderr,
                      "usage: converge_driver --seed N [--seed M ...] | --seeds N"
-                     " [--operations N] [--logs DIR]\n");
+                     " [--operations N] [--races 0] [--logs DIR]\n");
         return 2;
     }
     if (table) std::printf("seed | operations | faults | result | time\n");
@@ -529,7 +534,7 @@ int main(int argc, char** argv) {
     const auto runStart = Clock::now();
     for (unsigned seed : seeds) {
         const auto start = Clock::now();
-        const Outcome outcome = runSeed(seed, operations, logs);
+        const Outcome outcome = runSeed(seed, operations, races, logs);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         passed += outcome.passed;
         if (table)

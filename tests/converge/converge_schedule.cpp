@@ -222,7 +222,7 @@ void addInputRaces(Schedule& schedule, unsigned seed) {
 
 }  // namespace
 
-Schedule makeSchedule(unsigned seed, size_t operations) {
+Schedule makeSchedule(unsigned seed, size_t operations, bool races) {
     Random random(seed);
     Schedule schedule;
     int times[kParticipants] = {1000, 1000, 1000};
@@ -268,6 +268,7 @@ Schedule makeSchedule(unsigned seed, size_t operations) {
             movables.push_back({operation.resource, static_cast<int>(random.below(kParticipants))});
         schedule.operations.push_back(std::move(operation));
     }
+    if (!races) return schedule;
     Random links(seed ^ kLinkFaultStream);
     for (size_t step = 0; step < operations; ++step) {
         if (links.below(100) >= kLinkFaultPercent) continue;

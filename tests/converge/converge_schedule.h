@@ -75,8 +75,10 @@ struct Schedule {
 };
 
 // The same seed gives the same schedule on every run and machine; a longer schedule of a seed
-// begins with the whole of its shorter ones.
-Schedule makeSchedule(unsigned seed, size_t operations = kDefaultOperations);
+// begins with the whole of its shorter ones. With `races`, links that go quiet, losses in the
+// middle of a stroke, strokes right after page changes and one text block edited by two at once
+// are added from streams of their own, so a seed keeps its other operations and faults.
+Schedule makeSchedule(unsigned seed, size_t operations = kDefaultOperations, bool races = true);
 
 // The losses of a link that once doubled, resurrected or lost strokes, one fixed schedule each,
 // by name.

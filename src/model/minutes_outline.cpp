@@ -33,7 +33,7 @@ minutes_outline::minutes_outline(const QJsonObject& root, int maxDepth)
         const QJsonValue element = current.subs.at(current.next++);
         if (current.depth + 1 > maxDepth) {
             m_nodes[static_cast<size_t>(current.owner)].clipped_below = true;
-            clip_below(element);
+            clip_below(element, m_nodes[static_cast<size_t>(current.owner)].id);
             continue;
         }
         // An element that is not an object is a topic without id and name.
@@ -50,15 +50,16 @@ minutes_outline::minutes_outline(const QJsonObject& root, int maxDepth)
     }
 }
 
-void minutes_outline::clip_below(const QJsonValue& sub) {
-    std::vector<QJsonValue> left{sub};
+void minutes_outline::clip_below(const QJsonValue& sub, const QString& above) {
+    std::vector<std::pair<QJsonValue, QString>> left{{sub, above}};
     while (!left.empty()) {
-        const QJsonObject topic = left.back().toObject();
+        const QJsonObject topic = left.back().first.toObject();
+        const QString parent = left.back().second;
         left.pop_back();
         const QString id = topic.value("nodeId").toString();
-        if (!id.isEmpty() && !m_seen.contains(id)) m_clipped.insert(id);
+        if (!id.isEmpty() && !m_seen.contains(id)) m_clipped.insert(id, parent);
         m_seen.insert(id);
-        for (const QJsonValue& child : topic.value("subs").toArray()) left.push_back(child);
+        for (const QJsonValue& child : topic.value("subs").toArray()) left.emplace_back(child, id);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -29,18 +30,19 @@ public:
     minutes_outline(const QJsonObject& root, int maxDepth);
 
     const std::vector<node>& nodes() const { return m_nodes; }
-    const QSet<QString>& clipped() const { return m_clipped; }
+    // Per topic left out, the id of the topic above it.
+    const QHash<QString, QString>& clipped() const { return m_clipped; }
     // The ids of every topic the list holds, those left out for their depth too.
     const QSet<QString>& ids() const { return m_seen; }
     // Topics the list came without, too deep for the JSON reader: their ids are not known.
     int cut() const { return m_cut; }
 
 private:
-    void clip_below(const QJsonValue& sub);
+    void clip_below(const QJsonValue& sub, const QString& above);
 
     std::vector<node> m_nodes;
     QSet<QString> m_seen;
-    QSet<QString> m_clipped;
+    QHash<QString, QString> m_clipped;
     int m_cut = 0;
 };
 

@@ -244,9 +244,12 @@ void treemodel::load(const QJsonObject& root) {
     // The server applies the own commands not answered yet after every notice heard so far;
     // those whose answers the road lost went out before it dropped, so before anything heard
     // since it came back.
-    std::vector<sent_command> replayed;
-    for (const sent_command& notice : m_heard)
-        if (notice.seq >= mark.seq) replayed.push_back(notice);
+    // Heard in order: the notices since the request are the tail.
+    const auto since = std::partition_point(m_heard.begin(), m_heard.end(),
+                                            [&](const sent_command& notice) {
+                                                return notice.seq < mark.seq;
+                                            });
+    std::vector<sent_command> replayed(since, m_heard.end());
     const auto returned = std::find_if(replayed.begin(), replayed.end(), [&](const auto& notice) {
         return notice.seq >= m_restored_seq;
     });
@@ -272,7 +275,8 @@ void treemodel::load(const QJsonObject& root) {
     if (m_root->child_count() == 0 && replayed.empty())
         reset_to(outline);
     else
-        morph_to(outline, replayed, true);
+        reshape_to(outline, replayed);
+    replay(replayed, true);
     emit clipped_topics_changed();
     create_doubtful_again(doubtful, listed);
     // Moves and renames heard since the request that the list may or may not hold were applied
@@ -292,17 +296,19 @@ size_t treemodel::drop_what_the_list_shows(std::vector<sent_command>& replayed,
     // again: a move applied twice would make the node adopt its siblings twice. Topics left out
     // for their depth are on the server too.
     const QSet<QString>& listed = outline.ids();
+    // Per topic, where its first creation or removal among these is.
+    QHash<QString, size_t> first_made_or_removed;
+    for (size_t at = 0; at < replayed.size(); ++at)
+        if (replayed[at].what == sent_command::remove || replayed[at].what == sent_command::create)
+            first_made_or_removed.insert(replayed[at].id,
+                                         first_made_or_removed.value(replayed[at].id, at));
     size_t held = replayed.size();
     for (; held > 0; --held) {
         const sent_command& command = replayed[held - 1];
         // A second removal of a topic removed nothing: it tells nothing of where the list was made.
         // Nor does a removal of a topic created since the list was asked for.
-        const bool removed_before = std::any_of(
-            replayed.begin(), replayed.begin() + static_cast<long>(held) - 1,
-            [&](const sent_command& earlier) {
-                return earlier.id == command.id && (earlier.what == sent_command::remove ||
-                                                    earlier.what == sent_command::create);
-            });
+        const bool removed_before =
+            first_made_or_removed.value(command.id, held - 1) < held - 1;
         if ((command.what == sent_command::create && listed.contains(command.id)) ||
             (command.what == sent_command::remove && !listed.contains(command.id) &&
              !removed_before && command.first_removal))
@@ -484,6 +490,15 @@ bool treemodel::being_removed(const treeitem* node) const {
 }
 
 bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
+    return remove_rows(position, count, parent, true);
+}
+
+bool treemodel::remove_alone(int row, const QModelIndex& parent) {
+    return remove_rows(row, 1, parent, false);
+}
+
+bool treemodel::remove_rows(int position, int count, const QModelIndex& parent,
+                            bool with_clipped) {
     if (parent.isValid() && parent.column() != 0) return false;
     treeitem* node = item(parent);
     if (position < 0 || position + count > node->child_count()) return false;
@@ -492,19 +507,34 @@ bool treemodel::removeRows(int position, int count, const QModelIndex& parent) {
     // Sub-topics left out for their depth are not known here: the server promotes them, and
     // only a list shows where.
     bool clipped_below = false;
-    // Every topic removed here that the server knows leaves it too; it would promote the
-    // sub-topics of a topic deleted alone.
+    // Every topic removed here that the server knows leaves it too, those left out for their
+    // depth included unless the topic goes alone; the server would promote the sub-topics of a
+    // topic deleted alone. Each row is one edit of the user's, told as one if refused.
     for (int row = position; row < position + count; ++row) {
+        const int edit = m_next_seq;
         bool clipped = false;
         height(node->child(row), &clipped);
         clipped_below = clipped_below || clipped;
+        QSet<QString> removed;
         std::vector<treeitem*> left{node->child(row)};
         while (!left.empty()) {
             treeitem* at = left.back();
             left.pop_back();
+            removed.insert(at->id());
             if (at->created()) send({0, sent_command::remove, at->id(), at->name(), {}, 0});
             for (int child = at->child_count() - 1; child >= 0; --child)
                 left.push_back(at->child(child));
+        }
+        if (clipped && with_clipped) {
+            for (const QString& id : clipped_under(removed)) {
+                send({0, sent_command::remove, id, {}, {}, 0});
+                unclip(id);
+            }
+            emit clipped_topics_changed();
+        }
+        for (auto at = m_sent.rbegin(); at != m_sent.rend() && at->seq >= edit; ++at) {
+            at->edit = edit;
+            at->acted = node->child(row)->name();
         }
     }
     // An editor open in a topic removed here hands its text over as it closes: it went with

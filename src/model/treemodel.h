@@ -61,6 +61,9 @@ public:
     // server knows, each applied as the server applies it.
     bool move_nodes(const QModelIndex& sourceParent, int sourceRow, int count,
                     const QModelIndex& destinationParent, int destinationRow, bool send);
+    // Removes the topic alone, its sub-topics moved out already: those left out for their depth
+    // stay, and the server promotes them. removeRows() removes the topics with every level below.
+    bool remove_alone(int row, const QModelIndex& parent);
     // How many topics of the server's are left out for their depth.
     int clipped_topics() const { return m_clipped.size() + m_cut_topics; }
     // Whether outdenting the topic, with the siblings after it that it adopts, would bring up
@@ -84,8 +87,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
-    // `text` is the refused name, or the name of the topic not removed or moved.
-    void edit_refused(refused_edit what, const QString& text);
+    // `text` is the refused name, or the name of the topic the user removed or moved. `edit`
+    // tells the user's edits apart: the refused commands of one edit (a topic removed with its
+    // sub-topics) carry the same number.
+    void edit_refused(refused_edit what, const QString& text, int edit);
     void clipped_topics_changed();
 
 private slots:
@@ -123,8 +128,8 @@ private:
         bool own = false;
         // An own command that could not be sent.
         bool unsent = false;
-        // An own removal that left room for topics left out for their depth: only a list made
-        // after the server applied it shows them.
+        // An own command that left room for topics left out for their depth, or brings them up:
+        // only a list made after the server applied it shows them.
         bool reveals = false;
         // A heard removal of a topic the server had until then.
         bool first_removal = false;
@@ -132,6 +137,10 @@ private:
         // list it was made from showed it applied. Applied again, a move would make its topic
         // adopt its siblings once more.
         bool in_copy = false;
+        // The user's edit it is part of, by the sequence number of its first command, and the
+        // name of the topic it acted on; -1: an edit of its own, on its own topic.
+        int edit = -1;
+        QString acted = {};
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
@@ -170,6 +179,7 @@ private:
     static int order_of(const treeitem* node);
     static treeitem* known_before(const treeitem* node);
 
+    bool remove_rows(int position, int count, const QModelIndex& parent, bool with_clipped);
     // A topic the user is removing takes no edits.
     bool being_removed(const treeitem* node) const;
 
@@ -220,14 +230,24 @@ private:
     void heard_after_list(const sent_command& heard, bool applied);
     // Takes note of the topics the server has, and those it no longer has.
     void confirm_listed(const minutes_outline& outline);
-    // A topic left out for its depth; the node above it, if known, keeps the mark.
-    void clip_id(const QString& id, treeitem* above);
+    // A topic left out for its depth, below `parentId`; the node above it, if known, keeps the
+    // mark.
+    void clip_id(const QString& id, const QString& parentId, treeitem* above);
+    // A topic left out moved below `parentId`. The server's move may make it adopt siblings that
+    // follow it, and their order is not known here: where those now are is unsure.
+    void move_clipped(const QString& id, const QString& parentId);
+    // The ids of the topics left out below these topics, at any depth.
+    QStringList clipped_under(const QSet<QString>& ids) const;
+    // A topic left out is gone: its sub-topics take its place, as deep as it was.
+    void unclip(const QString& id);
 
     // Loading: a whole new tree, or the current one changed into the server's.
     void reset_to(const minutes_outline& outline);
-    // `listed`: the outline may hold moves replayed already.
-    void morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed,
-                  bool listed);
+    // The current tree changed into the outline's, own topics the server does not know yet
+    // kept; `replayed` go again after it with replay(). `listed`: the outline may hold moves
+    // replayed already.
+    void reshape_to(const minutes_outline& outline, const std::vector<sent_command>& replayed);
+    void replay(const std::vector<sent_command>& replayed, bool listed);
     void on_list_request_ended();
     // Of the notices heard since a list's request and the own commands not answered yet, drops
     // those the list holds already; the number of heard moves it cannot tell about.
@@ -242,6 +262,9 @@ private:
     // still on its way carries it.
     bool lost_by_refusal(const sent_command& refused) const;
     void answer(std::deque<sent_command>::iterator answered, bool applied);
+    // Asks for a list once the server applied an own command that brings up topics left out for
+    // their depth and none such is on its way any more: one list shows what a run of them did.
+    void list_once_revealed();
     // Own commands sent before the road to the server last came back, once a list made after
     // that shows what became of them: their answers may have been lost with the road.
     std::vector<sent_command> take_doubtful(int listed_after);
@@ -256,8 +279,9 @@ private:
     int m_copy_generation = 0;
     std::unique_ptr<treeitem> m_root;
     QHash<QString, treeitem*> m_index;
-    // Ids of the server's topics left out below the deepest level kept.
-    QSet<QString> m_clipped;
+    // Ids of the server's topics left out below the deepest level kept, each with the id of the
+    // topic above it: empty where a move among them left that unsure.
+    QHash<QString, QString> m_clipped;
     // Topics left out that the last list came without: too deep for the JSON reader.
     int m_cut_topics = 0;
     // Own commands not answered yet, in the order sent.
@@ -288,6 +312,9 @@ private:
     int m_restored_seq = 0;
     // The sequence number of the last own command that could not leave.
     int m_last_unsent_seq = -1;
+    // The server applied an own command that brings up topics left out, and no list asked for
+    // since shows them.
+    bool m_revealed = false;
     // Per list request on its way: the sequence number of what comes after it, and the
     // generation of the whole copy then (-1: none).
     struct list_mark {

@@ -49,8 +49,8 @@ void treemodel::reset_to(const minutes_outline& outline) {
     endResetModel();
 }
 
-void treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_command>& replayed,
-                         bool listed) {
+void treemodel::reshape_to(const minutes_outline& outline,
+                           const std::vector<sent_command>& replayed) {
     std::vector<place> places;
     QHash<const treeitem*, int> place_index;
     for (const auto& listed : outline.nodes()) {
@@ -151,10 +151,19 @@ void treemodel::morph_to(const minutes_outline& outline, const std::vector<sent_
     m_root->set_clipped(places[0].clipped_below);
     m_clipped = outline.clipped();
     m_cut_topics = outline.cut();
+}
+
+void treemodel::replay(const std::vector<sent_command>& replayed, bool listed) {
     // A topic whose parent is gone stays where it shows, unknown to the server, until the
     // server answers its creation.
-    for (const sent_command& command : replayed)
-        if (!listed || !already_applied(command)) apply(command);
+    for (const sent_command& command : replayed) {
+        if (listed && already_applied(command)) continue;
+        // An own command that brings up topics left out for their depth, applied again after
+        // another's edit: only a list made once the server applied it shows them.
+        if (apply(command) == outcome::unknown && command.own && !command.heard)
+            for (sent_command& travelling : m_sent)
+                if (travelling.seq == command.seq) travelling.reveals = true;
+    }
 }
 
 }  // namespace mardusk::velorin::model

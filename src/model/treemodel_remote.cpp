@@ -12,11 +12,53 @@
 
 namespace mardusk::velorin::model {
 
-void treemodel::clip_id(const QString& id, treeitem* above) {
+void treemodel::clip_id(const QString& id, const QString& parentId, treeitem* above) {
     if (above) above->set_clipped(true);
     if (id.isEmpty() || m_clipped.contains(id)) return;
-    m_clipped.insert(id);
+    m_clipped.insert(id, parentId);
     emit clipped_topics_changed();
+}
+
+void treemodel::move_clipped(const QString& id, const QString& parentId) {
+    const QString left = m_clipped.value(id);
+    for (auto at = m_clipped.begin(); at != m_clipped.end(); ++at)
+        if (!left.isEmpty() && at.value() == left) at.value().clear();
+    m_clipped.insert(id, parentId);
+}
+
+void treemodel::unclip(const QString& id) {
+    const QString above = m_clipped.take(id);
+    for (auto at = m_clipped.begin(); at != m_clipped.end(); ++at)
+        if (at.value() == id) at.value() = above;
+}
+
+QStringList treemodel::clipped_under(const QSet<QString>& ids) const {
+    // Per topic left out, whether its chain of topics above reaches one of `ids`; each chain is
+    // walked once.
+    QHash<QString, bool> within;
+    QStringList below;
+    for (auto topic = m_clipped.begin(); topic != m_clipped.end(); ++topic) {
+        QStringList chain;
+        QString at = topic.key();
+        bool reached = false;
+        while (!at.isEmpty() && m_clipped.contains(at) && !within.contains(at)) {
+            chain.append(at);
+            at = m_clipped.value(at);
+            if (ids.contains(at)) {
+                reached = true;
+                at.clear();
+            } else if (chain.size() > m_clipped.size()) {  // a loop no server outline has
+                at.clear();
+            }
+        }
+        if (!at.isEmpty() && within.contains(at)) reached = within.value(at);
+        for (const QString& id : chain) within.insert(id, reached);
+    }
+    for (auto topic = within.begin(); topic != within.end(); ++topic)
+        if (topic.value()) below.append(topic.key());
+    // Sent in the same order however the hash lays them out.
+    below.sort();
+    return below;
 }
 
 treemodel::outcome treemodel::apply_create(const QString& id, const QString& name,
@@ -33,11 +75,11 @@ treemodel::outcome treemodel::apply_create(const QString& id, const QString& nam
     treeitem* parent = known(parentId);
     if (!parent) {
         if (!m_clipped.contains(parentId)) return outcome::unknown;
-        clip_id(id, nullptr);
+        clip_id(id, parentId, nullptr);
         return outcome::applied;
     }
     if (depth(parent) >= kMaxDepth) {
-        clip_id(id, parent);
+        clip_id(id, parentId, parent);
         return outcome::applied;
     }
     if (!existing) {
@@ -80,8 +122,9 @@ treemodel::outcome treemodel::apply_rename(const QString& id, const QString& nam
 
 treemodel::outcome treemodel::apply_delete(const QString& id) {
     if (id.isEmpty() || id == m_root->id()) return outcome::ignored;
-    if (m_clipped.remove(id)) {
+    if (m_clipped.contains(id)) {
         // Its sub-topics take its place, as deep as it was: still left out.
+        unclip(id);
         emit clipped_topics_changed();
         return outcome::applied;
     }
@@ -133,9 +176,13 @@ treemodel::outcome treemodel::apply_move(const QString& id, const QString& paren
         if (!m_clipped.contains(id)) return outcome::unknown;
         // A topic left out stays out below another left out or below the deepest kept; else
         // it comes up where it would show.
-        if (m_clipped.contains(parentId)) return outcome::ignored;
+        if (m_clipped.contains(parentId)) {
+            move_clipped(id, parentId);
+            return outcome::ignored;
+        }
         if (!destination || depth(destination) < kMaxDepth) return outcome::unknown;
         destination->set_clipped(true);
+        move_clipped(id, parentId);
         return outcome::ignored;
     }
     if (!destination || node == m_root.get())
@@ -211,8 +258,9 @@ void treemodel::rebase() {
     std::vector<sent_command> travelling;
     std::copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(travelling),
                  [](const sent_command& command) { return !command.in_copy; });
-    morph_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth), travelling, false);
-    // What the copy leaves out for its depth is not in its text.
+    reshape_to(minutes_outline(to_json(m_server->m_root.get()), kMaxDepth), travelling);
+    // What the copy leaves out for its depth is not in its text. It is marked before the own
+    // commands go again: a removal among them may bring those topics up.
     m_clipped = m_server->m_clipped;
     m_cut_topics = m_server->m_cut_topics;
     std::vector<const treeitem*> left{m_server->m_root.get()};
@@ -222,6 +270,7 @@ void treemodel::rebase() {
         if (treeitem* shown = known(at->id()); shown && at->clipped()) shown->set_clipped(true);
         for (int row = 0; row < at->child_count(); ++row) left.push_back(at->child(row));
     }
+    replay(travelling, false);
     emit clipped_topics_changed();
 }
 
@@ -234,8 +283,7 @@ void treemodel::settle(outcome result, bool reshapes) {
 }
 
 void treemodel::confirm_listed(const minutes_outline& outline) {
-    QSet<QString> listed = outline.clipped();
-    for (const auto& node : outline.nodes()) listed.insert(node.id);
+    const QSet<QString>& listed = outline.ids();
     for (const QString& id : m_confirmed)
         if (!listed.contains(id)) m_removed.insert(id);
     m_confirmed.unite(listed);
@@ -400,14 +448,14 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
     if (applied) {
         // A list on its way may have been made before the server applied it.
         hear(command);
-        // Every list on its way may have been made before: only one asked for now shows them.
-        if (command.reveals) m_service->get_list_by_node();
-        return;
+        m_revealed = m_revealed || command.reveals;
+        return list_once_revealed();
     }
     if (command.what == sent_command::create && !command.parent.isEmpty())
         return create_again(command);
     // The server kept its outline: this one shows it again, and the user learns why.
     rebase();
+    list_once_revealed();
     if (!lost_by_refusal(command)) return;
     refused_edit what = refused_edit::subject;
     if (command.what == sent_command::remove)
@@ -416,11 +464,23 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
         what = refused_edit::move;
     else if (command.what == sent_command::rename && command.id != m_root->id())
         what = refused_edit::rename;
-    emit edit_refused(what, command.name);
+    emit edit_refused(what, command.edit < 0 ? command.name : command.acted,
+                      command.edit < 0 ? command.seq : command.edit);
+}
+
+void treemodel::list_once_revealed() {
+    if (!m_revealed || std::any_of(m_sent.begin(), m_sent.end(), [](const sent_command& command) {
+            return command.reveals;
+        }))
+        return;
+    m_revealed = false;
+    // Every list on its way may have been made before: only one asked for now shows them.
+    m_service->get_list_by_node();
 }
 
 bool treemodel::lost_by_refusal(const sent_command& refused) const {
-    if (m_given_up.contains(refused.id)) return false;
+    // An edit of a topic whose creation was given up is told too: it is an edit of its own, and
+    // the note lists each.
     if (refused.what != sent_command::rename) return true;
     // A later creation or rename of the topic, still on its way, carries the text the user
     // typed last: a refused creation goes again with the name the topic shows, and a topic the
@@ -456,10 +516,9 @@ void treemodel::create_again(const sent_command& refused) {
         const QString name = node ? node->name() : refused.name;
         // Its sub-topics being typed stay, in its place.
         if (node && !node->created()) dissolve(node);
-        // A topic never named took nothing the user typed along. Its edits still on their way
-        // are lost with it: told once.
+        // A topic never named took nothing the user typed along.
         m_given_up.insert(refused.id);
-        if (!name.isEmpty()) emit edit_refused(refused_edit::create, name);
+        if (!name.isEmpty()) emit edit_refused(refused_edit::create, name, refused.seq);
         return;
     }
     if (!node) {

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <vector>
+
 namespace mardusk::velorin::view {
 
 meeting_minutes_treeview::meeting_minutes_treeview(QWidget* parent)
@@ -113,7 +115,7 @@ bool meeting_minutes_treeview::remove_topic(const QModelIndex& index) {
     const int row = index.row();
     const QPersistentModelIndex parent(index.parent());
     children_to_sibling(index);
-    return remove_row(row, parent);
+    return static_cast<model::treemodel*>(model())->remove_alone(row, parent);
 }
 
 bool meeting_minutes_treeview::sibling_to_child(const QModelIndex& child,
@@ -177,6 +179,18 @@ void meeting_minutes_treeview::mousePressEvent(QMouseEvent* event) {
         m_menu->popup(viewport()->mapToGlobal(m_pressed));
     }
     QTreeView::mousePressEvent(event);
+}
+
+void meeting_minutes_treeview::expand_branches() {
+    std::vector<QModelIndex> left{QModelIndex()};
+    while (!left.empty()) {
+        const QModelIndex parent = left.back();
+        left.pop_back();
+        const int rows = model()->rowCount(parent);
+        if (rows == 0) continue;
+        if (parent.isValid() && !isExpanded(parent)) expand(parent);
+        for (int row = 0; row < rows; ++row) left.push_back(model()->index(row, 0, parent));
+    }
 }
 
 void meeting_minutes_treeview::rowsInserted(const QModelIndex& parent, int start, int end) {

@@ -21,6 +21,11 @@ public:
     QMenu* context_menu() const { return m_menu; }
     // The topic becomes current, alone selected, with its editor open.
     void select_and_edit(const QModelIndex& index);
+    // Opens every topic that has sub-topics. Qt's expandAll() would open the leaves too, and the
+    // view keeps a persistent index per open row that the model walks at every insert, removal
+    // and move: a cost per notice that grew with the outline. Branches made later open as they
+    // get their first sub-topic.
+    void expand_branches();
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
 

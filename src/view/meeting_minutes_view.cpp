@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStringList>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -84,7 +85,11 @@ meeting_minutes_view::meeting_minutes_view(
     layout->addWidget(m_refused_note, 3, 0);
     m_refused_shown->setSingleShot(true);
     m_refused_shown->setInterval(kRefusedNoteMs);
-    connect(m_refused_shown, &QTimer::timeout, m_refused_note, &QLabel::hide);
+    // The note lists every refusal since it last went away: the user has seen those.
+    connect(m_refused_shown, &QTimer::timeout, this, [this] {
+        m_refused_note->hide();
+        m_refused_lines.clear();
+    });
 
     connect(m_service.get(), &service::meeting_minutes_service::minutes_list_retrieved, this,
             &meeting_minutes_view::on_minutes_list_retrieved);
@@ -150,7 +155,7 @@ void meeting_minutes_view::on_minutes_list_retrieved(const QJsonObject& data) {
     // A subject being typed stays until the user confirms it.
     if (!m_subject->isModified())
         m_subject->setText(m_model->headerData(0, Qt::Horizontal).toString());
-    m_tree->expandAll();
+    m_tree->expand_branches();
     emit loaded();
 }
 
@@ -158,27 +163,34 @@ void meeting_minutes_view::on_minutes_list_retrieve_failed() {
     emit load_failed();
 }
 
-void meeting_minutes_view::tell_refused(model::treemodel::refused_edit what, const QString& text) {
+void meeting_minutes_view::tell_refused(model::treemodel::refused_edit what, const QString& text,
+                                        int edit) {
     using refused = model::treemodel::refused_edit;
     const QString name =
         m_refused_note->fontMetrics().elidedText(text, Qt::ElideRight, width() / 2);
+    QString line;
     switch (what) {
         case refused::subject:
-            m_refused_note->setText(QString("会议主题“%1”未能保存").arg(name));
+            line = QString("会议主题“%1”未能保存").arg(name);
             // The field shows what the minutes are called, unless the user is typing anew.
             if (!m_subject->isModified())
                 m_subject->setText(m_model->headerData(0, Qt::Horizontal).toString());
             break;
         case refused::create:
         case refused::rename:
-            m_refused_note->setText(QString("主题“%1”未能保存").arg(name));
+            line = QString("主题“%1”未能保存").arg(name);
             break;
         case refused::remove:
-            m_refused_note->setText(QString("主题“%1”未能删除").arg(name));
+            line = QString("主题“%1”未能删除").arg(name);
             break;
         case refused::move:
-            m_refused_note->setText(QString("主题“%1”未能移动").arg(name));
+            line = QString("主题“%1”未能移动").arg(name);
             break;
+    }
+    // One edit refused in several commands (a topic removed with its sub-topics) is one line.
+    if (!m_refused_lines.contains(edit)) {
+        m_refused_lines.insert(edit, line);
+        m_refused_note->setText(QStringList(m_refused_lines.values()).join('\n'));
     }
     m_refused_note->show();
     m_refused_shown->start();

@@ -3,6 +3,7 @@
 #include "model/treemodel.h"
 
 #include <QJsonObject>
+#include <QMap>
 #include <QWidget>
 
 #include <memory>
@@ -39,7 +40,7 @@ public:
     model::treemodel* tree_model() const { return m_model; }
     // Says how many topics are left out for their depth; hidden while none are.
     QLabel* clipped_note() const { return m_clipped_note; }
-    // Says which own edit the server refused, for a while after it did.
+    // Says which own edits the server refused, one line each, for a while after the last.
     QLabel* refused_note() const { return m_refused_note; }
 
 signals:
@@ -56,7 +57,7 @@ private slots:
 
 private:
     void connect_delegate();
-    void tell_refused(model::treemodel::refused_edit what, const QString& text);
+    void tell_refused(model::treemodel::refused_edit what, const QString& text, int edit);
     // Names the minutes after the subject field's text, when it has one.
     void commit_subject();
     // The first topic (made when the outline is empty) gets the editor.
@@ -71,6 +72,8 @@ private:
     QLabel* m_clipped_note;
     QLabel* m_refused_note;
     QTimer* m_refused_shown;
+    // The lines of the refusal note, per edit of the user's, in the order made.
+    QMap<int, QString> m_refused_lines;
 };
 
 }  // namespace mardusk::velorin::view

@@ -61,6 +61,14 @@ void outdent(MinutesMeeting& meeting, int who, std::vector<int> rows) {
     key(meeting.edit(who, std::move(rows), 0), Qt::Key_Backspace);
 }
 
+// The topic emptied, then Backspace: it goes alone, its sub-topics promoted.
+void remove_alone(MinutesMeeting& meeting, int who, std::vector<int> rows) {
+    QLineEdit* editor = meeting.edit(who, std::move(rows));
+    ASSERT_TRUE(editor);
+    editor->clear();
+    key(editor, Qt::Key_Backspace);
+}
+
 void indent(MinutesMeeting& meeting, int who, std::vector<int> rows) {
     key(meeting.edit(who, std::move(rows)), Qt::Key_Tab);
 }
@@ -367,6 +375,24 @@ TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost
              key(meeting.editor(kB), Qt::Key_Escape);
          },
          "Two,T2,T3,kid", ""},
+        {"A removes P with its sub-topics while its link is down: one line names P",
+         minutes({topic("P", json::array({topic("C1", json::array({topic("C2")}))})),
+                  topic("Q")}),
+         [](MinutesMeeting& meeting) {
+             meeting.drop_link(kA);
+             meeting.delete_by_menu(kA, {0});
+             meeting.restore_link(kA);
+         },
+         "P(C1(C2)),Q", "主题“P”未能删除"},
+        {"A renames T1 and indents T3 while its link is down: the note lists both", flat,
+         [](MinutesMeeting& meeting) {
+             meeting.drop_link(kA);
+             key(type_over(meeting, kA, {0}, "One"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+             indent(meeting, kA, {2});
+             meeting.restore_link(kA);
+         },
+         "T1,T2,T3", "主题“One”未能保存\n主题“T3”未能移动"},
     };
     for (const auto& c : cases) run(c, note_of_a);
 }
@@ -443,13 +469,13 @@ TEST(MinutesConvergence, AListAheadOfTheAnswersAndNoticesIsNotAppliedAgain) {
          [&](MinutesMeeting& meeting) {
              meeting.of(kA).load();
              ASSERT_TRUE(meeting.serve_list(kA));
-             meeting.delete_by_menu(kB, deepest);
+             remove_alone(meeting, kB, deepest);
              meeting.serve(kB);
              // Its answer: only a list shows the topic that came up in its place.
              ASSERT_TRUE(meeting.deliver(kB));
              ASSERT_TRUE(meeting.serve_list(kB));
              ASSERT_TRUE(meeting.deliver_list(kB));
-             meeting.delete_by_menu(kB, deepest);
+             remove_alone(meeting, kB, deepest);
              meeting.serve(kB);
              while (meeting.deliver(kA)) {
              }
@@ -497,7 +523,14 @@ TEST(MinutesConvergence, AListAheadOfTheAnswersAndNoticesIsNotAppliedAgain) {
              while (meeting.deliver(kA)) {
              }
          },
-         "D65(D66(D67(D68(D69(D70)))))", ""},
+         "", ""},
+        {"A removes D5 of a chain of 70: the levels left out below it go too", minutes(chain(70)),
+         [&](MinutesMeeting& meeting) {
+             meeting.delete_by_menu(kA, {0, 0, 0, 0, 0});
+             meeting.settle();
+             for (int who : {kA, kB}) EXPECT_EQ(meeting.of(who).tree_model()->clipped_topics(), 0);
+         },
+         "D1(D2(D3(D4)))", ""},
         {"A's new topic under P, which B removed, is refused unheard; A renames it while down",
          nested,
          [&](MinutesMeeting& meeting) {
@@ -820,6 +853,21 @@ std::pair<unsigned, unsigned> seeds() {
     return {first, dash == std::string::npos
                        ? first
                        : static_cast<unsigned>(std::stoul(range.substr(dash + 1)))};
+}
+
+// Schedules that once ended with an outline apart from the server's, or a refusal untold.
+TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
+    const struct {
+        unsigned seed;
+        const char* went_wrong;
+    } cases[] = {
+        {1128, "a move applied with an extra adoption"},
+        {1150, "topics that came back into the kept depth never shown"},
+        {1265, "one refusal unreported"},
+        {3615, "topics brought up by own removals sent again after a refusal never shown"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(minutes_schedule(c.seed).run(), "") << c.seed << ": " << c.went_wrong;
 }
 
 TEST(MinutesConvergence, ThreeParticipantsEndWithTheServersOutlineForEverySeed) {

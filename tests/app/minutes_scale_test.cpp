@@ -47,7 +47,7 @@ double chain_of(int length) {
     }
     const double start = thread_ms();
     meeting.deliver_burst(0);
-    meeting.of(0).outline()->expandAll();
+    meeting.of(0).outline()->expand_branches();
     const double elapsed = thread_ms() - start;
     auto& view = meeting.of(0);
     // The levels kept show, the ones below are left out, and the user is told how many.

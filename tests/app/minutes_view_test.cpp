@@ -291,11 +291,11 @@ TEST(MinutesDepth, OwnEditsNearTopicsLeftOutShowWhatTheServerHas) {
         int left_out;
     };
     const edit_case cases[] = {
-        {"B deletes L5 by the menu with the sub-topics it shows: L65 to L70 come up under L4",
+        {"B deletes L5 by the menu: its sub-topics go, those left out for their depth too",
          [](VLTest::MinutesMeeting& meeting) {
              meeting.delete_by_menu(kB, {0, 0, 0, 0, 0});
          },
-         10, "L70", 0},
+         4, "L4", 0},
         {"B deletes the empty L5 with Backspace: L65 comes into range",
          [](VLTest::MinutesMeeting& meeting) {
              QLineEdit* editor = meeting.edit(kB, {0, 0, 0, 0, 0});

@@ -149,8 +149,8 @@ TEST_F(ClaimedSenders, FloodsUnderClaimedNamesStayWithinTheBoundOnWhatWaits) {
         VLIO::VelorinRenderInterface::dispatchRemoteAction(text.c_str());
     };
     hub()->setByteLimit(kLimit);
+    const size_t overflowsBefore = countLogged("outgrew");
     for (const int senders : {1, 16, 300}) {
-        const size_t overflows = countLogged("outgrew");
         size_t mostWaiting = 0;
         const VLTest::RunCost cost = VLTest::costOf([&] {
             // Every claimed sender has a pipe, then the long strokes go round them.
@@ -165,9 +165,10 @@ TEST_F(ClaimedSenders, FloodsUnderClaimedNamesStayWithinTheBoundOnWhatWaits) {
                     double(mostWaiting) / kMiB, double(cost.heap) / kMiB);
         EXPECT_LE(mostWaiting, kLimit) << senders << " senders";
         if (cost.heapMeasured) EXPECT_LT(cost.heap, 3 * kLimit) << senders << " senders";
-        EXPECT_GT(countLogged("outgrew"), overflows) << senders << " senders";
     }
     hub()->setByteLimit(VLCore::ActionHub::kMaxWaitingBytes);
+    // The refusals' log is gated: its first lines name the drops, the later ones are counted.
+    EXPECT_GT(countLogged("outgrew"), overflowsBefore);
     EXPECT_GE(countLogged("the page is asked for again"), 1u);
 }
 

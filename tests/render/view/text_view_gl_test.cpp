@@ -1,6 +1,7 @@
 #include "render/view/text_view.h"
 
 #include "core/datamodel/text_widget.h"
+#include "io/velorin_file_interface.h"
 #include "render/camera.h"
 #include "render/color.h"
 #include "render/context.h"
@@ -81,6 +82,7 @@ TEST_F(TextViewGL, ABlockShowsItsPictureOnceTheFileExists) {
     VLTest::writePng(
         m_dir.file(View::TextContentView::pictureName("abc", "#ff000000", "#fff2f2f2", 20)),
         picture);
+    VLIO::VelorinFileInterface::textPictureWritten();
     // Decoded off the drawing thread, shown from the frame after it came.
     ASSERT_TRUE(VLTest::eventually([&] {
         drawTwice(*view);

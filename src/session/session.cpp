@@ -309,6 +309,9 @@ int session::send_action(const std::string& action) {
         // The header is read only while frames are held or actions were cut short.
         if (m_holding || !m_cutActions.empty() || m_unconfirmed.awaits_page()) {
             held_action named = held();
+            // A head begins its action: an earlier one of that id, cut short or awaiting its
+            // page, claims none of the frames that follow, which leave with this one instead.
+            if (!named.fragment) forget_earlier(named.id);
             if (cut_short(named)) {
                 // Its last frame: nothing more of it will come.
                 if (!named.more)
@@ -352,6 +355,12 @@ void session::tally(const held_action& action, bool added) {
     const size_t heads = action.fragment ? 0 : 1;
     m_heldHeads = added ? m_heldHeads + heads : m_heldHeads - heads;
     m_heldBytes = added ? m_heldBytes + action.frame.size() : m_heldBytes - action.frame.size();
+}
+
+void session::forget_earlier(const std::string& id) {
+    m_cutActions.erase(std::remove(m_cutActions.begin(), m_cutActions.end(), id),
+                       m_cutActions.end());
+    m_unconfirmed.forget(id);
 }
 
 bool session::cut_short(const held_action& action) const {

@@ -132,6 +132,18 @@ bool unconfirmed_actions::adopt(const std::string& frame, const std::string& id,
     return true;
 }
 
+void unconfirmed_actions::forget(const std::string& id) {
+    m_awaiting.erase(id);
+    for (auto frame = m_frames.begin(); frame != m_frames.end();) {
+        if (frame->id == id) {
+            m_bytes -= frame->frame.size();
+            frame = m_frames.erase(frame);
+        } else {
+            ++frame;
+        }
+    }
+}
+
 std::vector<std::string> unconfirmed_actions::reconcile(
     const json& page, const std::function<bool(const std::string&)>& erased) {
     const std::string pageId = textAt(page, "pageId");

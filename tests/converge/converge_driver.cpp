@@ -203,10 +203,21 @@ json command(const Operation& operation) {
     return nullptr;
 }
 
+// Every participant is connected for the service. A link gone quiet is for its participant
+// only found after a silence of seconds: until then its board may show what nobody else got.
+bool allPresent(VLTest::StandIn& server,
+                const std::vector<std::unique_ptr<Participant>>& participants) {
+    const json sessions = server.command({{"cmd", "peers"}})["sessions"];
+    return std::all_of(participants.begin(), participants.end(), [&](const auto& participant) {
+        return std::find(sessions.begin(), sessions.end(), participant->session) != sessions.end();
+    });
+}
+
 // The dumps of all three once nothing is under way any more: every participant shows the page
-// (the given one, when one is), is connected and has executed all it received, the stand-in has
-// delivered everything, and no board changed over a few polls. The last dumps at the limit
-// otherwise; none when a participant did not answer with its board (its number in `silent`).
+// (the given one, when one is), is connected for itself and for the service and has executed all
+// it received, the stand-in has delivered everything, and no board changed over a few polls.
+// The last dumps at the limit otherwise; none when a participant did not answer with its board
+// (its number in `silent`).
 std::vector<json> settledBoards(VLTest::StandIn& server,
                                 std::vector<std::unique_ptr<Participant>>& participants,
                                 size_t& silent, int pageNo = 0) {
@@ -216,7 +227,7 @@ std::vector<json> settledBoards(VLTest::StandIn& server,
     const auto deadline = Clock::now() + kSettleLimit;
     while (Clock::now() < deadline) {
         boards.clear();
-        bool ready = server.boardDelivered();
+        bool ready = server.boardDelivered() && allPresent(server, participants);
         std::string texts;
         for (size_t i = 0; i < participants.size(); ++i) {
             const json answer = participants[i]->ask({{"op", "dump"}});

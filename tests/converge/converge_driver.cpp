@@ -122,6 +122,11 @@ json pageDocument() {
             {"packetType", 4},     {"isFragment", false},    {"widgets", json::array()}};
 }
 
+// Whether the fault starts only after its operation was sent.
+bool delayed(const Fault& fault) {
+    return fault.delayMs > 0 || fault.afterActions > 0;
+}
+
 // The stand-in's side of a fault: started, or lifted again.
 void applyFault(VLTest::StandIn& server, const Fault& fault, const std::string& session,
                 bool start) {
@@ -416,12 +421,13 @@ Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& nam
     for (size_t step = 0; step < schedule.operations.size(); ++step) {
         for (const auto& fault : schedule.faults) {
             const auto& session = participants[fault.participant]->session;
-            if (fault.start == step && fault.delayMs == 0) applyFault(server, fault, session, true);
+            if (fault.start == step && !delayed(fault)) applyFault(server, fault, session, true);
             if (fault.end == step) applyFault(server, fault, session, false);
         }
         const Operation& operation = schedule.operations[step];
         json sent = command(operation);
         sent["step"] = step;
+        const size_t actionsBefore = server.boardActions(kTopic);
         if (!participants[operation.participant]->send(sent)) {
             outcome.detail = "participant " + std::to_string(operation.participant) +
                              " stopped answering at operation " + std::to_string(step) + "\n" +
@@ -429,7 +435,7 @@ Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& nam
             return outcome;
         }
         for (const auto& fault : schedule.faults) {
-            if (fault.start != step || fault.delayMs == 0) continue;
+            if (fault.start != step || !delayed(fault)) continue;
             auto& faulted = *participants[fault.participant];
             // Its own operation under way is the one the fault is to meet.
             if (fault.participant != operation.participant && !faulted.collect()) {
@@ -438,6 +444,10 @@ Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& nam
                 return outcome;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+            const auto readLimit = Clock::now() + kAnswerLimit;
+            while (server.boardActions(kTopic) < actionsBefore + fault.afterActions &&
+                   Clock::now() < readLimit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             applyFault(server, fault, faulted.session, true);
         }
     }

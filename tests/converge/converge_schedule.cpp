@@ -323,12 +323,19 @@ Fault fault(Fault::Kind kind, int participant, size_t start, int passing = 1,
     return made;
 }
 
+Fault faultAfterActions(Fault::Kind kind, int participant, size_t start, int actions) {
+    Fault made = fault(kind, participant, start);
+    made.afterActions = actions;
+    return made;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, Schedule>> lossCases() {
     constexpr int kA = 0, kB = 1, kC = 2;
-    // Well inside a long stroke (150 samples, a frame each) and past its first messages.
-    constexpr int kIntoLongStroke = 1200;
+    // Messages of a long stroke (150 samples, a frame each, about ten messages) before a loss
+    // meets it: past its start, well before its end.
+    constexpr int kIntoLongStroke = 3;
     // Inside an eraser pass, before its end.
     constexpr int kIntoEraserPass = 40;
     // Long enough for a finished operation's last message to leave.
@@ -339,7 +346,7 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
         Schedule s;
         s.operations = {shortStroke(kB, 300, 900, time), longStroke(kA, 300, time),
                         shortStroke(kC, 900, 900, time)};
-        s.faults = {fault(Fault::kLoseMidStroke, kA, 1, 0, kIntoLongStroke)};
+        s.faults = {fault(Fault::kLoseMidStroke, kA, 1, kIntoLongStroke)};
         cases.emplace_back("a stroke under way as its drawer's link drops", s);
     }
     {
@@ -372,7 +379,7 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
         Schedule s;
         s.operations = {shortStroke(kA, 300, 200, time), longStroke(kA, 500, time),
                         shortStroke(kC, 900, 1000, time)};
-        s.faults = {fault(Fault::kDrop, kB, 1, 0, kIntoLongStroke)};
+        s.faults = {faultAfterActions(Fault::kDrop, kB, 1, kIntoLongStroke)};
         cases.emplace_back("a receiver's drop while a peer draws", s);
     }
     return cases;

@@ -67,6 +67,10 @@ struct Fault {
     // Above zero: the fault starts this long after operation `start` was sent, so that it meets
     // that operation under way, and only once its own participant has answered any other.
     int delayMs = 0;
+    // Above zero: the fault starts once the service has read this many more actions of the topic
+    // after operation `start` was sent: it meets another participant's drawing under way
+    // whatever the pace of that drawing.
+    int afterActions = 0;
 };
 
 struct Schedule {

@@ -1,6 +1,8 @@
 #include "io/velorin_business_interface.h"
 
 #include "core/datamodel/document_info.h"
+#include "core/datamodel/erased_strokes.h"
+#include "core/hub/action_hub.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "io/velorin_service.h"
@@ -30,6 +32,8 @@ bool VelorinBusinessInterface::joinTopic(const char* topicId) {
     const auto session = VelorinService::instance().getSession();
     const auto dataHub = VelorinService::instance().getDataHub();
     if (!session || !dataHub || !topicId) return false;
+    // Entered anew, after a loss above all: the page read now holds what still waits.
+    dataHub->getActionHub()->clear();
     // The topic opens before the request: the server may send the board's page as soon as it
     // has accepted the join, and a page set on the topic being replaced would be lost.
     const bool open = dataHub->createTopic(topicId);
@@ -43,6 +47,8 @@ bool VelorinBusinessInterface::joinTopic(const char* topicId) {
 bool VelorinBusinessInterface::leaveTopic(const char*) {
     const auto dataHub = VelorinService::instance().getDataHub();
     const bool closed = dataHub && dataHub->closeTopic();
+    if (dataHub) dataHub->getActionHub()->clear();
+    VLCore::DataModel::ErasedStrokes::instance().clear();
     if (const auto session = VelorinService::instance().getSession()) session->leave_room();
     if (const auto board = VelorinService::instance().getChannelBoard()) board->clearUICommands();
     return closed;

@@ -22,9 +22,12 @@ struct client_state;
 // a ping may go without any frame arriving before the link counts as dead.
 struct websocket_limits {
     std::chrono::milliseconds connect{20000};
-    std::chrono::milliseconds ping_interval{30000};
-    // A half-open link would otherwise be noticed only when TCP gives up, minutes later.
-    std::chrono::milliseconds idle_timeout{30000};
+    // A link that goes quiet is found within ping_interval + idle_timeout, ten seconds: drawing
+    // meanwhile waits behind the reconnect banner, and a user waits no longer than that for it.
+    std::chrono::milliseconds ping_interval{3000};
+    // A half-open link would otherwise be noticed only when TCP gives up, minutes later. Long
+    // enough for a busy service's answer behind a burst of frames.
+    std::chrono::milliseconds idle_timeout{7000};
 };
 
 // The meeting session's WebSocket client. Each connection attempt runs on a thread of its own;

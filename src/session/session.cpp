@@ -2,7 +2,7 @@
 
 #include "cache/resource_service.h"
 #include "core/action/base_action.h"
-#include "core/action/command_action.h"
+#include "core/datamodel/erased_strokes.h"
 #include "core/datamodel/document_info.h"
 #include "core/hub/participant_registry.h"
 #include "core/json_data.h"
@@ -17,10 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iostream>
 #include <limits>
-#include <set>
 #include <vector>
 
 namespace mardusk::whiteboard::service {
@@ -49,6 +49,15 @@ const char* const kSignalTemplate =
 
 // Told once per loss of the link when drawing held meanwhile had to go.
 const char* const kHeldTrimmedNotice = "网络断开期间的部分笔迹未能发送";
+// Told at a loss when drawing written before it was forgotten unconfirmed for want of room: the
+// service may not have read it, and nothing is left to tell or send again.
+const char* const kUnconfirmedForgottenNotice = "断线前的部分笔迹可能未送达其他参会者";
+// Told when the page read after a loss lacked strokes written before it. Either the service never
+// read them, or someone erased them while this participant was away and its erasure never came
+// here: the page cannot tell which. They are sent again, since drawing lost is worse than an
+// erased stroke back, and the user is told.
+const char* const kResentAfterLossNotice =
+    "断线前的部分笔迹已重新发送，断线期间被他人擦除的可能重现";
 
 // Message types of the "messageDefine" header.
 enum message_type : int {
@@ -108,57 +117,23 @@ action_header header_of(const std::string& action) {
     return header_of(nlohmann::json::parse(action, nullptr, false));
 }
 
-// The action a "sync_action" frame packs in its third parameter; discarded JSON for any other
-// text.
-nlohmann::json action_of_frame(const std::string& frame) {
-    const nlohmann::json value = nlohmann::json::parse(frame, nullptr, false);
-    if (!value.is_object()) return nlohmann::json::value_t::discarded;
-    const auto params = value.find("params");
-    if (params == value.end() || !params->is_array() || params->size() < 3 ||
-        !(*params)[2].is_string())
-        return nlohmann::json::value_t::discarded;
-    try {
-        return nlohmann::json::parse(decompress_message((*params)[2].get<std::string>()), nullptr,
-                                     false);
-    } catch (const std::exception&) {
-        return nlohmann::json::value_t::discarded;
-    }
-}
-
 action_header header_of_frame(const std::string& frame) {
     return header_of(action_of_frame(frame));
 }
 
-// Every string of an action, at any depth: among an eraser's, the ids of what it erased.
-void collect_strings(const nlohmann::json& value, std::set<std::string>& strings) {
-    if (value.is_string())
-        strings.insert(value.get<std::string>());
-    else if (value.is_structured())
-        for (const auto& item : value) collect_strings(item, strings);
-}
-
-bool clears_page(const nlohmann::json& command) {
-    const auto code = command.find("CommandCode");
-    return code != command.end() && code->is_number_integer() &&
-           code->get<int>() == VLCore::kCommandClearPage;
-}
-
-// The strokes among the actions that a later one of them took away: those an eraser names and,
-// before a page's clearing, all.
-std::set<std::string> withdrawn_strokes(const std::vector<nlohmann::json>& actions) {
-    std::set<std::string> named;
-    std::set<std::string> withdrawn;
-    bool cleared = false;
-    for (auto action = actions.rbegin(); action != actions.rend(); ++action) {
-        const action_header header = header_of(*action);
-        if (header.packetType == VLCore::kPacketEraser)
-            collect_strings(*action, named);
-        else if (header.packetType == VLCore::kPacketCommand && clears_page(*action))
-            cleared = true;
-        else if (header.packetType == VLCore::kPacketDrawing && (cleared || named.count(header.id)))
-            withdrawn.insert(header.id);
+// A cheap look before a parse: whether the text has a "packetType" of 4, which only a page
+// action has at its top. Every board message passes here; a page is rare and large.
+bool names_page_packet(const std::string& text) {
+    static const std::string key = "\"packetType\"";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        size_t next = text.find_first_not_of(" \t\r\n", at + key.size());
+        if (next == std::string::npos || text[next] != ':') continue;
+        next = text.find_first_not_of(" \t\r\n", next + 1);
+        if (next != std::string::npos && text[next] == '4' &&
+            (next + 1 == text.size() || !std::isdigit(static_cast<unsigned char>(text[next + 1]))))
+            return true;
     }
-    return withdrawn;
+    return false;
 }
 
 rest_state readState(const std::string& reply) {
@@ -283,7 +258,7 @@ void session::logout() {
         m_heldBytes = 0;
         m_trimmedSinceLoss = false;
         m_cutActions.clear();
-        m_written.clear();
+        m_unconfirmed.clear();
         // Not registered from here on: a login right after must not wait for the close to be
         // reported, and an action the closing connection refuses is not kept.
         wasRegistered = m_registered.exchange(0);
@@ -332,8 +307,11 @@ int session::send_action(const std::string& action) {
     {
         std::lock_guard<std::mutex> guard(m_heldLock);
         // The header is read only while frames are held or actions were cut short.
-        if (m_holding || !m_cutActions.empty()) {
+        if (m_holding || !m_cutActions.empty() || m_unconfirmed.awaits_page()) {
             held_action named = held();
+            // A head begins its action: an earlier one of that id, cut short or awaiting its
+            // page, claims none of the frames that follow, which leave with this one instead.
+            if (!named.fragment) forget_earlier(named.id);
             if (cut_short(named)) {
                 // Its last frame: nothing more of it will come.
                 if (!named.more)
@@ -341,6 +319,9 @@ int session::send_action(const std::string& action) {
                         std::find(m_cutActions.begin(), m_cutActions.end(), named.id));
                 return 0;
             }
+            // A later frame of an action the next page is to settle leaves with it, whole: sent
+            // now, it would be a tail whose earlier part the service may never have read.
+            if (m_unconfirmed.adopt(named.frame, named.id, named.fragment)) return 0;
             waits = m_holding;
             if (waits)
                 trimmed = hold(std::move(named));
@@ -360,7 +341,7 @@ int session::send_action(const std::string& action) {
 
 bool session::write_action(const std::string& frame) {
     if (!queue_frame(frame)) return false;
-    m_written.add(frame);
+    m_unconfirmed.add(frame);
     return true;
 }
 
@@ -374,6 +355,12 @@ void session::tally(const held_action& action, bool added) {
     const size_t heads = action.fragment ? 0 : 1;
     m_heldHeads = added ? m_heldHeads + heads : m_heldHeads - heads;
     m_heldBytes = added ? m_heldBytes + action.frame.size() : m_heldBytes - action.frame.size();
+}
+
+void session::forget_earlier(const std::string& id) {
+    m_cutActions.erase(std::remove(m_cutActions.begin(), m_cutActions.end(), id),
+                       m_cutActions.end());
+    m_unconfirmed.forget(id);
 }
 
 bool session::cut_short(const held_action& action) const {
@@ -507,6 +494,7 @@ void session::dispatch(int type, int subType, const std::string& data) {
             VLCore::JsonData(VLCore::parseJson(data)));
     } else if (key == std::make_pair(int(kBoardSync), 3)) {
         VLIO::VelorinRenderInterface::dispatchRemoteAction(data.c_str());
+        settle_with_page(data);
     } else if (key == std::make_pair(int(kBoardSync), 49)) {
         nlohmann::json document = VLCore::parseJson(data);
         VLCore::DocumentInfo::instance().load(document);
@@ -563,30 +551,34 @@ void session::register_reply(int subType) {
 void session::report_error(const std::string& text) {
     const std::vector<std::string> unwritten = m_connection->take_unwritten();
     bool trimmed = false;
+    bool forgotten = false;
     {
         std::lock_guard<std::mutex> guard(m_heldLock);
         // A deliberate logout ends the meeting; any other loss is renewed by logging in again.
         if (m_registered && m_status != kLoggedOut) m_holding = true;
         m_registered = 0;
         if (!m_holding) {
-            m_written.clear();
+            m_unconfirmed.clear();
         } else {
-            // Queued before the loss and never written: they leave first, in their order, behind
-            // the strokes written shortly before it, which the service may never have read.
+            // Queued before the loss and never written: they leave first, in their order. What
+            // was written is for the next page of the service to settle, with the later frames of
+            // its actions.
+            m_unconfirmed.mark_lost(unwritten);
+            forgotten = m_unconfirmed.take_forgotten();
             std::vector<held_action> actions;
             for (const auto& frame : unwritten) {
                 if (!is_sync_action_frame(frame)) continue;
                 const action_header header = header_of_frame(frame);
+                if (m_unconfirmed.adopt(frame, header.id, header.fragment)) continue;
                 actions.push_back({frame, header.id, header.fragment, header.more});
                 tally(actions.back(), true);
             }
-            std::vector<held_action> again = written_strokes(unwritten);
-            actions.insert(actions.begin(), again.begin(), again.end());
             m_heldActions.insert(m_heldActions.begin(), actions.begin(), actions.end());
             trimmed = trim_held();
         }
     }
     if (trimmed) notify_toast(kHeldTrimmedNotice);
+    if (forgotten) notify_toast(kUnconfirmedForgottenNotice);
     const int status = m_status;
     const std::string formatted =
         (boost::format("session error:%1% code:%2%") % text % status).str();
@@ -597,40 +589,33 @@ void session::report_error(const std::string& text) {
     m_wake.notify_all();
 }
 
-std::vector<session::held_action> session::written_strokes(
-    const std::vector<std::string>& unwritten) {
-    // The service tells nothing of what it read, and receivers keep one stroke of an id: a
-    // stroke it read is not doubled. Other actions are not sent again: an old move or edit would
-    // undo a newer one.
-    std::vector<held_action> again;
-    const std::vector<std::string> frames = m_written.take(unwritten);
-    std::vector<nlohmann::json> actions;
-    actions.reserve(frames.size());
-    for (const auto& frame : frames) actions.push_back(action_of_frame(frame));
-    // Sent again, a stroke taken away since would come back on the others' boards.
-    const std::set<std::string> withdrawn = withdrawn_strokes(actions);
-    std::set<std::string> heads;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const action_header header = header_of(actions[i]);
-        if (header.packetType != VLCore::kPacketDrawing || header.id.empty() ||
-            withdrawn.count(header.id) || (header.fragment && !heads.count(header.id)))
-            continue;
-        heads.insert(header.id);
-        again.push_back({frames[i], header.id, header.fragment, header.more});
-        tally(again.back(), true);
-    }
-    // Sent already, most likely read: they take no room that held drawing needs, the oldest
-    // going whole and untold.
-    while (!again.empty() && (m_heldHeads > m_maxHeldActions || m_heldBytes > m_maxHeldBytes)) {
-        const std::string id = again.front().id;
-        const auto gone = std::remove_if(again.begin(), again.end(), [&](const held_action& copy) {
-            if (copy.id != id) return false;
-            tally(copy, false);
-            return true;
+void session::settle_with_page(const std::string& data) {
+    if (!names_page_packet(data)) return;
+    const nlohmann::json page = nlohmann::json::parse(data, nullptr, false);
+    if (header_of(page).packetType != VLCore::kPacketPage) return;
+    std::vector<std::string> again;
+    bool trimmed = false;
+    {
+        std::lock_guard<std::mutex> guard(m_heldLock);
+        again = m_unconfirmed.reconcile(page, [](const std::string& id) {
+            return VLCore::DataModel::ErasedStrokes::instance().contains(VLCore::Guid(id));
         });
-        again.erase(gone, again.end());
+        for (const auto& frame : again) {
+            // Behind the held ones while they wait; refused, the link ended again.
+            if (m_holding || !write_action(frame)) {
+                const action_header header = header_of_frame(frame);
+                trimmed = hold({frame, header.id, header.fragment, header.more}) || trimmed;
+            }
+        }
     }
-    return again;
+    if (trimmed) notify_toast(kHeldTrimmedNotice);
+    const bool strokesAgain = std::any_of(again.begin(), again.end(), [](const std::string& frame) {
+        const action_header header = header_of_frame(frame);
+        return !header.fragment && header.packetType == VLCore::kPacketDrawing;
+    });
+    if (strokesAgain) notify_toast(kResentAfterLossNotice);
+    for (const auto& frame : again)
+        VLIO::VelorinRenderInterface::dispatchRemoteAction(action_of_frame(frame).dump().c_str());
 }
 
 void session::signal_event() {

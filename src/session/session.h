@@ -4,7 +4,7 @@
 #include "networking/transfer_client.h"
 #include "networking/websocket_connection.h"
 #include "session/session_id_mask.h"
-#include "session/written_frames.h"
+#include "session/unconfirmed_actions.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -78,8 +78,9 @@ public:
     // registered connection's loss and the next register reply the frames wait (within the
     // limits' held bounds, the oldest actions go first) and leave in order after the reply: what
     // a user drew meanwhile must reach the others. So do the frames the connection refused or
-    // never wrote before the loss was reported, and the strokes written shortly before it, which
-    // the service may never have read. Other frames that cannot leave are dropped.
+    // never wrote before the loss was reported. The strokes and erasures written before it,
+    // which the service may never have read, are settled by the next page it sends (see
+    // unconfirmed_actions). Other frames that cannot leave are dropped.
     // Frames go by whole actions: once a frame of an action went for want of room, its later
     // fragments go too, held or not, since a tail without its head is nothing a receiver can
     // read. The user is told once per loss that some drawing went.
@@ -146,9 +147,10 @@ private:
     // Under m_heldLock: queues an action's frame and remembers it as written, for a loss soon
     // after.
     bool write_action(const std::string& frame);
-    // Under m_heldLock, at a loss: the strokes written shortly before it, whole, tallied with the
-    // held ones, to leave again ahead of them; those that would not fit the held bounds are left.
-    std::vector<held_action> written_strokes(const std::vector<std::string>& unwritten);
+    // A page read from the service settles this participant's unconfirmed actions of its page:
+    // after a loss, what the page lacks leaves again, and is drawn again on this board, whose
+    // page the document replaced.
+    void settle_with_page(const std::string& data);
     // Under m_heldLock: the frame waits behind the held ones; beyond the held bounds the oldest
     // actions go whole. True when this began the loss's trimming: the user is to be told.
     bool hold(held_action action);
@@ -157,6 +159,9 @@ private:
     void drop_oldest_action();
     // Under m_heldLock: keeps the held counts with the held frames.
     void tally(const held_action& action, bool added);
+    // Under m_heldLock: the board sent a head of this id anew; what is kept of an earlier action
+    // of the id no longer claims its fragments.
+    void forget_earlier(const std::string& id);
     // Under m_heldLock: whether an action lost a frame for want of room.
     bool cut_short(const held_action& action) const;
     // Wakes a waiting login; counted so that login sees only what came after it started.
@@ -169,10 +174,9 @@ private:
     // Actions cut short are remembered only while their fragments may still come: the strokes
     // of a few minutes.
     static constexpr size_t kMaxCutActions = 256;
-    // The frames written this shortly before a loss may not have been read: longer than a loss
-    // takes to be noticed on a link that ends, bounded in bytes against a burst.
-    static constexpr std::chrono::milliseconds kResendWindow{10000};
-    static constexpr size_t kResendBytes = 8 * 1024 * 1024;
+    // Strokes and erasures kept until a page confirms them: far more than a link carries while
+    // its loss goes unnoticed, bounded against a page that never comes.
+    static constexpr size_t kUnconfirmedBytes = 8 * 1024 * 1024;
 
     std::atomic<int> m_registered{0};
     // The actions held while a lost registration is renewed; `m_holding` from the loss until the
@@ -186,7 +190,7 @@ private:
     size_t m_heldBytes = 0;
     size_t m_maxHeldActions = session_limits().held_actions;
     size_t m_maxHeldBytes = session_limits().held_bytes;
-    written_frames m_written{kResendWindow, kResendBytes};
+    unconfirmed_actions m_unconfirmed{kUnconfirmedBytes};
     // Held actions went since the loss: the user was told.
     bool m_trimmedSinceLoss = false;
     bool m_holding = false;

@@ -1,11 +1,14 @@
 // Seeded convergence runs: three participants (converge_participant) share one topic at the
 // meeting service's stand-in and perform a seeded schedule of board operations while the
-// stand-in drops and stalls their connections; once everything has settled their boards must be
-// equal and hold everything that was drawn.
+// stand-in drops, stalls and silences their connections; then a fourth enters. Once everything
+// has settled their boards must be equal and hold everything that was drawn, once.
 //
 //   converge_driver --seed N [--seed M ...]   runs those seeds
 //   converge_driver --seeds N                 runs seeds 1..N and prints a table
 //   --operations N                            N operations per seed (100 unless given)
+//   --races 0                                 without the races of links and input (see the
+//                                             schedule)
+//   converge_driver --losses [--logs DIR]     runs the fixed loss cases
 //   --logs DIR                                keeps the participants' logs and boards there
 // Exit status 0 when every seed passed. A failure prints the seed, the participants and the first
 // path where their boards differ; the seed alone reproduces the schedule.
@@ -119,6 +122,11 @@ json pageDocument() {
             {"packetType", 4},     {"isFragment", false},    {"widgets", json::array()}};
 }
 
+// Whether the fault starts only after its operation was sent.
+bool delayed(const Fault& fault) {
+    return fault.delayMs > 0 || fault.afterActions > 0;
+}
+
 // The stand-in's side of a fault: started, or lifted again.
 void applyFault(VLTest::StandIn& server, const Fault& fault, const std::string& session,
                 bool start) {
@@ -149,7 +157,28 @@ void applyFault(VLTest::StandIn& server, const Fault& fault, const std::string& 
             for (const char* path : {"/FileServer/resource/download", "/FileServer/file/upload"})
                 server.fileFault(path, start ? "slow" : "");
             break;
+        case Fault::kQuiet:
+            if (start) server.quiet(session);
+            break;
+        case Fault::kLoseMidStroke:
+            if (start) server.loseNext(session, fault.passing);
+            break;
     }
+}
+
+// Strokes right after page changes and text blocks edited by two at once.
+json inputRaceCommand(const Operation& operation) {
+    if (operation.kind == Operation::kPageStroke)
+        return {{"op", "pageStroke"},
+                {"kind", operation.pageCommand},
+                {"page", operation.page},
+                {"wait", operation.wait},
+                {"points", operation.points}};
+    return {{"op", operation.kind == Operation::kText ? "text" : "editText"},
+            {"resource", operation.resource},
+            {"text", operation.text},
+            {"edits", operation.edits},
+            {"rect", operation.rect}};
 }
 
 json command(const Operation& operation) {
@@ -171,14 +200,29 @@ json command(const Operation& operation) {
                     {"time", operation.time}};
         case Operation::kPage:
             return {{"op", "page"}, {"kind", operation.pageCommand}, {"page", operation.page}};
+        case Operation::kPageStroke:
+        case Operation::kText:
+        case Operation::kTextEdit:
+            return inputRaceCommand(operation);
     }
     return nullptr;
 }
 
+// Every participant is connected for the service. A link gone quiet is for its participant
+// only found after a silence of seconds: until then its board may show what nobody else got.
+bool allPresent(VLTest::StandIn& server,
+                const std::vector<std::unique_ptr<Participant>>& participants) {
+    const json sessions = server.command({{"cmd", "peers"}})["sessions"];
+    return std::all_of(participants.begin(), participants.end(), [&](const auto& participant) {
+        return std::find(sessions.begin(), sessions.end(), participant->session) != sessions.end();
+    });
+}
+
 // The dumps of all three once nothing is under way any more: every participant shows the page
-// (the given one, when one is), is connected and has executed all it received, the stand-in has
-// delivered everything, and no board changed over a few polls. The last dumps at the limit
-// otherwise; none when a participant did not answer with its board (its number in `silent`).
+// (the given one, when one is), is connected for itself and for the service and has executed all
+// it received, the stand-in has delivered everything, and no board changed over a few polls.
+// The last dumps at the limit otherwise; none when a participant did not answer with its board
+// (its number in `silent`).
 std::vector<json> settledBoards(VLTest::StandIn& server,
                                 std::vector<std::unique_ptr<Participant>>& participants,
                                 size_t& silent, int pageNo = 0) {
@@ -188,7 +232,7 @@ std::vector<json> settledBoards(VLTest::StandIn& server,
     const auto deadline = Clock::now() + kSettleLimit;
     while (Clock::now() < deadline) {
         boards.clear();
-        bool ready = server.boardDelivered();
+        bool ready = server.boardDelivered() && allPresent(server, participants);
         std::string texts;
         for (size_t i = 0; i < participants.size(); ++i) {
             const json answer = participants[i]->ask({{"op", "dump"}});
@@ -284,15 +328,49 @@ std::string lostWork(const std::vector<std::unique_ptr<Participant>>& participan
     return "";
 }
 
+// Every text block inserted is on every board with one text its participants typed: the
+// boards' equality already says which one, the same everywhere.
+std::string lostTextBlocks(const std::vector<std::unique_ptr<Participant>>& participants,
+                           const std::vector<json>& boards) {
+    std::set<std::string> typed;
+    for (const auto& participant : participants)
+        for (const auto& [sent, answer] : participant->answers()) {
+            if (answer.contains("text") && answer["text"].is_string())
+                typed.insert("text " + answer["text"].get<std::string>() + " " +
+                             sent.value("text", ""));
+            if (answer.value("edited", false))
+                for (int n = 1; n <= sent.value("edits", 0); ++n)
+                    typed.insert("text " + sent.value("resource", "") + " " +
+                                 sent.value("text", "") + " " + std::to_string(n));
+        }
+    for (const auto& participant : participants)
+        for (const auto& [sent, answer] : participant->answers()) {
+            if (!answer.contains("text") || !answer["text"].is_string()) continue;
+            const std::string prefix = "text " + answer["text"].get<std::string>() + " ";
+            for (size_t b = 0; b < boards.size(); ++b) {
+                std::string shown;
+                for (const auto& page : boards[b]["pages"])
+                    for (const auto& text : page.value("texts", json::array()))
+                        if (text.get<std::string>().rfind(prefix, 0) == 0) shown = text;
+                if (shown.empty()) return "participant " + std::to_string(b) + " lacks " + prefix;
+                if (!typed.count(shown))
+                    return "participant " + std::to_string(b) + " shows \"" + shown +
+                           "\", typed by no one";
+            }
+        }
+    return "";
+}
+
 // Who made the strokes and widgets a difference names, and the faults of the schedule.
 std::string origins(const std::vector<std::unique_ptr<Participant>>& participants,
                     const VLConverge::Schedule& schedule, const std::string& difference) {
-    static const char* const kFaultNames[] = {"drop",          "close 4000", "register withheld",
-                                              "register late", "relay held", "slow files"};
+    static const char* const kFaultNames[] = {
+        "drop",       "close 4000", "register withheld", "register late",
+        "relay held", "slow files", "quiet link",        "lost mid-stroke"};
     std::string text;
     for (size_t p = 0; p < participants.size(); ++p)
         for (const auto& [sent, answer] : participants[p]->answers())
-            for (const char* key : {"stroke", "widget"})
+            for (const char* key : {"stroke", "widget", "text"})
                 if (answer.contains(key) && answer[key].is_string() &&
                     difference.find(answer[key].get<std::string>()) != std::string::npos)
                     text += "\n  " + std::string(key) + " " + answer[key].get<std::string>() +
@@ -305,48 +383,72 @@ std::string origins(const std::vector<std::unique_ptr<Participant>>& participant
     return text;
 }
 
-Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
+// A new participant enters the topic; an error text when it could not.
+std::string join(VLTest::StandIn& server, std::vector<std::unique_ptr<Participant>>& participants,
+                 const std::string& logPrefix) {
+    const int number = static_cast<int>(participants.size());
+    participants.push_back(std::make_unique<Participant>(
+        number + 1, logPrefix + "-participant-" + std::to_string(number) + ".log"));
+    const json joined = participants.back()->ask({{"op", "join"},
+                                                  {"port", server.port()},
+                                                  {"sender", participants.back()->sender},
+                                                  {"session", participants.back()->session},
+                                                  {"topic", kTopic},
+                                                  {"fileGroup", kFileGroup}});
+    if (joined.value("ok", false)) return "";
+    return "participant " + std::to_string(number) + " could not join: " + joined.dump() + "\n" +
+           participants.back()->logTail();
+}
+
+// The schedule's operations and faults on three participants; then a fourth joins, whose board
+// is the service's page as it gives it to anyone who enters.
+Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& name,
+                    const std::string& logs) {
     Outcome outcome;
-    const VLConverge::Schedule schedule = VLConverge::makeSchedule(seed, operations);
     outcome.faults = schedule.faults.size();
     VLTest::TempDir scratch;
     const std::string dir = logs.empty() ? scratch.path() : logs + "/";
     if (!logs.empty()) std::filesystem::create_directories(logs);
+    const std::string logPrefix = dir + name;
     VLTest::StandIn server;
     server.rememberBoard(pageDocument());
     std::vector<std::unique_ptr<Participant>> participants;
     for (int i = 0; i < VLConverge::kParticipants; ++i) {
-        participants.push_back(std::make_unique<Participant>(
-            i + 1,
-            dir + "seed-" + std::to_string(seed) + "-participant-" + std::to_string(i) + ".log"));
-        const json joined = participants.back()->ask({{"op", "join"},
-                                                      {"port", server.port()},
-                                                      {"sender", participants.back()->sender},
-                                                      {"session", participants.back()->session},
-                                                      {"topic", kTopic},
-                                                      {"fileGroup", kFileGroup}});
-        if (!joined.value("ok", false)) {
-            outcome.detail = "participant " + std::to_string(i) +
-                             " could not join: " + joined.dump() + "\n" +
-                             participants.back()->logTail();
-            return outcome;
-        }
+        outcome.detail = join(server, participants, logPrefix);
+        if (!outcome.detail.empty()) return outcome;
     }
 
     for (size_t step = 0; step < schedule.operations.size(); ++step) {
         for (const auto& fault : schedule.faults) {
             const auto& session = participants[fault.participant]->session;
-            if (fault.start == step) applyFault(server, fault, session, true);
+            if (fault.start == step && !delayed(fault)) applyFault(server, fault, session, true);
             if (fault.end == step) applyFault(server, fault, session, false);
         }
         const Operation& operation = schedule.operations[step];
         json sent = command(operation);
         sent["step"] = step;
+        const size_t actionsBefore = server.boardActions(kTopic);
         if (!participants[operation.participant]->send(sent)) {
             outcome.detail = "participant " + std::to_string(operation.participant) +
                              " stopped answering at operation " + std::to_string(step) + "\n" +
                              participants[operation.participant]->logTail();
             return outcome;
+        }
+        for (const auto& fault : schedule.faults) {
+            if (fault.start != step || !delayed(fault)) continue;
+            auto& faulted = *participants[fault.participant];
+            // Its own operation under way is the one the fault is to meet.
+            if (fault.participant != operation.participant && !faulted.collect()) {
+                outcome.detail = "participant " + std::to_string(fault.participant) +
+                                 " stopped answering before its fault\n" + faulted.logTail();
+                return outcome;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+            const auto readLimit = Clock::now() + kAnswerLimit;
+            while (server.boardActions(kTopic) < actionsBefore + fault.afterActions &&
+                   Clock::now() < readLimit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            applyFault(server, fault, faulted.session, true);
         }
     }
     for (const auto& fault : schedule.faults)
@@ -356,6 +458,8 @@ Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
             outcome.detail = "a participant stopped answering\n" + participant->logTail();
             return outcome;
         }
+    outcome.detail = join(server, participants, logPrefix);
+    if (!outcome.detail.empty()) return outcome;
 
     size_t silent = 0;
     const auto boards = settledDocuments(server, participants, silent);
@@ -366,8 +470,7 @@ Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
     }
     if (!logs.empty())
         for (size_t i = 0; i < boards.size(); ++i)
-            std::ofstream(dir + "seed-" + std::to_string(seed) + "-board-" + std::to_string(i) +
-                          ".json")
+            std::ofstream(logPrefix + "-board-" + std::to_string(i) + ".json")
                 << boards[i].dump(1) << "\n";
     for (size_t i = 1; i < boards.size(); ++i) {
         const std::string difference = VLTest::firstDifference(boards[0], boards[i]);
@@ -378,6 +481,7 @@ Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
         }
     }
     outcome.detail = lostWork(participants, boards);
+    if (outcome.detail.empty()) outcome.detail = lostTextBlocks(participants, boards);
     outcome.passed = outcome.detail.empty();
     if (!outcome.passed) outcome.detail += origins(participants, schedule, outcome.detail);
     if (outcome.passed) {
@@ -395,11 +499,34 @@ Outcome runSeed(unsigned seed, size_t operations, const std::string& logs) {
 
 }  // namespace
 
+Outcome runSeed(unsigned seed, size_t operations, bool races, const std::string& logs) {
+    return runSchedule(VLConverge::makeSchedule(seed, operations, races),
+                       "seed-" + std::to_string(seed), logs);
+}
+
+// The fixed loss cases, one after the other; 0 when all passed.
+int runLossCases(const std::string& logs) {
+    size_t passed = 0;
+    const auto cases = VLConverge::lossCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Outcome outcome = runSchedule(cases[i].second, "case-" + std::to_string(i), logs);
+        passed += outcome.passed;
+        std::printf("%s: %s: %s\n", cases[i].first.c_str(), outcome.passed ? "passed" : "FAILED",
+                    outcome.detail.c_str());
+        std::fflush(stdout);
+    }
+    std::printf("%zu of %zu loss cases passed\n", passed, cases.size());
+    return passed == cases.size() ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     std::vector<unsigned> seeds;
     bool table = false;
     std::string logs;
     size_t operations = VLConverge::kDefaultOperations;
+    bool races = true;
+    if (argc >= 2 && !std::strcmp(argv[1], "--losses"))
+        return runLossCases(argc >= 4 && !std::strcmp(argv[2], "--logs") ? argv[3] : "");
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--logs")) {
             logs = argv[i + 1];
@@ -408,6 +535,8 @@ int main(int argc, char** argv) {
         const unsigned value = static_cast<unsigned>(std::stoul(argv[i + 1]));
         if (!std::strcmp(argv[i], "--operations")) {
             operations = value;
+        } else if (!std::strcmp(argv[i], "--races")) {
+            races = value != 0;
         } else if (!std::strcmp(argv[i], "--seed")) {
             seeds.push_back(value);
         } else if (!std::strcmp(argv[i], "--seeds")) {
@@ -418,7 +547,7 @@ int main(int argc, char** argv) {
     if (seeds.empty()) {
         std::fprintf(stderr,
                      "usage: converge_driver --seed N [--seed M ...] | --seeds N"
-                     " [--operations N] [--logs DIR]\n");
+                     " [--operations N] [--races 0] [--logs DIR]\n");
         return 2;
     }
     if (table) std::printf("seed | operations | faults | result | time\n");
@@ -426,7 +555,7 @@ int main(int argc, char** argv) {
     const auto runStart = Clock::now();
     for (unsigned seed : seeds) {
         const auto start = Clock::now();
-        const Outcome outcome = runSeed(seed, operations, logs);
+        const Outcome outcome = runSeed(seed, operations, races, logs);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         passed += outcome.passed;
         if (table)

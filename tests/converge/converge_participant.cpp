@@ -8,8 +8,14 @@
 //   {"op":"move","resource":R,"by":[dx,dy],"time":t}  two fingers move the widget of resource R
 //   {"op":"page","kind":K,"page":N}  asks for a board page as the page buttons do (kinds 6 next,
 //       7 previous, 8 go to page N, 12 new page); answers "pageNo", the page shown then
-//   {"op":"dump"}  answers "board" (see support/board_compare.h), "page", "pageNo", "pageSum",
-//       "drained" (nothing received waits) and "reconnecting"
+//   {"op":"pageStroke","kind":K,"page":N,"wait":W,"points":[...]}  the same, then after W ms of
+//       frames a stroke on whatever page shows; answers "stroke" as a stroke does
+//   {"op":"text","resource":R,"text":T,"rect":[x,y,width,height]}  inserts a text block of id R;
+//       answers "text" (R, or null)
+//   {"op":"editText","resource":R,"text":T,"edits":N,"rect":[...]}  N edits of the block in a
+//       row, each frame one, the last "T N"; answers "edited" (false when the block is not shown)
+//   {"op":"dump"}  answers "board" (see support/board_compare.h, each page with its "texts"),
+//       "page", "pageNo", "pageSum", "drained" (nothing received waits) and "reconnecting"
 // After a session error it logs in and joins again with the same ids, as the application does.
 // Ends when its stdin closes.
 #include "core/command/ui_command.h"
@@ -17,6 +23,7 @@
 #include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
+#include "core/datamodel/text_widget.h"
 #include "core/guid.h"
 #include "core/hub/action_hub.h"
 #include "core/hub/action_pipe.h"
@@ -182,10 +189,9 @@ std::set<VLCore::Guid> removedStrokes(
     return layer ? layer->getRemovedStrokes() : std::set<VLCore::Guid>();
 }
 
-// The finished stroke on this board with exactly these points.
-json strokeWithPoints(const json& points) {
-    const auto page = shownPage();
-    const auto layer = page ? page->getMarkableLayer() : nullptr;
+// The finished stroke of the layer with exactly these points.
+json strokeWithPoints(const std::shared_ptr<VLCore::DataModel::MarkableLayer>& layer,
+                      const json& points) {
     if (!layer) return nullptr;
     for (const auto& entry : layer->getStrokes()) {
         auto& stroke = *entry.second;
@@ -202,13 +208,8 @@ json strokeWithPoints(const json& points) {
     return nullptr;
 }
 
-json drawStroke(const json& command) {
-    const bool eraser = command.value("eraser", false);
-    const json& points = command["points"];
-    // The page it starts on: a page turned meanwhile takes its strokes off the board unerased.
-    const auto layer = shownLayer();
-    const auto before = removedStrokes(layer);
-    VLIO::VelorinMenuInterface::setEditMode(0, eraser ? VLCore::kEditEraser : VLCore::kEditInk);
+// The mouse over the points, a frame after each.
+void drawPoints(const json& points) {
     for (size_t i = 0; i < points.size(); ++i) {
         const int event = i == 0                   ? VLCore::kTouchBegin
                           : i + 1 == points.size() ? VLCore::kTouchEnd
@@ -216,10 +217,29 @@ json drawStroke(const json& command) {
         input(VLCore::kSourceLeftMouse, event, 1, points[i][0], points[i][1], points[i][2]);
         renderFrame();
     }
+}
+
+// The id of the stroke drawn with these points once it shows on the layer, or null.
+json finishedStroke(const std::shared_ptr<VLCore::DataModel::MarkableLayer>& layer,
+                    const json& points) {
+    json id = nullptr;
+    renderUntil([&] { return !(id = strokeWithPoints(layer, points)).is_null(); },
+                kLocalResultLimit);
+    return id;
+}
+
+json drawStroke(const json& command) {
+    const bool eraser = command.value("eraser", false);
+    const json& points = command["points"];
+    // The page it starts on: a page turned meanwhile takes its strokes off the board unerased.
+    const auto layer = shownLayer();
+    const auto before = removedStrokes(layer);
+    VLIO::VelorinMenuInterface::setEditMode(0, eraser ? VLCore::kEditEraser : VLCore::kEditInk);
+    drawPoints(points);
     if (!eraser) {
-        json id = nullptr;
-        renderUntil([&] { return !(id = strokeWithPoints(points)).is_null(); }, kLocalResultLimit);
-        return {{"ok", true}, {"stroke", id}};
+        const auto page = shownPage();
+        return {{"ok", true},
+                {"stroke", finishedStroke(page ? page->getMarkableLayer() : nullptr, points)}};
     }
     renderUntil([] { return false; }, kFrame * 4);
     json erased = json::array();
@@ -340,6 +360,66 @@ json turnPage(const json& command) {
     return {{"ok", true}, {"pageNo", after ? json(after->getPageNo()) : json(nullptr)}};
 }
 
+// A stroke begun right after a page button, the new page shown or not yet: it belongs to the
+// page on screen when it began, wherever the board has turned since.
+json turnPageThenDraw(const json& command) {
+    if (!shownPage()) return {{"ok", true}, {"stroke", nullptr}};
+    VLIO::VelorinMenuInterface::sendUICommand(command.value("kind", 0),
+                                              std::to_string(command.value("page", 0)));
+    const auto wait = std::chrono::milliseconds(command.value("wait", 0));
+    const auto drawFrom = Clock::now() + wait;
+    renderUntil([&] { return Clock::now() >= drawFrom; }, wait + kFrame);
+    const auto layer = shownLayer();
+    VLIO::VelorinMenuInterface::setEditMode(0, VLCore::kEditInk);
+    drawPoints(command["points"]);
+    return {{"ok", true}, {"stroke", finishedStroke(layer, command["points"])}};
+}
+
+bool textBlockShown(const std::string& id) {
+    const auto page = shownPage();
+    if (page)
+        for (const auto& widget : page->getWidgets())
+            if (widget->getId().str() == id &&
+                std::dynamic_pointer_cast<VLCore::DataModel::TextWidget>(widget))
+                return true;
+    return false;
+}
+
+json insertTextBlock(const json& command) {
+    const std::string id = command["resource"];
+    const json& rect = command["rect"];
+    if (!VLIO::VelorinFileInterface::insertText(id.c_str(), command.value("text", "").c_str(),
+                                                "#ff000000", "#00000000", 20, rect[0], rect[1],
+                                                rect[2], rect[3]))
+        return {{"ok", true}, {"text", nullptr}};
+    const bool shown = renderUntil([&] { return textBlockShown(id); }, kLocalResultLimit);
+    return {{"ok", true}, {"text", shown ? json(id) : json(nullptr)}};
+}
+
+// As the board's text editor sends them: each edit the whole block, its text and place.
+json editTextBlock(const json& command) {
+    const std::string id = command["resource"];
+    const auto page = shownPage();
+    if (!page || !textBlockShown(id)) return {{"ok", true}, {"edited", false}};
+    const json& rect = command["rect"];
+    const int edits = command.value("edits", 1);
+    for (int n = 1; n <= edits; ++n) {
+        const std::string text = command.value("text", "") + " " + std::to_string(n);
+        VLIO::VelorinFileInterface::updateText(id.c_str(), text.c_str(), "#ff000000", "#00000000",
+                                               20, rect[0].get<int>() + n, rect[1], rect[2],
+                                               rect[3], page->getId().str().c_str());
+        renderFrame();
+    }
+    return {{"ok", true}, {"edited", true}};
+}
+
+// The board's dump with the texts of the page shown, which the widget dump leaves out.
+json boardWithTexts() {
+    json board = VLTest::dumpBoard();
+    for (auto& page : board["pages"]) page["texts"] = VLTest::shownTexts();
+    return board;
+}
+
 json handle(const json& command, Identity& self, const VLTest::TempDir& dir) {
     const std::string op = command.value("op", "");
     if (op == "join") {
@@ -363,11 +443,14 @@ json handle(const json& command, Identity& self, const VLTest::TempDir& dir) {
     if (op == "widget") return insertPicture(command, dir);
     if (op == "move") return moveWidget(command);
     if (op == "page") return turnPage(command);
+    if (op == "pageStroke") return turnPageThenDraw(command);
+    if (op == "text") return insertTextBlock(command);
+    if (op == "editText") return editTextBlock(command);
     if (op == "dump") {
         renderFrame();
         const auto page = shownPage();
         return {{"ok", true},
-                {"board", VLTest::dumpBoard()},
+                {"board", boardWithTexts()},
                 {"page", pageShown()},
                 {"pageNo", page ? page->getPageNo() : 0},
                 {"pageSum", page ? page->getPageSum() : 0},

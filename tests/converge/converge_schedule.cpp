@@ -19,6 +19,11 @@ constexpr int kFrameMs = 16;
 // Percent of operations before which a fault starts.
 constexpr unsigned kFaultPercent = 8;
 constexpr unsigned kMaxFaultOperations = 8;
+// Percent of operations before which a link goes quiet or loses a message.
+constexpr unsigned kLinkFaultPercent = 4;
+// The stream those faults draw from, apart from the first: the schedules seeds had before them
+// stay as they were.
+constexpr unsigned kLinkFaultStream = 0x5eed11u;
 // Operations drawn below this percentile turn a page or add one; at or above the last one they
 // move a widget.
 constexpr unsigned kPagePercentile = 5;
@@ -26,6 +31,17 @@ constexpr unsigned kMovePercentile = 82;
 // The page buttons' command kinds: next, previous, go to a page, new page.
 constexpr int kPageCommands[] = {VLCore::Command::kNextPage, VLCore::Command::kPreviousPage,
                                  VLCore::Command::kGoToPage, VLCore::Command::kNewPage};
+// The stream that adds strokes right after page changes and edits of one text block by two at
+// once, between the operations the first stream drew: those stay as they were.
+constexpr unsigned kInputRaceStream = 0x5eed73u;
+// Percent of operations before which a page change with a stroke right after it comes, and
+// before which a text block is inserted or edited by two participants at once.
+constexpr unsigned kPageStrokePercent = 4;
+constexpr unsigned kTextPercent = 4;
+// A stroke begun this long after its page change: from at once to long after the page shows.
+constexpr int kMaxPageStrokeWaitMs = 300;
+// Edits each of the two makes in a row: often one, sometimes a burst.
+constexpr int kMaxEditBurst = 20;
 
 // Plain arithmetic on the engine's output (not the standard distributions, whose results differ
 // between library versions).
@@ -124,9 +140,89 @@ Operation pageTurn(Random& random, int& pages) {
     return operation;
 }
 
+// A block that says "inserted" until someone edits it.
+Operation textBlock(Random& random, unsigned seed, size_t step) {
+    Operation operation;
+    operation.kind = Operation::kText;
+    char id[40];
+    std::snprintf(id, sizeof id, "77777777-%04x-4000-8000-%012zx", seed & 0xffff, step);
+    operation.resource = id;
+    operation.text = "inserted";
+    operation.rect = {random.between(100, 1500), random.between(100, 1000), 300, 80};
+    return operation;
+}
+
+Operation textEdit(Random& random, const std::string& resource, int participant, size_t step) {
+    Operation operation;
+    operation.kind = Operation::kTextEdit;
+    operation.participant = participant;
+    operation.resource = resource;
+    operation.text = "edit " + std::to_string(step) + " by " + std::to_string(participant);
+    operation.edits = random.below(2) ? 1 : random.between(2, kMaxEditBurst);
+    operation.rect = {random.between(100, 1500), random.between(100, 1000), 300, 80};
+    return operation;
+}
+
+// What the input race stream puts before one operation: a page change with a stroke after it,
+// a text block, or two edits of one block by two participants at once (the driver sends both
+// before it waits for either).
+std::vector<Operation> inputRaces(Random& random, unsigned seed, size_t step, int& pages,
+                                  std::vector<std::string>& blocks, int& time) {
+    std::vector<Operation> added;
+    if (random.below(100) < kPageStrokePercent) {
+        Operation turn = pageTurn(random, pages);
+        Operation operation = stroke(random, time);
+        operation.kind = Operation::kPageStroke;
+        operation.pageCommand = turn.pageCommand;
+        operation.page = turn.page;
+        operation.wait = random.between(0, kMaxPageStrokeWaitMs);
+        operation.participant = static_cast<int>(random.below(kParticipants));
+        added.push_back(std::move(operation));
+    }
+    if (random.below(100) < kTextPercent) {
+        if (blocks.empty() || random.below(4) == 0) {
+            added.push_back(textBlock(random, seed, step));
+            added.back().participant = static_cast<int>(random.below(kParticipants));
+            blocks.push_back(added.back().resource);
+        } else {
+            const std::string& block = blocks[random.below(static_cast<unsigned>(blocks.size()))];
+            const int first = static_cast<int>(random.below(kParticipants));
+            const int second =
+                (first + 1 + static_cast<int>(random.below(kParticipants - 1))) % kParticipants;
+            added.push_back(textEdit(random, block, first, step));
+            added.push_back(textEdit(random, block, second, step));
+        }
+    }
+    return added;
+}
+
+// The input races put between the schedule's operations, its faults moved along so that each
+// still starts and ends before the operation it did.
+void addInputRaces(Schedule& schedule, unsigned seed) {
+    Random random(seed ^ kInputRaceStream);
+    int pages = 1;
+    // Only the times within one gesture matter to the board.
+    int time = 1000;
+    std::vector<std::string> blocks;
+    std::vector<Operation> merged;
+    std::vector<size_t> moved;
+    for (size_t step = 0; step < schedule.operations.size(); ++step) {
+        for (auto& race : inputRaces(random, seed, step, pages, blocks, time))
+            merged.push_back(std::move(race));
+        moved.push_back(merged.size());
+        merged.push_back(std::move(schedule.operations[step]));
+    }
+    const size_t added = merged.size() - schedule.operations.size();
+    for (auto& fault : schedule.faults) {
+        fault.start = fault.start < moved.size() ? moved[fault.start] : fault.start + added;
+        fault.end = fault.end < moved.size() ? moved[fault.end] : fault.end + added;
+    }
+    schedule.operations = std::move(merged);
+}
+
 }  // namespace
 
-Schedule makeSchedule(unsigned seed, size_t operations) {
+Schedule makeSchedule(unsigned seed, size_t operations, bool races) {
     Random random(seed);
     Schedule schedule;
     int times[kParticipants] = {1000, 1000, 1000};
@@ -172,7 +268,121 @@ Schedule makeSchedule(unsigned seed, size_t operations) {
             movables.push_back({operation.resource, static_cast<int>(random.below(kParticipants))});
         schedule.operations.push_back(std::move(operation));
     }
+    if (!races) return schedule;
+    Random links(seed ^ kLinkFaultStream);
+    for (size_t step = 0; step < operations; ++step) {
+        if (links.below(100) >= kLinkFaultPercent) continue;
+        Fault fault;
+        fault.kind = links.below(2) ? Fault::kQuiet : Fault::kLoseMidStroke;
+        fault.participant = static_cast<int>(links.below(kParticipants));
+        fault.start = step;
+        fault.end = step + 1 + links.below(kMaxFaultOperations);
+        schedule.faults.push_back(fault);
+    }
+    addInputRaces(schedule, seed);
     return schedule;
+}
+
+namespace {
+
+Operation drawn(int participant, nlohmann::json points) {
+    Operation operation;
+    operation.participant = participant;
+    operation.points = std::move(points);
+    return operation;
+}
+
+// A stroke of many samples, long enough to be under way when its link goes.
+Operation longStroke(int participant, float y, int& time) {
+    constexpr int kSamples = 150;
+    return drawn(participant, line(200, y, 10, 4, kSamples, time));
+}
+
+Operation shortStroke(int participant, float x, float y, int& time) {
+    return drawn(participant, line(x, y, 20, 15, 6, time));
+}
+
+// Across the middle of the stroke.
+Operation erasing(int participant, const Operation& stroke, int& time) {
+    const auto& middle = stroke.points[stroke.points.size() / 2];
+    Operation operation = drawn(
+        participant, line(middle[0].get<float>() - 60, middle[1].get<float>() - 60, 15, 15, 9, time));
+    operation.kind = Operation::kEraser;
+    return operation;
+}
+
+Fault fault(Fault::Kind kind, int participant, size_t start, int passing = 1,
+            int delayMs = 0) {
+    Fault made;
+    made.kind = kind;
+    made.participant = participant;
+    made.start = start;
+    made.end = start + 1;
+    made.passing = passing;
+    made.delayMs = delayMs;
+    return made;
+}
+
+Fault faultAfterActions(Fault::Kind kind, int participant, size_t start, int actions) {
+    Fault made = fault(kind, participant, start);
+    made.afterActions = actions;
+    return made;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, Schedule>> lossCases() {
+    constexpr int kA = 0, kB = 1, kC = 2;
+    // Messages of a long stroke (150 samples, a frame each, about ten messages) before a loss
+    // meets it: past its start, well before its end.
+    constexpr int kIntoLongStroke = 3;
+    // Inside an eraser pass, before its end.
+    constexpr int kIntoEraserPass = 40;
+    // Long enough for a finished operation's last message to leave.
+    constexpr int kAfterAnswer = 300;
+    std::vector<std::pair<std::string, Schedule>> cases;
+    int time = 1000;
+    {
+        Schedule s;
+        s.operations = {shortStroke(kB, 300, 900, time), longStroke(kA, 300, time),
+                        shortStroke(kC, 900, 900, time)};
+        s.faults = {fault(Fault::kLoseMidStroke, kA, 1, kIntoLongStroke)};
+        cases.emplace_back("a stroke under way as its drawer's link drops", s);
+    }
+    {
+        Schedule s;
+        const Operation target = shortStroke(kA, 400, 400, time);
+        s.operations = {target, erasing(kB, target, time), shortStroke(kC, 900, 300, time),
+                        shortStroke(kA, 300, 900, time), shortStroke(kC, 1200, 700, time)};
+        s.faults = {fault(Fault::kDrop, kB, 2, 0, kAfterAnswer),
+                    fault(Fault::kDrop, kA, 3, 0, kAfterAnswer)};
+        cases.emplace_back("an erased stroke after two drops", s);
+    }
+    {
+        Schedule s;
+        const Operation target = shortStroke(kA, 400, 400, time);
+        s.operations = {target, shortStroke(kB, 900, 300, time), erasing(kA, target, time),
+                        shortStroke(kC, 1200, 700, time)};
+        s.faults = {fault(Fault::kLoseMidStroke, kA, 2, 0, kIntoEraserPass)};
+        cases.emplace_back("an erasure lost with its link", s);
+    }
+    {
+        Schedule s;
+        s.operations.push_back(shortStroke(kB, 200, 200, time));
+        for (int i = 0; i < 6; ++i)
+            s.operations.push_back(shortStroke(kA, 200 + 150 * static_cast<float>(i), 600, time));
+        s.operations.push_back(shortStroke(kB, 1200, 900, time));
+        s.faults = {fault(Fault::kQuiet, kA, 1)};
+        cases.emplace_back("a link that goes quiet", s);
+    }
+    {
+        Schedule s;
+        s.operations = {shortStroke(kA, 300, 200, time), longStroke(kA, 500, time),
+                        shortStroke(kC, 900, 1000, time)};
+        s.faults = {faultAfterActions(Fault::kDrop, kB, 1, kIntoLongStroke)};
+        cases.emplace_back("a receiver's drop while a peer draws", s);
+    }
+    return cases;
 }
 
 std::vector<std::array<float, 3>> pointTriples(const nlohmann::json& strokeCommand) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VLConverge {
@@ -17,7 +18,9 @@ constexpr int kLateRegisterMs = 2000;
 
 // One thing a participant does, all its values fixed by the seed.
 struct Operation {
-    enum Kind { kStroke, kEraser, kWidget, kMove, kPage };
+    // kPageStroke: a page button, then a stroke `wait` ms later, shown page or not.
+    // kText: a text block inserted; kTextEdit: `edits` edits of one block in a row.
+    enum Kind { kStroke, kEraser, kWidget, kMove, kPage, kPageStroke, kText, kTextEdit };
     Kind kind = kStroke;
     int participant = 0;
     // Strokes and eraser passes: [x, y, time] in board units and milliseconds.
@@ -32,16 +35,42 @@ struct Operation {
     // Pages: the page button's command kind, and the page a go-to asks for.
     int pageCommand = 0;
     int page = 0;
+    // Page strokes: frames rendered between the page button and the stroke.
+    int wait = 0;
+    // Text blocks (`resource` their id): the text each edit is numbered after and how many.
+    std::string text;
+    int edits = 0;
 };
 
 // What the stand-in does to one participant, from before operation `start` until before
 // operation `end` (or the end of the schedule); the momentary ones only at the start.
 struct Fault {
-    enum Kind { kDrop, kClose4000, kRegisterWithheld, kRegisterLate, kHoldRelay, kSlowFiles };
+    // kQuiet: the link stays open and carries nothing until the participant gives it up.
+    // kLoseMidStroke: the second message from then on is lost and the link dropped on it,
+    // mostly in the middle of the participant's next stroke.
+    enum Kind {
+        kDrop,
+        kClose4000,
+        kRegisterWithheld,
+        kRegisterLate,
+        kHoldRelay,
+        kSlowFiles,
+        kQuiet,
+        kLoseMidStroke
+    };
     Kind kind = kDrop;
     int participant = 0;
     size_t start = 0;
     size_t end = 0;
+    // kLoseMidStroke: the messages that pass before the lost one.
+    int passing = 1;
+    // Above zero: the fault starts this long after operation `start` was sent, so that it meets
+    // that operation under way, and only once its own participant has answered any other.
+    int delayMs = 0;
+    // Above zero: the fault starts once the service has read this many more actions of the topic
+    // after operation `start` was sent: it meets another participant's drawing under way
+    // whatever the pace of that drawing.
+    int afterActions = 0;
 };
 
 struct Schedule {
@@ -50,8 +79,14 @@ struct Schedule {
 };
 
 // The same seed gives the same schedule on every run and machine; a longer schedule of a seed
-// begins with the whole of its shorter ones.
-Schedule makeSchedule(unsigned seed, size_t operations = kDefaultOperations);
+// begins with the whole of its shorter ones. With `races`, links that go quiet, losses in the
+// middle of a stroke, strokes right after page changes and one text block edited by two at once
+// are added from streams of their own, so a seed keeps its other operations and faults.
+Schedule makeSchedule(unsigned seed, size_t operations = kDefaultOperations, bool races = true);
+
+// The losses of a link that once doubled, resurrected or lost strokes, one fixed schedule each,
+// by name.
+std::vector<std::pair<std::string, Schedule>> lossCases();
 
 // A stroke operation's points as the board keeps them: x, y and the pressure drawn with.
 std::vector<std::array<float, 3>> pointTriples(const nlohmann::json& strokeCommand);

@@ -1,3 +1,4 @@
+#include "core/datamodel/erased_strokes.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
@@ -16,6 +17,7 @@
 #include "support/board_json.h"
 #include "support/eventually.h"
 #include "support/gl_test_context.h"
+#include "support/meeting_board.h"
 #include "support/recording_session.h"
 #include "support/source_path.h"
 
@@ -299,19 +301,31 @@ TEST_F(LocalBoard, WhatAStrokeAndAnEraserSendReplaysThemOnAnotherBoard) {
     ASSERT_TRUE(waitForLast(15));
     ASSERT_EQ(shownStroke(id), nullptr);
     const std::vector<std::string> sentTexts = session().actions();
-
-    // Another board: the same page, fresh from its JSON, no ink yet.
-    VelorinRenderInterface::releaseScreen(kScreen);
-    VelorinMenuInterface::setEditMode(0, 0);
-    showPage("#ff00ff00");
-    ASSERT_NE(shownInk(), nullptr);
-    ASSERT_EQ(shownStroke(id), nullptr);
     const auto dispatch = [&](int packetType) {
         for (const auto& text : sentTexts)
             if (json::parse(text)["packetType"] == packetType) {
                 EXPECT_TRUE(VelorinRenderInterface::dispatchRemoteAction(text.c_str())) << text;
             }
     };
+    VelorinMenuInterface::setEditMode(0, 0);
+
+    // This board, its page read again: the stroke comes again as a drawer who missed the
+    // erasure sends it, and it stays erased.
+    VelorinRenderInterface::releaseScreen(kScreen);
+    showPage("#ff00ff00");
+    dispatch(1);
+    ASSERT_TRUE(renderUntil(VLTest::hubDrained));
+    settle();
+    EXPECT_FALSE(shownStroke(id)) << "a stroke erased here is a repeat";
+    expectPixel(500, 300, Rgb{0, 255, 0}, "still erased");
+
+    // Another board: the same page, fresh from its JSON, no ink yet; it has erased nothing, as
+    // a board that comes to the meeting anew.
+    VelorinRenderInterface::releaseScreen(kScreen);
+    VLCore::DataModel::ErasedStrokes::instance().clear();
+    showPage("#ff00ff00");
+    ASSERT_NE(shownInk(), nullptr);
+    ASSERT_EQ(shownStroke(id), nullptr);
 
     dispatch(1);
     std::shared_ptr<VLCore::DataModel::Stroke> replayed;

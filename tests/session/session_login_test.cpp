@@ -229,16 +229,34 @@ TEST_F(SessionLogin, AnActionTheEndingConnectionRefusedLeavesAfterTheNextRegiste
 }
 
 // A board action's JSON as the sequence senders write its header.
+const char* const kLoginPage = "eeeeeeee-0000-4000-8000-00000000000e";
+
 std::string actionText(const std::string& id, bool fragment, bool more) {
-    return nlohmann::json{
-        {"_id", id}, {"packetType", 1}, {"isFragment", fragment}, {"hasMoreData", more}}
+    return nlohmann::json{{"_id", id},
+                          {"packetType", 1},
+                          {"isFragment", fragment},
+                          {"hasMoreData", more},
+                          {"pageId", kLoginPage}}
         .dump();
 }
 
-// The service acknowledges nothing, so the strokes written shortly before a loss leave again
-// after the next register reply, whole and ahead of what was held; other actions do not, since
-// an old move or edit sent again would undo a newer one.
-TEST_F(SessionLogin, StrokesWrittenShortlyBeforeALossLeaveAgainAfterTheNextRegisterReply) {
+const std::string kResentNotice =
+    "notify_toast(断线前的部分笔迹已重新发送，断线期间被他人擦除的可能重现)";
+
+// The page the service sends on an entry, holding these strokes.
+std::string pageHolding(const std::vector<std::string>& strokes) {
+    nlohmann::json ink = nlohmann::json::array();
+    for (const auto& id : strokes) ink.push_back({{"strokeId", id}, {"pt", ""}});
+    return nlohmann::json{{"packetType", 4}, {"meetingId", "topic-1"}, {"pageId", kLoginPage},
+                          {"isFragment", false}, {"strokes", ink}}
+        .dump();
+}
+
+// The service acknowledges nothing: the page it sends after a return tells what it read. The
+// strokes written before a loss that the page lacks leave again, whole, once it came; those it
+// holds do not, nor other actions, since an old move or edit sent again would undo a newer one.
+TEST_F(SessionLogin, StrokesWrittenBeforeALossThatThePageLacksLeaveAgain) {
+    VLTest::clearAppNotifications();
     session().set_topic_id("topic-1");
     loginAs(kLoginSender, kLoginSessionId);
     const std::vector<std::string> before = {
@@ -254,13 +272,47 @@ TEST_F(SessionLogin, StrokesWrittenShortlyBeforeALossLeaveAgainAfterTheNextRegis
     session().send_action(actionText("after", false, false));
     ASSERT_TRUE(m_server.waitFor([](const nlohmann::json& records) {
         const auto found = actionsAndJoins(records);
-        return std::count(found.begin(), found.end(), "action") >= 9;
+        return std::count(found.begin(), found.end(), "action") >= 6;
+    }));
+    m_server.push(3, 3, pageHolding({"s2"}), kLoginSessionId);
+    ASSERT_TRUE(m_server.waitFor([](const nlohmann::json& records) {
+        const auto found = actionsAndJoins(records);
+        return std::count(found.begin(), found.end(), "action") >= 8;
     }));
     std::vector<std::string> expected = before;
-    for (const auto& again : {before[0], before[1], before[3], actionText("held", false, false),
-                              actionText("after", false, false)})
+    for (const auto& again : {actionText("held", false, false), actionText("after", false, false),
+                              before[0], before[1]})
         expected.push_back(again);
     EXPECT_EQ(actionsRead(m_server.texts("text")), expected);
+    // The page cannot tell a stroke the service never read from one erased meanwhile.
+    const auto told = VLTest::appNotifications();
+    EXPECT_EQ(std::count(told.begin(), told.end(), kResentNotice), 1);
+}
+
+// A page that holds everything written before the loss settles it: nothing leaves again, and
+// the user hears of nothing.
+TEST_F(SessionLogin, APageHoldingEverythingWrittenBeforeALossTellsNothing) {
+    VLTest::clearAppNotifications();
+    session().set_topic_id("topic-1");
+    loginAs(kLoginSender, kLoginSessionId);
+    const std::vector<std::string> before = {actionText("s1", false, true),
+                                             actionText("s1", true, false)};
+    for (const auto& action : before) session().send_action(action);
+    ASSERT_TRUE(m_server.waitForCount("text", 1 + before.size()));
+    m_server.drop();
+    ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
+    ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
+    m_server.push(3, 3, pageHolding({"s1"}), kLoginSessionId);
+    session().send_action(actionText("after", false, false));
+    ASSERT_TRUE(m_server.waitFor([](const nlohmann::json& records) {
+        const auto found = actionsAndJoins(records);
+        return std::count(found.begin(), found.end(), "action") >= 3;
+    }));
+    std::vector<std::string> expected = before;
+    expected.push_back(actionText("after", false, false));
+    EXPECT_EQ(actionsRead(m_server.texts("text")), expected);
+    const auto told = VLTest::appNotifications();
+    EXPECT_EQ(std::count(told.begin(), told.end(), kResentNotice), 0);
 }
 
 // A stroke a later action took away, by erasing it or clearing its page, is not sent again: it
@@ -270,11 +322,12 @@ TEST_F(SessionLogin, AStrokeTakenAwayBeforeALossIsNotSentAgain) {
     loginAs(kLoginSender, kLoginSessionId);
     const std::vector<std::string> before = {
         actionText("s0", false, false),
-        R"({"_id":"c1","packetType":11,"isFragment":false,"hasMoreData":false,"CommandCode":12})",
+        R"({"_id":"c1","packetType":11,"isFragment":false,"hasMoreData":false,"CommandCode":12,)"
+        R"("pageId":"eeeeeeee-0000-4000-8000-00000000000e"})",
         actionText("s1", false, false),
         actionText("s2", false, false),
         R"({"_id":"e1","packetType":15,"isFragment":false,"hasMoreData":false,)"
-        R"("erasingResult":["s1"]})",
+        R"("erasingResult":["s1"],"pageId":"eeeeeeee-0000-4000-8000-00000000000e"})",
         actionText("s3", false, false)};
     for (const auto& action : before) session().send_action(action);
     ASSERT_TRUE(m_server.waitForCount("text", 1 + before.size()));
@@ -282,12 +335,13 @@ TEST_F(SessionLogin, AStrokeTakenAwayBeforeALossIsNotSentAgain) {
     ASSERT_TRUE(m_signals->waitFor("error:session error: code:5:5"));
     ASSERT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
     session().send_action(actionText("after", false, false));
+    m_server.push(3, 3, pageHolding({}), kLoginSessionId);
     ASSERT_TRUE(m_server.waitFor([&](const nlohmann::json& records) {
         const auto found = actionsAndJoins(records);
         return std::count(found.begin(), found.end(), "action") >= 9;
     }));
     std::vector<std::string> expected = before;
-    for (const auto& again : {before[3], before[5], actionText("after", false, false)})
+    for (const auto& again : {actionText("after", false, false), before[3], before[5]})
         expected.push_back(again);
     EXPECT_EQ(actionsRead(m_server.texts("text")), expected);
 }
@@ -322,6 +376,7 @@ TEST_F(SessionLogin, AStrokeLostAsItIsWrittenLeavesAgainWhenItsWriterIsSlowToGoO
     own.send_action(lost);
     ASSERT_TRUE(heard.waitFor("error:session error: code:5:5"));
     ASSERT_EQ(own.login(kLoginSender, kLoginSessionId, ""), 0);
+    m_server.push(3, 3, pageHolding({}), kLoginSessionId);
     EXPECT_TRUE(m_server.waitFor([](const nlohmann::json& records) {
         const auto found = actionsAndJoins(records);
         return std::count(found.begin(), found.end(), "action") >= 2;

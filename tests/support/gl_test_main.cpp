@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 
 #include "support/failure_recap.h"
+#include "support/fresh_erasures.h"
 #include "support/tests_finished.h"
 
 #include <gtest/gtest.h>
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     testing::InitGoogleTest(&argc, argv);
     VLTest::recapFailuresAtTheEnd();
+    VLTest::freshErasuresPerTest();
     return VLTest::testsFinished(RUN_ALL_TESTS());
 }

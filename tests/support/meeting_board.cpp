@@ -6,6 +6,8 @@
 #include "core/datamodel/stroke.h"
 #include "core/datamodel/text_widget.h"
 #include "core/hub/action_executor_pool.h"
+#include "core/hub/action_hub.h"
+#include "core/hub/action_pipe.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"
 #include "core/hub/topic.h"
@@ -89,6 +91,14 @@ size_t drawnStrokeElements() {
     for (const auto& layer : {view->getCommittedLayer(), view->getLiveLayer()})
         if (layer) count += layer->elementCount();
     return count;
+}
+
+bool hubDrained() {
+    const auto hub = VLCore::DataHub::instance()->getActionHub();
+    std::lock_guard<VLCore::ActionHub> lock(*hub);
+    for (const auto& entry : hub->pipes())
+        if (entry.second->size() > 0) return false;
+    return true;
 }
 
 std::vector<std::string> strokePoints(const std::string& line) {

@@ -23,6 +23,8 @@ std::vector<std::string> finishedStrokes();
 // The stroke elements the shown page's view draws, drawn or drawing: a stroke drawn twice counts
 // twice, though its page keeps it once.
 size_t drawnStrokeElements();
+// Nothing received waits in the action hub: every action has been executed or refused.
+bool hubDrained();
 // The points of such a line, each "x,y,pressure".
 std::vector<std::string> strokePoints(const std::string& line);
 // One line for each text block on the current page, in the page's order: "text <_id> <text>".

@@ -113,8 +113,12 @@ void StandIn::drop(const std::string& to) {
     command({{"cmd", "drop"}, {"to", to}});
 }
 
-void StandIn::loseNext(const std::string& to) {
-    command({{"cmd", "lose"}, {"to", to}});
+void StandIn::loseNext(const std::string& to, int after) {
+    command({{"cmd", "lose"}, {"to", to}, {"after", after}});
+}
+
+void StandIn::quiet(const std::string& to) {
+    command({{"cmd", "quiet"}, {"to", to}});
 }
 
 void StandIn::close(int code, const std::string& reason, const std::string& to) {

@@ -60,8 +60,12 @@ public:
     // Sends the text as it is.
     void sendRaw(const std::string& text, const std::string& to = "*");
     void drop(const std::string& to = "*");
-    // The next message from there is lost unread and its connection dropped on it.
-    void loseNext(const std::string& to);
+    // The next message from there (after `after` more have passed) is lost unread and its
+    // connection dropped on it.
+    void loseNext(const std::string& to, int after = 0);
+    // The session's connections stay open and carry nothing more, pongs included; the service
+    // counts them gone.
+    void quiet(const std::string& to);
     void close(int code, const std::string& reason, const std::string& to = "*");
     // The register reply's sub-type (none: no reply), sent that long after the register.
     void setRegisterReply(std::optional<int> subType, int delayMs = 0);

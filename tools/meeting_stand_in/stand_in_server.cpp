@@ -93,7 +93,7 @@ public:
     }
 
     void send(const std::string& text) override {
-        if (m_closing) return;
+        if (m_closing || m_quiet) return;
         m_outgoing.push_back(text);
         if (m_outgoing.size() == 1) writeNext();
     }
@@ -118,10 +118,22 @@ public:
         beast::get_lowest_layer(m_ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
     }
 
+    void go_quiet() override {
+        if (m_quiet) return;
+        m_quiet = true;
+        // The read under way would answer the client's pings: it ends now, and no other starts.
+        beast::error_code ignored;
+        beast::get_lowest_layer(m_ws).socket().cancel(ignored);
+        // Kept open, and gone for the service, as for one that lost the link.
+        m_server.stall(this->shared_from_this());
+        m_server.closed(this->shared_from_this());
+    }
+
 private:
     void read() {
         m_ws.async_read(
             m_buffer, [self = this->shared_from_this()](const beast::error_code& error, size_t) {
+                if (self->m_quiet) return;
                 if (error) return self->m_server.closed(self);
                 const std::string text = beast::buffers_to_string(self->m_buffer.data());
                 self->m_buffer.consume(self->m_buffer.size());
@@ -163,6 +175,7 @@ private:
     beast::flat_buffer m_buffer;
     std::deque<std::string> m_outgoing;
     bool m_closing = false;
+    bool m_quiet = false;
     std::string m_closeFrame;
 };
 
@@ -475,7 +488,9 @@ void stand_in_server::file_request(json entry) {
 }
 
 void stand_in_server::received(const std::shared_ptr<peer>& client, const std::string& text) {
-    if (std::exchange(client->lose_next, false)) {
+    if (client->lose_next && client->lose_after > 0) {
+        --client->lose_after;
+    } else if (std::exchange(client->lose_next, false)) {
         record({{"kind", "lost"}, {"conn", client->id}});
         return client->drop();
     }
@@ -723,7 +738,7 @@ json stand_in_server::control(const json& command) {
         override.delay_ms = command.value("delayMs", 0);
         override.fault = command.value("fault", "");
     } else if (name == "push" || name == "send" || name == "drop" || name == "close" ||
-               name == "lose") {
+               name == "lose" || name == "quiet") {
         const auto clients = targets(command.value("to", "*"));
         for (const auto& client : clients) {
             if (name == "push" && command.value("data", json()).is_array())
@@ -738,7 +753,9 @@ json stand_in_server::control(const json& command) {
             else if (name == "drop")
                 client->drop();
             else if (name == "lose")
-                client->lose_next = true;
+                client->lose_next = true, client->lose_after = command.value("after", 0);
+            else if (name == "quiet")
+                client->go_quiet();
             else
                 client->close(command.value("code", 1000), command.value("reason", ""));
         }

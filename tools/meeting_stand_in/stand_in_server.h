@@ -148,6 +148,9 @@ public:
     virtual void close(int code, const std::string& reason) = 0;
     // Ends the TCP connection without a close frame.
     virtual void drop() = 0;
+    // Keeps the connection open and carries nothing more either way, pongs included, as a link
+    // that went dead without a word: only the client's own silence limit ends it.
+    virtual void go_quiet() = 0;
 
     int id = 0;
     std::string session_id;
@@ -158,6 +161,8 @@ public:
     // Its next message is lost unread and the connection dropped on it, as by a service that
     // went down with the message in its socket.
     bool lose_next = false;
+    // Messages that still pass before the lost one.
+    int lose_after = 0;
 };
 
 }  // namespace velorin_tools

@@ -87,10 +87,10 @@ void DrawingExecutor::postStatus(int phase, const DataModel::StylusPoint& at) {
     board->postUICommand(std::move(command));
 }
 
-bool DrawingExecutor::isDrawnAlready() const {
+std::shared_ptr<DataModel::Stroke> DrawingExecutor::heldStroke() const {
     const auto view = getMarkableTarget();
     const auto layer = view ? view->getMarkableLayer() : nullptr;
-    return layer && layer->findStroke(getAction()->getId());
+    return layer ? layer->findStroke(getAction()->getId()) : nullptr;
 }
 
 void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) {
@@ -115,14 +115,17 @@ void DrawingExecutor::begin(const SequenceData<DataModel::StylusPoint>& sample) 
 bool DrawingExecutor::step(const SequenceData<DataModel::StylusPoint>& sample) {
     switch (sample.getType()) {
         case kSampleBegin:
-            if (isDrawnAlready()) {
-                // Sent again by a drawer who could not know whether the meeting had it when its
-                // link dropped: drawn twice, the stroke would show twice.
-                logActionId("\n drawing action  repeated    actionId     %s", *getAction());
-                countApplied();
-                setState(kExecutorFinished);
-                finish();
-                return true;
+            if (const auto held = heldStroke()) {
+                // Sent again whole by a drawer whose link dropped: a finished stroke drawn twice
+                // would show twice, and the start of one whose rest never came is replaced.
+                if (held->isFinished()) {
+                    logActionId("\n drawing action  repeated    actionId     %s", *getAction());
+                    countApplied();
+                    setState(kExecutorFinished);
+                    finish();
+                    return true;
+                }
+                if (const auto view = getMarkableTarget()) view->withdrawStroke(held->getId());
             }
             begin(sample);
             return true;

@@ -33,7 +33,8 @@ protected:
 
 private:
     // Whether the target holds a stroke of this action's id: the action is a repeat.
-    bool isDrawnAlready() const;
+    // The stroke of this action the board holds already, finished or not.
+    std::shared_ptr<DataModel::Stroke> heldStroke() const;
     void begin(const SequenceData<DataModel::StylusPoint>& sample);
     // Shows, moves or removes the sender's badge on a live target, through the render thread.
     // Posted only when the badge would change: a replay waiting for its next sample looks at it

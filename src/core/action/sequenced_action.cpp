@@ -50,8 +50,26 @@ bool SequencedAction<T>::merge(std::shared_ptr<BaseAction> fragment) {
     const auto piece = std::dynamic_pointer_cast<ActionFragment<T>>(fragment);
     if (!piece) return false;
     checkSampleCount(sampleCount() + piece->getSamples().size(), getSenderId());
-    for (const auto& sample : piece->getSamples()) appendSample(sample);
+    std::lock_guard<std::mutex> lock(m_samplesLock);
+    for (const auto& sample : piece->getSamples())
+        if (!heldLocked(sample)) appendLocked(sample);
     return true;
+}
+
+template <typename T>
+bool SequencedAction<T>::heldLocked(const SequenceData<T>& sample) const {
+    // A gesture's samples come in time order: one older than the newest held came before, and
+    // one as old as it came before when a held one of that time reads the same.
+    if (m_samples.empty() || sample.getOccurTime() > m_latestTime) return false;
+    if (sample.getOccurTime() < m_latestTime) return true;
+    SequenceData<T> copy = sample;
+    const std::string text = copy.toString();
+    for (auto held = m_samples.rbegin();
+         held != m_samples.rend() && held->getOccurTime() == sample.getOccurTime(); ++held) {
+        SequenceData<T> heldCopy = *held;
+        if (heldCopy.toString() == text) return true;
+    }
+    return false;
 }
 
 template <typename T>

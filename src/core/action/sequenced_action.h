@@ -28,8 +28,9 @@ public:
     // failure stay.
     bool fromJson(const JsonData& data) override;
     bool isSequenced() override { return true; }
-    // Takes the samples of a fragment with this action's id, while this action expects more;
-    // std::length_error, taking none, when they would make more than kMaxSequenceSamples.
+    // Takes the samples of a fragment with this action's id, while this action expects more,
+    // each once: a fragment sent again brings samples held already. std::length_error, taking
+    // none, when they would make more than kMaxSequenceSamples.
     bool merge(std::shared_ptr<BaseAction> fragment) override;
     // Pending for more than a second past the replay's length of the samples it has: the rest
     // of the gesture did not arrive in time. Never once its end sample is in.
@@ -73,6 +74,8 @@ private:
     bool writeHeaderMembers(JsonData& message, bool fragment);
     // Under the samples lock.
     void appendLocked(const SequenceData<T>& sample);
+    // Under the samples lock: the sample, or a later one, is held already.
+    bool heldLocked(const SequenceData<T>& sample) const;
 
     // A deque grows without moving what it holds: a long gesture appends at the cost of a short
     // one, where a vector would copy every sample at each regrowth.

@@ -1,5 +1,6 @@
 #include "core/datamodel/markable_layer.h"
 
+#include "core/datamodel/erased_strokes.h"
 #include "core/datamodel/json_array.h"
 #include "core/datamodel/selection.h"
 #include "core/datamodel/stroke.h"
@@ -21,6 +22,7 @@ bool MarkableLayer::fromJson(const JsonData& data) {
 void MarkableLayer::addStroke(std::shared_ptr<Stroke> stroke) {
     if (!stroke) return;
     const Guid id = stroke->getId();
+    if (ErasedStrokes::instance().contains(id)) return;
     std::lock_guard<std::mutex> guard(m_strokeLock);
     if (!m_removed.count(id)) m_strokes.emplace(id, std::move(stroke));
 }
@@ -35,9 +37,16 @@ void MarkableLayer::removeStroke(const Guid& id) {
     std::lock_guard<std::mutex> guard(m_strokeLock);
     m_strokes.erase(id);
     m_removed.insert(id);
+    ErasedStrokes::instance().add(id);
+}
+
+void MarkableLayer::withdrawStroke(const Guid& id) {
+    std::lock_guard<std::mutex> guard(m_strokeLock);
+    m_strokes.erase(id);
 }
 
 bool MarkableLayer::wasRemoved(const Guid& id) const {
+    if (ErasedStrokes::instance().contains(id)) return true;
     std::lock_guard<std::mutex> guard(m_strokeLock);
     return m_removed.count(id) != 0;
 }

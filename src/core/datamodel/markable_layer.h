@@ -25,10 +25,13 @@ public:
     bool fromJson(const JsonData& data) override;
 
     // The stroke already filed under the same id stays. A stroke removed before it came stays
-    // removed: another sender's erasure can overtake the stroke it erased.
+    // removed: another sender's erasure can overtake the stroke it erased. So does one erased on
+    // this board before the page was read again (ErasedStrokes).
     void addStroke(std::shared_ptr<Stroke> stroke);
     std::shared_ptr<Stroke> findStroke(const Guid& id) const;
     void removeStroke(const Guid& id);
+    // Forgets the stroke without counting it removed: it is to come again.
+    void withdrawStroke(const Guid& id);
     bool wasRemoved(const Guid& id) const;
     // Every stroke removed from the layer so far, erased here or by another participant.
     std::set<Guid> getRemovedStrokes() const;

@@ -125,6 +125,14 @@ size_t ActionHub::waitingBytesLocked() const {
     return total;
 }
 
+void ActionHub::clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    clearLocked();
+    // An ask made or owed was for the page left: entering brings a page of its own.
+    m_pageAwaited = false;
+    m_askOwed = false;
+}
+
 void ActionHub::clearLocked() {
     for (const auto& entry : m_pipes) entry.second->clear();
 }

@@ -58,6 +58,9 @@ public:
     // dropped when the sender has none; either way true. Once a dropped sender is named, the
     // page is asked for again: its document holds what was dropped.
     bool route(std::shared_ptr<BaseAction> action);
+    // Drops every waiting action: the board left the page they belong to (it left, entered
+    // again or lost its session), and a replay of an open gesture must not merge into it.
+    void clear();
     // The pipe of the key; made when missing and create is true.
     std::shared_ptr<ActionPipe> findPipe(const std::string& key, bool create);
 

@@ -125,6 +125,11 @@ void MarkableView::removeLiveStroke(const VLCore::Guid& id) {
 
 void MarkableView::removeStroke(const VLCore::Guid& id) {
     if (m_markableLayer) m_markableLayer->removeStroke(id);
+    withdrawStroke(id);
+}
+
+void MarkableView::withdrawStroke(const VLCore::Guid& id) {
+    if (m_markableLayer) m_markableLayer->withdrawStroke(id);
     if (m_committedLayer) m_committedLayer->removeElementById(id);
     if (m_liveLayer) m_liveLayer->removeElementById(id);
     if (m_gridModel) m_gridModel->removeStroke(id);

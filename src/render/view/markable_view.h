@@ -54,6 +54,8 @@ public:
     void indexStroke(const std::shared_ptr<VLCore::DataModel::Stroke>& stroke);
     void removeLiveStroke(const VLCore::Guid& id);
     void removeStroke(const VLCore::Guid& id);
+    // Takes the stroke away without counting it erased: its drawer sends it again whole.
+    void withdrawStroke(const VLCore::Guid& id);
     // A copy of the layer's strokes, taken under its lock.
     VLCore::DataModel::MarkableLayer::StrokeMap getStrokes() const;
     std::shared_ptr<GridModel> getGridModel() const { return m_gridModel; }

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace VLCore;
 using DataModel::MatrixData;
@@ -213,6 +216,50 @@ TEST(SequencedActions, MergeTakesOnlyFragmentsOfAnActionThatExpectsMore) {
     EXPECT_EQ(action.sampleAt(1).toString(), stylus(1, 7, 1100).toString());
     EXPECT_EQ(action.lastSampleType(), 2);
     EXPECT_TRUE(action.hasMoreData()) << "a merge leaves hasMoreData alone";
+}
+
+// A drawer whose link dropped sends its stroke again from the start: what the receiver holds
+// already comes again, partly or wholly, and each sample must be drawn once, in order.
+TEST(SequencedActions, MergeTakesEachSampleOnce) {
+    using Sample = std::tuple<int, float, int64_t>;
+    const struct {
+        const char* what;
+        std::vector<Sample> held;
+        std::vector<Sample> fragment;
+        std::vector<Sample> expected;
+    } cases[] = {
+        {"new samples only", {{0, 1, 100}, {1, 2, 110}}, {{1, 3, 120}, {2, 4, 130}},
+         {{0, 1, 100}, {1, 2, 110}, {1, 3, 120}, {2, 4, 130}}},
+        {"the whole stroke again", {{0, 1, 100}, {1, 2, 110}, {1, 3, 120}},
+         {{1, 2, 110}, {1, 3, 120}, {1, 4, 130}, {2, 5, 140}},
+         {{0, 1, 100}, {1, 2, 110}, {1, 3, 120}, {1, 4, 130}, {2, 5, 140}}},
+        {"nothing new", {{0, 1, 100}, {1, 2, 110}}, {{1, 2, 110}}, {{0, 1, 100}, {1, 2, 110}}},
+        {"samples of one millisecond kept apart",
+         {{0, 1, 100}, {1, 2, 110}},
+         {{1, 2, 110}, {1, 3, 110}, {1, 2, 110}},
+         {{0, 1, 100}, {1, 2, 110}, {1, 3, 110}}},
+    };
+    for (const auto& c : cases) {
+        Samples action;
+        action.setHasMoreData(true);
+        for (const auto& [type, x, time] : c.held) action.appendSample(stylus(type, x, time));
+        auto fragment = std::make_shared<ActionFragment<StylusPoint>>();
+        fragment->setId(action.getId());
+        json data = json::array();
+        for (const auto& [type, x, time] : c.fragment) stylus(type, x, time).toJson(data);
+        fragment->fromString(json{{"packetType", 1}, {"_id", action.getId().str()},
+                                  {"senderId", ""}, {"sessionId", ""}, {"pageId", ""},
+                                  {"targetId", ""}, {"isFragment", true},
+                                  {"hasMoreData", true}, {"data", data}}
+                                 .dump());
+        EXPECT_TRUE(action.merge(fragment)) << c.what;
+        std::vector<std::string> got, expected;
+        for (unsigned i = 0; i < action.sampleCount(); ++i)
+            got.push_back(action.sampleAt(i).toString());
+        for (const auto& [type, x, time] : c.expected)
+            expected.push_back(stylus(type, x, time).toString());
+        EXPECT_EQ(got, expected) << c.what;
+    }
 }
 
 TEST(SequencedActions, FromJsonReadsEveryShapeOfData) {

@@ -1,0 +1,127 @@
+#include "session/unconfirmed_actions.h"
+
+#include "session/message_codec.h"
+#include "session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using mardusk::whiteboard::service::action_of_frame;
+using mardusk::whiteboard::service::compress_message;
+using mardusk::whiteboard::service::sync_action_frame;
+using mardusk::whiteboard::service::unconfirmed_actions;
+using nlohmann::json;
+
+// A frame of a stroke (packet 1), an erasure (15) or another action, on page "p1" unless told.
+std::string frame(const char* id, int packetType, bool fragment, json extra = json::object(),
+                  const char* page = "p1") {
+    json action = {{"_id", id},           {"packetType", packetType}, {"isFragment", fragment},
+                   {"hasMoreData", false}, {"pageId", page}};
+    action.update(extra);
+    return sync_action_frame("topic", "session", compress_message(action.dump()));
+}
+
+// What left again, each frame by its action's id.
+std::vector<std::string> ids(const std::vector<std::string>& frames) {
+    std::vector<std::string> found;
+    for (const auto& text : frames) found.push_back(action_of_frame(text).value("_id", ""));
+    return found;
+}
+
+json page(std::vector<std::string> strokes, const char* id = "p1") {
+    json ink = json::array();
+    for (const auto& stroke : strokes) ink.push_back({{"strokeId", stroke}, {"pt", ""}});
+    return {{"packetType", 4}, {"pageId", id}, {"strokes", ink}};
+}
+
+}  // namespace
+
+// The page is the service's word: after a loss, what it lacks leaves again unless erased by
+// anyone, an erasure whose target it still holds leaves again, and what it holds is settled.
+TEST(UnconfirmedActions, ThePageAfterALossSettlesWhatLeavesAgain) {
+    const std::set<std::string> erasedElsewhere = {"byOther"};
+    const auto erased = [&](const std::string& id) { return erasedElsewhere.count(id) != 0; };
+    const struct {
+        const char* what;
+        std::vector<std::string> written;
+        json page;
+        std::vector<std::string> again;
+    } cases[] = {
+        {"a stroke the page lacks, whole", {frame("s1", 1, false), frame("s1", 1, true)},
+         page({}), {"s1", "s1"}},
+        {"a stroke the page holds", {frame("s1", 1, false), frame("s1", 1, true)}, page({"s1"}),
+         {}},
+        {"a stroke another erased", {frame("byOther", 1, false)}, page({}), {}},
+        {"a stroke this board erased",
+         {frame("s1", 1, false), frame("e1", 15, false, {{"erasingResult", {"s1"}}})},
+         page({}),
+         {}},
+        {"an erasure whose target the page holds",
+         {frame("e1", 15, false, {{"erasingResult", {"t1"}}})}, page({"t1"}), {"e1"}},
+        {"a stroke before a clearing",
+         {frame("s1", 1, false), frame("c1", 11, false, {{"CommandCode", 12}})}, page({}), {}},
+        {"a move is never sent again", {frame("m1", 3, false)}, page({}), {}},
+        {"another page's stroke waits for its page", {frame("s1", 1, false, json::object(), "p2")}, page({}),
+         {}},
+    };
+    for (const auto& c : cases) {
+        unconfirmed_actions actions(1 << 20);
+        for (const auto& text : c.written) actions.add(text);
+        actions.mark_lost({});
+        EXPECT_EQ(ids(actions.reconcile(c.page, erased)), c.again) << c.what;
+    }
+}
+
+// Without a loss a stroke the page lacks may still be on its way: it is kept, and settled by the
+// page after the next loss. A frame the connection never wrote leaves with the held ones instead.
+TEST(UnconfirmedActions, KeepsWhatAPageCannotSettleYet) {
+    const auto nobody = [](const std::string&) { return false; };
+    unconfirmed_actions actions(1 << 20);
+    actions.add(frame("s1", 1, false));
+    actions.add(frame("s2", 1, false));
+    actions.add(frame("s3", 1, false));
+    EXPECT_TRUE(actions.reconcile(page({"s2"}), nobody).empty());
+    actions.mark_lost({frame("s3", 1, false)});
+    EXPECT_EQ(ids(actions.reconcile(page({}), nobody)), (std::vector<std::string>{"s1"}));
+    EXPECT_TRUE(actions.reconcile(page({}), nobody).empty()) << "settled once";
+}
+
+// Bounded in bytes by whole actions, and the loss of any is told.
+TEST(UnconfirmedActions, ForgetsTheOldestWholeWhenFull) {
+    const auto nobody = [](const std::string&) { return false; };
+    const std::vector<std::string> first = {frame("s1", 1, false), frame("s1", 1, true),
+                                            frame("s2", 1, false)};
+    size_t bytes = 0;
+    for (const auto& text : first) bytes += text.size();
+    unconfirmed_actions actions(bytes);
+    for (const auto& text : first) actions.add(text);
+    EXPECT_FALSE(actions.take_forgotten());
+    actions.add(frame("s3", 1, false));
+    EXPECT_TRUE(actions.take_forgotten());
+    EXPECT_FALSE(actions.take_forgotten());
+    actions.mark_lost({});
+    EXPECT_EQ(ids(actions.reconcile(page({}), nobody)), (std::vector<std::string>{"s2", "s3"}));
+}
+
+// The rest of a stroke under way at the loss waits for the page with its start: alone, it would
+// reach the service as a tail of a stroke whose middle it never read, and end it short.
+TEST(UnconfirmedActions, TheRestOfAStrokeUnderWayLeavesWithItsStart) {
+    const auto nobody = [](const std::string&) { return false; };
+    unconfirmed_actions actions(1 << 20);
+    actions.add(frame("s1", 1, false));
+    actions.add(frame("s2", 1, false));
+    EXPECT_FALSE(actions.adopt(frame("s1", 1, true), "s1", true)) << "no loss yet";
+    actions.mark_lost({});
+    EXPECT_TRUE(actions.awaits_page());
+    EXPECT_TRUE(actions.adopt(frame("s1", 1, true), "s1", true));
+    EXPECT_FALSE(actions.adopt(frame("s3", 1, true), "s3", true));
+    EXPECT_EQ(ids(actions.reconcile(page({"s2"}), nobody)),
+              (std::vector<std::string>{"s1", "s1"}));
+    EXPECT_FALSE(actions.awaits_page());
+    EXPECT_FALSE(actions.adopt(frame("s1", 1, true), "s1", true)) << "settled";
+}

@@ -540,10 +540,11 @@ bool treemodel::remove_rows(int position, int count, const QModelIndex& parent, 
     remove_children(node, position, count);
     m_removing = {};
     // Sub-topics promoted in the place of a removed one come up without those left out below
-    // them.
+    // them, whichever of the removals the server applies.
     if (m_next_seq > first_sent && !m_clipped.isEmpty() &&
         (clipped_below || clipped_within_reach()))
-        m_sent.back().reveals = true;
+        for (auto at = m_sent.rbegin(); at != m_sent.rend() && at->seq >= first_sent; ++at)
+            m_revealing.insert(at->seq);
     return true;
 }
 

@@ -128,9 +128,6 @@ private:
         bool own = false;
         // An own command that could not be sent.
         bool unsent = false;
-        // An own command that left room for topics left out for their depth, or brings them up:
-        // only a list made after the server applied it shows them.
-        bool reveals = false;
         // A heard removal of a topic the server had until then.
         bool first_removal = false;
         // An own command not answered yet that the copy of the server's holds already: the
@@ -315,6 +312,10 @@ private:
     // The server applied an own command that brings up topics left out, and no list asked for
     // since shows them.
     bool m_revealed = false;
+    // By sequence number, the own commands not answered yet that leave room for topics left out
+    // for their depth, or bring them up: only a list made after the server applied them shows
+    // those topics.
+    QSet<int> m_revealing;
     // Per list request on its way: the sequence number of what comes after it, and the
     // generation of the whole copy then (-1: none).
     struct list_mark {

@@ -161,8 +161,7 @@ void treemodel::replay(const std::vector<sent_command>& replayed, bool listed) {
         // An own command that brings up topics left out for their depth, applied again after
         // another's edit: only a list made once the server applied it shows them.
         if (apply(command) == outcome::unknown && command.own && !command.heard)
-            for (sent_command& travelling : m_sent)
-                if (travelling.seq == command.seq) travelling.reveals = true;
+            m_revealing.insert(command.seq);
     }
 }
 

@@ -414,6 +414,7 @@ std::vector<treemodel::sent_command> treemodel::take_doubtful(int listed_after) 
         return command.seq < m_restored_seq && !command.unsent;
     };
     std::copy_if(m_sent.begin(), m_sent.end(), std::back_inserter(doubtful), sent_before);
+    for (const sent_command& command : doubtful) m_revealing.remove(command.seq);
     m_sent.erase(std::remove_if(m_sent.begin(), m_sent.end(), sent_before), m_sent.end());
     return doubtful;
 }
@@ -444,11 +445,12 @@ void treemodel::create_doubtful_again(const std::vector<sent_command>& doubtful,
 void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied) {
     const sent_command command = *answered;
     m_sent.erase(answered);
+    const bool reveals = m_revealing.remove(command.seq);
     if (applied && command.what == sent_command::create) m_create_refusals.remove(command.id);
     if (applied) {
         // A list on its way may have been made before the server applied it.
         hear(command);
-        m_revealed = m_revealed || command.reveals;
+        m_revealed = m_revealed || reveals;
         return list_once_revealed();
     }
     if (command.what == sent_command::create && !command.parent.isEmpty())
@@ -469,9 +471,7 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
 }
 
 void treemodel::list_once_revealed() {
-    if (!m_revealed || std::any_of(m_sent.begin(), m_sent.end(),
-                                   [](const sent_command& command) { return command.reveals; }))
-        return;
+    if (!m_revealed || !m_revealing.isEmpty()) return;
     m_revealed = false;
     // Every list on its way may have been made before: only one asked for now shows them.
     m_service->get_list_by_node();

@@ -16,37 +16,15 @@ QString treeitem::new_id() {
 }
 
 treeitem* treeitem::child(int row) const {
-    if (row < 0 || row >= child_count()) return nullptr;
-    return m_children[static_cast<size_t>(row)].get();
+    return m_children.at(row);
 }
 
 int treeitem::child_count() const {
-    return static_cast<int>(m_children.size());
+    return m_children.size();
 }
 
 int treeitem::row() const {
-    if (!m_parent) return 0;
-    const long long row = m_slot - m_parent->m_base;
-    const bool listed = row >= 0 && row < m_parent->child_count() &&
-                        m_parent->m_children[static_cast<size_t>(row)].get() == this;
-    return listed ? static_cast<int>(row) : -1;
-}
-
-void treeitem::renumber(int position, int count) {
-    // The children already shifted by the deque: those before `position` (with the base) when
-    // they were fewer than those after it.
-    const int size = child_count();
-    const int after = count > 0 ? position + count : position;
-    if (position < size - after) {
-        m_base -= count;
-        for (int row = 0; row < position; ++row)
-            m_children[static_cast<size_t>(row)]->m_slot -= count;
-    } else {
-        for (int row = after; row < size; ++row)
-            m_children[static_cast<size_t>(row)]->m_slot += count;
-    }
-    for (int row = position; row < after; ++row)
-        m_children[static_cast<size_t>(row)]->m_slot = m_base + row;
+    return m_parent ? m_parent->m_children.row_of(this) : 0;
 }
 
 void treeitem::set_created(bool created) {
@@ -72,26 +50,19 @@ void treeitem::release(treeitem* node) {
 bool treeitem::attach_child(int position, std::unique_ptr<treeitem> node) {
     if (!node || position < 0 || position > child_count()) return false;
     adopt(node.get());
-    m_children.insert(m_children.begin() + position, std::move(node));
-    renumber(position, 1);
+    m_children.insert(position, std::move(node));
     return true;
 }
 
 std::unique_ptr<treeitem> treeitem::take_child(int row) {
-    if (row < 0 || row >= child_count()) return nullptr;
-    auto node = std::move(m_children[static_cast<size_t>(row)]);
-    m_children.erase(m_children.begin() + row);
-    renumber(row, -1);
-    release(node.get());
+    std::unique_ptr<treeitem> node = m_children.take(row);
+    if (node) release(node.get());
     return node;
 }
 
 bool treeitem::remove_children(int position, int count) {
     if (position < 0 || count < 0 || position + count > child_count()) return false;
-    for (int row = position; row < position + count; ++row)
-        release(m_children[static_cast<size_t>(row)].get());
-    m_children.erase(m_children.begin() + position, m_children.begin() + position + count);
-    renumber(position, -count);
+    for (int removed = 0; removed < count; ++removed) take_child(position);
     return true;
 }
 

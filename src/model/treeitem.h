@@ -1,19 +1,18 @@
 #pragma once
 
+#include "model/child_rows.h"
+
 #include <QString>
 #include <QVariant>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
 namespace mardusk::velorin::model {
 
 // One topic of the minutes outline (the root is the minutes themselves, named by the subject).
-// A node owns its children; removing a node destroys its subtree. Outlines of a hundred thousand
-// topics under one parent come as notices one by one: a node's row and its parent's new topics
-// are found without a scan of the siblings, and a topic put first or last costs the same
-// whatever the number of its siblings.
+// A node owns its children; removing a node destroys its subtree. A node's row and its parent's
+// new topics are found without a scan of the siblings.
 class treeitem {
 public:
     treeitem();
@@ -56,23 +55,19 @@ public:
     QVariant data(int column) const;
 
 private:
+    friend class child_rows;
+
     void adopt(treeitem* node);
     void release(treeitem* node);
-    // Keeps every child's slot minus m_base its row, after `count` rows were inserted (count > 0)
-    // or removed (count < 0) at `position`: only the rows on the shorter side change, the side
-    // the deque shifts.
-    void renumber(int position, int count);
 
     QString m_id;
     QString m_name;
-    // A deque: a topic put first moves no sibling.
-    std::deque<std::unique_ptr<treeitem>> m_children;
+    child_rows m_children;
     treeitem* m_parent = nullptr;
     std::vector<treeitem*> m_new_children;
-    // The row in the parent is m_slot minus the parent's m_base: a child put first lowers the
-    // base instead of renumbering its siblings.
-    long long m_slot = 0;
-    long long m_base = 0;
+    // Where the parent's rows hold this node.
+    child_rows::block* m_block = nullptr;
+    int m_slot = 0;
     bool m_created = false;
     bool m_changed = false;
     bool m_clipped = false;

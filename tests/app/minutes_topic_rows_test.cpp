@@ -76,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 12}, {0, -1, true}, {9, -1, true}, {3, -2, true}, {0, -2}, {4, -2}}},
         rows_case{"RemovedInRangesNearEitherEnd", {{0, 20}, {1, -3}, {12, -4}, {5, -6}}},
         rows_case{"PutFirstAfterRemovalsThenAppended",
-                  {{0, 6}, {0, -4}, {0, 3}, {1, -1, true}, {4, 2}, {0, -6}, {0, 2}}}),
+                  {{0, 6}, {0, -4}, {0, 3}, {1, -1, true}, {4, 2}, {0, -6}, {0, 2}}},
+        // Enough children to be kept in several blocks that split, merge and empty.
+        rows_case{"ManyInsertedAndRemovedInRuns",
+                  {{0, 600}, {300, 700}, {5, -900}, {2, 300}, {0, -350, true}, {1, -349}}}),
     [](const testing::TestParamInfo<rows_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

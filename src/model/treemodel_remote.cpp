@@ -320,7 +320,9 @@ void treemodel::heard_after_list(const sent_command& heard, bool applied) {
     const bool sent_since = heard.own && heard.seq >= m_unsure_list.seq;
     const bool removed_since =
         applied && heard.what == sent_command::remove && m_unsure_list.ids.contains(heard.id);
-    if (sent_since || removed_since) m_unsure_list = {};
+    // Its ids go with the next list: letting go of an outline's ids is a list's cost, not a
+    // notice's.
+    if (sent_since || removed_since) m_unsure_list.seq = -1;
 }
 
 bool treemodel::heard_before_copy() const {

@@ -196,12 +196,24 @@ void meeting_minutes_treeview::expand_branches() {
 void meeting_minutes_treeview::rowsInserted(const QModelIndex& parent, int start, int end) {
     // Expanding an open branch again would repaint the outline at every notice.
     if (!isExpanded(parent)) expand(parent);
-    // A repaint would lay out the outline at once: it keeps its last picture while it rests.
+    rest();
+    QTreeView::rowsInserted(parent, start, end);
+}
+
+void meeting_minutes_treeview::rest() {
     if (const qint64 rest = rest_ns(); rest > 0) {
         setUpdatesEnabled(false);
         m_rested->start(static_cast<int>(rest / 1000000) + 1);
     }
-    QTreeView::rowsInserted(parent, start, end);
+}
+
+void meeting_minutes_treeview::dataChanged(const QModelIndex& topLeft,
+                                           const QModelIndex& bottomRight,
+                                           const QVector<int>& roles) {
+    if (topLeft != bottomRight || !topLeft.isValid())
+        return QTreeView::dataChanged(topLeft, bottomRight, roles);
+    if (QWidget* editor = indexWidget(topLeft)) itemDelegate(topLeft)->setEditorData(editor, topLeft);
+    viewport()->update();
 }
 
 qint64 meeting_minutes_treeview::rest_ns() const {
@@ -210,15 +222,20 @@ qint64 meeting_minutes_treeview::rest_ns() const {
 }
 
 void meeting_minutes_treeview::setModel(QAbstractItemModel* model) {
-    if (this->model()) disconnect(this->model(), &QAbstractItemModel::rowsMoved, this, nullptr);
+    if (this->model()) {
+        disconnect(this->model(), &QAbstractItemModel::rowsMoved, this, nullptr);
+        disconnect(this->model(), &QAbstractItemModel::rowsRemoved, this, nullptr);
+    }
     QTreeView::setModel(model);
+    if (!model) return;
     // Topics that anyone moves under another show there, as inserted ones do: a topic that
     // adopts its following siblings would otherwise hide them in a collapsed branch.
-    if (model)
-        connect(model, &QAbstractItemModel::rowsMoved, this,
-                [this](const QModelIndex&, int, int, const QModelIndex& destination, int) {
-                    expand(destination);
-                });
+    connect(model, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int, int, const QModelIndex& destination, int) {
+                expand(destination);
+                rest();
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { rest(); });
 }
 
 void meeting_minutes_treeview::timerEvent(QTimerEvent* event) {

@@ -55,6 +55,11 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    // A renamed topic: Qt would look its row up among every row shown, one by one, to repaint it
+    // and measure its height again. Rows are one line each: the rows in sight are repainted, and
+    // an editor open on the topic takes its text.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QVector<int>& roles = {}) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void timerEvent(QTimerEvent* event) override;
 
@@ -67,6 +72,9 @@ private:
     // How long the outline still rests after its last layout: the timer's layout waits, and
     // nothing is painted.
     qint64 rest_ns() const;
+    // Topics arrived, left or moved: a repaint would lay out the outline at once, so it keeps
+    // its last picture while it rests.
+    void rest();
 
     void forget_lost_editor(const QModelIndex& current);
     // The topic under the last press, in column 0.

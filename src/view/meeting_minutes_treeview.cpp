@@ -212,7 +212,8 @@ void meeting_minutes_treeview::dataChanged(const QModelIndex& topLeft,
                                            const QVector<int>& roles) {
     if (topLeft != bottomRight || !topLeft.isValid())
         return QTreeView::dataChanged(topLeft, bottomRight, roles);
-    if (QWidget* editor = indexWidget(topLeft)) itemDelegate(topLeft)->setEditorData(editor, topLeft);
+    if (QWidget* editor = indexWidget(topLeft))
+        itemDelegate(topLeft)->setEditorData(editor, topLeft);
     viewport()->update();
 }
 

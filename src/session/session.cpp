@@ -259,6 +259,7 @@ void session::logout() {
         m_trimmedSinceLoss = false;
         m_cutActions.clear();
         m_unconfirmed.clear();
+        m_ownErasures.clear();
         // Not registered from here on: a login right after must not wait for the close to be
         // reported, and an action the closing connection refuses is not kept.
         wasRegistered = m_registered.exchange(0);
@@ -295,6 +296,7 @@ int session::send_action(const std::string& action) {
         topicId = m_topicId;
         sessionId = m_sessionId;
     }
+    m_ownErasures.note(action);
     std::string frame =
         sync_action_frame(json_escape(topicId), json_escape(sessionId), compress_message(action));
     const auto held = [&] {
@@ -495,6 +497,8 @@ void session::dispatch(int type, int subType, const std::string& data) {
     } else if (key == std::make_pair(int(kBoardSync), 3)) {
         VLIO::VelorinRenderInterface::dispatchRemoteAction(data.c_str());
         settle_with_page(data);
+        const std::string erasure = m_ownErasures.answer(data);
+        if (!erasure.empty()) send_action(erasure);
     } else if (key == std::make_pair(int(kBoardSync), 49)) {
         nlohmann::json document = VLCore::parseJson(data);
         VLCore::DocumentInfo::instance().load(document);

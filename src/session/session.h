@@ -4,6 +4,7 @@
 #include "networking/transfer_client.h"
 #include "networking/websocket_connection.h"
 #include "session/session_id_mask.h"
+#include "session/own_erasures.h"
 #include "session/unconfirmed_actions.h"
 
 #include <boost/signals2/signal.hpp>
@@ -191,6 +192,7 @@ private:
     size_t m_maxHeldActions = session_limits().held_actions;
     size_t m_maxHeldBytes = session_limits().held_bytes;
     unconfirmed_actions m_unconfirmed{kUnconfirmedBytes};
+    own_erasures m_ownErasures;
     // Held actions went since the loss: the user was told.
     bool m_trimmedSinceLoss = false;
     bool m_holding = false;

@@ -46,6 +46,26 @@ void collectStrokeIds(const json& value, std::set<std::string>& ids) {
         for (const auto& item : value) collectStrokeIds(item, ids);
 }
 
+// The widgets a page document holds, on the page itself and on its widgets.
+void collectWidgetIds(const json& value, std::set<std::string>& ids) {
+    if (!value.is_object()) return;
+    const auto widgets = value.find("widgets");
+    if (widgets == value.end() || !widgets->is_array()) return;
+    for (const auto& widget : *widgets) {
+        if (!widget.is_object()) continue;
+        const auto id = widget.find("_id");
+        if (id != widget.end() && id->is_string()) ids.insert(id->get<std::string>());
+        collectWidgetIds(widget, ids);
+    }
+}
+
+// A widget placed on the board, as opposed to a later change of one.
+bool placesWidget(const json& action) {
+    const auto type = action.find("widgetType");
+    return numberAt(action, "packetType") == VLCore::kPacketWidget &&
+           !flagAt(action, "isFragment") && type != action.end() && type->is_string();
+}
+
 }  // namespace
 
 json action_of_frame(const std::string& frame) {
@@ -72,7 +92,7 @@ void unconfirmed_actions::add(const std::string& frame) {
     entry.clears = entry.packetType == VLCore::kPacketCommand &&
                    numberAt(action, "CommandCode") == VLCore::kCommandClearPage;
     if (entry.packetType != VLCore::kPacketDrawing && entry.packetType != VLCore::kPacketEraser &&
-        !entry.clears)
+        !entry.clears && !placesWidget(action))
         return;
     entry.id = textAt(action, "_id");
     entry.pageId = textAt(action, "pageId");
@@ -149,6 +169,8 @@ std::vector<std::string> unconfirmed_actions::reconcile(
     const std::string pageId = textAt(page, "pageId");
     std::set<std::string> held;
     collectStrokeIds(page, held);
+    std::set<std::string> placed;
+    collectWidgetIds(page, placed);
     // Taken away by a later action of this board: by an erasure or by clearing the page.
     std::set<std::string> withdrawn;
     {
@@ -171,6 +193,10 @@ std::vector<std::string> unconfirmed_actions::reconcile(
             if (held.count(head.id)) return verdict::settled;
             if (!head.lost) return verdict::keep;
             return withdrawn.count(head.id) || erased(head.id) ? verdict::settled : verdict::again;
+        }
+        if (head.packetType == VLCore::kPacketWidget) {
+            if (placed.count(head.id)) return verdict::settled;
+            return head.lost ? verdict::again : verdict::keep;
         }
         if (head.packetType == VLCore::kPacketEraser) {
             bool targetHeld = false;

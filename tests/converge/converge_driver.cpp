@@ -453,6 +453,8 @@ Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& nam
     }
     for (const auto& fault : schedule.faults)
         applyFault(server, fault, participants[fault.participant]->session, false);
+    // A loss its participant sent too little to meet would take the page turns of the settling.
+    for (auto& participant : participants) server.loseNothing(participant->session);
     for (auto& participant : participants)
         if (!participant->collect()) {
             outcome.detail = "a participant stopped answering\n" + participant->logTail();

@@ -367,6 +367,21 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
         cases.emplace_back("an erasure lost with its link", s);
     }
     {
+        // The drawer's page on its return lacks the stroke, as it would lack one never read.
+        Schedule s;
+        const Operation target = shortStroke(kA, 400, 400, time);
+        s.operations = {target,
+                        shortStroke(kC, 900, 300, time),
+                        erasing(kB, target, time),
+                        shortStroke(kB, 1200, 700, time),
+                        shortStroke(kC, 1500, 300, time),
+                        shortStroke(kA, 300, 900, time)};
+        // Away until the erasure has passed: its register is answered again only then.
+        s.faults = {fault(Fault::kRegisterWithheld, kA, 1, 0, kAfterAnswer)};
+        s.faults.back().end = 4;
+        cases.emplace_back("a stroke erased by a peer while its drawer is away", s);
+    }
+    {
         Schedule s;
         s.operations.push_back(shortStroke(kB, 200, 200, time));
         for (int i = 0; i < 6; ++i)

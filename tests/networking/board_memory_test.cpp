@@ -398,6 +398,41 @@ TEST(StandInBoardMemory, WidgetChangesAreFoldedIntoThePageDocument) {
         << "the clearing is in the page: the ink after it stays";
 }
 
+// A board keeps the shift a block was moved by when an edit gives it new bounds: the page's
+// corners follow the edit's bounds by that shift, for a block never moved (no shift) and one
+// moved, or a late joiner would show the block apart from everyone else's.
+TEST(StandInBoardMemory, AnEditedTextBlockKeepsTheShiftItWasMovedBy) {
+    const struct {
+        const char* what;
+        json placedCorners;
+        json expected;
+    } cases[] = {
+        {"never moved",
+         {{"x0", 0}, {"y0", 80}, {"x1", 200}, {"y1", 180}},
+         {{"x0", 400}, {"y0", 500}, {"x1", 700}, {"y1", 580}}},
+        {"moved by (50, 20)",
+         {{"x0", 50}, {"y0", 100}, {"x1", 250}, {"y1", 200}},
+         {{"x0", 450}, {"y0", 520}, {"x1", 750}, {"y1", 600}}},
+    };
+    for (const auto& c : cases) {
+        velorin_tools::board_memory memory;
+        memory.set_page({{"pageId", "p1"}, {"packetType", 4}, {"bgColor", "#ffffffff"}});
+        json block = placedWidget("block", "TextWidget", "p1");
+        block["matrixData"] = c.placedCorners;
+        memory.append("t", "a", packed(block));
+        json edit = textEdit("block", "edited");
+        edit.update({{"left", 400.0}, {"top", 500.0}, {"width", 300.0}, {"height", 80.0}});
+        // The editor's own corners; a board that runs the edit keeps its own shift instead.
+        edit["matrixData"] = {{"x0", 1}, {"y0", 2}, {"x1", 3}, {"y1", 4}};
+        memory.append("t", "a", packed(edit));
+        memory.joined("late", "t");
+        const auto sent = memory.replay("late");
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(widgetIn(document(sent->front())["widgets"], "block")["matrixData"], c.expected)
+            << c.what;
+    }
+}
+
 // A participant's live video shows nothing once its session is over: the service removes it for
 // it, as the participant's own removal would, and no later joiner gets it.
 TEST(StandInBoardMemory, AnEndedSessionsLiveVideosAreRemovedForIt) {

@@ -39,10 +39,18 @@ json page(std::vector<std::string> strokes, const char* id = "p1") {
     return {{"packetType", 4}, {"pageId", id}, {"strokes", ink}};
 }
 
+// A page holding a picture with a text block "w1" on it.
+json pageWithBlockOnPicture() {
+    json document = page({});
+    document["widgets"] = {{{"_id", "picture"}, {"widgets", {{{"_id", "w1"}}}}}};
+    return document;
+}
+
 }  // namespace
 
 // The page is the service's word: after a loss, what it lacks leaves again unless erased by
-// anyone, an erasure whose target it still holds leaves again, and what it holds is settled.
+// anyone, an erasure whose target it still holds leaves again, so does a widget placed that it
+// lacks, and what it holds is settled.
 TEST(UnconfirmedActions, ThePageAfterALossSettlesWhatLeavesAgain) {
     const std::set<std::string> erasedElsewhere = {"byOther"};
     const auto erased = [&](const std::string& id) { return erasedElsewhere.count(id) != 0; };
@@ -66,6 +74,15 @@ TEST(UnconfirmedActions, ThePageAfterALossSettlesWhatLeavesAgain) {
         {"a stroke before a clearing",
          {frame("s1", 1, false), frame("c1", 11, false, {{"CommandCode", 12}})}, page({}), {}},
         {"a move is never sent again", {frame("m1", 3, false)}, page({}), {}},
+        {"a widget placed that the page lacks",
+         {frame("w1", 5, false, {{"widgetType", "ImageWidget"}})},
+         page({}),
+         {"w1"}},
+        {"a widget placed that the page holds on another",
+         {frame("w1", 5, false, {{"widgetType", "TextWidget"}})},
+         pageWithBlockOnPicture(),
+         {}},
+        {"a widget's later change is never sent again", {frame("w1", 5, true)}, page({}), {}},
         {"another page's stroke waits for its page", {frame("s1", 1, false, json::object(), "p2")}, page({}),
          {}},
     };

@@ -117,6 +117,10 @@ void StandIn::loseNext(const std::string& to, int after) {
     command({{"cmd", "lose"}, {"to", to}, {"after", after}});
 }
 
+void StandIn::loseNothing(const std::string& to) {
+    command({{"cmd", "lose"}, {"to", to}, {"off", true}});
+}
+
 void StandIn::quiet(const std::string& to) {
     command({{"cmd", "quiet"}, {"to", to}});
 }

@@ -63,6 +63,8 @@ public:
     // The next message from there (after `after` more have passed) is lost unread and its
     // connection dropped on it.
     void loseNext(const std::string& to, int after = 0);
+    // A loss asked for and not met yet is called off.
+    void loseNothing(const std::string& to);
     // The session's connections stay open and carry nothing more, pongs included; the service
     // counts them gone.
     void quiet(const std::string& to);

@@ -18,7 +18,8 @@ using nlohmann::json;
 constexpr int kTurnDocumentPage = 5;
 constexpr int kChangeBackground = 7;
 constexpr int kClearPage = 12;
-// What a text edit gives its block; the block keeps its place, as a board's block does.
+// What a text edit gives its block; the block keeps the shift it was moved by, as a board's
+// block does (see keepShift).
 constexpr const char* kTextKeys[] = {"text", "textColor", "bgColor", "fontSize",
                                      "left", "top",       "width",   "height"};
 constexpr const char* kMatrixKeys[] = {"x0", "y0", "x1", "y1"};
@@ -174,6 +175,30 @@ json placementOf(const json& data) {
         placement[key] = *found;
     }
     return placement;
+}
+
+// A board reads a block's place as its bounds shifted to the corners of "matrixData". An edit
+// gives the block new bounds and leaves the shift as it was on every board that runs it: the
+// corners follow the bounds, or a board reading the page would show the block shifted by
+// the distance between the old and the new bounds.
+void keepShift(json& block, const json& before) {
+    const auto number = [](const json& object, const char* key) -> std::optional<double> {
+        const auto found = object.find(key);
+        if (found == object.end() || !found->is_number()) return std::nullopt;
+        return found->get<double>();
+    };
+    const auto corners = before.find("matrixData");
+    if (corners == before.end() || !corners->is_object()) return;
+    const auto x0 = number(*corners, "x0"), y0 = number(*corners, "y0");
+    const auto oldLeft = number(before, "left"), oldTop = number(before, "top");
+    const auto left = number(block, "left"), top = number(block, "top");
+    const auto width = number(block, "width"), height = number(block, "height");
+    if (!x0 || !y0 || !oldLeft || !oldTop || !left || !top || !width || !height) return;
+    const double dx = *x0 - *oldLeft, dy = *y0 - *oldTop;
+    block["matrixData"] = {{"x0", *left + dx},
+                           {"y0", *top + dy},
+                           {"x1", *left + *width + dx},
+                           {"y1", *top + *height + dy}};
 }
 
 }  // namespace
@@ -386,10 +411,12 @@ std::string page_folds::fill(json document, size_t page, size_t end,
                 const auto stamp = VLCore::DataModel::editStampOf(done.value);
                 if (!VLCore::DataModel::supersedes(stamp, VLCore::DataModel::editStampOf(*changed)))
                     break;
+                const json before = *changed;
                 for (const char* key : kTextKeys) {
                     const auto value = done.value.find(key);
                     if (value != done.value.end()) (*changed)[key] = *value;
                 }
+                keepShift(*changed, before);
                 VLCore::DataModel::writeEditStamp(*changed, stamp);
                 break;
             }

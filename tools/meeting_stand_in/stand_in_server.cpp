@@ -752,6 +752,8 @@ json stand_in_server::control(const json& command) {
                 client->send(command.value("text", ""));
             else if (name == "drop")
                 client->drop();
+            else if (name == "lose" && command.value("off", false))
+                client->lose_next = false;
             else if (name == "lose")
                 client->lose_next = true, client->lose_after = command.value("after", 0);
             else if (name == "quiet")

@@ -2,8 +2,8 @@
 
 #include "cache/resource_service.h"
 #include "core/action/base_action.h"
-#include "core/datamodel/erased_strokes.h"
 #include "core/datamodel/document_info.h"
+#include "core/datamodel/erased_strokes.h"
 #include "core/hub/participant_registry.h"
 #include "core/json_data.h"
 #include "core/json_parse.h"

@@ -3,8 +3,8 @@
 #include "core/log/logger.h"
 #include "networking/transfer_client.h"
 #include "networking/websocket_connection.h"
-#include "session/session_id_mask.h"
 #include "session/own_erasures.h"
+#include "session/session_id_mask.h"
 #include "session/unconfirmed_actions.h"
 
 #include <boost/signals2/signal.hpp>

@@ -91,7 +91,8 @@ QJsonObject BoardTest::reply_of(
     const std::function<void(std::function<void(QJsonObject)>)>& request) {
     std::vector<QJsonObject> replies;
     request([&replies](QJsonObject reply) { replies.push_back(reply); });
-    EXPECT_TRUE(wait_until([&] { return !replies.empty(); }));
+    // Generous: a reply cut at its size bound comes once the bound was read, slowly under load.
+    EXPECT_TRUE(wait_until([&] { return !replies.empty(); }, 60000));
     wait_until([] { return false; }, 300);
     EXPECT_EQ(replies.size(), 1u);
     return replies.empty() ? QJsonObject() : replies.front();

@@ -63,7 +63,6 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 using mardusk::velorin::service::mediaboardsvc;
 using mardusk::velorin::service::meetingsvc;
@@ -179,22 +178,12 @@ TEST_F(BoardWindowTest, LeavingNeverWaitsForTheSoundServer) {
     mardusk::velorin::util::speaker_switch speakerSwitch{speaker};
     speaker.muted = true;
     speaker.hold(true);
-    // Were the GUI thread to wait for the speaker, it would be freed only by this.
-    std::atomic<bool> released{false};
-    std::atomic<bool> finished{false};
-    std::thread releaser([&] {
-        for (int tenths = 0; tenths < 300 && !finished; ++tenths)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        released = !finished;
-        speaker.hold(false);
-    });
+    VLTest::SpeakerReleaser releaser(speaker);
     auto* window = new nativelayer_window(whiteboardsvc::instance(),
                                           mardusk::velorin::util::system_ms, speakerSwitch);
     window->set_notify(false);
     window->close();
-    EXPECT_FALSE(released.load()) << "the GUI thread waited for the sound server";
-    finished = true;
-    releaser.join();
+    EXPECT_FALSE(releaser.finish()) << "the GUI thread waited for the sound server";
     EXPECT_TRUE(VLTest::wait_until([&] { return speaker.given_back == 1; }));
     EXPECT_FALSE(speaker.muted);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

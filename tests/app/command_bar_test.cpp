@@ -21,10 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
 #include <set>
-#include <thread>
 #include <vector>
 
 static void init_meeting_window_resources() {
@@ -274,24 +272,14 @@ TEST_F(CommandBarTest, TheLoudspeakerButtonShowsAndSwitchesTheSpeaker) {
 // button waits for the answer, and follows a mute made elsewhere once the server tells of it.
 TEST_F(CommandBarTest, TheLoudspeakerButtonNeverWaitsForTheSpeakerAndFollowsItsChanges) {
     speaker.hold(true);
-    // Were the GUI thread to wait for the speaker, it would be freed only by this.
-    std::atomic<bool> released{false};
-    std::atomic<bool> finished{false};
-    std::thread releaser([&] {
-        for (int tenths = 0; tenths < 300 && !finished; ++tenths)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        released = !finished;
-        speaker.hold(false);
-    });
+    VLTest::SpeakerReleaser releaser(speaker);
     CommandWidget* button = row_bar({ButtonType::mute_audio}).find_button(ButtonType::mute_audio);
     EXPECT_FALSE(button->isEnabled()) << "not usable before the speaker answered";
     button->setEnabled(true);
     button->click();
     button->click();
     button->click();
-    EXPECT_FALSE(released.load()) << "the GUI thread waited for the speaker";
-    finished = true;
-    releaser.join();
+    EXPECT_FALSE(releaser.finish()) << "the GUI thread waited for the speaker";
     ASSERT_TRUE(VLTest::wait_until([&] { return button->isEnabled(); }));
     ASSERT_TRUE(VLTest::wait_until([&] { return !speaker.recorded().empty(); }));
     EXPECT_EQ(speaker.recorded().back(), true) << "the last of a burst is what the speaker gets";

@@ -53,4 +53,22 @@ void FakeSpeaker::wait_while_held() {
     m_wake.wait(hold, [this] { return !m_held; });
 }
 
+SpeakerReleaser::SpeakerReleaser(FakeSpeaker& speaker)
+    : m_speaker(speaker), m_thread([this] {
+          for (int tenths = 0; tenths < 300 && !m_finished; ++tenths)
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          m_released = !m_finished;
+          m_speaker.hold(false);
+      }) {}
+
+SpeakerReleaser::~SpeakerReleaser() {
+    finish();
+}
+
+bool SpeakerReleaser::finish() {
+    m_finished = true;
+    if (m_thread.joinable()) m_thread.join();
+    return m_released;
+}
+
 }  // namespace VLTest

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace VLTest {
@@ -36,6 +37,25 @@ private:
     bool m_held = false;
     bool m_changed = false;
     std::vector<bool> switches;
+};
+
+// Frees a held speaker after half a minute unless the test finishes first: were the GUI thread to
+// wait for the speaker, only this would free it.
+class SpeakerReleaser {
+public:
+    explicit SpeakerReleaser(FakeSpeaker& speaker);
+    ~SpeakerReleaser();
+    SpeakerReleaser(const SpeakerReleaser&) = delete;
+    SpeakerReleaser& operator=(const SpeakerReleaser&) = delete;
+
+    // Whether the speaker had to be freed before the test got here.
+    bool finish();
+
+private:
+    FakeSpeaker& m_speaker;
+    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread;
 };
 
 }  // namespace VLTest

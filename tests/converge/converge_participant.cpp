@@ -73,6 +73,8 @@
 
 namespace {
 
+using VLTest::hubDrained;
+
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -144,15 +146,6 @@ void input(int source, int event, int id, float x, float y, int time) {
 bool enterTopic(const Identity& self) {
     if (!VLIO::VelorinBusinessInterface::joinTopic(self.topic.c_str())) return false;
     return renderUntil(pageShown, std::chrono::seconds(20));
-}
-
-// Nothing received waits in the hub: every action has been executed or dropped.
-bool hubDrained() {
-    const auto hub = VLCore::DataHub::instance()->getActionHub();
-    std::lock_guard<VLCore::ActionHub> lock(*hub);
-    for (const auto& entry : hub->pipes())
-        if (entry.second->size() > 0) return false;
-    return true;
 }
 
 // The application's reconnect: the same ids, the same topic. The participant goes on once its

@@ -305,14 +305,13 @@ Operation shortStroke(int participant, float x, float y, int& time) {
 // Across the middle of the stroke.
 Operation erasing(int participant, const Operation& stroke, int& time) {
     const auto& middle = stroke.points[stroke.points.size() / 2];
-    Operation operation = drawn(
-        participant, line(middle[0].get<float>() - 60, middle[1].get<float>() - 60, 15, 15, 9, time));
+    Operation operation = drawn(participant, line(middle[0].get<float>() - 60,
+                                                  middle[1].get<float>() - 60, 15, 15, 9, time));
     operation.kind = Operation::kEraser;
     return operation;
 }
 
-Fault fault(Fault::Kind kind, int participant, size_t start, int passing = 1,
-            int delayMs = 0) {
+Fault fault(Fault::Kind kind, int participant, size_t start, int passing = 1, int delayMs = 0) {
     Fault made;
     made.kind = kind;
     made.participant = participant;

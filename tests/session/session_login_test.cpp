@@ -247,8 +247,11 @@ const std::string kResentNotice =
 std::string pageHolding(const std::vector<std::string>& strokes) {
     nlohmann::json ink = nlohmann::json::array();
     for (const auto& id : strokes) ink.push_back({{"strokeId", id}, {"pt", ""}});
-    return nlohmann::json{{"packetType", 4}, {"meetingId", "topic-1"}, {"pageId", kLoginPage},
-                          {"isFragment", false}, {"strokes", ink}}
+    return nlohmann::json{{"packetType", 4},
+                          {"meetingId", "topic-1"},
+                          {"pageId", kLoginPage},
+                          {"isFragment", false},
+                          {"strokes", ink}}
         .dump();
 }
 

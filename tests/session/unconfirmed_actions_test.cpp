@@ -20,8 +20,11 @@ using nlohmann::json;
 // A frame of a stroke (packet 1), an erasure (15) or another action, on page "p1" unless told.
 std::string frame(const char* id, int packetType, bool fragment, json extra = json::object(),
                   const char* page = "p1") {
-    json action = {{"_id", id},           {"packetType", packetType}, {"isFragment", fragment},
-                   {"hasMoreData", false}, {"pageId", page}};
+    json action = {{"_id", id},
+                   {"packetType", packetType},
+                   {"isFragment", fragment},
+                   {"hasMoreData", false},
+                   {"pageId", page}};
     action.update(extra);
     return sync_action_frame("topic", "session", compress_message(action.dump()));
 }
@@ -60,9 +63,13 @@ TEST(UnconfirmedActions, ThePageAfterALossSettlesWhatLeavesAgain) {
         json page;
         std::vector<std::string> again;
     } cases[] = {
-        {"a stroke the page lacks, whole", {frame("s1", 1, false), frame("s1", 1, true)},
-         page({}), {"s1", "s1"}},
-        {"a stroke the page holds", {frame("s1", 1, false), frame("s1", 1, true)}, page({"s1"}),
+        {"a stroke the page lacks, whole",
+         {frame("s1", 1, false), frame("s1", 1, true)},
+         page({}),
+         {"s1", "s1"}},
+        {"a stroke the page holds",
+         {frame("s1", 1, false), frame("s1", 1, true)},
+         page({"s1"}),
          {}},
         {"a stroke another erased", {frame("byOther", 1, false)}, page({}), {}},
         {"a stroke this board erased",
@@ -70,9 +77,13 @@ TEST(UnconfirmedActions, ThePageAfterALossSettlesWhatLeavesAgain) {
          page({}),
          {}},
         {"an erasure whose target the page holds",
-         {frame("e1", 15, false, {{"erasingResult", {"t1"}}})}, page({"t1"}), {"e1"}},
+         {frame("e1", 15, false, {{"erasingResult", {"t1"}}})},
+         page({"t1"}),
+         {"e1"}},
         {"a stroke before a clearing",
-         {frame("s1", 1, false), frame("c1", 11, false, {{"CommandCode", 12}})}, page({}), {}},
+         {frame("s1", 1, false), frame("c1", 11, false, {{"CommandCode", 12}})},
+         page({}),
+         {}},
         {"a move is never sent again", {frame("m1", 3, false)}, page({}), {}},
         {"a widget placed that the page lacks",
          {frame("w1", 5, false, {{"widgetType", "ImageWidget"}})},
@@ -83,7 +94,9 @@ TEST(UnconfirmedActions, ThePageAfterALossSettlesWhatLeavesAgain) {
          pageWithBlockOnPicture(),
          {}},
         {"a widget's later change is never sent again", {frame("w1", 5, true)}, page({}), {}},
-        {"another page's stroke waits for its page", {frame("s1", 1, false, json::object(), "p2")}, page({}),
+        {"another page's stroke waits for its page",
+         {frame("s1", 1, false, json::object(), "p2")},
+         page({}),
          {}},
     };
     for (const auto& c : cases) {
@@ -137,8 +150,7 @@ TEST(UnconfirmedActions, TheRestOfAStrokeUnderWayLeavesWithItsStart) {
     EXPECT_TRUE(actions.awaits_page());
     EXPECT_TRUE(actions.adopt(frame("s1", 1, true), "s1", true));
     EXPECT_FALSE(actions.adopt(frame("s3", 1, true), "s3", true));
-    EXPECT_EQ(ids(actions.reconcile(page({"s2"}), nobody)),
-              (std::vector<std::string>{"s1", "s1"}));
+    EXPECT_EQ(ids(actions.reconcile(page({"s2"}), nobody)), (std::vector<std::string>{"s1", "s1"}));
     EXPECT_FALSE(actions.awaits_page());
     EXPECT_FALSE(actions.adopt(frame("s1", 1, true), "s1", true)) << "settled";
 }

@@ -86,7 +86,8 @@ void notify_enter_single_view_mode(int widgetKind, std::string widgetId, std::st
                                    std::vector<int> barActions,
                                    VLCore::Command::PageNavState pageState) {
     std::string actions;
-    for (const int code : barActions) actions += (actions.empty() ? "" : " ") + std::to_string(code);
+    for (const int code : barActions)
+        actions += (actions.empty() ? "" : " ") + std::to_string(code);
     record("notify_enter_single_view_mode(" + std::to_string(widgetKind) + "," + widgetId + "," +
            title + ",{" + actions + "},{" + std::to_string(pageState.currentPage) + "," +
            std::to_string(pageState.pageCount) + "," + (pageState.isDocument ? "true" : "false") +
@@ -126,8 +127,8 @@ void notify_transfer_error(std::string resourceId, std::string path) {
 }
 
 void notify_text_block_event(std::string widgetId, const std::string& text,
-                             const std::string& textColor, const std::string& bgColor,
-                             int fontSize, int kind, std::string parentId) {
+                             const std::string& textColor, const std::string& bgColor, int fontSize,
+                             int kind, std::string parentId) {
     record("notify_text_block_event(" + widgetId + "," + text + "," + textColor + "," + bgColor +
            "," + std::to_string(fontSize) + "," + std::to_string(kind) + "," + parentId + ")");
 }

@@ -228,9 +228,12 @@ TEST(SequencedActions, MergeTakesEachSampleOnce) {
         std::vector<Sample> fragment;
         std::vector<Sample> expected;
     } cases[] = {
-        {"new samples only", {{0, 1, 100}, {1, 2, 110}}, {{1, 3, 120}, {2, 4, 130}},
+        {"new samples only",
+         {{0, 1, 100}, {1, 2, 110}},
+         {{1, 3, 120}, {2, 4, 130}},
          {{0, 1, 100}, {1, 2, 110}, {1, 3, 120}, {2, 4, 130}}},
-        {"the whole stroke again", {{0, 1, 100}, {1, 2, 110}, {1, 3, 120}},
+        {"the whole stroke again",
+         {{0, 1, 100}, {1, 2, 110}, {1, 3, 120}},
          {{1, 2, 110}, {1, 3, 120}, {1, 4, 130}, {2, 5, 140}},
          {{0, 1, 100}, {1, 2, 110}, {1, 3, 120}, {1, 4, 130}, {2, 5, 140}}},
         {"nothing new", {{0, 1, 100}, {1, 2, 110}}, {{1, 2, 110}}, {{0, 1, 100}, {1, 2, 110}}},
@@ -247,11 +250,16 @@ TEST(SequencedActions, MergeTakesEachSampleOnce) {
         fragment->setId(action.getId());
         json data = json::array();
         for (const auto& [type, x, time] : c.fragment) stylus(type, x, time).toJson(data);
-        fragment->fromString(json{{"packetType", 1}, {"_id", action.getId().str()},
-                                  {"senderId", ""}, {"sessionId", ""}, {"pageId", ""},
-                                  {"targetId", ""}, {"isFragment", true},
-                                  {"hasMoreData", true}, {"data", data}}
-                                 .dump());
+        fragment->fromString(json{
+            {"packetType", 1},
+            {"_id", action.getId().str()},
+            {"senderId", ""},
+            {"sessionId", ""},
+            {"pageId", ""},
+            {"targetId", ""},
+            {"isFragment", true},
+            {"hasMoreData", true},
+            {"data", data}}.dump());
         EXPECT_TRUE(action.merge(fragment)) << c.what;
         std::vector<std::string> got, expected;
         for (unsigned i = 0; i < action.sampleCount(); ++i)

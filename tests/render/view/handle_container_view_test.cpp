@@ -3,6 +3,7 @@
 #include "core/command/live_command.h"
 #include "core/command/standalone_view_command.h"
 #include "core/command/ui_command.h"
+#include "core/datamodel/base_widget.h"
 #include "core/datamodel/page.h"
 #include "core/hub/channel_board.h"
 #include "core/hub/data_hub.h"

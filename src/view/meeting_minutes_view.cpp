@@ -11,8 +11,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QStringList>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTimer>
 
 namespace mardusk::velorin::view {

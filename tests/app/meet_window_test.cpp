@@ -29,10 +29,10 @@
 #include "widget/meettoolbar.h"
 #include "widget/meetwindow.h"
 #include "widget/native_layer.h"
-#include "widget/text_block_file_name.h"
 #include "widget/participantbar.h"
 #include "widget/screenshot_backdrop.h"
 #include "widget/screenshot_confirm_dialog.h"
+#include "widget/text_block_file_name.h"
 #include "widget/textinput_dialog.h"
 #include "widget/vlmeettipswnd.h"
 #include "widget/vlvideoinputselectview.h"
@@ -369,7 +369,8 @@ TEST_F(MeetWindowToolsTest, TheBoardsTextBlocksAreRenderedEditedAndResized) {
     // A block of 10 MB from elsewhere is never laid out: it shows as refused, at a small fixed
     // size, and is not opened for editing.
     const QString huge(10 << 20, QChar('x'));
-    const QString hugeFile = text_block_file_name(huge, QColor("#ff000000"), QColor("#00f2f2f2"), 40);
+    const QString hugeFile =
+        text_block_file_name(huge, QColor("#ff000000"), QColor("#00f2f2f2"), 40);
     QFile::remove(hugeFile);
     emit board.on_new_text_block_received("b3", huge, "#ff000000", "#00f2f2f2", 40);
     settle();

@@ -376,8 +376,7 @@ TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost
          },
          "Two,T2,T3,kid", ""},
         {"A removes P with its sub-topics while its link is down: one line names P",
-         minutes({topic("P", json::array({topic("C1", json::array({topic("C2")}))})),
-                  topic("Q")}),
+         minutes({topic("P", json::array({topic("C1", json::array({topic("C2")}))})), topic("Q")}),
          [](MinutesMeeting& meeting) {
              meeting.drop_link(kA);
              meeting.delete_by_menu(kA, {0});

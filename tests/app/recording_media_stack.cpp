@@ -69,7 +69,8 @@ public:
     std::shared_ptr<video_device_collection> enumerateVideoDevices() override {
         {
             std::unique_lock<std::mutex> held(m_hold->lock);
-            m_hold->ended.wait_for(held, std::chrono::seconds(30), [this] { return !m_hold->held; });
+            m_hold->ended.wait_for(held, std::chrono::seconds(30),
+                                   [this] { return !m_hold->held; });
         }
         return std::make_shared<recording_cameras>(m_cameras);
     }
@@ -128,7 +129,8 @@ public:
         return std::make_shared<recording_parameters>(m_stack.log);
     }
     std::shared_ptr<video_device_manager> queryDeviceManager() override {
-        return std::make_shared<recording_devices>(m_stack.log, m_stack.cameras, m_stack.m_searchHold);
+        return std::make_shared<recording_devices>(m_stack.log, m_stack.cameras,
+                                                   m_stack.m_searchHold);
     }
     bool registerVideoRenderFactory(external_video_render_factory* factory) override {
         m_stack.factory = factory;

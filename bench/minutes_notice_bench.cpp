@@ -1,8 +1,10 @@
 // Others' edits arriving as notices at a minutes panel, open or hidden, from the host link's
 // hand-over to the outline laid out: new topics under one parent, appended or put first, and
-// every kind of notice into outlines of growing size, where the time per notice should not grow.
+// every kind of notice into outlines of growing size, and chains of topics each under the one
+// before, where the time per notice should not grow.
 // Run it under xvfb-run -a.
 #include "bench_run.h"
+#include "model/treemodel.h"
 #include "service/meeting_minutes_service.h"
 #include "service/minutes_link.h"
 #include "view/meeting_minutes_panel.h"
@@ -22,6 +24,7 @@
 
 namespace {
 
+using mardusk::velorin::model::treemodel;
 using mardusk::velorin::service::meeting_minutes_service;
 using mardusk::velorin::view::meeting_minutes_view;
 
@@ -110,6 +113,57 @@ BENCHMARK(MinutesCreateNotices)
                                     : std::vector<int64_t>{10000, 100000},
                    {0, 1},
                    {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// range(0) topics arriving as notices, each created under the one before, into an open panel,
+// then the outline expanded whole: past the kept depth the levels are left out and counted. The
+// time per topic should not grow with the chain, as a search of the whole tree per notice made it.
+void MinutesChainOfNotices(benchmark::State& state) {
+    const int length = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto owned = std::make_unique<bench_link>();
+        bench_link* link = owned.get();
+        auto service = std::make_shared<meeting_minutes_service>(std::move(owned));
+        auto shown_view = std::make_unique<meeting_minutes_view>(service, nullptr);
+        meeting_minutes_view& view = *shown_view;
+        view.resize(mardusk::velorin::view::meeting_minutes_panel::kWidth, 600);
+        view.show();
+        view.load();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QString parent = "p";
+        for (int topic = 0; topic < length; ++topic) {
+            const QString id = QString("c%1").arg(topic);
+            link->m_receive(
+                notice(3, id,
+                       QJsonObject{
+                           {"nodeId", id}, {"name", id}, {"higherId", parent}, {"equalOrder", 0}}));
+            parent = id;
+            if (topic % 64 == 63) QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        view.outline()->expand_branches();
+        view.outline()->doItemsLayout();
+        state.PauseTiming();
+        if (length > treemodel::kMaxDepth && view.tree_model()->clipped_topics() <= 0)
+            state.SkipWithError("the levels past the kept depth are not counted");
+        shown_view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_topic"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * length * 1e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("goal: per topic flat within 3x across lengths");
+}
+BENCHMARK(MinutesChainOfNotices)
+    ->ArgName("topics")
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const int64_t length : VLBench::smoke() ? std::vector<int64_t>{2000}
+                                                     : std::vector<int64_t>{2000, 16000, 80000})
+            b->Arg(length);
+    })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -157,12 +157,15 @@ TEST_F(SharedInput, StrokesBegunAsThePageChangesStayOnThePageShownOnEveryBoard) 
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         for (int page = 0; page < row.pages; ++page) {
+            // The new page reaches A only after the frame that sends its request: on a busy
+            // machine the stand-in's answer would come within that frame, which shows it.
+            if (row.screenLate) m_server.holdRelay(kSessionA, true);
             VLIO::VelorinMenuInterface::sendUICommand(VLCore::Command::kNewPage, "0");
             if (row.screenLate) {
-                // One frame sends the request (and shows any page that came meanwhile); none
-                // follows until a new page is current.
+                // One frame sends the request; none follows until a new page is current.
                 VLIO::VelorinRenderInterface::render(kBoardScreen);
                 const std::string shown = shownPageId();
+                m_server.holdRelay(kSessionA, false);
                 ASSERT_TRUE(within(kSettle, [&] {
                     const auto current = board->getCurrentPage();
                     return current && current->getId().str() != shown && board->isPageShowPending();

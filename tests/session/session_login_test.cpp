@@ -488,16 +488,21 @@ protected:
         for (int n = 0; n < strokes; ++n)
             for (const auto& frame : strokeFrames("stroke " + std::to_string(n)))
                 session().send_action(frame);
-        EXPECT_EQ(session().login(kLoginSender, kLoginSessionId, ""), 0);
+        const int login = session().login(kLoginSender, kLoginSessionId, "");
+        EXPECT_EQ(login, 0);
+        if (login != 0) return {};
         const std::vector<std::string> after = strokeFrames("after");
         for (const auto& frame : after) session().send_action(frame);
         // Past the register frame, up to the stroke sent after it.
         std::vector<std::string> texts;
-        EXPECT_TRUE(VLTest::eventually([&] {
-            texts = m_server.texts("text");
-            return texts.size() >= before + 1 + after.size() &&
-                   actionsRead({texts.back()}) == std::vector<std::string>{after.back()};
-        }));
+        if (!VLTest::eventually([&] {
+                texts = m_server.texts("text");
+                return texts.size() >= before + 1 + after.size() &&
+                       actionsRead({texts.back()}) == std::vector<std::string>{after.back()};
+            })) {
+            ADD_FAILURE() << "the stroke sent after the return never came";
+            return {};
+        }
         texts.erase(texts.begin(), texts.begin() + before + 1);
         texts.erase(texts.end() - after.size(), texts.end());
         held_read read;

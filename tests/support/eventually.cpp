@@ -6,7 +6,10 @@
 namespace VLTest {
 
 bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
+    // By the clock, not by a count of polls: a condition that is slow to ask (a stand-in's
+    // records of thousands of frames) would otherwise stretch the limit to half an hour.
+    const auto deadline = std::chrono::steady_clock::now() + kEventuallyLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace VLTest {
 
-// Polls until the condition holds, for work finishing on another thread; false after a limit
-// generous enough for a loaded machine.
+// Many times what the work polled for takes on a loaded two-core machine.
+constexpr std::chrono::seconds kEventuallyLimit{60};
+
+// Polls until the condition holds, for work finishing on another thread; false after the limit.
 bool eventually(const std::function<bool()>& done);
 
 }  // namespace VLTest

@@ -2,6 +2,7 @@
 
 #include "core/action/base_action.h"
 #include "core/action/command_action.h"
+#include "core/number_text.h"
 #include "session/message_codec.h"
 
 #include <algorithm>
@@ -89,10 +90,14 @@ void unconfirmed_actions::add(const std::string& frame) {
     if (!action.is_object()) return;
     written entry;
     entry.packetType = numberAt(action, "packetType");
-    entry.clears = entry.packetType == VLCore::kPacketCommand &&
-                   numberAt(action, "CommandCode") == VLCore::kCommandClearPage;
+    const int command =
+        entry.packetType == VLCore::kPacketCommand ? numberAt(action, "CommandCode") : 0;
+    entry.clears = command == VLCore::kCommandClearPage;
+    // A request for no page turns nothing: there is nothing to settle.
+    if (command == VLCore::kCommandPageChange)
+        entry.requestedPage = VLCore::leadingInt(textAt(action, "CommandParameter"));
     if (entry.packetType != VLCore::kPacketDrawing && entry.packetType != VLCore::kPacketEraser &&
-        !entry.clears && !placesWidget(action))
+        !entry.clears && !placesWidget(action) && entry.requestedPage <= 0)
         return;
     entry.id = textAt(action, "_id");
     entry.pageId = textAt(action, "pageId");
@@ -167,6 +172,7 @@ void unconfirmed_actions::forget(const std::string& id) {
 std::vector<std::string> unconfirmed_actions::reconcile(
     const json& page, const std::function<bool(const std::string&)>& erased) {
     const std::string pageId = textAt(page, "pageId");
+    const int pageNo = numberAt(page, "pageNo");
     std::set<std::string> held;
     collectStrokeIds(page, held);
     std::set<std::string> placed;
@@ -206,11 +212,19 @@ std::vector<std::string> unconfirmed_actions::reconcile(
         }
         return verdict::settled;
     };
+    // Any page settles a page request but the one it was made on, unless that is the page asked
+    // for: a request for the page shown turns nothing and is not to leave again.
+    const auto judgeRequest = [&](const written& request) {
+        if (request.requestedPage == pageNo || request.pageId != pageId) return verdict::settled;
+        return request.lost ? verdict::again : verdict::keep;
+    };
     std::vector<std::string> again;
     std::deque<written> kept;
     for (auto& frame : m_frames) {
         verdict decided = verdict::keep;
-        if (frame.pageId == pageId) {
+        if (frame.requestedPage > 0) {
+            decided = judgeRequest(frame);
+        } else if (frame.pageId == pageId) {
             if (!frame.fragment)
                 decided = verdicts[frame.id] = judge(frame);
             else if (const auto found = verdicts.find(frame.id); found != verdicts.end())

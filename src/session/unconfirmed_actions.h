@@ -11,21 +11,23 @@
 
 namespace mardusk::whiteboard::service {
 
-// This participant's strokes, erasures and widgets placed, written to the connection, that no
-// page of the service has confirmed yet. The service acknowledges nothing: a page it sends (on
-// entry, on a page turn) is its only word of what it read. What a page holds is confirmed. Once
-// the link was lost, the next page read of their page settles the rest: a stroke the page lacks
-// is sent again whole unless someone erased it, an erasure whose target the page still holds is
-// sent again, and so is a widget placed that the page lacks.
+// This participant's strokes, erasures, widgets placed and page requests, written to the
+// connection, that no page of the service has confirmed yet. The service acknowledges nothing: a
+// page it sends (on entry, on a page turn) is its only word of what it read. What a page holds is
+// confirmed. Once the link was lost, the next page read of their page settles the rest: a stroke
+// the page lacks is sent again whole unless someone erased it, an erasure whose target the page
+// still holds is sent again, and so is a widget placed that the page lacks. A page request is
+// settled by any page but the one it was made on (ours was served, or someone turned since and
+// theirs stands); still on that page after a loss, nobody served it and it is sent again.
 // Kept by whole actions, bounded in bytes: past the bound the oldest go unconfirmed.
 // Not thread-safe: the session calls it under its held lock.
 class unconfirmed_actions {
 public:
     explicit unconfirmed_actions(size_t maxBytes);
 
-    // A "sync_action" frame written to the connection. Only strokes, erasures, page clearings
-    // and widgets placed are kept: an old move or edit sent again would undo a newer one. A
-    // widget placed that the page lacks after a loss is placed again.
+    // A "sync_action" frame written to the connection. Only strokes, erasures, page clearings,
+    // widgets placed and page requests are kept: an old move or edit sent again would undo a
+    // newer one. A widget placed that the page lacks after a loss is placed again.
     void add(const std::string& frame);
     // The link was lost: whether the service read what was written so far is for the next page
     // of theirs to tell. Those the connection never wrote are forgotten: they leave again.
@@ -57,6 +59,8 @@ private:
         // An erasure's strings, among them the strokes it takes away.
         std::set<std::string> named;
         bool clears = false;
+        // A page request's page number; 0 for any other action.
+        int requestedPage = 0;
         bool lost = false;
     };
     void forget_oldest();

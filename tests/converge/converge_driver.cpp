@@ -1,7 +1,8 @@
 // Seeded convergence runs: three participants (converge_participant) share one topic at the
 // meeting service's stand-in and perform a seeded schedule of board operations while the
 // stand-in drops, stalls and silences their connections; then a fourth enters. Once everything
-// has settled their boards must be equal and hold everything that was drawn, once.
+// has settled they must show the page the service shows, and their boards must be equal and hold
+// everything that was drawn, once.
 //
 //   converge_driver --seed N [--seed M ...]   runs those seeds
 //   converge_driver --seeds N                 runs seeds 1..N and prints a table
@@ -254,13 +255,35 @@ std::vector<json> settledBoards(VLTest::StandIn& server,
     return boards;
 }
 
+// Where the page a board shows once settled differs from the page the service shows the topic
+// on, or that from the page the schedule ends on; empty when none does.
+std::string shownPageDifference(VLTest::StandIn& server,
+                                std::vector<std::unique_ptr<Participant>>& participants,
+                                int expected) {
+    const json shown = server.shownPage(kTopic);
+    const auto named = [](const json& page) {
+        return "page " + page.value("pageNo", json()).dump() + " (" +
+               page.value("pageId", json()).dump() + ")";
+    };
+    if (!shown.is_object()) return "the service shows no page";
+    if (expected != 0 && shown.value("pageNo", 0) != expected)
+        return "the service shows " + named(shown) + ", not page " + std::to_string(expected);
+    for (size_t i = 0; i < participants.size(); ++i) {
+        const json answer = participants[i]->ask({{"op", "dump"}});
+        if (answer.value("pageNo", json()) != shown["pageNo"] ||
+            answer.value("pageId", json()) != shown["pageId"])
+            return "participant " + std::to_string(i) + " shows " + named(answer) +
+                   ", the service " + named(shown);
+    }
+    return "";
+}
+
 // A participant shows the page it is on only, so the whole document is dumped page by page:
-// once everything has settled, one participant turns to each page in order and all dump it.
+// once everything has settled (`settled`), one participant turns to each page in order and all
+// dump it.
 std::vector<json> settledDocuments(VLTest::StandIn& server,
                                    std::vector<std::unique_ptr<Participant>>& participants,
-                                   size_t& silent) {
-    const auto settled = settledBoards(server, participants, silent);
-    if (settled.empty()) return {};
+                                   const std::vector<json>& settled, size_t& silent) {
     int pageSum = 0;
     for (auto& participant : participants)
         pageSum = std::max(pageSum, participant->ask({{"op", "dump"}}).value("pageSum", 0));
@@ -464,7 +487,16 @@ Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& nam
     if (!outcome.detail.empty()) return outcome;
 
     size_t silent = 0;
-    const auto boards = settledDocuments(server, participants, silent);
+    const auto settled = settledBoards(server, participants, silent);
+    if (!settled.empty()) {
+        outcome.detail = shownPageDifference(server, participants, schedule.shownPage);
+        if (!outcome.detail.empty()) {
+            outcome.detail += origins(participants, schedule, outcome.detail);
+            return outcome;
+        }
+    }
+    const auto boards =
+        settled.empty() ? settled : settledDocuments(server, participants, settled, silent);
     if (boards.empty()) {
         outcome.detail = "participant " + std::to_string(silent) +
                          " did not answer with its board\n" + participants[silent]->logTail();

@@ -15,7 +15,8 @@
 //   {"op":"editText","resource":R,"text":T,"edits":N,"rect":[...]}  N edits of the block in a
 //       row, each frame one, the last "T N"; answers "edited" (false when the block is not shown)
 //   {"op":"dump"}  answers "board" (see support/board_compare.h, each page with its "texts"),
-//       "page", "pageNo", "pageSum", "drained" (nothing received waits) and "reconnecting"
+//       "page", "pageNo", "pageId", "pageSum", "drained" (nothing received waits) and
+//       "reconnecting"
 // After a session error it logs in and joins again with the same ids, as the application does.
 // Ends when its stdin closes.
 #include "core/command/ui_command.h"
@@ -446,6 +447,7 @@ json handle(const json& command, Identity& self, const VLTest::TempDir& dir) {
                 {"board", boardWithTexts()},
                 {"page", pageShown()},
                 {"pageNo", page ? page->getPageNo() : 0},
+                {"pageId", page ? page->getId().str() : ""},
                 {"pageSum", page ? page->getPageSum() : 0},
                 {"drained", hubDrained()},
                 {"reconnecting", g_sessionFailed.load()}};

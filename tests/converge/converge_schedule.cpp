@@ -396,6 +396,19 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
         s.faults = {faultAfterActions(Fault::kDrop, kB, 1, kIntoLongStroke)};
         cases.emplace_back("a receiver's drop while a peer draws", s);
     }
+    {
+        // The others draw on whichever page is shown when they come to it.
+        Schedule s;
+        Operation newPage;
+        newPage.kind = Operation::kPage;
+        newPage.participant = kA;
+        newPage.pageCommand = VLCore::Command::kNewPage;
+        s.operations = {shortStroke(kB, 300, 300, time), newPage, shortStroke(kB, 600, 600, time),
+                        shortStroke(kC, 900, 300, time)};
+        s.faults = {fault(Fault::kLoseMidStroke, kA, 1, 0)};
+        s.shownPage = 2;
+        cases.emplace_back("a page turn lost with its link", s);
+    }
     return cases;
 }
 

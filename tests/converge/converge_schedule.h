@@ -76,6 +76,8 @@ struct Fault {
 struct Schedule {
     std::vector<Operation> operations;
     std::vector<Fault> faults;
+    // The page number the topic shows at the end; 0 for whichever the service shows.
+    int shownPage = 0;
 };
 
 // The same seed gives the same schedule on every run and machine; a longer schedule of a seed

@@ -36,10 +36,15 @@ std::vector<std::string> ids(const std::vector<std::string>& frames) {
     return found;
 }
 
-json page(std::vector<std::string> strokes, const char* id = "p1") {
+json page(std::vector<std::string> strokes, const char* id = "p1", int number = 1) {
     json ink = json::array();
     for (const auto& stroke : strokes) ink.push_back({{"strokeId", stroke}, {"pt", ""}});
-    return {{"packetType", 4}, {"pageId", id}, {"strokes", ink}};
+    return {{"packetType", 4}, {"pageId", id}, {"pageNo", number}, {"strokes", ink}};
+}
+
+// A request made on page "p1" (number 1) for page number `asked`.
+std::string pageRequest(const char* id, const char* asked) {
+    return frame(id, 11, false, {{"CommandCode", 9}, {"CommandParameter", asked}});
 }
 
 // A page holding a picture with a text block "w1" on it.
@@ -53,7 +58,8 @@ json pageWithBlockOnPicture() {
 
 // The page is the service's word: after a loss, what it lacks leaves again unless erased by
 // anyone, an erasure whose target it still holds leaves again, so does a widget placed that it
-// lacks, and what it holds is settled.
+// lacks, and what it holds is settled. A page request leaves again only while the page it was
+// made on is still shown.
 TEST(UnconfirmedActions, ThePageAfterALossSettlesWhatLeavesAgain) {
     const std::set<std::string> erasedElsewhere = {"byOther"};
     const auto erased = [&](const std::string& id) { return erasedElsewhere.count(id) != 0; };
@@ -98,6 +104,13 @@ TEST(UnconfirmedActions, ThePageAfterALossSettlesWhatLeavesAgain) {
          {frame("s1", 1, false, json::object(), "p2")},
          page({}),
          {}},
+        {"a page request nobody served", {pageRequest("r1", "2")}, page({}), {"r1"}},
+        {"a page request served", {pageRequest("r1", "2")}, page({}, "p2", 2), {}},
+        {"a page request overtaken by another's turn",
+         {pageRequest("r1", "2")},
+         page({}, "p3", 3),
+         {}},
+        {"a request for the page shown", {pageRequest("r1", "1")}, page({}), {}},
     };
     for (const auto& c : cases) {
         unconfirmed_actions actions(1 << 20);

@@ -151,6 +151,10 @@ size_t StandIn::boardActions(const std::string& topic) {
     return command({{"cmd", "boardStatus"}})["status"]["actions"].value(topic, size_t{0});
 }
 
+nlohmann::json StandIn::shownPage(const std::string& topic) {
+    return command({{"cmd", "boardStatus"}})["status"]["shown"].value(topic, nlohmann::json());
+}
+
 void StandIn::holdHandshake(bool hold) {
     command({{"cmd", "handshake"}, {"hold", hold}});
 }

@@ -81,6 +81,8 @@ public:
     bool boardDelivered();
     // The board actions and page turns the topic has had, in a stand-in that remembers boards.
     size_t boardActions(const std::string& topic);
+    // The page the topic shows: {"pageNo", "pageId"}, null before the topic has a board.
+    nlohmann::json shownPage(const std::string& topic);
     void holdHandshake(bool hold);
     // Each WebSocket connection waits that long after a message before it reads the next one.
     void delayReads(int delayMs);

@@ -230,7 +230,11 @@ void board_memory::hold(const std::string& session, bool held) {
 
 nlohmann::json board_memory::status() const {
     json actions = json::object();
-    for (const auto& [topic, board] : m_boards) actions[topic] = board.log.size();
+    json shown = json::object();
+    for (const auto& [topic, board] : m_boards) {
+        actions[topic] = board.log.size();
+        shown[topic] = {{"pageNo", board.shown + 1}, {"pageId", board.pageIds[board.shown]}};
+    }
     json behind = json::array();
     for (const auto& [session, member] : m_members) {
         const auto board = m_boards.find(member.topic);
@@ -238,7 +242,7 @@ nlohmann::json board_memory::status() const {
         if (!member.replayed || member.next < size || m_held.count(session))
             behind.push_back(session);
     }
-    return {{"actions", actions}, {"behind", behind}, {"sent", m_sent}};
+    return {{"actions", actions}, {"shown", shown}, {"behind", behind}, {"sent", m_sent}};
 }
 
 }  // namespace velorin_tools

@@ -58,8 +58,9 @@ public:
     void hold(const std::string& session, bool held);
     void resource_ready(const std::string& topic, const std::string& resourceId);
 
-    // {"actions": per topic, "behind": sessions with something undelivered, "sent": the board
-    // messages handed out per session}.
+    // {"actions": per topic, "shown": per topic the page shown ({"pageNo", "pageId"}),
+    // "behind": sessions with something undelivered, "sent": the board messages handed out per
+    // session}.
     nlohmann::json status() const;
 
 private:

@@ -868,6 +868,9 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
         {3657,
          "an own move a list showed done applied again on the copy: a topic adopted its "
          "siblings twice"},
+        {322307,
+         "an own move a list showed done applied again on the copy: a topic under another "
+         "parent"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(minutes_schedule(c.seed).run(), "") << c.seed << ": " << c.went_wrong;

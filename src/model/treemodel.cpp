@@ -271,6 +271,16 @@ void treemodel::load(const QJsonObject& root) {
     m_server->reset_to(outline);
     for (const sent_command& command : replayed)
         if (command.heard) follow(command, true);
+    // An own move not answered yet whose topic the list shows under that parent already may be
+    // in the list, or still to come and make the topic adopt its siblings: the copy cannot tell.
+    // Only a list asked for once the server answered it shows which.
+    bool moves_unsure = false;
+    for (const sent_command& command : replayed)
+        if (m_server && command.own && !command.heard && m_server->already_applied(command)) {
+            m_revealing.insert(command.seq);
+            moves_unsure = true;
+        }
+    if (moves_unsure) drop_copy();
     if (m_root->child_count() == 0 && replayed.empty())
         reset_to(outline);
     else
@@ -282,7 +292,7 @@ void treemodel::load(const QJsonObject& root) {
     // again on it; a list asked for now holds them all. So does one asked for when the copy
     // could not follow what was heard since: a removal that brought up topics the list left
     // out for their depth.
-    if (unsure > 0 || !m_server) {
+    if (unsure > 0 || (!m_server && !moves_unsure)) {
         drop_copy();
         request_reload();
     }

@@ -313,8 +313,8 @@ private:
     // since shows them.
     bool m_revealed = false;
     // By sequence number, the own commands not answered yet that leave room for topics left out
-    // for their depth, or bring them up: only a list made after the server applied them shows
-    // those topics.
+    // for their depth, or bring them up, and own moves a list may or may not hold: only a list
+    // made after the server applied them shows those topics, or where they are.
     QSet<int> m_revealing;
     // Per list request on its way: the sequence number of what comes after it, and the
     // generation of the whole copy then (-1: none).

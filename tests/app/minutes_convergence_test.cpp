@@ -864,6 +864,13 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
         {1150, "topics that came back into the kept depth never shown"},
         {1265, "one refusal unreported"},
         {3615, "topics brought up by own removals sent again after a refusal never shown"},
+        {3630, "an own move a list showed done applied again on the copy: topics in another order"},
+        {3657,
+         "an own move a list showed done applied again on the copy: a topic adopted its "
+         "siblings twice"},
+        {322307,
+         "an own move a list showed done applied again on the copy: a topic under another "
+         "parent"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(minutes_schedule(c.seed).run(), "") << c.seed << ": " << c.went_wrong;

@@ -522,6 +522,11 @@ protected:
 // A few thousand strokes drawn offline are held whole: every one reaches the others.
 TEST_F(SessionHold, AnOfflineBurstOfStrokesIsHeldAndLeavesWhole) {
     constexpr int kStrokes = 2000;
+    // The register reply comes behind every stroke held: on a loaded machine that takes longer
+    // than the fixture's login limit.
+    auto limits = VLTest::ampleLimits();
+    limits.login = std::chrono::seconds(60);
+    session().set_limits(limits);
     loginAs(kLoginSender, kLoginSessionId);
     const std::vector<std::string> ids = drawOffline(kStrokes).ids;
     ASSERT_EQ(ids.size(), size_t(kStrokes));

@@ -61,8 +61,7 @@ void useStandInPort(int port, bool secure) {
 mardusk::whiteboard::service::session_limits ampleLimits() {
     mardusk::whiteboard::service::session_limits limits;
     limits.connection.connect = std::chrono::seconds(10);
-    // A register reply behind thousands of held frames, on a loaded machine.
-    limits.login = std::chrono::seconds(60);
+    limits.login = std::chrono::seconds(15);
     limits.rest.connect = std::chrono::seconds(10);
     limits.rest.total = std::chrono::seconds(15);
     return limits;

@@ -55,8 +55,8 @@ protected:
     std::unique_ptr<SessionSignals> m_signals;
 };
 
-// Limits ample on a loaded two-core machine, some of them above the product's: a test that waits
-// for one to pass shortens that one alone.
+// Limits well below the product's, yet ample on a loaded machine: a test that waits for one to
+// pass shortens that one alone.
 mardusk::whiteboard::service::session_limits ampleLimits();
 
 }  // namespace VLTest

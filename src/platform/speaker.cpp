@@ -75,8 +75,10 @@ private:
 }  // namespace
 
 speaker_volume& platform_speaker() {
-    static pulse_speaker speaker;
-    return speaker;
+    // Never destroyed, as the switch that uses it: a switch left running at exit still waits on
+    // its connection while the statics go.
+    static auto* const speaker = new pulse_speaker;
+    return *speaker;
 }
 
 long set_speaker_muted(bool mute) {

@@ -309,6 +309,10 @@ void treemodel::hear(const sent_command& notice) {
 
 bool treemodel::may_be_listed(const sent_command& notice) const {
     if (m_unsure_list.seq < 0) return false;
+    // The copy has followed the notices heard since, older ones too: it may have moved the topic
+    // away from the parent the list shows it under.
+    const auto listed = m_unsure_list.parents.find(notice.id);
+    if (listed != m_unsure_list.parents.end() && listed.value() == notice.parent) return true;
     return m_server ? m_server->already_applied(notice) : already_applied(notice);
 }
 
@@ -319,7 +323,7 @@ void treemodel::heard_after_list(const sent_command& heard, bool applied) {
     // made.
     const bool sent_since = heard.own && heard.seq >= m_unsure_list.seq;
     const bool removed_since =
-        applied && heard.what == sent_command::remove && m_unsure_list.ids.contains(heard.id);
+        applied && heard.what == sent_command::remove && m_unsure_list.parents.contains(heard.id);
     // Its ids go with the next list: letting go of an outline's ids is a list's cost, not a
     // notice's.
     if (sent_since || removed_since) m_unsure_list.seq = -1;

@@ -871,6 +871,12 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
         {322307,
          "an own move a list showed done applied again on the copy: a topic under another "
          "parent"},
+        {324464,
+         "moves older than a list, heard after it, applied on the copy: the last of them, "
+         "which the list shows, made the topic adopt its siblings again"},
+        {484422,
+         "a move older than a list, heard after it, applied again: the topic adopted its "
+         "sibling once more"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(minutes_schedule(c.seed).run(), "") << c.seed << ": " << c.went_wrong;

@@ -519,8 +519,13 @@ void treemodel::create_again(const sent_command& refused) {
     if (give_up) {
         m_create_refusals.remove(refused.id);
         const QString name = node ? node->name() : refused.name;
-        // Its sub-topics being typed stay, in its place.
-        if (node && !node->created()) dissolve(node);
+        // Its sub-topics being typed stay, in its place; the text being typed in it goes with
+        // it, as with a topic the user removes.
+        if (node && !node->created()) {
+            m_removing = {node->parent(), node->row(), 1};
+            dissolve(node);
+            m_removing = {};
+        }
         // A topic never named took nothing the user typed along.
         m_given_up.insert(refused.id);
         if (!name.isEmpty()) emit edit_refused(refused_edit::create, name, refused.seq);

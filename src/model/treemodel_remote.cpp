@@ -526,8 +526,10 @@ void treemodel::create_again(const sent_command& refused) {
             dissolve(node);
             m_removing = {};
         }
-        // A topic never named took nothing the user typed along.
         m_given_up.insert(refused.id);
+        // A topic never named took nothing the user typed along. A new name for it on its way
+        // is refused too, and tells of the text typed last.
+        if (pending(sent_command::rename)) return;
         if (!name.isEmpty()) emit edit_refused(refused_edit::create, name, refused.seq);
         return;
     }

@@ -312,6 +312,17 @@ TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost
              EXPECT_EQ(meeting.commands_served(), 4);
          },
          "T1,T2,T3", "主题“kid”未能保存"},
+        {"the server refuses A's new topic for good while A's new name for it is on its way: "
+         "one line, for the new name",
+         flat,
+         [](MinutesMeeting& meeting) {
+             for (int refusal = 0; refusal < 4; ++refusal) meeting.fail_next("createSummary");
+             add_after(meeting, kA, {2}, "kid");
+             refuse_creation_thrice(meeting);
+             key(type_over(meeting, kA, {3}, "kid2"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+         },
+         "T1,T2,T3", "主题“kid2”未能保存"},
         {"the server refuses A's new topic for good while A types over it: the text goes with it",
          flat,
          [](MinutesMeeting& meeting) {
@@ -893,6 +904,7 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
         {323096,
          "a topic whose creation was given up took the text typed in it to a creation of its "
          "own: one refusal told twice"},
+        {323640, "a creation given up told, and the new name of its topic refused after it too"},
         {324464,
          "moves older than a list, heard after it, applied on the copy: the last of them, "
          "which the list shows, made the topic adopt its siblings again"},

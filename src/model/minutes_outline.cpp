@@ -50,6 +50,15 @@ minutes_outline::minutes_outline(const QJsonObject& root, int maxDepth)
     }
 }
 
+QHash<QString, QString> minutes_outline::parents() const {
+    QHash<QString, QString> above = m_clipped;
+    if (m_nodes[0].matchable) above.insert(m_nodes[0].id, QString());
+    for (const node& topic : m_nodes)
+        if (topic.matchable && topic.parent >= 0)
+            above.insert(topic.id, m_nodes[static_cast<size_t>(topic.parent)].id);
+    return above;
+}
+
 void minutes_outline::clip_below(const QJsonValue& sub, const QString& above) {
     std::vector<std::pair<QJsonValue, QString>> left{{sub, above}};
     while (!left.empty()) {

@@ -34,6 +34,8 @@ public:
     const QHash<QString, QString>& clipped() const { return m_clipped; }
     // The ids of every topic the list holds, those left out for their depth too.
     const QSet<QString>& ids() const { return m_seen; }
+    // Per id it holds, the id of the topic above the first topic of that id; empty for the root.
+    QHash<QString, QString> parents() const;
     // Topics the list came without, too deep for the JSON reader: their ids are not known.
     int cut() const { return m_cut; }
 

@@ -267,7 +267,7 @@ void treemodel::load(const QJsonObject& root) {
     for (sent_command& command : m_sent) command.in_copy = !travelling.contains(command.seq);
     m_server.reset(new treemodel);
     ++m_copy_generation;
-    m_unsure_list = {m_next_seq, outline.ids()};
+    m_unsure_list = {m_next_seq, outline.parents()};
     m_server->reset_to(outline);
     for (const sent_command& command : replayed)
         if (command.heard) follow(command, true);

@@ -219,7 +219,7 @@ private:
     // Keeps what the server applied, in its order, for the lists on their way.
     void hear(const sent_command& notice);
     // Whether a heard move is one the last list read may hold already, while notices older than
-    // that list may still come: its topic is under that parent.
+    // that list may still come: its topic is under that parent in the list, or in the copy.
     bool may_be_listed(const sent_command& notice) const;
     // Ends the wait for notices older than the last list read once what is heard shows the
     // server sent it after that list: the answer to an own command sent since the list came, or
@@ -300,7 +300,8 @@ private:
     struct unsure_list {
         // The sequence number of the first own command sent after it; -1: no such list.
         int seq = -1;
-        QSet<QString> ids;
+        // Per topic it holds, the id of the topic above it as it holds it.
+        QHash<QString, QString> parents;
     } m_unsure_list;
     // Others' notices heard since the oldest list request on its way left.
     std::deque<sent_command> m_heard;

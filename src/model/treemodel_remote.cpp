@@ -309,6 +309,10 @@ void treemodel::hear(const sent_command& notice) {
 
 bool treemodel::may_be_listed(const sent_command& notice) const {
     if (m_unsure_list.seq < 0) return false;
+    // The copy has followed the notices heard since, older ones too: it may have moved the topic
+    // away from the parent the list shows it under.
+    const auto listed = m_unsure_list.parents.find(notice.id);
+    if (listed != m_unsure_list.parents.end() && listed.value() == notice.parent) return true;
     return m_server ? m_server->already_applied(notice) : already_applied(notice);
 }
 
@@ -319,7 +323,7 @@ void treemodel::heard_after_list(const sent_command& heard, bool applied) {
     // made.
     const bool sent_since = heard.own && heard.seq >= m_unsure_list.seq;
     const bool removed_since =
-        applied && heard.what == sent_command::remove && m_unsure_list.ids.contains(heard.id);
+        applied && heard.what == sent_command::remove && m_unsure_list.parents.contains(heard.id);
     // Its ids go with the next list: letting go of an outline's ids is a list's cost, not a
     // notice's.
     if (sent_since || removed_since) m_unsure_list.seq = -1;
@@ -515,10 +519,17 @@ void treemodel::create_again(const sent_command& refused) {
     if (give_up) {
         m_create_refusals.remove(refused.id);
         const QString name = node ? node->name() : refused.name;
-        // Its sub-topics being typed stay, in its place.
-        if (node && !node->created()) dissolve(node);
-        // A topic never named took nothing the user typed along.
+        // Its sub-topics being typed stay, in its place; the text being typed in it goes with
+        // it, as with a topic the user removes.
+        if (node && !node->created()) {
+            m_removing = {node->parent(), node->row(), 1};
+            dissolve(node);
+            m_removing = {};
+        }
         m_given_up.insert(refused.id);
+        // A topic never named took nothing the user typed along. A new name for it on its way
+        // is refused too, and tells of the text typed last.
+        if (pending(sent_command::rename)) return;
         if (!name.isEmpty()) emit edit_refused(refused_edit::create, name, refused.seq);
         return;
     }

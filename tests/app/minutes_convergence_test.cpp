@@ -290,6 +290,14 @@ QString note_of_a(const MinutesMeeting& meeting) {
     return note->isVisible() ? note->text() : QString();
 }
 
+// A's creation reaches the server and is refused three times, each time sent again.
+void refuse_creation_thrice(MinutesMeeting& meeting) {
+    for (int refusal = 0; refusal < 3; ++refusal) {
+        ASSERT_TRUE(meeting.serve(kA));
+        ASSERT_TRUE(meeting.deliver(kA));
+    }
+}
+
 // Refused and lost edits: each ends with every outline the server's, and the participant who
 // made the edit told what became of it, only when something it typed or did did not stay.
 TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost) {
@@ -302,6 +310,28 @@ TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost
              add_after(meeting, kA, {2}, "kid");
              meeting.settle();
              EXPECT_EQ(meeting.commands_served(), 4);
+         },
+         "T1,T2,T3", "主题“kid”未能保存"},
+        {"the server refuses A's new topic for good while A's new name for it is on its way: "
+         "one line, for the new name",
+         flat,
+         [](MinutesMeeting& meeting) {
+             for (int refusal = 0; refusal < 4; ++refusal) meeting.fail_next("createSummary");
+             add_after(meeting, kA, {2}, "kid");
+             refuse_creation_thrice(meeting);
+             key(type_over(meeting, kA, {3}, "kid2"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+         },
+         "T1,T2,T3", "主题“kid2”未能保存"},
+        {"the server refuses A's new topic for good while A types over it: the text goes with it",
+         flat,
+         [](MinutesMeeting& meeting) {
+             for (int refusal = 0; refusal < 4; ++refusal) meeting.fail_next("createSummary");
+             add_after(meeting, kA, {2}, "kid");
+             refuse_creation_thrice(meeting);
+             ASSERT_TRUE(type_over(meeting, kA, {3}, "kid2"));
+             ASSERT_TRUE(meeting.serve(kA));
+             ASSERT_TRUE(meeting.deliver(kA));
          },
          "T1,T2,T3", "主题“kid”未能保存"},
         {"A's new topic and its rename are refused: the topic goes again as kid2", flat,
@@ -871,6 +901,16 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
         {322307,
          "an own move a list showed done applied again on the copy: a topic under another "
          "parent"},
+        {323096,
+         "a topic whose creation was given up took the text typed in it to a creation of its "
+         "own: one refusal told twice"},
+        {323640, "a creation given up told, and the new name of its topic refused after it too"},
+        {324464,
+         "moves older than a list, heard after it, applied on the copy: the last of them, "
+         "which the list shows, made the topic adopt its siblings again"},
+        {484422,
+         "a move older than a list, heard after it, applied again: the topic adopted its "
+         "sibling once more"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(minutes_schedule(c.seed).run(), "") << c.seed << ": " << c.went_wrong;

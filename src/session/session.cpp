@@ -310,10 +310,11 @@ int session::send_action(const std::string& action) {
         std::lock_guard<std::mutex> guard(m_heldLock);
         // The header is read only while frames are held or actions were cut short.
         if (m_holding || !m_cutActions.empty() || m_unconfirmed.awaits_page()) {
-            held_action named = held();
-            // A head begins its action: an earlier one of that id, cut short or awaiting its
-            // page, claims none of the frames that follow, which leave with this one instead.
-            if (!named.fragment) forget_earlier(named.id);
+            const action_header header = header_of(action);
+            held_action named{std::move(frame), header.id, header.fragment, header.more};
+            // A head begins its action: an earlier one of that id and kind, cut short or awaiting
+            // its page, claims none of the frames that follow, which leave with this one instead.
+            if (!named.fragment) forget_earlier(named.id, header.packetType);
             if (cut_short(named)) {
                 // Its last frame: nothing more of it will come.
                 if (!named.more)
@@ -359,10 +360,10 @@ void session::tally(const held_action& action, bool added) {
     m_heldBytes = added ? m_heldBytes + action.frame.size() : m_heldBytes - action.frame.size();
 }
 
-void session::forget_earlier(const std::string& id) {
+void session::forget_earlier(const std::string& id, int packetType) {
     m_cutActions.erase(std::remove(m_cutActions.begin(), m_cutActions.end(), id),
                        m_cutActions.end());
-    m_unconfirmed.forget(id);
+    m_unconfirmed.forget(id, packetType);
 }
 
 bool session::cut_short(const held_action& action) const {

@@ -160,9 +160,9 @@ private:
     void drop_oldest_action();
     // Under m_heldLock: keeps the held counts with the held frames.
     void tally(const held_action& action, bool added);
-    // Under m_heldLock: the board sent a head of this id anew; what is kept of an earlier action
-    // of the id no longer claims its fragments.
-    void forget_earlier(const std::string& id);
+    // Under m_heldLock: the board sent a head of this id and packet type anew; what is kept of an
+    // earlier action of the id no longer claims its fragments.
+    void forget_earlier(const std::string& id, int packetType);
     // Under m_heldLock: whether an action lost a frame for want of room.
     bool cut_short(const held_action& action) const;
     // Wakes a waiting login; counted so that login sees only what came after it started.

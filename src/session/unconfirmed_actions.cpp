@@ -157,10 +157,10 @@ bool unconfirmed_actions::adopt(const std::string& frame, const std::string& id,
     return true;
 }
 
-void unconfirmed_actions::forget(const std::string& id) {
-    m_awaiting.erase(id);
+void unconfirmed_actions::forget(const std::string& id, int packetType) {
     for (auto frame = m_frames.begin(); frame != m_frames.end();) {
-        if (frame->id == id) {
+        if (frame->id == id && frame->packetType == packetType) {
+            m_awaiting.erase(id);
             m_bytes -= frame->frame.size();
             frame = m_frames.erase(frame);
         } else {

@@ -40,9 +40,10 @@ public:
     // Takes a later frame of an action written before a loss and not settled yet: it is to leave
     // with the rest of its action once the page came. False for any other frame.
     bool adopt(const std::string& frame, const std::string& id, bool fragment);
-    // The board began an action of this id anew: what was kept of an earlier one is no longer
-    // to be settled or sent again, and the frames that follow are the new action's.
-    void forget(const std::string& id);
+    // The board began an action of this id and packet type anew: what was kept of an earlier one
+    // is no longer to be settled or sent again, and the frames that follow are the new action's.
+    // A text edit bears the id of the block it changes: the block's placement stays kept.
+    void forget(const std::string& id, int packetType);
     // Whether actions written before a loss await their page.
     bool awaits_page() const { return !m_awaiting.empty(); }
     // Whether actions were forgotten for want of room since the last call.

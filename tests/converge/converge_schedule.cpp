@@ -141,26 +141,41 @@ Operation pageTurn(Random& random, int& pages) {
 }
 
 // A block that says "inserted" until someone edits it.
-Operation textBlock(Random& random, unsigned seed, size_t step) {
+Operation placedText(int participant, std::string id, int x, int y) {
     Operation operation;
     operation.kind = Operation::kText;
-    char id[40];
-    std::snprintf(id, sizeof id, "77777777-%04x-4000-8000-%012zx", seed & 0xffff, step);
-    operation.resource = id;
+    operation.participant = participant;
+    operation.resource = std::move(id);
     operation.text = "inserted";
-    operation.rect = {random.between(100, 1500), random.between(100, 1000), 300, 80};
+    operation.rect = {x, y, 300, 80};
     return operation;
 }
 
-Operation textEdit(Random& random, const std::string& resource, int participant, size_t step) {
+// `edits` edits of the block in a row, numbered after `text`, each moving it to x, y.
+Operation editedText(int participant, std::string id, std::string text, int edits, int x, int y) {
     Operation operation;
     operation.kind = Operation::kTextEdit;
     operation.participant = participant;
-    operation.resource = resource;
-    operation.text = "edit " + std::to_string(step) + " by " + std::to_string(participant);
-    operation.edits = random.below(2) ? 1 : random.between(2, kMaxEditBurst);
-    operation.rect = {random.between(100, 1500), random.between(100, 1000), 300, 80};
+    operation.resource = std::move(id);
+    operation.text = std::move(text);
+    operation.edits = edits;
+    operation.rect = {x, y, 300, 80};
     return operation;
+}
+
+Operation textBlock(Random& random, unsigned seed, size_t step) {
+    char id[40];
+    std::snprintf(id, sizeof id, "77777777-%04x-4000-8000-%012zx", seed & 0xffff, step);
+    const int x = random.between(100, 1500);
+    return placedText(0, id, x, random.between(100, 1000));
+}
+
+Operation textEdit(Random& random, const std::string& resource, int participant, size_t step) {
+    const int edits = random.below(2) ? 1 : random.between(2, kMaxEditBurst);
+    const int x = random.between(100, 1500);
+    return editedText(participant, resource,
+                      "edit " + std::to_string(step) + " by " + std::to_string(participant), edits,
+                      x, random.between(100, 1000));
 }
 
 // What the input race stream puts before one operation: a page change with a stroke after it,
@@ -395,6 +410,23 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
                         shortStroke(kC, 900, 1000, time)};
         s.faults = {faultAfterActions(Fault::kDrop, kB, 1, kIntoLongStroke)};
         cases.emplace_back("a receiver's drop while a peer draws", s);
+    }
+    {
+        // The block's placement is lost with its link, and its maker edits it while it is away:
+        // registering goes unanswered from the start (B meets that at once, A at its return)
+        // until A has answered the edit. The placement still leaves again once the page shows it
+        // missing.
+        Schedule s;
+        const std::string block = "77777777-0000-4000-8000-000000000001";
+        s.operations = {shortStroke(kC, 900, 900, time),
+                        placedText(kA, block, 400, 300),
+                        longStroke(kA, 700, time),
+                        editedText(kA, block, "edited while away", 1, 600, 500),
+                        shortStroke(kA, 300, 1000, time),
+                        shortStroke(kC, 1200, 300, time)};
+        s.faults = {fault(Fault::kRegisterWithheld, kB, 0), fault(Fault::kLoseMidStroke, kA, 1, 0)};
+        s.faults.front().end = 5;
+        cases.emplace_back("a text block lost with its link, edited while away", s);
     }
     {
         // The others draw on whichever page is shown when they come to it.

@@ -167,3 +167,32 @@ TEST(UnconfirmedActions, TheRestOfAStrokeUnderWayLeavesWithItsStart) {
     EXPECT_FALSE(actions.awaits_page());
     EXPECT_FALSE(actions.adopt(frame("s1", 1, true), "s1", true)) << "settled";
 }
+
+// An action begun anew is one of the same id and kind: a text edit bears the id of the block it
+// changes, and the block's placement, lost with its link, still leaves again.
+TEST(UnconfirmedActions, BegunAnewOnlyByAnActionOfItsKind) {
+    const auto nobody = [](const std::string&) { return false; };
+    const struct {
+        const char* what;
+        std::string written;
+        const char* id;
+        int packetType;
+        std::vector<std::string> again;
+    } cases[] = {
+        {"a stroke begun anew", frame("s1", 1, false), "s1", 1, {}},
+        {"a block placed, then edited",
+         frame("w1", 5, false, {{"widgetType", "TextWidget"}}),
+         "w1",
+         17,
+         {"w1"}},
+        {"a block placed anew", frame("w1", 5, false, {{"widgetType", "TextWidget"}}), "w1", 5, {}},
+    };
+    for (const auto& c : cases) {
+        unconfirmed_actions actions(1 << 20);
+        actions.add(c.written);
+        actions.mark_lost({});
+        actions.forget(c.id, c.packetType);
+        EXPECT_EQ(actions.awaits_page(), !c.again.empty()) << c.what;
+        EXPECT_EQ(ids(actions.reconcile(page({}), nobody)), c.again) << c.what;
+    }
+}

@@ -484,9 +484,11 @@ void treemodel::list_once_revealed() {
 }
 
 bool treemodel::lost_by_refusal(const sent_command& refused) const {
-    // An edit of a topic whose creation was given up is told too: it is an edit of its own, and
-    // the note lists each.
+    // Any other edit of a topic whose creation was given up is told too: it is an edit of its
+    // own, and the note lists each.
     if (refused.what != sent_command::rename) return true;
+    // Giving the topic up told of the name it showed: the text of every rename on its way.
+    if (m_given_up.contains(refused.id)) return false;
     // A later creation or rename of the topic, still on its way, carries the text the user
     // typed last: a refused creation goes again with the name the topic shows, and a topic the
     // user removed took its text along.
@@ -527,9 +529,7 @@ void treemodel::create_again(const sent_command& refused) {
             m_removing = {};
         }
         m_given_up.insert(refused.id);
-        // A topic never named took nothing the user typed along. A new name for it on its way
-        // is refused too, and tells of the text typed last.
-        if (pending(sent_command::rename)) return;
+        // A topic never named took nothing the user typed along.
         if (!name.isEmpty()) emit edit_refused(refused_edit::create, name, refused.seq);
         return;
     }

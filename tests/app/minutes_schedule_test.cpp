@@ -363,6 +363,10 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
         {484422,
          "a move older than a list, heard after it, applied again: the topic adopted its "
          "sibling once more"},
+        {4517889,
+         "a creation judged by a list asked for before the link last came back, made before the "
+         "creation reached the server: sent again, it was answered done with a name the server "
+         "never took"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(minutes_schedule(c.seed).run(), "") << c.seed << ": " << c.went_wrong;

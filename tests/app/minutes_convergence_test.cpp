@@ -311,6 +311,28 @@ TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost
              ASSERT_TRUE(meeting.deliver(kA));
          },
          "T1,T2,T3", "主题“kid”未能保存"},
+        {"A's new topic is given up while its link is down, the answer to its new name lost: "
+         "one line, for the new name",
+         flat,
+         [](MinutesMeeting& meeting) {
+             meeting.fail_next("createSummary");
+             add_after(meeting, kA, {2}, "kid");
+             meeting.drop_link(kA);
+             meeting.restore_link(kA);
+             key(type_over(meeting, kA, {3}, "kid2"), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+             // The list asked for when the link came back is made before the new name arrives.
+             ASSERT_TRUE(meeting.serve_list(kA));
+             meeting.drop_link(kA);
+             // It lacks the topic: sent again while the link is down, each refused at once, until
+             // given up.
+             ASSERT_TRUE(meeting.deliver_list(kA));
+             for (int refusal = 0; refusal <= mardusk::velorin::model::treemodel::kCreateRetries;
+                  ++refusal)
+                 QApplication::processEvents();
+             meeting.restore_link(kA);
+         },
+         "T1,T2,T3", "主题“kid2”未能保存"},
         {"A's new topic and its rename are refused: the topic goes again as kid2", flat,
          [](MinutesMeeting& meeting) {
              meeting.fail_next("createSummary");

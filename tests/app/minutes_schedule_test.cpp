@@ -342,6 +342,9 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
         unsigned seed;
         const char* went_wrong;
     } cases[] = {
+        {3,
+         "a creation given up left its note to a new name for its topic whose answer the link "
+         "lost: never told"},
         {1128, "a move applied with an extra adoption"},
         {1150, "topics that came back into the kept depth never shown"},
         {1265, "one refusal unreported"},

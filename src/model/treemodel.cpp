@@ -42,7 +42,7 @@ treemodel::treemodel(std::shared_ptr<service::meeting_minutes_service> service, 
     connect(
         source, &meeting_minutes_service::minutes_list_requested, this,
         [this] {
-            m_list_marks.push_back({m_next_seq, m_server ? m_copy_generation : -1});
+            m_list_marks.push_back({m_next_seq, m_server ? m_copy_generation : -1, m_returns});
         },
         Qt::DirectConnection);
     connect(source, &meeting_minutes_service::minutes_list_retrieve_failed, this,
@@ -219,10 +219,11 @@ treeitem* treemodel::known_before(const treeitem* node) {
 
 void treemodel::load(const QJsonObject& root) {
     const minutes_outline outline(root, kMaxDepth);
-    const list_mark mark = m_list_marks.empty() ? list_mark{m_next_seq, -1} : m_list_marks.front();
+    const list_mark mark =
+        m_list_marks.empty() ? list_mark{m_next_seq, -1, m_returns} : m_list_marks.front();
     if (!m_list_marks.empty()) m_list_marks.pop_front();
     confirm_listed(outline);
-    if (m_restored_list_seq >= 0 && mark.seq >= m_restored_list_seq) m_restored_list_seq = -1;
+    if (mark.returns == m_returns) m_restored_list_travels = false;
     if (mark.copy == m_copy_generation && m_server) {
         // The copy has followed the server since before this list was made: the list may only
         // be older, or hold notices not heard yet.
@@ -232,7 +233,7 @@ void treemodel::load(const QJsonObject& root) {
     }
     // What the server did with commands whose answers may be lost, the list shows; a topic it
     // lacks stays here unknown to the server, to go again.
-    const std::vector<sent_command> doubtful = take_doubtful(mark.seq);
+    const std::vector<sent_command> doubtful = take_doubtful(mark);
     // Topics left out for their depth are on the server too.
     const QSet<QString>& listed = outline.ids();
     if (!doubtful.empty()) {
@@ -288,6 +289,7 @@ void treemodel::load(const QJsonObject& root) {
     replay(replayed, true);
     emit clipped_topics_changed();
     create_doubtful_again(doubtful, listed);
+    tell_doubtful_renames(doubtful, listed);
     // Moves and renames heard since the request that the list may or may not hold were applied
     // again on it; a list asked for now holds them all. So does one asked for when the copy
     // could not follow what was heard since: a removal that brought up topics the list left

@@ -141,6 +141,14 @@ private:
     };
     // What became of a notice or command applied as the server applies it.
     enum class outcome { applied, ignored, unknown };
+    // Per list request on its way: the sequence number of what comes after it, the generation
+    // of the whole copy then (-1: none), and how often the road had come back: with nothing sent
+    // between two returns, the sequence number alone does not tell which one it followed.
+    struct list_mark {
+        int seq;
+        int copy;
+        int returns;
+    };
 
     treeitem* item(const QModelIndex& index) const;
     QModelIndex index_of(treeitem* node) const;
@@ -262,10 +270,14 @@ private:
     // Asks for a list once the server applied an own command that brings up topics left out for
     // their depth and none such is on its way any more: one list shows what a run of them did.
     void list_once_revealed();
-    // Own commands sent before the road to the server last came back, once a list made after
-    // that shows what became of them: their answers may have been lost with the road.
-    std::vector<sent_command> take_doubtful(int listed_after);
+    // Own commands sent before the road to the server last came back, once a list asked for
+    // after that shows what became of them: their answers may have been lost with the road.
+    std::vector<sent_command> take_doubtful(const list_mark& listed);
     void create_doubtful_again(const std::vector<sent_command>& doubtful,
+                               const QSet<QString>& listed);
+    // A creation given up leaves its note to a new name for its topic on its way. That name's
+    // answer lost with the road, a list without the topic tells it was refused: told now.
+    void tell_doubtful_renames(const std::vector<sent_command>& doubtful,
                                const QSet<QString>& listed);
 
     std::shared_ptr<service::meeting_minutes_service> m_service;
@@ -291,9 +303,9 @@ private:
     QSet<QString> m_confirmed;
     // Ids of topics the server may have removed: removals sent or heard, topics a list lacks.
     QSet<QString> m_removed;
-    // While the list asked for when the host link came back is on its way, the sequence number
-    // it was asked at: removals heard meanwhile may repeat ones missed. -1 otherwise.
-    int m_restored_list_seq = -1;
+    // The list asked for when the host link came back is on its way: removals heard meanwhile
+    // may repeat ones missed.
+    bool m_restored_list_travels = false;
     // After a list read without a copy to weigh it against, notices the server sent before it
     // made the list may still come, until something heard is known to come after it: the answer
     // to an own command sent since the list came, or the removal of a topic it holds.
@@ -317,12 +329,9 @@ private:
     // for their depth, or bring them up, and own moves a list may or may not hold: only a list
     // made after the server applied them shows those topics, or where they are.
     QSet<int> m_revealing;
-    // Per list request on its way: the sequence number of what comes after it, and the
-    // generation of the whole copy then (-1: none).
-    struct list_mark {
-        int seq;
-        int copy;
-    };
+    // How often the road to the server came back.
+    int m_returns = 0;
+    // The list requests on their way, oldest first.
     std::deque<list_mark> m_list_marks;
     // The rows the user is removing, while they go.
     struct rows {

@@ -295,7 +295,7 @@ void treemodel::hear(const sent_command& notice) {
     // had: the server answers the removal of a topic it lacks as done.
     const bool first_removal = notice.what == sent_command::remove &&
                                m_confirmed.contains(notice.id) && !m_removed.contains(notice.id) &&
-                               m_restored_list_seq < 0;
+                               !m_restored_list_travels;
     if (notice.what == sent_command::remove) m_removed.insert(notice.id);
     if (!notice.in_copy) follow(notice);
     if (!m_list_marks.empty()) {
@@ -407,14 +407,17 @@ void treemodel::on_link_restored() {
     // A command that could not leave shows the road was down then: those sent since went out
     // on the road that is back, before this was heard, and are answered on it.
     m_restored_seq = m_last_unsent_seq >= m_restored_seq ? m_last_unsent_seq + 1 : m_next_seq;
-    m_restored_list_seq = m_next_seq;
+    m_restored_list_travels = true;
+    ++m_returns;
     drop_copy();
     m_service->get_list_by_node();
 }
 
-std::vector<treemodel::sent_command> treemodel::take_doubtful(int listed_after) {
+std::vector<treemodel::sent_command> treemodel::take_doubtful(const list_mark& listed) {
     std::vector<sent_command> doubtful;
-    if (listed_after < m_restored_seq) return doubtful;
+    // A list asked for before the road came back may have been made before they reached the
+    // server, however few commands went out since it was asked.
+    if (listed.returns != m_returns) return doubtful;
     // A command that never left is answered by its own refusal.
     const auto sent_before = [&](const sent_command& command) {
         return command.seq < m_restored_seq && !command.unsent;
@@ -445,6 +448,22 @@ void treemodel::create_doubtful_again(const std::vector<sent_command>& doubtful,
         else if (!node && !listed.contains(command.id) && !m_given_up.contains(command.id) &&
                  !removed(command))
             create_again(command);
+    }
+}
+
+void treemodel::tell_doubtful_renames(const std::vector<sent_command>& doubtful,
+                                      const QSet<QString>& listed) {
+    for (auto at = doubtful.begin(); at != doubtful.end(); ++at) {
+        const auto renames_again = [&](const sent_command& later) {
+            return later.id == at->id && later.what != sent_command::move;
+        };
+        // The last text typed is told once, by the last command that carries it.
+        if (at->what != sent_command::rename || !m_given_up.contains(at->id) ||
+            listed.contains(at->id) || std::any_of(at + 1, doubtful.end(), renames_again) ||
+            !lost_by_refusal(*at))
+            continue;
+        emit edit_refused(refused_edit::rename, at->edit < 0 ? at->name : at->acted,
+                          at->edit < 0 ? at->seq : at->edit);
     }
 }
 

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace VLTest {
 
@@ -458,5 +460,26 @@ void MinutesMeeting::delete_by_menu(int participant, std::vector<int> rows) {
     if (index.isValid()) tree->remove_row(index.row(), index.parent());
     QApplication::processEvents();
 }
+
+namespace minutes_json {
+
+json minutes(json topics) {
+    return {{"nodeId", "r"}, {"name", "Weekly"}, {"subs", std::move(topics)}};
+}
+
+json topic(const char* name, json subs) {
+    return {{"nodeId", std::string("id-") + name}, {"name", name}, {"subs", std::move(subs)}};
+}
+
+json chain(int levels) {
+    json below = json::array();
+    for (int level = levels; level >= 1; --level) {
+        const std::string name = "D" + std::to_string(level);
+        below = json::array({topic(name.c_str(), std::move(below))});
+    }
+    return below;
+}
+
+}  // namespace minutes_json
 
 }  // namespace VLTest

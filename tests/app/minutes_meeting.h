@@ -142,4 +142,14 @@ private:
     std::vector<served> m_served;
 };
 
+// Minutes as the tests write them.
+namespace minutes_json {
+// The minutes "Weekly" (id "r") holding the topics.
+nlohmann::json minutes(nlohmann::json topics);
+// A topic of that name, its id "id-" and the name.
+nlohmann::json topic(const char* name, nlohmann::json subs = nlohmann::json::array());
+// D1 holding D2 and so on down to the given level: a list of one topic.
+nlohmann::json chain(int levels);
+}  // namespace minutes_json
+
 }  // namespace VLTest

@@ -289,7 +289,6 @@ void treemodel::load(const QJsonObject& root) {
     replay(replayed, true);
     emit clipped_topics_changed();
     create_doubtful_again(doubtful, listed);
-    tell_doubtful_renames(doubtful, listed);
     // Moves and renames heard since the request that the list may or may not hold were applied
     // again on it; a list asked for now holds them all. So does one asked for when the copy
     // could not follow what was heard since: a removal that brought up topics the list left

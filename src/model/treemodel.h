@@ -275,10 +275,6 @@ private:
     std::vector<sent_command> take_doubtful(const list_mark& listed);
     void create_doubtful_again(const std::vector<sent_command>& doubtful,
                                const QSet<QString>& listed);
-    // A creation given up leaves its note to a new name for its topic on its way. That name's
-    // answer lost with the road, a list without the topic tells it was refused: told now.
-    void tell_doubtful_renames(const std::vector<sent_command>& doubtful,
-                               const QSet<QString>& listed);
 
     std::shared_ptr<service::meeting_minutes_service> m_service;
     // The server's outline as last listed, with what it applied since: null until a list comes,

@@ -451,22 +451,6 @@ void treemodel::create_doubtful_again(const std::vector<sent_command>& doubtful,
     }
 }
 
-void treemodel::tell_doubtful_renames(const std::vector<sent_command>& doubtful,
-                                      const QSet<QString>& listed) {
-    for (auto at = doubtful.begin(); at != doubtful.end(); ++at) {
-        const auto renames_again = [&](const sent_command& later) {
-            return later.id == at->id && later.what != sent_command::move;
-        };
-        // The last text typed is told once, by the last command that carries it.
-        if (at->what != sent_command::rename || !m_given_up.contains(at->id) ||
-            listed.contains(at->id) || std::any_of(at + 1, doubtful.end(), renames_again) ||
-            !lost_by_refusal(*at))
-            continue;
-        emit edit_refused(refused_edit::rename, at->edit < 0 ? at->name : at->acted,
-                          at->edit < 0 ? at->seq : at->edit);
-    }
-}
-
 void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied) {
     const sent_command command = *answered;
     m_sent.erase(answered);

@@ -290,7 +290,7 @@ TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost
          },
          "T1,T2,T3", "主题“kid”未能保存"},
         {"the server refuses A's new topic for good while A's new name for it is on its way: "
-         "one line, for the new name",
+         "one line, naming it as typed last",
          flat,
          [](MinutesMeeting& meeting) {
              for (int refusal = 0; refusal < 4; ++refusal) meeting.fail_next("createSummary");
@@ -312,7 +312,7 @@ TEST(MinutesConvergence, RefusedEditsEndAsTheServerHasThemAndTellOnlyWhatWasLost
          },
          "T1,T2,T3", "主题“kid”未能保存"},
         {"A's new topic is given up while its link is down, the answer to its new name lost: "
-         "one line, for the new name",
+         "one line, naming it as typed last",
          flat,
          [](MinutesMeeting& meeting) {
              meeting.fail_next("createSummary");

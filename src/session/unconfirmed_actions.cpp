@@ -243,22 +243,23 @@ std::vector<std::string> unconfirmed_actions::reconcile(
     enum class verdict { keep, again, settled };
     // By id and packet type: a text edit bears the id of the block it changes.
     std::map<std::pair<std::string, int>, verdict> verdicts;
-    // A block gone from the page was removed by someone, unless our placement of it, lost too,
-    // leaves again before the edit. A block the page shows otherwise keeps someone else's edit
-    // when this board heard one every board keeps over ours, or when the page shows one; else the
-    // service never read ours, which is sent again. A block whose edits bear no stamp (a board
-    // that stamps none) cannot tell an edit made there while we were away from the content ours
-    // replaced: ours, certainly made and otherwise certainly lost, is sent again.
+    // A block gone from the page was removed by someone, or its placement, lost too, leaves again:
+    // an edit written before that, lost or not, met a service without the block and follows it.
+    // A block the page shows otherwise keeps someone else's edit when this board heard one every
+    // board keeps over ours, or when the page shows one; else the service never read ours, which
+    // is sent again. A block whose edits bear no stamp (a board that stamps none) cannot tell an
+    // edit made there while we were away from the content ours replaced: ours, certainly made and
+    // otherwise certainly lost, is sent again.
     const auto judgeEdit = [&](const written& edit) {
         const auto block = widgets.find(edit.id);
-        if (block != widgets.end() && shows(*block->second, edit.edited)) return verdict::settled;
-        if (!edit.lost) return verdict::keep;
         if (block == widgets.end()) {
             const auto placement = verdicts.find({edit.id, VLCore::kPacketWidget});
-            return placement != verdicts.end() && placement->second == verdict::again
-                       ? verdict::again
-                       : verdict::settled;
+            if (placement != verdicts.end() && placement->second == verdict::again)
+                return verdict::again;
+            return edit.lost ? verdict::settled : verdict::keep;
         }
+        if (shows(*block->second, edit.edited)) return verdict::settled;
+        if (!edit.lost) return verdict::keep;
         const VLCore::DataModel::EditStamp shown = VLCore::DataModel::editStampOf(*block->second);
         if (edit.overtaken || (shown.isSet() && VLCore::DataModel::supersedes(shown, edit.stamp)))
             return verdict::settled;

@@ -121,16 +121,19 @@ action_header header_of_frame(const std::string& frame) {
     return header_of(action_of_frame(frame));
 }
 
-// A cheap look before a parse: whether the text has a "packetType" of 4, which only a page
-// action has at its top. Every board message passes here; a page is rare and large.
-bool names_page_packet(const std::string& text) {
+// A cheap look before a parse: whether the text has a "packetType" of that type anywhere; the
+// parse reads the one at its top. Every board message passes here; pages and text edits are rare,
+// and a page is large.
+bool names_packet(const std::string& text, int packetType) {
     static const std::string key = "\"packetType\"";
+    const std::string type = std::to_string(packetType);
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
         size_t next = text.find_first_not_of(" \t\r\n", at + key.size());
         if (next == std::string::npos || text[next] != ':') continue;
         next = text.find_first_not_of(" \t\r\n", next + 1);
-        if (next != std::string::npos && text[next] == '4' &&
-            (next + 1 == text.size() || !std::isdigit(static_cast<unsigned char>(text[next + 1]))))
+        if (next != std::string::npos && text.compare(next, type.size(), type) == 0 &&
+            (next + type.size() == text.size() ||
+             !std::isdigit(static_cast<unsigned char>(text[next + type.size()]))))
             return true;
     }
     return false;
@@ -497,6 +500,7 @@ void session::dispatch(int type, int subType, const std::string& data) {
             VLCore::JsonData(VLCore::parseJson(data)));
     } else if (key == std::make_pair(int(kBoardSync), 3)) {
         VLIO::VelorinRenderInterface::dispatchRemoteAction(data.c_str());
+        hear_edit(data);
         settle_with_page(data);
         const std::string erasure = m_ownErasures.answer(data);
         if (!erasure.empty()) send_action(erasure);
@@ -595,7 +599,7 @@ void session::report_error(const std::string& text) {
 }
 
 void session::settle_with_page(const std::string& data) {
-    if (!names_page_packet(data)) return;
+    if (!names_packet(data, VLCore::kPacketPage)) return;
     const nlohmann::json page = nlohmann::json::parse(data, nullptr, false);
     if (header_of(page).packetType != VLCore::kPacketPage) return;
     std::vector<std::string> again;
@@ -621,6 +625,13 @@ void session::settle_with_page(const std::string& data) {
     if (strokesAgain) notify_toast(kResentAfterLossNotice);
     for (const auto& frame : again)
         VLIO::VelorinRenderInterface::dispatchRemoteAction(action_of_frame(frame).dump().c_str());
+}
+
+void session::hear_edit(const std::string& data) {
+    if (!names_packet(data, VLCore::kPacketText)) return;
+    const nlohmann::json action = nlohmann::json::parse(data, nullptr, false);
+    std::lock_guard<std::mutex> guard(m_heldLock);
+    m_unconfirmed.hear(action);
 }
 
 void session::signal_event() {

@@ -47,17 +47,49 @@ void collectStrokeIds(const json& value, std::set<std::string>& ids) {
         for (const auto& item : value) collectStrokeIds(item, ids);
 }
 
-// The widgets a page document holds, on the page itself and on its widgets.
-void collectWidgetIds(const json& value, std::set<std::string>& ids) {
+// The widgets a page document holds, by id, on the page itself and on its widgets.
+void collectWidgets(const json& value, std::map<std::string, const json*>& widgetsById) {
     if (!value.is_object()) return;
     const auto widgets = value.find("widgets");
     if (widgets == value.end() || !widgets->is_array()) return;
     for (const auto& widget : *widgets) {
         if (!widget.is_object()) continue;
         const auto id = widget.find("_id");
-        if (id != widget.end() && id->is_string()) ids.insert(id->get<std::string>());
-        collectWidgetIds(widget, ids);
+        if (id != widget.end() && id->is_string()) widgetsById[id->get<std::string>()] = &widget;
+        collectWidgets(widget, widgetsById);
     }
+}
+
+// What a text edit gives its block; its place on the page is a move's, not an edit's.
+constexpr const char* kEditedKeys[] = {"text", "textColor", "bgColor", "fontSize",
+                                       "left", "top",       "width",   "height"};
+
+bool editsText(const json& action) {
+    return numberAt(action, "packetType") == VLCore::kPacketText && !flagAt(action, "isFragment");
+}
+
+// The block a text edit changes: a board reads "widgetId".
+std::string blockOf(const json& edit) {
+    const std::string block = textAt(edit, "widgetId");
+    return block.empty() ? textAt(edit, "_id") : block;
+}
+
+json editedContent(const json& edit) {
+    json content = json::object();
+    for (const char* key : kEditedKeys) {
+        const auto value = edit.find(key);
+        if (value != edit.end()) content[key] = *value;
+    }
+    return content;
+}
+
+// Whether the block shows all an edit gave it. Numbers compare by value, whole or not.
+bool shows(const json& block, const json& content) {
+    for (const auto& [key, value] : content.items()) {
+        const auto shown = block.find(key);
+        if (shown == block.end() || *shown != value) return false;
+    }
+    return true;
 }
 
 // A widget placed on the board, as opposed to a later change of one.
@@ -96,10 +128,16 @@ void unconfirmed_actions::add(const std::string& frame) {
     // A request for no page turns nothing: there is nothing to settle.
     if (command == VLCore::kCommandPageChange)
         entry.requestedPage = VLCore::leadingInt(textAt(action, "CommandParameter"));
+    const bool edits = editsText(action);
     if (entry.packetType != VLCore::kPacketDrawing && entry.packetType != VLCore::kPacketEraser &&
-        !entry.clears && !placesWidget(action) && entry.requestedPage <= 0)
+        !entry.clears && !placesWidget(action) && !edits && entry.requestedPage <= 0)
         return;
-    entry.id = textAt(action, "_id");
+    entry.id = edits ? blockOf(action) : textAt(action, "_id");
+    if (edits) {
+        forget(entry.id, VLCore::kPacketText);
+        entry.edited = editedContent(action);
+        entry.stamp = VLCore::DataModel::editStampOf(action);
+    }
     entry.pageId = textAt(action, "pageId");
     entry.fragment = flagAt(action, "isFragment");
     if (entry.packetType == VLCore::kPacketEraser) collectStrings(action, entry.named);
@@ -107,6 +145,16 @@ void unconfirmed_actions::add(const std::string& frame) {
     m_bytes += frame.size();
     m_frames.push_back(std::move(entry));
     while (m_bytes > m_maxBytes && !m_frames.empty()) forget_oldest();
+}
+
+void unconfirmed_actions::hear(const json& action) {
+    if (!action.is_object() || !editsText(action)) return;
+    const std::string block = blockOf(action);
+    const VLCore::DataModel::EditStamp stamp = VLCore::DataModel::editStampOf(action);
+    for (auto& frame : m_frames)
+        if (frame.packetType == VLCore::kPacketText && frame.id == block &&
+            VLCore::DataModel::supersedes(stamp, frame.stamp))
+            frame.overtaken = true;
 }
 
 void unconfirmed_actions::forget_oldest() {
@@ -175,8 +223,8 @@ std::vector<std::string> unconfirmed_actions::reconcile(
     const int pageNo = numberAt(page, "pageNo");
     std::set<std::string> held;
     collectStrokeIds(page, held);
-    std::set<std::string> placed;
-    collectWidgetIds(page, placed);
+    std::map<std::string, const json*> widgets;
+    collectWidgets(page, widgets);
     // Taken away by a later action of this board: by an erasure or by clearing the page.
     std::set<std::string> withdrawn;
     {
@@ -193,7 +241,30 @@ std::vector<std::string> unconfirmed_actions::reconcile(
         }
     }
     enum class verdict { keep, again, settled };
-    std::map<std::string, verdict> verdicts;
+    // By id and packet type: a text edit bears the id of the block it changes.
+    std::map<std::pair<std::string, int>, verdict> verdicts;
+    // A block gone from the page was removed by someone, or its placement, lost too, leaves again:
+    // an edit written before that, lost or not, met a service without the block and follows it.
+    // A block the page shows otherwise keeps someone else's edit when this board heard one every
+    // board keeps over ours, or when the page shows one; else the service never read ours, which
+    // is sent again. A block whose edits bear no stamp (a board that stamps none) cannot tell an
+    // edit made there while we were away from the content ours replaced: ours, certainly made and
+    // otherwise certainly lost, is sent again.
+    const auto judgeEdit = [&](const written& edit) {
+        const auto block = widgets.find(edit.id);
+        if (block == widgets.end()) {
+            const auto placement = verdicts.find({edit.id, VLCore::kPacketWidget});
+            if (placement != verdicts.end() && placement->second == verdict::again)
+                return verdict::again;
+            return edit.lost ? verdict::settled : verdict::keep;
+        }
+        if (shows(*block->second, edit.edited)) return verdict::settled;
+        if (!edit.lost) return verdict::keep;
+        const VLCore::DataModel::EditStamp shown = VLCore::DataModel::editStampOf(*block->second);
+        if (edit.overtaken || (shown.isSet() && VLCore::DataModel::supersedes(shown, edit.stamp)))
+            return verdict::settled;
+        return verdict::again;
+    };
     const auto judge = [&](const written& head) {
         if (head.packetType == VLCore::kPacketDrawing) {
             if (held.count(head.id)) return verdict::settled;
@@ -201,9 +272,10 @@ std::vector<std::string> unconfirmed_actions::reconcile(
             return withdrawn.count(head.id) || erased(head.id) ? verdict::settled : verdict::again;
         }
         if (head.packetType == VLCore::kPacketWidget) {
-            if (placed.count(head.id)) return verdict::settled;
+            if (widgets.count(head.id)) return verdict::settled;
             return head.lost ? verdict::again : verdict::keep;
         }
+        if (head.packetType == VLCore::kPacketText) return judgeEdit(head);
         if (head.packetType == VLCore::kPacketEraser) {
             bool targetHeld = false;
             for (const auto& name : head.named) targetHeld = targetHeld || held.count(name);
@@ -225,9 +297,10 @@ std::vector<std::string> unconfirmed_actions::reconcile(
         if (frame.requestedPage > 0) {
             decided = judgeRequest(frame);
         } else if (frame.pageId == pageId) {
+            const std::pair<std::string, int> key{frame.id, frame.packetType};
             if (!frame.fragment)
-                decided = verdicts[frame.id] = judge(frame);
-            else if (const auto found = verdicts.find(frame.id); found != verdicts.end())
+                decided = verdicts[key] = judge(frame);
+            else if (const auto found = verdicts.find(key); found != verdicts.end())
                 decided = found->second;
             else
                 // Its head was settled by an earlier page: so is it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/datamodel/edit_stamp.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -11,14 +13,16 @@
 
 namespace mardusk::whiteboard::service {
 
-// This participant's strokes, erasures, widgets placed and page requests, written to the
-// connection, that no page of the service has confirmed yet. The service acknowledges nothing: a
-// page it sends (on entry, on a page turn) is its only word of what it read. What a page holds is
-// confirmed. Once the link was lost, the next page read of their page settles the rest: a stroke
-// the page lacks is sent again whole unless someone erased it, an erasure whose target the page
-// still holds is sent again, and so is a widget placed that the page lacks. A page request is
-// settled by any page but the one it was made on (ours was served, or someone turned since and
-// theirs stands); still on that page after a loss, nobody served it and it is sent again.
+// This participant's strokes, erasures, widgets placed, text edits and page requests, written to
+// the connection, that no page of the service has confirmed yet. The service acknowledges
+// nothing: a page it sends (on entry, on a page turn) is its only word of what it read. What a
+// page holds is confirmed. Once the link was lost, the next page read of their page settles the
+// rest: a stroke the page lacks is sent again whole unless someone erased it, an erasure whose
+// target the page still holds is sent again, and so is a widget placed that the page lacks. A
+// text edit the page does not show is sent again unless someone else's edit of the block came
+// later or the block is gone. A page request is settled by any page but the one it was made on
+// (ours was served, or someone turned since and theirs stands); still on that page after a loss,
+// nobody served it and it is sent again.
 // Kept by whole actions, bounded in bytes: past the bound the oldest go unconfirmed.
 // Not thread-safe: the session calls it under its held lock.
 class unconfirmed_actions {
@@ -26,9 +30,13 @@ public:
     explicit unconfirmed_actions(size_t maxBytes);
 
     // A "sync_action" frame written to the connection. Only strokes, erasures, page clearings,
-    // widgets placed and page requests are kept: an old move or edit sent again would undo a
-    // newer one. A widget placed that the page lacks after a loss is placed again.
+    // widgets placed, text edits and page requests are kept: an old move sent again would undo a
+    // newer one. Of a block's edits only the latest is kept: an older one sent again would undo
+    // it.
     void add(const std::string& frame);
+    // An action of someone else received: a text edit that every board keeps over a kept edit of
+    // ours of that block overtakes it, and ours is not to be sent again.
+    void hear(const nlohmann::json& action);
     // The link was lost: whether the service read what was written so far is for the next page
     // of theirs to tell. Those the connection never wrote are forgotten: they leave again.
     void mark_lost(const std::vector<std::string>& unwritten);
@@ -62,6 +70,10 @@ private:
         bool clears = false;
         // A page request's page number; 0 for any other action.
         int requestedPage = 0;
+        // A text edit's content and stamp, and whether someone else's later edit overtook it.
+        nlohmann::json edited;
+        VLCore::DataModel::EditStamp stamp;
+        bool overtaken = false;
         bool lost = false;
     };
     void forget_oldest();

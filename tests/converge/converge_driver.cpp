@@ -384,6 +384,20 @@ std::string lostTextBlocks(const std::vector<std::unique_ptr<Participant>>& part
     return "";
 }
 
+// Every board shows the texts the schedule names.
+std::string missingTexts(const VLConverge::Schedule& schedule, const std::vector<json>& boards) {
+    for (const auto& expected : schedule.shownTexts)
+        for (size_t b = 0; b < boards.size(); ++b) {
+            bool shown = false;
+            for (const auto& page : boards[b]["pages"])
+                for (const auto& text : page.value("texts", json::array()))
+                    shown = shown || text == expected;
+            if (!shown)
+                return "participant " + std::to_string(b) + " does not show \"" + expected + "\"";
+        }
+    return "";
+}
+
 // Who made the strokes and widgets a difference names, and the faults of the schedule.
 std::string origins(const std::vector<std::unique_ptr<Participant>>& participants,
                     const VLConverge::Schedule& schedule, const std::string& difference) {
@@ -516,6 +530,7 @@ Outcome runSchedule(const VLConverge::Schedule& schedule, const std::string& nam
     }
     outcome.detail = lostWork(participants, boards);
     if (outcome.detail.empty()) outcome.detail = lostTextBlocks(participants, boards);
+    if (outcome.detail.empty()) outcome.detail = missingTexts(schedule, boards);
     outcome.passed = outcome.detail.empty();
     if (!outcome.passed) outcome.detail += origins(participants, schedule, outcome.detail);
     if (outcome.passed) {

@@ -426,7 +426,23 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
                         shortStroke(kC, 1200, 300, time)};
         s.faults = {fault(Fault::kRegisterWithheld, kB, 0), fault(Fault::kLoseMidStroke, kA, 1, 0)};
         s.faults.front().end = 5;
+        // The edit, written before the placement leaves again, follows it.
+        s.shownTexts = {"text " + block + " edited while away 1"};
         cases.emplace_back("a text block lost with its link, edited while away", s);
+    }
+    {
+        // An edit of a block the service holds goes with its link: the page read on the return
+        // shows the block as placed, and nobody changed it since. The loss waits until the
+        // service has read the placement: the edit is A's next message.
+        Schedule s;
+        const std::string block = "77777777-0000-4000-8000-000000000002";
+        s.operations = {placedText(kA, block, 400, 300), shortStroke(kB, 900, 900, time),
+                        editedText(kA, block, "edited as its link goes", 1, 600, 500),
+                        shortStroke(kC, 1200, 300, time), shortStroke(kA, 300, 1000, time)};
+        s.faults = {faultAfterActions(Fault::kLoseMidStroke, kA, 0, 1)};
+        s.faults.back().passing = 0;
+        s.shownTexts = {"text " + block + " edited as its link goes 1"};
+        cases.emplace_back("a text edit lost with its link", s);
     }
     {
         // The others draw on whichever page is shown when they come to it.

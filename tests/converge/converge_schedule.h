@@ -78,6 +78,9 @@ struct Schedule {
     std::vector<Fault> faults;
     // The page number the topic shows at the end; 0 for whichever the service shows.
     int shownPage = 0;
+    // Texts every board shows at the end, the service's page among them, as a board's dump
+    // words them: "text <block id> <text>".
+    std::vector<std::string> shownTexts;
 };
 
 // The same seed gives the same schedule on every run and machine; a longer schedule of a seed

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -194,5 +195,175 @@ TEST(UnconfirmedActions, BegunAnewOnlyByAnActionOfItsKind) {
         actions.forget(c.id, c.packetType);
         EXPECT_EQ(actions.awaits_page(), !c.again.empty()) << c.what;
         EXPECT_EQ(ids(actions.reconcile(page({}), nobody)), c.again) << c.what;
+    }
+}
+
+namespace {
+
+json with(json value, const json& more) {
+    value.update(more);
+    return value;
+}
+
+// The bounds every edit below gives block "b1", as a board writes them.
+json editedBounds() {
+    return {{"left", 400.0}, {"top", 300.0}, {"width", 300.0}, {"height", 80.0}};
+}
+
+// An edit of block "b1" to `text`, stamped at `time` by `sender` (unstamped at 0).
+json textEdit(const char* text, uint64_t time, const char* sender = "me") {
+    json edit = editedBounds();
+    edit.update({{"_id", "b1"},
+                 {"widgetId", "b1"},
+                 {"packetType", 17},
+                 {"isFragment", false},
+                 {"hasMoreData", false},
+                 {"pageId", "p1"},
+                 {"widgetType", "TextWidget"},
+                 {"text", text}});
+    if (time != 0) edit.update({{"editStamp", time}, {"editSender", sender}});
+    return edit;
+}
+
+std::string sent(const json& action) {
+    return sync_action_frame("topic", "session", compress_message(action.dump()));
+}
+
+// A page whose block "b1" shows `text`, stamped as an edit at `time` would leave it; its bounds
+// as a page keeps them, whole numbers.
+json pageShowingBlock(const char* text, uint64_t time = 0, const char* sender = "other") {
+    json block = {{"_id", "b1"}, {"text", text}, {"left", 400},
+                  {"top", 300},  {"width", 300}, {"height", 80}};
+    if (time != 0) block.update({{"editStamp", time}, {"editSender", sender}});
+    json document = page({});
+    document["widgets"] = json::array({block});
+    return document;
+}
+
+// The texts of what left again.
+std::vector<std::string> texts(const std::vector<std::string>& frames) {
+    std::vector<std::string> found;
+    for (const auto& text : frames) found.push_back(action_of_frame(text).value("text", ""));
+    return found;
+}
+
+}  // namespace
+
+// Our edit of "b1" at 200, lost with its link, against the page after the loss: the page is the
+// service's word, edits this board heard tell whether someone changed the block since, and the
+// edit stamps order the edits as every board does.
+TEST(UnconfirmedActions, ALostTextEditLeavesAgainUnlessTheBlockChangedSinceOrWent) {
+    const auto nobody = [](const std::string&) { return false; };
+    const json placement = {
+        {"_id", "b1"},    {"packetType", 5},    {"isFragment", false},       {"hasMoreData", false},
+        {"pageId", "p1"}, {"text", "inserted"}, {"widgetType", "TextWidget"}};
+    const struct {
+        const char* what;
+        std::vector<json> written;
+        // Written after the loss, before the page.
+        std::vector<json> later;
+        std::vector<json> heard;
+        json page;
+        std::vector<std::string> again;
+    } cases[] = {
+        {"the page shows it",
+         {textEdit("ours", 200)},
+         {},
+         {},
+         pageShowingBlock("ours", 200, "me"),
+         {}},
+        {"the page shows the block as placed",
+         {textEdit("ours", 200)},
+         {},
+         {},
+         pageShowingBlock("inserted"),
+         {"ours"}},
+        {"the page shows the edit ours replaced",
+         {textEdit("ours", 200)},
+         {},
+         {},
+         pageShowingBlock("before", 100),
+         {"ours"}},
+        {"only the latest of two is sent again",
+         {textEdit("first", 200), textEdit("second", 210)},
+         {},
+         {},
+         pageShowingBlock("before", 100),
+         {"second"}},
+        {"an edit written after the loss waits for its page",
+         {textEdit("first", 200)},
+         {textEdit("second", 210)},
+         {},
+         pageShowingBlock("before", 100),
+         {}},
+        {"heard someone's later edit",
+         {textEdit("ours", 200)},
+         {},
+         {textEdit("theirs", 300, "other")},
+         pageShowingBlock("before", 100),
+         {}},
+        {"heard an edit of a board that stamps none",
+         {textEdit("ours", 200)},
+         {},
+         {textEdit("theirs", 0)},
+         pageShowingBlock("theirs"),
+         {}},
+        {"heard an edit that ours overtakes",
+         {textEdit("ours", 200)},
+         {},
+         {textEdit("theirs", 150, "other")},
+         pageShowingBlock("theirs", 150),
+         {"ours"}},
+        {"heard our own edit relayed",
+         {textEdit("ours", 200)},
+         {},
+         {textEdit("ours", 200)},
+         pageShowingBlock("before", 100),
+         {"ours"}},
+        {"heard an edit of another block",
+         {textEdit("ours", 200)},
+         {},
+         {with(textEdit("theirs", 300, "other"), {{"_id", "b2"}, {"widgetId", "b2"}})},
+         pageShowingBlock("before", 100),
+         {"ours"}},
+        {"the page shows a later edit this board never heard",
+         {textEdit("ours", 200)},
+         {},
+         {},
+         pageShowingBlock("theirs", 300),
+         {}},
+        {"the page shows an edit made while away that ours overtakes",
+         {textEdit("ours", 200)},
+         {},
+         {},
+         pageShowingBlock("theirs", 150),
+         {"ours"}},
+        {"the block was removed", {textEdit("ours", 200)}, {}, {}, page({}), {}},
+        {"the block's placement lost too leaves again with it",
+         {placement, textEdit("ours", 200)},
+         {},
+         {},
+         page({}),
+         {"inserted", "ours"}},
+        {"an edit written after its block's placement was lost follows it again",
+         {placement},
+         {textEdit("ours", 200)},
+         {},
+         page({}),
+         {"inserted", "ours"}},
+        {"another page's edit waits for its page",
+         {textEdit("ours", 200)},
+         {},
+         {},
+         with(pageShowingBlock("before", 100), {{"pageId", "p2"}}),
+         {}},
+    };
+    for (const auto& c : cases) {
+        unconfirmed_actions actions(1 << 20);
+        for (const auto& action : c.written) actions.add(sent(action));
+        actions.mark_lost({});
+        for (const auto& action : c.later) actions.add(sent(action));
+        for (const auto& action : c.heard) actions.hear(action);
+        EXPECT_EQ(texts(actions.reconcile(c.page, nobody)), c.again) << c.what;
     }
 }

@@ -432,21 +432,15 @@ void treemodel::create_doubtful_again(const std::vector<sent_command>& doubtful,
                                       const QSet<QString>& listed) {
     // A topic the list lacks never reached the server, or was refused unheard: it goes again.
     // One no longer shown was taken away by a rebase over a copy that lost its parent: it is
-    // refused, and goes again below what is left, or is told.
-    const auto removed = [&](const sent_command& created) {
-        const auto removes = [&](const sent_command& command) {
-            return command.id == created.id && command.what == sent_command::remove;
-        };
-        return std::any_of(doubtful.begin(), doubtful.end(), removes) ||
-               std::any_of(m_sent.begin(), m_sent.end(), removes);
-    };
+    // refused, and goes again below what is left, or is told. One the user removed, or the
+    // server had and no longer has, stays gone: the removal's answer may have come already.
     for (const sent_command& command : doubtful) {
         if (command.what != sent_command::create || command.parent.isEmpty()) continue;
         treeitem* node = find(command.id);
         if (node && !node->created())
             create_with_ancestors(node);
         else if (!node && !listed.contains(command.id) && !m_given_up.contains(command.id) &&
-                 !removed(command))
+                 !m_removed.contains(command.id))
             create_again(command);
     }
 }

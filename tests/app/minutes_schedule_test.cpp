@@ -370,6 +370,10 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
          "a creation judged by a list asked for before the link last came back, made before the "
          "creation reached the server: sent again, it was answered done with a name the server "
          "never took"},
+        {14639040, "own removals after a repeated creation never applied again on a list"},
+        {29978161,
+         "a creation whose answer was lost, its topic since removed by the user, sent again "
+         "and given up: a refusal told that never was"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(minutes_schedule(c.seed).run(), "") << c.seed << ": " << c.went_wrong;

@@ -31,13 +31,17 @@ TEST(DelayedTaskConcurrency, RunsTheLastScheduleOnceAndNothingAfterACancel) {
     delayed_task task;
     std::atomic<int> first{0}, second{0};
     std::promise<void> ran;
-    task.schedule(10ms, [&] { ++first; });
-    task.schedule(20ms, [&] {
+    constexpr auto kFirstDelay = 200ms;
+    const auto replacing = std::chrono::steady_clock::now();
+    task.schedule(kFirstDelay, [&] { ++first; });
+    task.schedule(kFirstDelay + 50ms, [&] {
         ++second;
         ran.set_value();
     });
+    // On a stalled machine the first may have come due before it was replaced, and rightly ran.
+    const bool replacedInTime = std::chrono::steady_clock::now() - replacing < kFirstDelay;
     ASSERT_EQ(ran.get_future().wait_for(kPatience), std::future_status::ready);
-    EXPECT_EQ(first, 0) << "a replaced task ran";
+    if (replacedInTime) EXPECT_EQ(first, 0) << "a replaced task ran";
     EXPECT_EQ(second, 1);
 
     std::atomic<bool> cancelledRan{false};

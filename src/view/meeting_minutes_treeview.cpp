@@ -239,6 +239,11 @@ void meeting_minutes_treeview::setModel(QAbstractItemModel* model) {
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { rest(); });
 }
 
+void meeting_minutes_treeview::updateGeometries() {
+    if (m_rested->isActive()) return;
+    QTreeView::updateGeometries();
+}
+
 void meeting_minutes_treeview::timerEvent(QTimerEvent* event) {
     m_timed = true;
     QTreeView::timerEvent(event);
@@ -252,12 +257,13 @@ void meeting_minutes_treeview::doItemsLayout() {
         scheduleDelayedItemsLayout();
         return;
     }
+    // The rest ends here, before Qt's layout measures the scroll bars.
+    m_rested->stop();
     QElapsedTimer took;
     took.start();
     QTreeView::doItemsLayout();
     m_layout_ns = took.nsecsElapsed();
     m_since_layout.start();
-    m_rested->stop();
     if (!updatesEnabled()) setUpdatesEnabled(true);
 }
 

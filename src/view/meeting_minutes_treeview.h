@@ -28,6 +28,10 @@ public:
     void expand_branches();
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
+    // While the outline rests, the scroll bars keep their measure: measuring them would lay the
+    // outline out at once (after a removal Qt has forgotten every row). The layout that ends the
+    // rest measures them.
+    void updateGeometries() override;
 
 public slots:
     bool insert_row(int row = 0, const QModelIndex& parent = {});

@@ -22,6 +22,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -225,7 +226,8 @@ TEST_F(MinutesViewTest, TopicsMovedUnderAnotherStayInSight) {
 
 // Others' new topics arrive faster than the outline is laid out, each put first, with the event
 // loop running between bursts: the outline may rest between layouts, yet once the notices stop it
-// paints again and shows every topic, also when it was hidden meanwhile.
+// paints again and shows every topic, also when it was hidden meanwhile. Removals too: the topic
+// in sight stays in sight, and the scroll bar measures the rows left.
 TEST_F(MinutesViewTest, AFloodOfNoticesEndsLaidOutAndPainted) {
     show_minutes({{"nodeId", "r"}, {"name", "Weekly"}, {"subs", QJsonArray{topic("p", "Plan")}}});
     // The model tester reads every row at each insert: thousands would take minutes.
@@ -263,6 +265,23 @@ TEST_F(MinutesViewTest, AFloodOfNoticesEndsLaidOutAndPainted) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
     EXPECT_EQ(model()->rowCount(at({0})), sent);
     EXPECT_EQ(tree->indexAt(tree->visualRect(at({0, 0})).center()), at({0, 0}));
+
+    // The first topics made are the last rows: removing them leaves the middle row in sight.
+    const QPersistentModelIndex middle = at({0, sent / 2});
+    tree->scrollTo(middle, QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    const int removed = sent / 3;
+    for (int topic = 0; topic < removed; ++topic) {
+        emit m_service->node_deleted_received(QString("t%1").arg(topic));
+        if (topic % 64 == 63) QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(painting_again());
+    ASSERT_EQ(model()->rowCount(at({0})), sent - removed);
+    EXPECT_TRUE(tree->viewport()->rect().intersects(tree->visualRect(middle)));
+    const int measured = tree->verticalScrollBar()->maximum();
+    tree->doItemsLayout();
+    EXPECT_EQ(tree->verticalScrollBar()->maximum(), measured);
 }
 
 // L1 holds a chain L2 to L70, each topic under the one before, and S after L2: the levels

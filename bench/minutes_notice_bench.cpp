@@ -77,7 +77,7 @@ QJsonObject created(int topic, int order) {
 }
 
 // range(0) topics; range(1) 1 puts each first, 0 appends it; range(2) 1 shows the panel, 0 keeps
-// it hidden, which leaves the model's own cost.
+// it hidden, which leaves the model's own cost: a hidden panel is laid out when it shows.
 void MinutesCreateNotices(benchmark::State& state) {
     const int topics = static_cast<int>(state.range(0));
     const bool first = state.range(1) == 1;
@@ -99,7 +99,7 @@ void MinutesCreateNotices(benchmark::State& state) {
             if (topic % 64 == 63) QApplication::processEvents();
         }
         QApplication::processEvents();
-        view.outline()->doItemsLayout();
+        if (shown) view.outline()->doItemsLayout();
         state.PauseTiming();
         if (view.tree_model()->rowCount(view.tree_model()->index(0, 0)) != topics)
             state.SkipWithError("not every topic shows");
@@ -197,20 +197,23 @@ QJsonObject edit_of(notice_kind kind, int at, int serial) {
 // range(0) notices of kind range(1) (create, rename, remove, move) into an outline of range(2)
 // topics under one parent, the panel shown when range(3) is 1. Each about a different topic,
 // picked at random; the time per notice should not grow with the outline. A move indents an odd
-// topic into the even one before it, so moves are at most half the topics.
+// topic into the even one before it, so the smallest outline takes half as many moves as notices:
+// every size takes that many, as each indent opens a branch, and the view keeps an index per open
+// branch that every later change walks. A hidden panel is not laid out: that waits for it to show.
 void MinutesNoticesIntoOutline(benchmark::State& state) {
     const int notices = static_cast<int>(state.range(0));
     const auto kind = static_cast<notice_kind>(state.range(1));
     const int topics = static_cast<int>(state.range(2));
     const bool shown = state.range(3) == 1;
-    const int sent = kind == move ? std::min(notices, topics / 2) : std::min(notices, topics);
+    const int sent = kind == move ? std::min(notices, topics) / 2 : std::min(notices, topics);
     std::mt19937 random(7);
     for (auto _ : state) {
         state.PauseTiming();
         auto owned = std::make_unique<bench_link>(topics);
         bench_link* link = owned.get();
         auto service = std::make_shared<meeting_minutes_service>(std::move(owned));
-        // Taken down untimed: the outline's size costs it, not the notices.
+        // The view and the outline are taken down untimed: the outline's size costs that, not
+        // the notices.
         auto shown_view = std::make_unique<meeting_minutes_view>(service, nullptr);
         meeting_minutes_view& view = *shown_view;
         view.resize(mardusk::velorin::view::meeting_minutes_panel::kWidth, 600);
@@ -229,9 +232,10 @@ void MinutesNoticesIntoOutline(benchmark::State& state) {
             if (at % 64 == 63) QApplication::processEvents();
         }
         QApplication::processEvents();
-        view.outline()->doItemsLayout();
+        if (shown) view.outline()->doItemsLayout();
         state.PauseTiming();
         shown_view.reset();
+        service.reset();
         state.ResumeTiming();
     }
     // Microseconds per notice.

@@ -135,7 +135,7 @@ QString place_front_end(const QString& display, const QString& account, const QP
                          .section('\n', 0, 0);
             return !window.isEmpty();
         },
-        60000);
+        kProgramShowsWithinMs);
     if (window.isEmpty()) return window;
     run_tool(display, "xdotool",
              {"windowmove", "--sync", window, QString::number(at.x()), QString::number(at.y())});
@@ -180,7 +180,7 @@ QString board_window(const QString& display, const ProgramRun& run) {
                          .section('\n', 0, 0);
             return !window.isEmpty();
         },
-        60000);
+        kProgramShowsWithinMs);
     return window;
 }
 

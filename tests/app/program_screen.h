@@ -25,6 +25,9 @@ namespace VLTest {
 // the meeting window's left column and below its tool bar.
 constexpr int kSecondWindowLeft = 1000;
 const QRect kCanvasInWindow(60, 62, 930, 581);
+// How long a started program may take to show its windows: under the sanitizers, beside other
+// programs on two busy cores, more than a minute; a program that hangs still fails.
+constexpr int kProgramShowsWithinMs = 180000;
 
 // An X server of the test's own, wide enough for that many windows side by side: the XTest
 // pointer then disturbs no other test's windows.
@@ -70,7 +73,7 @@ std::unique_ptr<ProgramRun> start_program(const StandIn& service, const QString&
                                           const ProgramSetup& setup);
 
 // The window of the program's front-end (started with `frontEndWindow`) for that account, moved
-// to that place on the screen and raised; empty when it does not show within a minute.
+// to that place on the screen and raised; empty when it does not show in kProgramShowsWithinMs.
 QString place_front_end(const QString& display, const QString& account, const QPoint& at);
 // Raises the program's front-end window placed at `at` over the board windows and presses its
 // button of that text; false when the front-end did not tell where the button lies.
@@ -79,7 +82,7 @@ bool press_front_end(const QString& display, const ProgramRun& run, const QStrin
 // Whether the program's front-end told that text (its window's messages are printed).
 bool front_end_told(const ProgramRun& run, const QString& text);
 
-// The program's board window once it shows; empty when it does not within a minute.
+// The program's board window once it shows; empty when it does not in kProgramShowsWithinMs.
 QString board_window(const QString& display, const ProgramRun& run);
 // The program's board window, once it shows, moved to its place on the screen: its canvas there.
 QRect place_board_window(const QString& display, const ProgramRun& run, int left);

@@ -240,7 +240,7 @@ void meeting_minutes_treeview::setModel(QAbstractItemModel* model) {
 }
 
 void meeting_minutes_treeview::updateGeometries() {
-    if (m_rested->isActive()) return;
+    if (!isVisible() || m_rested->isActive()) return;
     QTreeView::updateGeometries();
 }
 

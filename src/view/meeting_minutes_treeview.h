@@ -28,9 +28,10 @@ public:
     void expand_branches();
     void setModel(QAbstractItemModel* model) override;
     void doItemsLayout() override;
-    // While the outline rests, the scroll bars keep their measure: measuring them would lay the
-    // outline out at once (after a removal Qt has forgotten every row). The layout that ends the
-    // rest measures them.
+    // While the outline rests or is hidden, the scroll bars keep their measure: measuring them
+    // would lay the outline out at once (after a removal Qt has forgotten every row). The layout
+    // that ends the rest measures them; a hidden outline is laid out when it shows, and gets the
+    // size it was given meanwhile then.
     void updateGeometries() override;
 
 public slots:

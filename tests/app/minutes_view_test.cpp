@@ -227,7 +227,8 @@ TEST_F(MinutesViewTest, TopicsMovedUnderAnotherStayInSight) {
 // Others' new topics arrive faster than the outline is laid out, each put first, with the event
 // loop running between bursts: the outline may rest between layouts, yet once the notices stop it
 // paints again and shows every topic, also when it was hidden meanwhile. Removals too: the topic
-// in sight stays in sight, and the scroll bar measures the rows left.
+// in sight stays in sight, and the scroll bar measures the rows left, and the height the outline
+// was given while hidden.
 TEST_F(MinutesViewTest, AFloodOfNoticesEndsLaidOutAndPainted) {
     show_minutes({{"nodeId", "r"}, {"name", "Weekly"}, {"subs", QJsonArray{topic("p", "Plan")}}});
     // The model tester reads every row at each insert: thousands would take minutes.
@@ -282,6 +283,15 @@ TEST_F(MinutesViewTest, AFloodOfNoticesEndsLaidOutAndPainted) {
     const int measured = tree->verticalScrollBar()->maximum();
     tree->doItemsLayout();
     EXPECT_EQ(tree->verticalScrollBar()->maximum(), measured);
+
+    // Made shorter while hidden, the outline measures its scroll bars when it shows.
+    m_view->hide();
+    m_view->resize(m_view->width(), m_view->height() / 2);
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    const int shown = tree->verticalScrollBar()->maximum();
+    tree->doItemsLayout();
+    EXPECT_EQ(tree->verticalScrollBar()->maximum(), shown);
 }
 
 // L1 holds a chain L2 to L70, each topic under the one before, and S after L2: the levels

@@ -40,7 +40,6 @@ TEST(FrontEndWindow, LeaveKeepsTheLoginEnterBoardEntersAgainAndFailuresSayWhy) {
     auto service = std::make_unique<VLTest::StandIn>();
     ProgramSetup setup;
     setup.frontEndWindow = true;
-    VLTest::keep_gl_driver_loaded(setup);
     const std::unique_ptr<ProgramRun> run =
         VLTest::start_program(*service, screen, "walker", "corridor", setup);
     ASSERT_FALSE(VLTest::place_board_window(screen, *run, 0).isNull()) << run->out() << run->err();

@@ -49,7 +49,6 @@ TEST(ProgramQuit, EndsCleanlyAtAnyMomentOfABoardsOpening) {
         setup.settings = {{"verbosity", true}, {"videoAppId", kMediaAppId}};
         setup.awaitEntry = false;
         setup.afterEntering = r.steps;
-        VLTest::keep_gl_driver_loaded(setup);
         const auto run =
             VLTest::start_program(service, display.name(), QString("quitter-%1").arg(row),
                                   QString("quit-board-%1").arg(row), setup);

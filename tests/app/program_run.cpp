@@ -54,6 +54,11 @@ std::vector<std::string> current_environment() {
 }  // namespace
 
 ProgramRun::ProgramRun() : m_port(free_port()) {
+    // Under Xvfb Mesa renders with its software driver, loaded with the first window and unloaded
+    // with the last GL display at exit; unloaded, what it still holds would be reported as leaked
+    // from a module no suppression can name. A preloaded library is never unloaded.
+    const QString driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+    if (QFile::exists(driver)) set_env("LD_PRELOAD", driver.toStdString());
     QDir(work_dir()).mkpath("web");
     use_front_end("/bin/true");
     write_config("velorin.json", R"({"verbosity": true})");

@@ -73,12 +73,6 @@ QString run_tool(const QString& display, const QString& program, const QStringLi
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-void keep_gl_driver_loaded(ProgramSetup& setup) {
-    // Under Xvfb Mesa renders with its software driver; a preloaded library is never unloaded.
-    const QString driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
-    if (QFile::exists(driver)) setup.environment["LD_PRELOAD"] = driver.toStdString();
-}
-
 // One program with its own front-end stand-in, which logs in and enters the shared board; the
 // first to enter hosts it.
 std::unique_ptr<ProgramRun> start_program(const StandIn& service, const QString& display,

@@ -61,11 +61,6 @@ struct ProgramSetup {
     bool frontEndWindow = false;
 };
 
-// For a program whose clean exit is checked with the leak checker: Mesa's driver, loaded for the
-// board and unloaded with the last GL display at exit, stays loaded to the end. Unloaded, what it
-// still holds would be reported as leaked, from a module no suppression can name.
-void keep_gl_driver_loaded(ProgramSetup& setup);
-
 // One program with its own front-end stand-in, which logs in and enters the shared board; the
 // first to enter hosts it.
 std::unique_ptr<ProgramRun> start_program(const StandIn& service, const QString& display,

@@ -891,7 +891,6 @@ TEST(TwoProgramsAndALateOne, ReEnteredAndLateParticipantsSeeTheSharedScreenAndAl
     setup.settings = {{"verbosity", true}, {"videoAppId", "0123456789abcdef0123456789abcdef"}};
     setup.environment["GST_PLUGIN_PATH"] = VLTest::builtProgram("tests/gst-plugins");
     setup.frontEndWindow = true;
-    VLTest::keep_gl_driver_loaded(setup);
 
     const QString accounts[] = {"sharer-a", "viewer-b", "late-c"};
     std::unique_ptr<ProgramRun> runs[3];

@@ -449,7 +449,13 @@ void treemodel::answer(std::deque<sent_command>::iterator answered, bool applied
     const sent_command command = *answered;
     m_sent.erase(answered);
     const bool reveals = m_revealing.remove(command.seq);
-    if (applied && command.what == sent_command::create) m_create_refusals.remove(command.id);
+    if (applied && command.what == sent_command::create) {
+        m_create_refusals.remove(command.id);
+        // A list read while it travelled lacked the topic and showed it as new: the server took
+        // it after all. Known again, it goes with a removal heard next, or with the list asked
+        // for once the creation is answered, as any topic of the server's.
+        if (treeitem* node = find(command.id); node && !node->created()) node->set_created(true);
+    }
     if (applied) {
         // A list on its way may have been made before the server applied it.
         hear(command);

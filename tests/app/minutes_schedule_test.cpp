@@ -374,6 +374,9 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
         {29978161,
          "a creation whose answer was lost, its topic since removed by the user, sent again "
          "and given up: a refusal told that never was"},
+        {1130158930,
+         "a list read before the answer to an own creation lacked the topic, another having "
+         "removed it: shown as new for good, the removal heard later passed it over"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(minutes_schedule(c.seed).run(), "") << c.seed << ": " << c.went_wrong;

@@ -583,7 +583,12 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
         tallest = std::max(tallest, height(node));
     }
     if (depth(destination) + tallest > kMaxDepth) return false;
-    if (!send) {
+    const bool anyKnown = std::any_of(moving.begin(), moving.end(),
+                                      [](const treeitem* node) { return node->created(); });
+    const bool toNew = !destination->created() && destination != m_root.get();
+    // Known topics a new one takes in move by commands of their own, after its creation: the
+    // server cannot move them along with a topic it does not know.
+    if (!send && !(anyKnown && toNew)) {
         const int qtRow =
             sameParent && destinationRow > sourceRow ? destinationRow + count : destinationRow;
         if (!beginMoveRows(sourceParent, sourceRow, sourceRow + count - 1, destinationParent,
@@ -603,10 +608,7 @@ bool treemodel::move_nodes(const QModelIndex& sourceParent, int sourceRow, int c
         anchor = child;
         ++kept;
     }
-    const bool anyKnown = std::any_of(moving.begin(), moving.end(),
-                                      [](const treeitem* node) { return node->created(); });
-    if (anyKnown && !destination->created() && destination != m_root.get())
-        create_with_ancestors(destination);
+    if (anyKnown && toNew) create_with_ancestors(destination);
     bool moved = false;
     for (treeitem* node : moving) {
         // Each lands right behind the one before; a known one is moved as the server will move

@@ -58,7 +58,9 @@ public:
     // only what differs and keep the new topics not yet named, so an open editor stays open.
     void load(const QJsonObject& root);
     // Moves consecutive children to another parent; with send, one move command per node the
-    // server knows, each applied as the server applies it.
+    // server knows, each applied as the server applies it. Without, they move along with the
+    // command of the topic that takes them in or lets them go, unless a new topic takes in
+    // known ones: those are sent.
     bool move_nodes(const QModelIndex& sourceParent, int sourceRow, int count,
                     const QModelIndex& destinationParent, int destinationRow, bool send);
     // Removes the topic alone, its sub-topics moved out already: those left out for their depth

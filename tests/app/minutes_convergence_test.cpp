@@ -136,6 +136,19 @@ TEST(MinutesConvergence, EditsThatCrossOnTheirWayEndAsTheServerAppliedThem) {
          },
          "T1,a,T2,T3,b"},
         {"A indents T2 into a new topic not named yet", flat, indent_into_new_topic, "T1,(T2),T3"},
+        {"A outdents a new topic typed after T1, before its creation left: it adopts T2 and T3",
+         nested,
+         [](MinutesMeeting& meeting) {
+             key(meeting.edit(kA, {0, 0}), Qt::Key_Return);
+             QTest::keyClicks(meeting.editor(kA), "N");
+             meeting.editor(kA)->setCursorPosition(0);
+             key(meeting.editor(kA), Qt::Key_Backspace);
+             key(meeting.editor(kA), Qt::Key_End);
+             key(meeting.editor(kA), Qt::Key_Return);
+             key(meeting.editor(kA), Qt::Key_Escape);
+             meeting.serve(kA);
+         },
+         "P(T1),N(T2,T3),Q"},
         {"the server refuses A's indent", flat,
          [](MinutesMeeting& meeting) {
              meeting.fail_next("moveSummary");

@@ -374,6 +374,9 @@ TEST(MinutesConvergence, SchedulesThatOnceEndedApartEndWithTheServersOutline) {
         {29978161,
          "a creation whose answer was lost, its topic since removed by the user, sent again "
          "and given up: a refusal told that never was"},
+        {881089843,
+         "a new topic outdented before its creation left adopted known siblings the server "
+         "never moved"},
         {1130158930,
          "a list read before the answer to an own creation lacked the topic, another having "
          "removed it: shown as new for good, the removal heard later passed it over"},

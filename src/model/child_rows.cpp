@@ -34,15 +34,19 @@ treeitem* child_rows::at(int row) const {
 int child_rows::row_of(const treeitem* node) const {
     const block* holder = node->m_block;
     if (!holder || holder->owner != this) return -1;
-    return m_starts[static_cast<size_t>(holder->index)] + node->m_slot;
+    // A scan of one block's pointers: a slot kept in each item would have every insert or removal
+    // write to the siblings after it, scattered over memory in a large outline.
+    const auto found =
+        std::find_if(holder->items.begin(), holder->items.end(),
+                     [node](const std::unique_ptr<treeitem>& item) { return item.get() == node; });
+    return m_starts[static_cast<size_t>(holder->index)] +
+           static_cast<int>(found - holder->items.begin());
 }
 
-void child_rows::place(int index, int slot) {
+void child_rows::place(int index, int slot, int count) {
     block* holder = m_blocks[static_cast<size_t>(index)].get();
-    for (size_t at = static_cast<size_t>(slot); at < holder->items.size(); ++at) {
-        holder->items[at]->m_block = holder;
-        holder->items[at]->m_slot = static_cast<int>(at);
-    }
+    for (int at = slot; at < slot + count; ++at)
+        holder->items[static_cast<size_t>(at)]->m_block = holder;
 }
 
 void child_rows::insert(int row, std::unique_ptr<treeitem> node) {
@@ -54,7 +58,7 @@ void child_rows::insert(int row, std::unique_ptr<treeitem> node) {
     block& holder = *m_blocks[static_cast<size_t>(index)];
     const int slot = row - m_starts[static_cast<size_t>(index)];
     holder.items.insert(holder.items.begin() + slot, std::move(node));
-    place(index, slot);
+    place(index, slot, 1);
     for (size_t later = static_cast<size_t>(index) + 1; later < m_starts.size(); ++later)
         ++m_starts[later];
     ++m_size;
@@ -69,7 +73,6 @@ std::unique_ptr<treeitem> child_rows::take(int row) {
     std::unique_ptr<treeitem> node = std::move(holder.items[static_cast<size_t>(slot)]);
     holder.items.erase(holder.items.begin() + slot);
     node->m_block = nullptr;
-    place(index, slot);
     for (size_t later = static_cast<size_t>(index) + 1; later < m_starts.size(); ++later)
         --m_starts[later];
     --m_size;
@@ -88,7 +91,7 @@ void child_rows::split(int index) {
     m_starts.insert(m_starts.begin() + index + 1, start);
     for (size_t later = static_cast<size_t>(index) + 1; later < m_blocks.size(); ++later)
         m_blocks[later]->index = static_cast<int>(later);
-    place(index + 1, 0);
+    place(index + 1, 0, static_cast<int>(m_blocks[static_cast<size_t>(index) + 1]->items.size()));
 }
 
 void child_rows::shrink(int index) {
@@ -109,7 +112,7 @@ void child_rows::shrink(int index) {
     const int first = static_cast<int>(kept.items.size());
     std::move(merged.items.begin(), merged.items.end(), std::back_inserter(kept.items));
     merged.items.clear();
-    place(into, first);
+    place(into, first, static_cast<int>(kept.items.size()) - first);
     erase_block(into + 1);
 }
 

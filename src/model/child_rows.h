@@ -34,8 +34,8 @@ public:
 private:
     // The block that holds the row, or that an append goes to.
     int block_at(int row) const;
-    // Block and slot of the items from `slot` on written into them.
-    void place(int index, int slot);
+    // The block written into the `count` items from `slot` on, which came into it.
+    void place(int index, int slot, int count);
     void split(int index);
     // Merges the block with a neighbour where both fit in one; drops it when it is empty.
     void shrink(int index);

@@ -65,9 +65,8 @@ private:
     child_rows m_children;
     treeitem* m_parent = nullptr;
     std::vector<treeitem*> m_new_children;
-    // Where the parent's rows hold this node.
+    // The block of the parent's rows that holds this node.
     child_rows::block* m_block = nullptr;
-    int m_slot = 0;
     bool m_created = false;
     bool m_changed = false;
     bool m_clipped = false;

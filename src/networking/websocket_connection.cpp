@@ -111,6 +111,16 @@ struct client_state {
     std::atomic<int> loopState{kCreated};
     std::unique_ptr<VLSync::SingleHandler<std::string>> handler;
 
+    // The bytes of received texts the handler has not finished with. Shared with its deliveries,
+    // which may run after this attempt ended.
+    struct unhandled_texts {
+        std::mutex lock;
+        size_t bytes = 0;
+        // Set while the next read waits for the handler; dropped as the attempt ends.
+        std::function<void()> resume;
+    };
+    const std::shared_ptr<unhandled_texts> unhandled = std::make_shared<unhandled_texts>();
+
 protected:
     void drain() {
         op next;
@@ -198,6 +208,11 @@ protected:
             if (error || ended || !awaitingAnswer ||
                 idleTimer.expiry() > std::chrono::steady_clock::now())
                 return;
+            // Frames left unread by choice tell nothing of the link: the next ping asks again.
+            if (readingHeld) {
+                awaitingAnswer = false;
+                return;
+            }
             self->log_info("websocket no answer for %d ms\n",
                            static_cast<int>(limits.idle_timeout.count()));
             closeSocket();
@@ -227,19 +242,26 @@ protected:
         opened = true;
         self->log_info("websocket onConnected\n");
         std::weak_ptr<websocket_connection> owner = self;
-        handler =
-            std::make_unique<VLSync::SingleHandler<std::string>>([owner](std::string& message) {
-                const auto connection = owner.lock();
-                if (!connection) return;
-                const auto begin = std::chrono::steady_clock::now();
-                {
-                    std::shared_lock<std::shared_mutex> guard(connection->m_callbackGuard);
-                    if (connection->m_onMessage) connection->m_onMessage(message);
+        handler = std::make_unique<VLSync::SingleHandler<std::string>>(
+            [owner, unhandled = unhandled,
+             resumeAt = limits.unhandled_bytes / 2](std::string& message) {
+                const size_t size = message.size();
+                if (const auto connection = owner.lock()) {
+                    const auto begin = std::chrono::steady_clock::now();
+                    {
+                        std::shared_lock<std::shared_mutex> guard(connection->m_callbackGuard);
+                        if (connection->m_onMessage) connection->m_onMessage(message);
+                    }
+                    const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - begin);
+                    connection->log_info("websocket message execute use:%d\n",
+                                         static_cast<int>(used.count()));
                 }
-                const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now() - begin);
-                connection->log_info("websocket message execute use:%d\n",
-                                     static_cast<int>(used.count()));
+                std::lock_guard<std::mutex> lock(unhandled->lock);
+                unhandled->bytes -= size;
+                // Posted under the lock: the attempt drops `resume` under it before it ends.
+                if (unhandled->resume && unhandled->bytes <= resumeAt)
+                    std::exchange(unhandled->resume, nullptr)();
             });
         handler->start();
         int expected = kCreated;
@@ -274,9 +296,32 @@ protected:
         if (self->m_onClose) self->m_onClose(code, reason);
     }
 
-    void received(const std::string& message) {
+    void received(std::string message) {
         heard();
-        if (handler) handler->push(message);
+        if (!handler) return;
+        {
+            std::lock_guard<std::mutex> lock(unhandled->lock);
+            unhandled->bytes += message.size();
+        }
+        handler->push(std::move(message));
+    }
+
+    // Past the bound the next read waits until the handler has worked the texts down to half of
+    // it: TCP then holds the sender back, where a flood would otherwise fill this process.
+    bool holdReading() {
+        std::lock_guard<std::mutex> lock(unhandled->lock);
+        if (unhandled->bytes <= limits.unhandled_bytes) return false;
+        self->log_info("websocket reading held: %zu bytes received not yet handled\n",
+                       unhandled->bytes);
+        readingHeld = true;
+        unhandled->resume = [this] {
+            asio::post(io, [this] {
+                if (ended || !readingHeld) return;
+                readingHeld = false;
+                read();
+            });
+        };
+        return true;
     }
 
     virtual void write(const op& next) = 0;
@@ -285,6 +330,7 @@ protected:
 
     bool opened = false;
     bool ended = false;
+    bool readingHeld = false;
     bool closeRequested = false;
 
 private:
@@ -308,6 +354,10 @@ private:
         idleTimer.cancel();
         closeTimer.cancel();
         if (handler) handler->stop_and_free();
+        {
+            std::lock_guard<std::mutex> lock(unhandled->lock);
+            unhandled->resume = nullptr;
+        }
         closeSocket();
         {
             std::lock_guard<std::mutex> guard(pongLock);
@@ -437,6 +487,7 @@ private:
             if (!error) {
                 received(beast::buffers_to_string(buffer.data()));
                 buffer.consume(buffer.size());
+                if (holdReading()) return;
                 return read();
             }
             if (loopState == kClosing) return disconnected(1000, "");

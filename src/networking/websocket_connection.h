@@ -18,8 +18,9 @@ namespace mardusk::whiteboard::networking {
 
 struct client_state;
 
-// How long a connection may take to open, how often an open one pings the server, and how long
-// a ping may go without any frame arriving before the link counts as dead.
+// How long a connection may take to open, how often an open one pings the server, how long a
+// ping may go without any frame arriving before the link counts as dead, and how much it reads
+// ahead of its receive handler.
 struct websocket_limits {
     std::chrono::milliseconds connect{20000};
     // A link that goes quiet is found within ping_interval + idle_timeout, ten seconds: drawing
@@ -28,6 +29,9 @@ struct websocket_limits {
     // A half-open link would otherwise be noticed only when TCP gives up, minutes later. Long
     // enough for a busy service's answer behind a burst of frames.
     std::chrono::milliseconds idle_timeout{7000};
+    // Received texts waiting for the receive handler, past which reading waits for it: twice the
+    // largest message, so that one always fits.
+    size_t unhandled_bytes{32u << 20};
 };
 
 // The meeting session's WebSocket client. Each connection attempt runs on a thread of its own;

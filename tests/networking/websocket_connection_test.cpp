@@ -9,10 +9,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +150,69 @@ TEST_F(WebsocketConnection, ATcpDropEndsWithoutACloseFrame) {
     server.drop();
     ASSERT_TRUE(probe.waitFor("close:1006:"));
     EXPECT_FALSE(probe.connection->started());
+}
+
+// Bytes this process holds in memory.
+size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A flood faster than the receive handler waits in the sender, held back by TCP, not in this
+// process's memory; the link stays open however long the handler takes, though reading waits
+// longer than the idle limit, and every text arrives in order once the handler catches up.
+TEST_F(WebsocketConnection, AFloodWaitsInTheSenderWhileTheHandlerFallsBehind) {
+    constexpr int kTexts = 96;
+    constexpr size_t kTextBytes = 1u << 20;
+    probe.connection->set_limits({std::chrono::seconds(20), std::chrono::milliseconds(100),
+                                  std::chrono::milliseconds(300), kTextBytes});
+    openProbe();
+    std::mutex lock;
+    std::condition_variable opened;
+    bool gateOpen = false;
+    std::vector<std::string> heads;
+    const auto openGate = [&] {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            gateOpen = true;
+        }
+        opened.notify_all();
+    };
+    // A failed check still lets the handler go: the probe waits for it as it ends.
+    const std::shared_ptr<void> openedAtTheEnd(nullptr, [&](void*) { openGate(); });
+    probe.connection->set_on_message([&](const std::string& text) {
+        std::unique_lock<std::mutex> guard(lock);
+        opened.wait(guard, [&] { return gateOpen; });
+        heads.push_back(text.substr(0, text.find(':')));
+    });
+    const size_t before = residentBytes();
+    for (int i = 0; i < kTexts; ++i)
+        server.sendRaw(std::to_string(i) + ":" + std::string(kTextBytes, 'x'));
+    // Read ahead without a bound, the texts would fill memory as fast as the link brings them;
+    // held back, memory soon stops growing.
+    const size_t flooded = kTexts * kTextBytes / 2;
+    size_t last = 0;
+    auto steadySince = std::chrono::steady_clock::now();
+    VLTest::eventually([&] {
+        const size_t now = residentBytes();
+        if (now != last) steadySince = std::chrono::steady_clock::now();
+        last = now;
+        return now > before + flooded ||
+               std::chrono::steady_clock::now() - steadySince > std::chrono::milliseconds(1500);
+    });
+    EXPECT_LT(last, before + flooded) << "the texts were read ahead of the handler";
+
+    openGate();
+    ASSERT_TRUE(VLTest::eventually([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return heads.size() >= kTexts;
+    }));
+    std::lock_guard<std::mutex> guard(lock);
+    for (int i = 0; i < kTexts; ++i) ASSERT_EQ(heads[static_cast<size_t>(i)], std::to_string(i));
+    EXPECT_EQ(probe.events(), (std::vector<std::string>{"open"})) << "the link was given up";
+    EXPECT_TRUE(probe.connection->started());
 }
 
 struct LinkEnd {

@@ -3,6 +3,7 @@
 #include "core/action/action_fragment.h"
 #include "core/action/eraser_executor.h"
 #include "core/action/sequence_action_sender.h"
+#include "core/datamodel/erased_strokes.h"
 #include "core/json_data.h"
 #include "render/gesture/single_touch_info.h"
 
@@ -35,6 +36,17 @@ bool EraserAction::fromJson(const JsonData& data) {
             m_erasingResult.emplace_back(jsonToString(element));
     }
     return true;
+}
+
+void EraserAction::refuseErased(BaseAction& received) {
+    if (received.getPacketType() != kPacketEraser) return;
+    auto& refused = DataModel::ErasedStrokes::instance();
+    if (const auto* fragment = dynamic_cast<const ActionFragment<Point>*>(&received)) {
+        for (const Guid& id : fragment->getErasingResult()) refused.add(id);
+    } else if (auto* eraser = dynamic_cast<EraserAction*>(&received)) {
+        std::lock_guard<std::mutex> lock(eraser->samplesLock());
+        for (const Guid& id : eraser->m_erasingResult) refused.add(id);
+    }
 }
 
 bool EraserAction::initLocal(std::shared_ptr<DataModel::BaseModel> target) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/point.h"
 #include "core/action/sequenced_action.h"
+#include "core/point.h"
 
 #include <deque>
 
@@ -36,6 +36,11 @@ public:
     bool writeHeader(JsonData& message) override;
     // Drains the recorded ids into "erasingResult", then writes the samples.
     int writeSamples(int from, int to, JsonData& message) override;
+
+    // Refuses from now on, on this board, every stroke a received erasure or its fragment names:
+    // the erasure is the service's word, whether or not it runs here (its page not shown, or
+    // dropped with the work waiting), and a page read later may have been made before it.
+    static void refuseErased(BaseAction& received);
 
     int getEraserSize() const { return m_eraserSize; }
     void addErasedStroke(const Guid& strokeId);

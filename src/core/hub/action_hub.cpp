@@ -1,6 +1,7 @@
 #include "core/hub/action_hub.h"
 
 #include "core/action/base_action.h"
+#include "core/action/eraser_action.h"
 #include "core/hub/action_pipe.h"
 #include "core/hub/participant_registry.h"
 #include "core/log/logger.h"
@@ -32,6 +33,7 @@ bool ActionHub::route(std::shared_ptr<BaseAction> action) {
                              action->getId().str().c_str(), key.c_str());
         return false;
     }
+    EraserAction::refuseErased(*action);
     std::function<void()> requester;
     {
         // Found and filled under the hub's mutex: the pool removes a pipe once it is empty.

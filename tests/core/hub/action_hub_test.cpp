@@ -1,9 +1,11 @@
 #include "core/hub/action_hub.h"
 #include "core/action/action_fragment.h"
 #include "core/action/drawing_action.h"
+#include "core/action/eraser_action.h"
 #include "core/action/page_action.h"
 #include "core/action/text_action.h"
 #include "core/action/widget_action.h"
+#include "core/datamodel/markable_layer.h"
 #include "core/datamodel/stylus_point.h"
 #include "core/hub/action_pipe.h"
 #include "core/pipeline/action_data.h"
@@ -131,6 +133,47 @@ TEST(ActionHubs, FragmentsMergeIntoTheNewestActionOfTheirSenderOrAreDropped) {
     EXPECT_TRUE(hub.route(fragment(2, 10, 4)));
     EXPECT_EQ(action->sampleCount(), 3u) << "another sender's fragment never reaches it";
     EXPECT_EQ(hub.findPipe(VLTest::idText(1), false)->size(), 1u) << "fragments are never queued";
+}
+
+// A page read after an erasure may have been made before the service applied it: the strokes
+// the erasure names stay off this board though the erasure never ran, whether its page was not
+// shown or it was dropped with the work waiting, and so do those of a fragment that came alone.
+TEST(ActionHubs, StrokesAReceivedErasureNamesStayOffAPageReadLaterThoughItNeverRan) {
+    const auto erasure = [](int id, std::vector<int> strokes, bool first) {
+        json message =
+            first
+                ? VLTest::actionJson(kPacketEraser, VLTest::idText(id), VLTest::idText(1), true)
+                : VLTest::fragmentJson(kPacketEraser, VLTest::idText(id), VLTest::idText(1), false);
+        message["erasingResult"] = json::array();
+        for (const int stroke : strokes) message["erasingResult"].push_back(VLTest::idText(stroke));
+        message["data"] = json::array();
+        std::shared_ptr<BaseAction> action;
+        if (first)
+            action = std::make_shared<EraserAction>();
+        else
+            action = std::make_shared<ActionFragment<Point>>();
+        action->fromJson(JsonData(message));
+        return action;
+    };
+    ActionHub hub;
+    ASSERT_TRUE(hub.route(erasure(40, {1}, true)));
+    ASSERT_TRUE(hub.route(erasure(40, {2}, false)));
+    ASSERT_TRUE(hub.route(erasure(41, {3}, false))) << "a fragment without its action";
+    hub.clear();
+
+    DataModel::MarkableLayer page;
+    json strokes = json::array();
+    for (int id = 1; id <= 4; ++id)
+        strokes.push_back(
+            {{"strokeId", VLTest::idText(id)},
+             {"pt", "1,1,1|2,2,2|"},
+             {"order", id},
+             {"pageNo", 1},
+             {"penStyle", {{"strokeThickness", 1}, {"strokeColor", "#ff000000"}, {"penType", 0}}}});
+    page.fromJson(JsonData(json{{"strokes", strokes}}));
+    const auto kept = page.getStrokes();
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.count(Guid(VLTest::idText(4))), 1u);
 }
 
 // The executor pool's wake-up: whatever it may execute is announced, nothing else.

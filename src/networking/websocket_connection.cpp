@@ -118,6 +118,13 @@ struct client_state {
         size_t bytes = 0;
         // Set while the next read waits for the handler; dropped as the attempt ends.
         std::function<void()> resume;
+
+        void handled(size_t size, size_t resumeAt) {
+            std::lock_guard<std::mutex> guard(lock);
+            bytes -= size;
+            // Posted under the lock: the attempt drops `resume` under it before it ends.
+            if (resume && bytes <= resumeAt) std::exchange(resume, nullptr)();
+        }
     };
     const std::shared_ptr<unhandled_texts> unhandled = std::make_shared<unhandled_texts>();
 
@@ -245,7 +252,13 @@ protected:
         handler = std::make_unique<VLSync::SingleHandler<std::string>>(
             [owner, unhandled = unhandled,
              resumeAt = limits.unhandled_bytes / 2](std::string& message) {
-                const size_t size = message.size();
+                // However the delivery ends, a callback that throws included.
+                struct handled_at_end {
+                    unhandled_texts& texts;
+                    size_t size;
+                    size_t resumeAt;
+                    ~handled_at_end() { texts.handled(size, resumeAt); }
+                } handled{*unhandled, message.size(), resumeAt};
                 if (const auto connection = owner.lock()) {
                     const auto begin = std::chrono::steady_clock::now();
                     {
@@ -257,11 +270,6 @@ protected:
                     connection->log_info("websocket message execute use:%d\n",
                                          static_cast<int>(used.count()));
                 }
-                std::lock_guard<std::mutex> lock(unhandled->lock);
-                unhandled->bytes -= size;
-                // Posted under the lock: the attempt drops `resume` under it before it ends.
-                if (unhandled->resume && unhandled->bytes <= resumeAt)
-                    std::exchange(unhandled->resume, nullptr)();
             });
         handler->start();
         int expected = kCreated;

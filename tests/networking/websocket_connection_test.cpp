@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,6 +214,22 @@ TEST_F(WebsocketConnection, AFloodWaitsInTheSenderWhileTheHandlerFallsBehind) {
     for (int i = 0; i < kTexts; ++i) ASSERT_EQ(heads[static_cast<size_t>(i)], std::to_string(i));
     EXPECT_EQ(probe.events(), (std::vector<std::string>{"open"})) << "the link was given up";
     EXPECT_TRUE(probe.connection->started());
+}
+
+// A handler that throws has still finished with the text: reading goes on past the bound.
+TEST_F(WebsocketConnection, TextsWhoseHandlingThrowsStillMakeRoomForTheNext) {
+    constexpr int kTexts = 24;
+    constexpr size_t kTextBytes = 1u << 20;
+    probe.connection->set_limits(
+        {std::chrono::seconds(20), std::chrono::seconds(3), std::chrono::seconds(7), kTextBytes});
+    openProbe();
+    std::atomic<int> seen{0};
+    probe.connection->set_on_message([&](const std::string&) {
+        ++seen;
+        throw std::runtime_error("refused");
+    });
+    for (int i = 0; i < kTexts; ++i) server.sendRaw(std::string(kTextBytes, 'x'));
+    EXPECT_TRUE(VLTest::eventually([&] { return seen == kTexts; })) << seen << " handled";
 }
 
 struct LinkEnd {

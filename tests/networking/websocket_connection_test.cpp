@@ -9,14 +9,11 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -153,14 +150,6 @@ TEST_F(WebsocketConnection, ATcpDropEndsWithoutACloseFrame) {
     EXPECT_FALSE(probe.connection->started());
 }
 
-// Bytes this process holds in memory.
-size_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // A flood faster than the receive handler waits in the sender, held back by TCP, not in this
 // process's memory; the link stays open however long the handler takes, though reading waits
 // longer than the idle limit, and every text arrives in order once the handler catches up.
@@ -188,22 +177,20 @@ TEST_F(WebsocketConnection, AFloodWaitsInTheSenderWhileTheHandlerFallsBehind) {
         opened.wait(guard, [&] { return gateOpen; });
         heads.push_back(text.substr(0, text.find(':')));
     });
-    const size_t before = residentBytes();
     for (int i = 0; i < kTexts; ++i)
         server.sendRaw(std::to_string(i) + ":" + std::string(kTextBytes, 'x'));
-    // Read ahead without a bound, the texts would fill memory as fast as the link brings them;
-    // held back, memory soon stops growing.
-    const size_t flooded = kTexts * kTextBytes / 2;
-    size_t last = 0;
+    // Read ahead without a bound, the texts would leave the sender as fast as the link takes
+    // them; held back, most stay with it, past what the sockets' buffers hold.
+    size_t unsent = 0;
     auto steadySince = std::chrono::steady_clock::now();
     VLTest::eventually([&] {
-        const size_t now = residentBytes();
-        if (now != last) steadySince = std::chrono::steady_clock::now();
-        last = now;
-        return now > before + flooded ||
+        const size_t now = server.unsentTexts();
+        if (now != unsent) steadySince = std::chrono::steady_clock::now();
+        unsent = now;
+        return now < kTexts / 2 ||
                std::chrono::steady_clock::now() - steadySince > std::chrono::milliseconds(1500);
     });
-    EXPECT_LT(last, before + flooded) << "the texts were read ahead of the handler";
+    EXPECT_GE(unsent, kTexts / 2u) << "the texts were read ahead of the handler";
 
     openGate();
     ASSERT_TRUE(VLTest::eventually([&] {

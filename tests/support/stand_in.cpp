@@ -109,6 +109,10 @@ void StandIn::sendRaw(const std::string& text, const std::string& to) {
     command({{"cmd", "send"}, {"to", to}, {"text", text}});
 }
 
+size_t StandIn::unsentTexts(const std::string& to) {
+    return command({{"cmd", "unsent"}, {"to", to}}).value("texts", size_t{0});
+}
+
 void StandIn::drop(const std::string& to) {
     command({{"cmd", "drop"}, {"to", to}});
 }

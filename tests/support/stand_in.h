@@ -59,6 +59,8 @@ public:
               const std::string& to = "*");
     // Sends the text as it is.
     void sendRaw(const std::string& text, const std::string& to = "*");
+    // The texts queued for the clients that the stand-in has not written whole yet.
+    size_t unsentTexts(const std::string& to = "*");
     void drop(const std::string& to = "*");
     // The next message from there (after `after` more have passed) is lost unread and its
     // connection dropped on it.

@@ -118,6 +118,8 @@ public:
         beast::get_lowest_layer(m_ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
     }
 
+    size_t unsent() const override { return m_outgoing.size(); }
+
     void go_quiet() override {
         if (m_quiet) return;
         m_quiet = true;
@@ -768,6 +770,10 @@ json stand_in_server::control(const json& command) {
         m_records = json::array();
     } else if (name == "forgetChats") {
         m_chats.clear();
+    } else if (name == "unsent") {
+        size_t texts = 0;
+        for (const auto& client : targets(command.value("to", "*"))) texts += client->unsent();
+        return {{"ok", true}, {"texts", texts}};
     } else if (name == "peers") {
         json sessions = json::array();
         for (const auto& client : m_peers) sessions.push_back(client->session_id);

@@ -151,6 +151,8 @@ public:
     // Keeps the connection open and carries nothing more either way, pongs included, as a link
     // that went dead without a word: only the client's own silence limit ends it.
     virtual void go_quiet() = 0;
+    // Texts queued for the client that were not yet written whole.
+    virtual size_t unsent() const = 0;
 
     int id = 0;
     std::string session_id;

@@ -58,6 +58,10 @@ const char* const kUnconfirmedForgottenNotice = "断线前的部分笔迹可能�
 // erased stroke back, and the user is told.
 const char* const kResentAfterLossNotice =
     "断线前的部分笔迹已重新发送，断线期间被他人擦除的可能重现";
+// Told when the page read after a loss shows a widget moved before it neither where this
+// participant's move put it nor where the move took it from: someone moved it meanwhile, or the
+// move never arrived, and the page cannot tell which. Sent again, it could undo the other's.
+const char* const kMoveGivenUpNotice = "断线前的部分移动可能未送达其他参会者";
 
 // Message types of the "messageDefine" header.
 enum message_type : int {
@@ -500,7 +504,7 @@ void session::dispatch(int type, int subType, const std::string& data) {
             VLCore::JsonData(VLCore::parseJson(data)));
     } else if (key == std::make_pair(int(kBoardSync), 3)) {
         VLIO::VelorinRenderInterface::dispatchRemoteAction(data.c_str());
-        hear_edit(data);
+        hear_change(data);
         settle_with_page(data);
         const std::string erasure = m_ownErasures.answer(data);
         if (!erasure.empty()) send_action(erasure);
@@ -604,11 +608,13 @@ void session::settle_with_page(const std::string& data) {
     if (header_of(page).packetType != VLCore::kPacketPage) return;
     std::vector<std::string> again;
     bool trimmed = false;
+    bool movesGivenUp = false;
     {
         std::lock_guard<std::mutex> guard(m_heldLock);
         again = m_unconfirmed.reconcile(page, [](const std::string& id) {
             return VLCore::DataModel::ErasedStrokes::instance().contains(VLCore::Guid(id));
         });
+        movesGivenUp = m_unconfirmed.take_moves_given_up();
         for (const auto& frame : again) {
             // Behind the held ones while they wait; refused, the link ended again.
             if (m_holding || !write_action(frame)) {
@@ -623,12 +629,15 @@ void session::settle_with_page(const std::string& data) {
         return !header.fragment && header.packetType == VLCore::kPacketDrawing;
     });
     if (strokesAgain) notify_toast(kResentAfterLossNotice);
+    if (movesGivenUp) notify_toast(kMoveGivenUpNotice);
     for (const auto& frame : again)
         VLIO::VelorinRenderInterface::dispatchRemoteAction(action_of_frame(frame).dump().c_str());
 }
 
-void session::hear_edit(const std::string& data) {
-    if (!names_packet(data, VLCore::kPacketText)) return;
+void session::hear_change(const std::string& data) {
+    if (!names_packet(data, VLCore::kPacketText) &&
+        !names_packet(data, VLCore::kPacketManipulation))
+        return;
     const nlohmann::json action = nlohmann::json::parse(data, nullptr, false);
     std::lock_guard<std::mutex> guard(m_heldLock);
     m_unconfirmed.hear(action);

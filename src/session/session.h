@@ -152,9 +152,9 @@ private:
     // after a loss, what the page lacks leaves again, and is drawn again on this board, whose
     // page the document replaced.
     void settle_with_page(const std::string& data);
-    // Someone else's text edit received may overtake an unconfirmed one of ours (see
+    // Someone else's text edit or move received may overtake an unconfirmed one of ours (see
     // unconfirmed_actions::hear).
-    void hear_edit(const std::string& data);
+    void hear_change(const std::string& data);
     // Under m_heldLock: the frame waits behind the held ones; beyond the held bounds the oldest
     // actions go whole. True when this began the loss's trimming: the user is to be told.
     bool hold(held_action action);

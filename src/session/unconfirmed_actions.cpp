@@ -6,6 +6,7 @@
 #include "session/message_codec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -99,6 +100,72 @@ bool placesWidget(const json& action) {
            !flagAt(action, "isFragment") && type != action.end() && type->is_string();
 }
 
+// A move: samples of its widget's corners, in messages that share the move's id.
+bool movesWidget(const json& action) {
+    return numberAt(action, "packetType") == VLCore::kPacketManipulation;
+}
+
+constexpr const char* kCornerKeys[] = {"x0", "y0", "x1", "y1"};
+
+// The four corners of that object; null unless all four are numbers.
+json cornersIn(const json& object) {
+    if (!object.is_object()) return json();
+    json corners = json::object();
+    for (const char* key : kCornerKeys) {
+        const auto found = object.find(key);
+        if (found == object.end() || !found->is_number()) return json();
+        corners[key] = *found;
+    }
+    return corners;
+}
+
+// The corners a move's message gives its widget, sample by sample: each sample is a JSON text
+// whose "data" holds them, as an object or as a text of its own. Unreadable samples are passed
+// over.
+std::vector<json> sampleCorners(const json& action) {
+    std::vector<json> read;
+    const auto data = action.find("data");
+    if (data == action.end() || !data->is_array()) return read;
+    for (const auto& packed : *data) {
+        if (!packed.is_string()) continue;
+        const json sample = json::parse(packed.get_ref<const std::string&>(), nullptr, false);
+        if (!sample.is_object() || !sample.contains("data")) continue;
+        const json& placed = sample["data"];
+        json corners = cornersIn(placed.is_string()
+                                     ? json::parse(placed.get_ref<const std::string&>(), nullptr,
+                                                   false)
+                                     : placed);
+        if (!corners.is_null()) read.push_back(std::move(corners));
+    }
+    return read;
+}
+
+// Where a page shows a widget: its "matrixData", or its bounds when it has none.
+json shownCorners(const json& widget) {
+    json corners = cornersIn(widget.value("matrixData", json()));
+    if (!corners.is_null()) return corners;
+    const json bounds = cornersIn({{"x0", widget.value("left", json())},
+                                   {"y0", widget.value("top", json())},
+                                   {"x1", widget.value("width", json())},
+                                   {"y1", widget.value("height", json())}});
+    if (bounds.is_null()) return bounds;
+    return {{"x0", bounds["x0"]},
+            {"y0", bounds["y0"]},
+            {"x1", bounds["x0"].get<double>() + bounds["x1"].get<double>()},
+            {"y1", bounds["y0"].get<double>() + bounds["y1"].get<double>()}};
+}
+
+// Closer than this in each corner is one place: a board works its corners out in single
+// precision, from a transform rebuilt from other corners.
+constexpr double kSamePlace = 0.5;
+
+bool samePlace(const json& a, const json& b) {
+    if (a.is_null() || b.is_null()) return false;
+    for (const char* key : kCornerKeys)
+        if (std::fabs(a[key].get<double>() - b[key].get<double>()) > kSamePlace) return false;
+    return true;
+}
+
 }  // namespace
 
 json action_of_frame(const std::string& frame) {
@@ -129,8 +196,9 @@ void unconfirmed_actions::add(const std::string& frame) {
     if (command == VLCore::kCommandPageChange)
         entry.requestedPage = VLCore::leadingInt(textAt(action, "CommandParameter"));
     const bool edits = editsText(action);
+    const bool moves = movesWidget(action);
     if (entry.packetType != VLCore::kPacketDrawing && entry.packetType != VLCore::kPacketEraser &&
-        !entry.clears && !placesWidget(action) && !edits && entry.requestedPage <= 0)
+        !entry.clears && !placesWidget(action) && !edits && !moves && entry.requestedPage <= 0)
         return;
     entry.id = edits ? blockOf(action) : textAt(action, "_id");
     if (edits) {
@@ -141,6 +209,14 @@ void unconfirmed_actions::add(const std::string& frame) {
     entry.pageId = textAt(action, "pageId");
     entry.fragment = flagAt(action, "isFragment");
     if (entry.packetType == VLCore::kPacketEraser) collectStrings(action, entry.named);
+    if (moves) {
+        entry.widget = textAt(action, "targetId");
+        const std::vector<json> corners = sampleCorners(action);
+        if (!corners.empty()) {
+            entry.firstCorners = corners.front();
+            entry.lastCorners = corners.back();
+        }
+    }
     entry.frame = frame;
     m_bytes += frame.size();
     m_frames.push_back(std::move(entry));
@@ -148,7 +224,15 @@ void unconfirmed_actions::add(const std::string& frame) {
 }
 
 void unconfirmed_actions::hear(const json& action) {
-    if (!action.is_object() || !editsText(action)) return;
+    if (!action.is_object()) return;
+    if (movesWidget(action)) {
+        const std::string widget = textAt(action, "targetId");
+        for (auto& frame : m_frames)
+            if (frame.packetType == VLCore::kPacketManipulation && frame.widget == widget)
+                frame.overtaken = true;
+        return;
+    }
+    if (!editsText(action)) return;
     const std::string block = blockOf(action);
     const VLCore::DataModel::EditStamp stamp = VLCore::DataModel::editStampOf(action);
     for (auto& frame : m_frames)
@@ -240,6 +324,28 @@ std::vector<std::string> unconfirmed_actions::reconcile(
                 withdrawn.insert(frame->id);
         }
     }
+    // Of each widget, the corners its kept moves end at, in order, and where the page shows it:
+    // a move ending where a later one of ours shows the widget was read before that one.
+    std::map<std::string, std::vector<json>> moveEnds;
+    std::map<std::string, json> movedTo;
+    std::map<std::string, size_t> shownByMove;
+    for (const auto& frame : m_frames) {
+        if (frame.packetType != VLCore::kPacketManipulation || frame.pageId != pageId) continue;
+        if (!frame.fragment) moveEnds[frame.widget].push_back(frame.lastCorners);
+        else if (!moveEnds[frame.widget].empty() && !frame.lastCorners.is_null())
+            moveEnds[frame.widget].back() = frame.lastCorners;
+    }
+    for (auto& [widget, ends] : moveEnds) {
+        const auto shown = widgets.find(widget);
+        if (shown == widgets.end()) continue;
+        movedTo[widget] = shownCorners(*shown->second);
+        for (size_t n = ends.size(); n-- > 0;)
+            if (samePlace(ends[n], movedTo[widget])) {
+                shownByMove[widget] = n + 1;
+                break;
+            }
+    }
+    std::map<std::string, size_t> movesJudged;
     enum class verdict { keep, again, settled };
     // By id and packet type: a text edit bears the id of the block it changes.
     std::map<std::pair<std::string, int>, verdict> verdicts;
@@ -265,6 +371,23 @@ std::vector<std::string> unconfirmed_actions::reconcile(
             return verdict::settled;
         return verdict::again;
     };
+    // A move the page shows, or one before it, was read. One the page does not show, lost and
+    // not overtaken by a move heard since, leaves again if the page shows the widget where the
+    // move took it from (where the move before it, sent again, leaves it): nobody moved it
+    // since. Elsewhere someone did, and theirs stands.
+    const auto judgeMove = [&](const written& move) {
+        const size_t order = ++movesJudged[move.widget];
+        if (!movedTo.count(move.widget) || order <= shownByMove[move.widget])
+            return verdict::settled;
+        if (move.overtaken) return verdict::settled;
+        if (!move.lost) return verdict::keep;
+        if (!samePlace(move.firstCorners, movedTo[move.widget])) {
+            m_movesGivenUp = true;
+            return verdict::settled;
+        }
+        movedTo[move.widget] = moveEnds[move.widget][order - 1];
+        return verdict::again;
+    };
     const auto judge = [&](const written& head) {
         if (head.packetType == VLCore::kPacketDrawing) {
             if (held.count(head.id)) return verdict::settled;
@@ -276,6 +399,7 @@ std::vector<std::string> unconfirmed_actions::reconcile(
             return head.lost ? verdict::again : verdict::keep;
         }
         if (head.packetType == VLCore::kPacketText) return judgeEdit(head);
+        if (head.packetType == VLCore::kPacketManipulation) return judgeMove(head);
         if (head.packetType == VLCore::kPacketEraser) {
             bool targetHeld = false;
             for (const auto& name : head.named) targetHeld = targetHeld || held.count(name);
@@ -322,11 +446,16 @@ bool unconfirmed_actions::take_forgotten() {
     return std::exchange(m_forgotten, false);
 }
 
+bool unconfirmed_actions::take_moves_given_up() {
+    return std::exchange(m_movesGivenUp, false);
+}
+
 void unconfirmed_actions::clear() {
     m_frames.clear();
     m_awaiting.clear();
     m_bytes = 0;
     m_forgotten = false;
+    m_movesGivenUp = false;
 }
 
 }  // namespace mardusk::whiteboard::service

@@ -312,8 +312,25 @@ const json* findOnBoard(const json& board, const char* kind, const std::string& 
     return nullptr;
 }
 
+// Every widget on a board is where its mover's last move put it: each widget has one mover.
+std::string lostMoves(const std::vector<std::unique_ptr<Participant>>& participants,
+                      const std::vector<json>& boards) {
+    std::map<std::string, json> placed;
+    for (const auto& participant : participants)
+        for (const auto& [sent, answer] : participant->answers())
+            if (answer.contains("moved") && answer["moved"].is_string())
+                placed[answer["moved"]] = answer["placed"];
+    for (size_t b = 0; b < boards.size(); ++b)
+        for (const auto& [id, transform] : placed)
+            if (const json* widget = findOnBoard(boards[b], "widgets", id))
+                if ((*widget)["transform"] != transform)
+                    return "participant " + std::to_string(b) + " shows widget " + id +
+                           " elsewhere than its last move put it";
+    return "";
+}
+
 // What must hold beyond equality: every finished stroke with all its points, unless erased;
-// every erased stroke gone; every inserted widget there.
+// every erased stroke gone; every inserted widget there, where it was last moved.
 std::string lostWork(const std::vector<std::unique_ptr<Participant>>& participants,
                      const std::vector<json>& boards) {
     std::set<std::string> erased;
@@ -348,7 +365,7 @@ std::string lostWork(const std::vector<std::unique_ptr<Participant>>& participan
             }
         }
     }
-    return "";
+    return lostMoves(participants, boards);
 }
 
 // Every text block inserted is on every board with one text its participants typed: the

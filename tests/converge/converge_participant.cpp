@@ -5,7 +5,8 @@
 //   {"op":"stroke","points":[[x,y,time],...],"eraser":false}
 //       answers "stroke" (the id of the stroke drawn, or null) or "erased" (ids gone meanwhile)
 //   {"op":"widget","resource":R,"rgb":[r,g,b],"rect":[x,y,width,height]}  answers "widget"
-//   {"op":"move","resource":R,"by":[dx,dy],"time":t}  two fingers move the widget of resource R
+//   {"op":"move","resource":R,"by":[dx,dy],"time":t}  two fingers move the widget of resource R;
+//       answers "moved" (its id, or null) and "placed" (its transform after the move)
 //   {"op":"page","kind":K,"page":N}  asks for a board page as the page buttons do (kinds 6 next,
 //       7 previous, 8 go to page N, 12 new page); answers "pageNo", the page shown then
 //   {"op":"pageStroke","kind":K,"page":N,"wait":W,"points":[...]}  the same, then after W ms of
@@ -323,7 +324,9 @@ json moveWidget(const json& command) {
         input(VLCore::kSourceTouch, VLCore::kTouchEnd, finger, x + side + dx, y + dy, time++);
     }
     renderFrame();
-    return {{"ok", true}, {"moved", widget->getId().str()}};
+    return {{"ok", true},
+            {"moved", widget->getId().str()},
+            {"placed", VLTest::dumpWidget(*widget)["transform"]}};
 }
 
 // Whether the server is asked for a page: the page buttons send nothing past either end.

@@ -445,6 +445,34 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
         cases.emplace_back("a text edit lost with its link", s);
     }
     {
+        // A's move of its picture goes with its link: the page read on the return shows the
+        // picture where the move took it from, and nobody moved it since. The loss starts once
+        // A's earlier messages have left; the one to pass is the stroke of the move's first
+        // finger, withdrawn as the second comes.
+        Schedule s;
+        Operation picture;
+        picture.kind = Operation::kWidget;
+        picture.participant = kA;
+        picture.resource = "66666666-0000-4000-8000-000000000001";
+        picture.rgb = {40, 120, 200};
+        picture.rect = {500, 400, 240, 160};
+        Operation moved;
+        moved.kind = Operation::kMove;
+        moved.participant = kA;
+        moved.resource = picture.resource;
+        moved.by = {160, 90};
+        moved.time = time;
+        time += 1000;
+        s.operations = {picture,
+                        shortStroke(kA, 300, 200, time),
+                        shortStroke(kB, 900, 900, time),
+                        moved,
+                        shortStroke(kC, 1200, 300, time),
+                        shortStroke(kA, 300, 1000, time)};
+        s.faults = {fault(Fault::kLoseMidStroke, kA, 2, 1, kAfterAnswer)};
+        cases.emplace_back("a move lost with its link", s);
+    }
+    {
         // The others draw on whichever page is shown when they come to it.
         Schedule s;
         Operation newPage;

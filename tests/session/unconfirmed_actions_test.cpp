@@ -91,7 +91,7 @@ TEST(UnconfirmedActions, ThePageAfterALossSettlesWhatLeavesAgain) {
          {frame("s1", 1, false), frame("c1", 11, false, {{"CommandCode", 12}})},
          page({}),
          {}},
-        {"a move is never sent again", {frame("m1", 3, false)}, page({}), {}},
+        {"a move of a widget the page lacks", {frame("m1", 3, false)}, page({}), {}},
         {"a widget placed that the page lacks",
          {frame("w1", 5, false, {{"widgetType", "ImageWidget"}})},
          page({}),
@@ -365,5 +365,72 @@ TEST(UnconfirmedActions, ALostTextEditLeavesAgainUnlessTheBlockChangedSinceOrWen
         for (const auto& action : c.later) actions.add(sent(action));
         for (const auto& action : c.heard) actions.hear(action);
         EXPECT_EQ(texts(actions.reconcile(c.page, nobody)), c.again) << c.what;
+    }
+}
+
+namespace {
+
+// Widget "w1" with its left edge at x: its corners, as a move's sample or a page gives them.
+json at(double x) {
+    return {{"x0", x}, {"y0", 100.0}, {"x1", x + 200.0}, {"y1", 250.0}};
+}
+
+// A message of move `id` of "w1" whose samples take it through those places.
+std::string moveFrame(const char* id, bool fragment, std::vector<double> places) {
+    json samples = json::array();
+    for (double x : places)
+        samples.push_back(json{{"type", 1}, {"occurTime", 7}, {"data", at(x)}}.dump());
+    return frame(id, 3, fragment, {{"targetId", "w1"}, {"data", samples}});
+}
+
+// A page showing "w1" where its corners say, or, without them, where its bounds are.
+json pageShowingWidget(const json& corners) {
+    json widget = {{"_id", "w1"}, {"left", 0.0}, {"top", 100.0}, {"width", 200.0},
+                   {"height", 150.0}};
+    if (!corners.is_null()) widget["matrixData"] = corners;
+    json document = page({});
+    document["widgets"] = json::array({widget});
+    return document;
+}
+
+}  // namespace
+
+// Our moves of "w1", lost with their link, against the page after the loss: what the page shows
+// was read, a move it does not show leaves again from where it took the widget, and a widget
+// elsewhere was moved by someone since: ours is given up, not sent over theirs, and the user is
+// told. Corners a board works out in single precision count as the same place.
+TEST(UnconfirmedActions, ALostMoveLeavesAgainOnlyFromWhereThePageShowsTheWidget) {
+    const auto nobody = [](const std::string&) { return false; };
+    const std::vector<std::string> oneMove = {moveFrame("m1", false, {0, 20}),
+                                              moveFrame("m1", true, {60, 100})};
+    const std::vector<std::string> twoMoves = {moveFrame("m1", false, {0, 100}),
+                                               moveFrame("m2", false, {100, 300})};
+    const struct {
+        const char* what;
+        std::vector<std::string> written;
+        json page;
+        bool heardAnotherMove;
+        std::vector<std::string> again;
+        bool givenUp;
+    } cases[] = {
+        {"shown where it ended", oneMove, pageShowingWidget(at(100)), false, {}, false},
+        {"shown where it began", oneMove, pageShowingWidget(at(0.0001)), false, {"m1", "m1"}, false},
+        {"shown at its bounds, unmoved", oneMove, pageShowingWidget(nullptr), false, {"m1", "m1"},
+         false},
+        {"shown elsewhere", oneMove, pageShowingWidget(at(500)), false, {}, true},
+        {"moved by someone heard since", oneMove, pageShowingWidget(at(0)), true, {}, false},
+        {"both lost", twoMoves, pageShowingWidget(at(0)), false, {"m1", "m2"}, false},
+        {"the first read", twoMoves, pageShowingWidget(at(100)), false, {"m2"}, false},
+        {"both read", twoMoves, pageShowingWidget(at(300)), false, {}, false},
+    };
+    for (const auto& c : cases) {
+        unconfirmed_actions actions(1 << 20);
+        for (const auto& text : c.written) actions.add(text);
+        if (c.heardAnotherMove)
+            actions.hear({{"_id", "theirs"}, {"packetType", 3}, {"targetId", "w1"}});
+        actions.mark_lost({});
+        EXPECT_EQ(ids(actions.reconcile(c.page, nobody)), c.again) << c.what;
+        EXPECT_EQ(actions.take_moves_given_up(), c.givenUp) << c.what;
+        EXPECT_FALSE(actions.awaits_page()) << c.what;
     }
 }

@@ -24,6 +24,8 @@ json dumpStroke(VLCore::DataModel::Stroke& stroke) {
     return strokeDump(stroke.getId().str(), stroke.getPenStyle().toString(), points);
 }
 
+}  // namespace
+
 json dumpWidget(VLCore::DataModel::BaseWidget& widget) {
     const auto resource = VLCache::ResourceService::instance().findResource(widget.getResourceId());
     const auto& bounds = widget.getBounds();
@@ -31,8 +33,6 @@ json dumpWidget(VLCore::DataModel::BaseWidget& widget) {
         widget.getId().str(), widget.getModelType(), resource ? resource->getMd5sum() : "",
         {bounds.x(), bounds.y(), bounds.width(), bounds.height()}, widget.getTransform().data());
 }
-
-}  // namespace
 
 json dumpBoard() {
     json pages = json::array();

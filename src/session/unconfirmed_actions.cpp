@@ -374,12 +374,18 @@ std::vector<std::string> unconfirmed_actions::reconcile(
     // A move the page shows, or one before it, was read. One the page does not show, lost and
     // not overtaken by a move heard since, leaves again if the page shows the widget where the
     // move took it from (where the move before it, sent again, leaves it): nobody moved it
-    // since. Elsewhere someone did, and theirs stands.
+    // since. Elsewhere someone did, and theirs stands. A widget gone from the page was removed
+    // by someone, or its placement, lost too, leaves again and the move follows it.
     const auto judgeMove = [&](const written& move) {
         const size_t order = ++movesJudged[move.widget];
-        if (!movedTo.count(move.widget) || order <= shownByMove[move.widget])
-            return verdict::settled;
-        if (move.overtaken) return verdict::settled;
+        if (!movedTo.count(move.widget)) {
+            const auto placement = verdicts.find({move.widget, VLCore::kPacketWidget});
+            if (placement == verdicts.end() || placement->second != verdict::again)
+                return move.lost ? verdict::settled : verdict::keep;
+            movedTo[move.widget] = moveEnds[move.widget][order - 1];
+            return verdict::again;
+        }
+        if (order <= shownByMove[move.widget] || move.overtaken) return verdict::settled;
         if (!move.lost) return verdict::keep;
         if (!samePlace(move.firstCorners, movedTo[move.widget])) {
             m_movesGivenUp = true;

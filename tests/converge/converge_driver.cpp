@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -320,12 +321,23 @@ std::string lostMoves(const std::vector<std::unique_ptr<Participant>>& participa
         for (const auto& [sent, answer] : participant->answers())
             if (answer.contains("moved") && answer["moved"].is_string())
                 placed[answer["moved"]] = answer["placed"];
+    // A board that read the widget's place from a page works it out otherwise than the mover:
+    // ten-thousandths apart.
+    const auto samePlace = [](const json& a, const json& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::fabs(std::stod(a[i].get<std::string>()) - std::stod(b[i].get<std::string>())) >
+                0.01)
+                return false;
+        return true;
+    };
     for (size_t b = 0; b < boards.size(); ++b)
         for (const auto& [id, transform] : placed)
             if (const json* widget = findOnBoard(boards[b], "widgets", id))
-                if ((*widget)["transform"] != transform)
-                    return "participant " + std::to_string(b) + " shows widget " + id +
-                           " elsewhere than its last move put it";
+                if (!samePlace((*widget)["transform"], transform))
+                    return "participant " + std::to_string(b) + " shows widget " + id + " at " +
+                           (*widget)["transform"].dump() + ", its last move put it at " +
+                           transform.dump();
     return "";
 }
 

@@ -398,13 +398,17 @@ json pageShowingWidget(const json& corners) {
 // Our moves of "w1", lost with their link, against the page after the loss: what the page shows
 // was read, a move it does not show leaves again from where it took the widget, and a widget
 // elsewhere was moved by someone since: ours is given up, not sent over theirs, and the user is
-// told. Corners a board works out in single precision count as the same place.
+// told. A widget the page lacks follows its placement: sent again, or removed by someone.
+// Corners a board works out in single precision count as the same place.
 TEST(UnconfirmedActions, ALostMoveLeavesAgainOnlyFromWhereThePageShowsTheWidget) {
     const auto nobody = [](const std::string&) { return false; };
     const std::vector<std::string> oneMove = {moveFrame("m1", false, {0, 20}),
                                               moveFrame("m1", true, {60, 100})};
     const std::vector<std::string> twoMoves = {moveFrame("m1", false, {0, 100}),
                                                moveFrame("m2", false, {100, 300})};
+    const std::vector<std::string> placedAndMoved = {
+        frame("w1", 5, false, {{"widgetType", "ImageWidget"}}), moveFrame("m1", false, {0, 100}),
+        moveFrame("m2", false, {100, 300})};
     const struct {
         const char* what;
         std::vector<std::string> written;
@@ -422,6 +426,8 @@ TEST(UnconfirmedActions, ALostMoveLeavesAgainOnlyFromWhereThePageShowsTheWidget)
         {"both lost", twoMoves, pageShowingWidget(at(0)), false, {"m1", "m2"}, false},
         {"the first read", twoMoves, pageShowingWidget(at(100)), false, {"m2"}, false},
         {"both read", twoMoves, pageShowingWidget(at(300)), false, {}, false},
+        {"placed and moved, all lost", placedAndMoved, page({}), false, {"w1", "m1", "m2"}, false},
+        {"moved, the widget since removed", twoMoves, page({}), false, {}, false},
     };
     for (const auto& c : cases) {
         unconfirmed_actions actions(1 << 20);

@@ -3,6 +3,7 @@
 #include "core/matrix3.h"
 #include "core/rect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VLCore {
@@ -159,10 +160,29 @@ void Matrix4::invertGeneral() {
     for (int k = 0; k < 16; ++k) m_values[k] = inv[k] / determinant;
 }
 
+namespace {
+
+// A scale this close to 1 is no change a person makes; it is the rounding of the corners.
+constexpr float kSameLength = 1e-5f;
+
+bool sameLength(float a, float b) {
+    return std::fabs(a - b) <= kSameLength * std::max(1.0f, std::fabs(a));
+}
+
+}  // namespace
+
 bool Matrix4::setFromSegments(const Rect& from, const Rect& to) {
     const float x0 = from.x(), y0 = from.y(), x1 = from.width(), y1 = from.height();
     const float length = std::sqrt((x0 - x1) * (x0 - x1) + (y0 - y1) * (y0 - y1));
     if (length == 0.0f) return false;
+    const float t0x = to.x(), t0y = to.y(), t1x = to.width(), t1y = to.height();
+    // Moved only, neither turned nor scaled: the corners' difference is the translation itself.
+    // Worked out through the frames in single precision it comes out ten-thousandths off, and
+    // boards that place a widget from a page's corners and from a move's would differ.
+    if (sameLength(x1 - x0, t1x - t0x) && sameLength(y1 - y0, t1y - t0y)) {
+        *this = Matrix4().translate(t0x - x0, t0y - y0);
+        return true;
+    }
 
     const float ux = (x1 - x0) / length, uy = (y1 - y0) / length;
     Matrix3 fromFrame;
@@ -172,7 +192,6 @@ bool Matrix4::setFromSegments(const Rect& from, const Rect& to) {
 
     // The second frame is scaled by the first segment's length, which makes the result scale by
     // the ratio of the two lengths.
-    const float t0x = to.x(), t0y = to.y(), t1x = to.width(), t1y = to.height();
     Matrix3 toFrame;
     toFrame[0] = (t1y - t0y) / length, toFrame[1] = (t0x - t1x) / length, toFrame[2] = 0;
     toFrame[3] = (t1x - t0x) / length, toFrame[4] = (t1y - t0y) / length, toFrame[5] = 0;

@@ -77,6 +77,11 @@ TEST(Matrix4, SetFromSegments) {
     expectMaps(matrix, 3, 4, -2, 5);
     expectMaps(matrix, 7, 1, 10, 13);
 
+    // A segment moved only, far from the origin, gives the corners' difference exactly: through
+    // the frames it came out ten-thousandths off.
+    ASSERT_TRUE(matrix.setFromSegments(Rect(1147, 828, 1447, 908), Rect(1144, 976, 1444, 1056)));
+    EXPECT_EQ(matrix, Matrix4().translate(-3, 148));
+
     Matrix4 unchanged;
     unchanged.translate(1, 2);
     EXPECT_FALSE(unchanged.setFromSegments(Rect(5, 5, 5, 5), Rect(0, 0, 1, 1)));

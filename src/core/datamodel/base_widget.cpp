@@ -7,7 +7,6 @@
 #include "core/json_data.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace VLCore::DataModel {
 namespace {
@@ -74,23 +73,6 @@ void BaseWidget::readResource(const nlohmann::json& resourceInfo, float& width, 
     }
 }
 
-namespace {
-
-// A scale this close to 1 is no change a person makes; it is the rounding of the corners.
-constexpr float kSameLength = 1e-5f;
-
-// Whether the segment is the diagonal moved, neither turned nor scaled (segments as Rect(x0, y0,
-// x1, y1)).
-bool movedOnly(const Rect& diagonal, const Rect& placed) {
-    const auto same = [](float a, float b) {
-        return std::fabs(a - b) <= kSameLength * std::max(1.0f, std::fabs(a));
-    };
-    return same(diagonal.width() - diagonal.x(), placed.width() - placed.x()) &&
-           same(diagonal.height() - diagonal.y(), placed.height() - placed.y());
-}
-
-}  // namespace
-
 void BaseWidget::readMatrixData(const nlohmann::json& matrixData) {
     if (matrixData.is_null()) return;
     MatrixData corners;
@@ -99,13 +81,6 @@ void BaseWidget::readMatrixData(const nlohmann::json& matrixData) {
     Matrix4 transform;
     const Rect diagonal(bounds.left(), bounds.top(), bounds.right(), bounds.bottom());
     const Rect placed(corners.getX0(), corners.getY0(), corners.getX1(), corners.getY1());
-    if (movedOnly(diagonal, placed)) {
-        // The corners' difference is the translation itself: worked out through the segments'
-        // frames in single precision it would come out ten-thousandths off the drawer's.
-        setTransform(
-            Matrix4().translate(placed.x() - diagonal.x(), placed.y() - diagonal.y(), 0.0f));
-        return;
-    }
     if (!transform.setFromSegments(diagonal, placed)) return;
     // Text blocks are never rotated or scaled: only their position follows.
     if (getModelType() == kModelTextWidget)

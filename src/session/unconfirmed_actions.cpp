@@ -131,10 +131,9 @@ std::vector<json> sampleCorners(const json& action) {
         const json sample = json::parse(packed.get_ref<const std::string&>(), nullptr, false);
         if (!sample.is_object() || !sample.contains("data")) continue;
         const json& placed = sample["data"];
-        json corners = cornersIn(placed.is_string()
-                                     ? json::parse(placed.get_ref<const std::string&>(), nullptr,
-                                                   false)
-                                     : placed);
+        json corners = cornersIn(
+            placed.is_string() ? json::parse(placed.get_ref<const std::string&>(), nullptr, false)
+                               : placed);
         if (!corners.is_null()) read.push_back(std::move(corners));
     }
     return read;
@@ -331,7 +330,8 @@ std::vector<std::string> unconfirmed_actions::reconcile(
     std::map<std::string, size_t> shownByMove;
     for (const auto& frame : m_frames) {
         if (frame.packetType != VLCore::kPacketManipulation || frame.pageId != pageId) continue;
-        if (!frame.fragment) moveEnds[frame.widget].push_back(frame.lastCorners);
+        if (!frame.fragment)
+            moveEnds[frame.widget].push_back(frame.lastCorners);
         else if (!moveEnds[frame.widget].empty() && !frame.lastCorners.is_null())
             moveEnds[frame.widget].back() = frame.lastCorners;
     }

@@ -14,19 +14,19 @@
 namespace mardusk::whiteboard::service {
 
 // This participant's strokes, erasures, widgets placed and moved, text edits and page requests,
-// written to the connection, that no page of the service has confirmed yet. The service acknowledges
-// nothing: a page it sends (on entry, on a page turn) is its only word of what it read. What a
-// page holds is confirmed. Once the link was lost, the next page read of their page settles the
-// rest: a stroke the page lacks is sent again whole unless someone erased it, an erasure whose
-// target the page still holds is sent again, and so is a widget placed that the page lacks. A
-// text edit the page does not show is sent again unless someone else's edit of the block came
-// later or the block is gone. A move the page does not show is sent again only while the page
+// written to the connection, that no page of the service has confirmed yet. The service
+// acknowledges nothing: a page it sends (on entry, on a page turn) is its only word of what it
+// read. What a page holds is confirmed. Once the link was lost, the next page read of their page
+// settles the rest: a stroke the page lacks is sent again whole unless someone erased it, an
+// erasure whose target the page still holds is sent again, and so is a widget placed that the page
+// lacks. A text edit the page does not show is sent again unless someone else's edit of the block
+// came later or the block is gone. A move the page does not show is sent again only while the page
 // shows the widget where the move took it from: elsewhere, someone moved it since, and sending
-// ours again would undo theirs; the move is given up and the user told. A page request is settled by any page but the one it was made on
-// (ours was served, or someone turned since and theirs stands); still on that page after a loss,
-// nobody served it and it is sent again.
-// Kept by whole actions, bounded in bytes: past the bound the oldest go unconfirmed.
-// Not thread-safe: the session calls it under its held lock.
+// ours again would undo theirs; the move is given up and the user told. A page request is settled
+// by any page but the one it was made on (ours was served, or someone turned since and theirs
+// stands); still on that page after a loss, nobody served it and it is sent again. Kept by whole
+// actions, bounded in bytes: past the bound the oldest go unconfirmed. Not thread-safe: the session
+// calls it under its held lock.
 class unconfirmed_actions {
 public:
     explicit unconfirmed_actions(size_t maxBytes);

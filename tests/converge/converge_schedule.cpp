@@ -463,12 +463,9 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
         moved.by = {160, 90};
         moved.time = time;
         time += 1000;
-        s.operations = {picture,
-                        shortStroke(kA, 300, 200, time),
-                        shortStroke(kB, 900, 900, time),
-                        moved,
-                        shortStroke(kC, 1200, 300, time),
-                        shortStroke(kA, 300, 1000, time)};
+        s.operations = {
+            picture, shortStroke(kA, 300, 200, time),  shortStroke(kB, 900, 900, time),
+            moved,   shortStroke(kC, 1200, 300, time), shortStroke(kA, 300, 1000, time)};
         s.faults = {fault(Fault::kLoseMidStroke, kA, 2, 1, kAfterAnswer)};
         cases.emplace_back("a move lost with its link", s);
     }

@@ -385,8 +385,8 @@ std::string moveFrame(const char* id, bool fragment, std::vector<double> places)
 
 // A page showing "w1" where its corners say, or, without them, where its bounds are.
 json pageShowingWidget(const json& corners) {
-    json widget = {{"_id", "w1"}, {"left", 0.0}, {"top", 100.0}, {"width", 200.0},
-                   {"height", 150.0}};
+    json widget = {
+        {"_id", "w1"}, {"left", 0.0}, {"top", 100.0}, {"width", 200.0}, {"height", 150.0}};
     if (!corners.is_null()) widget["matrixData"] = corners;
     json document = page({});
     document["widgets"] = json::array({widget});
@@ -418,8 +418,17 @@ TEST(UnconfirmedActions, ALostMoveLeavesAgainOnlyFromWhereThePageShowsTheWidget)
         bool givenUp;
     } cases[] = {
         {"shown where it ended", oneMove, pageShowingWidget(at(100)), false, {}, false},
-        {"shown where it began", oneMove, pageShowingWidget(at(0.0001)), false, {"m1", "m1"}, false},
-        {"shown at its bounds, unmoved", oneMove, pageShowingWidget(nullptr), false, {"m1", "m1"},
+        {"shown where it began",
+         oneMove,
+         pageShowingWidget(at(0.0001)),
+         false,
+         {"m1", "m1"},
+         false},
+        {"shown at its bounds, unmoved",
+         oneMove,
+         pageShowingWidget(nullptr),
+         false,
+         {"m1", "m1"},
          false},
         {"shown elsewhere", oneMove, pageShowingWidget(at(500)), false, {}, true},
         {"moved by someone heard since", oneMove, pageShowingWidget(at(0)), true, {}, false},

@@ -67,6 +67,7 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -94,6 +95,10 @@ constexpr float kPressure = 0.5f;
 // Both fingers of a move, this far left and right of the widget's centre.
 constexpr float kFingerSpread = 40.0f;
 constexpr int kMoveSteps = 6;
+// A moved widget is where its move put it once it stayed there this many frames in a row, or
+// after this long.
+constexpr int kStillFrames = 5;
+constexpr auto kAnswerSettle = std::chrono::seconds(2);
 // A replay counts as done when the hub stays empty this many frames in a row.
 constexpr int kDrainedFrames = 30;
 // With the join, well inside the driver's limit for an answer.
@@ -272,12 +277,14 @@ json insertPicture(const json& command, const VLTest::TempDir& dir) {
     return {{"ok", true}, {"widget", widget ? json(widget->getId().str()) : json(nullptr)}};
 }
 
-// Where the widget is on the board: its bounds, moved by its transform.
+// Where the widget is on the board: its bounds' corners through its transform, which scales a
+// picture placed larger than the board shows it.
 VLCore::Rect placedRect(VLCore::DataModel::BaseWidget& widget) {
-    VLCore::Rect rect = widget.getBounds();
-    rect.x() += widget.getTransform()[12];
-    rect.y() += widget.getTransform()[13];
-    return rect;
+    const VLCore::Rect& bounds = widget.getBounds();
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    widget.getTransform().map(bounds.left(), bounds.top(), x0, y0);
+    widget.getTransform().map(bounds.right(), bounds.bottom(), x1, y1);
+    return VLCore::Rect(std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
 }
 
 // Where two fingers take this widget and no other: each widget has one mover, and fingers on a
@@ -324,9 +331,19 @@ json moveWidget(const json& command) {
         input(VLCore::kSourceTouch, VLCore::kTouchEnd, finger, x + side + dx, y + dy, time++);
     }
     renderFrame();
-    return {{"ok", true},
-            {"moved", widget->getId().str()},
-            {"placed", VLTest::dumpWidget(*widget)["transform"]}};
+    // Where the gesture left the widget once the board has taken all of it in: a loaded board
+    // runs the end of a move some frames later.
+    json placed = VLTest::dumpWidget(*widget)["transform"];
+    int still = 0;
+    renderUntil(
+        [&] {
+            json now = VLTest::dumpWidget(*widget)["transform"];
+            still = now == placed ? still + 1 : 0;
+            placed = std::move(now);
+            return still >= kStillFrames;
+        },
+        kAnswerSettle);
+    return {{"ok", true}, {"moved", widget->getId().str()}, {"placed", placed}};
 }
 
 // Whether the server is asked for a page: the page buttons send nothing past either end.

@@ -342,8 +342,9 @@ TEST(HostileClients, TheProgramShowsHostilePicturesWithinItsMemoryAndAnswersThro
 
 // The program in a meeting where a participant sends what no honest one would, each row a program
 // of its own: it stays under 400 MB, its front-end's probes of the host link are each answered
-// within a generous deadline throughout (the goal of a second is hostile_answer_bench's), and each
-// refusal is logged once, with its count.
+// within a generous deadline throughout (the goal of a second is hostile_answer_bench's), each
+// refusal is logged once, with its count, and what an honest participant drew beside a flood all
+// shows.
 TEST(HostileClients, TheProgramRefusesAHostileParticipantsContentAndAnswersThroughout) {
     VLTest::HostileStage stage;
     ASSERT_FALSE(stage.display().isEmpty()) << "no Xvfb";
@@ -364,5 +365,6 @@ TEST(HostileClients, TheProgramRefusesAHostileParticipantsContentAndAnswersThrou
         EXPECT_GE(figures.longestAnswerMs, 0) << content.name;
         EXPECT_LT(figures.longestAnswerMs, kAnswerDeadlineMs) << content.name;
         if (*content.refusal) EXPECT_EQ(figures.refusals, 1u) << content.name;
+        EXPECT_EQ(figures.problem, "") << content.name;
     }
 }

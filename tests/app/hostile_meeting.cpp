@@ -17,14 +17,22 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 namespace VLTest {
 
 namespace {
+
+// The flood row: how long it floods, the probes that outlast it, and how long the honest strokes
+// it leaves queued behind the flood may take to show once it ended.
+constexpr int kFloodSeconds = 60;
+constexpr int kFloodProbes = 700;
+constexpr int kFloodDrainMs = 180000;
 
 // A figure of the program's memory in its status, in MB.
 long status_mb(pid_t program, const std::string& field) {
@@ -40,13 +48,14 @@ nlohmann::json text_widget(int n, std::string text) {
     return widget;
 }
 
-// Attendees of the meeting as its server lists them, each with that head picture, and a
-// document of no pages beside them.
-std::string attendees_message(int count, const std::string& headPic) {
+}  // namespace
+
+std::string attendees_message(const std::vector<std::string>& accounts,
+                              const std::string& headPic) {
     nlohmann::json attendees = nlohmann::json::array();
-    for (int n = 0; n < count; ++n)
-        attendees.push_back({{"accountId", "attendee-" + std::to_string(n)},
-                             {"nickName", "attendee " + std::to_string(n)},
+    for (const auto& account : accounts)
+        attendees.push_back({{"accountId", account},
+                             {"nickName", "attendee " + account},
                              {"headPic", headPic},
                              {"privilege", 1},
                              {"isOnline", 1},
@@ -55,8 +64,6 @@ std::string attendees_message(int count, const std::string& headPic) {
         {"fileGroupId", "hostile"}, {"width", 0}, {"height", 0}, {"pageSummariesVOList", {}}};
     return nlohmann::json{{"attendees", attendees}, {"documentVO", {document}}}.dump();
 }
-
-}  // namespace
 
 long peak_mb(pid_t program) {
     return status_mb(program, "VmHWM:");
@@ -194,7 +201,9 @@ std::vector<HostileContent> HostileStage::contents(const std::string& filter) {
         {"100 attendees whose head picture is a GIF of a 3000 x 3000 screen",
          {},
          [this, headPic](const std::string& session, const ProgramRun&, const QRect&) {
-             m_service.push(2, 10, attendees_message(100, headPic), session);
+             std::vector<std::string> accounts;
+             for (int n = 0; n < 100; ++n) accounts.push_back("attendee-" + std::to_string(n));
+             m_service.push(2, 10, attendees_message(accounts, headPic), session);
              return true;
          },
          "a picture of 3000 x 3000 refused"},
@@ -216,12 +225,51 @@ std::vector<HostileContent> HostileStage::contents(const std::string& filter) {
              return true;
          },
          ""},
+        // Each stroke holds the flooder's work behind it while it waits for its end; past the
+        // waiting bound a receiver once dropped every sender's waiting work and asked for the
+        // page at every overflow, as long as the flood lasted.
+        {"a minute of strokes that never end beside an honest drawer",
+         {},
+         [this](const std::string& session, const ProgramRun&, const QRect&) {
+             m_flood = flood_beside_honest_drawer(m_service, session, kFloodSeconds);
+             return m_flood.sent;
+         },
+         "",
+         kFloodProbes,
+         [this](const ProgramRun&, const QRect& canvas) { return flood_outcome(canvas); }},
     };
     std::vector<HostileContent> chosen;
     for (auto& content : all)
         if (std::string(content.name).find(filter) != std::string::npos)
             chosen.push_back(std::move(content));
     return chosen;
+}
+
+std::string HostileStage::flood_outcome(const QRect& canvas) {
+    const QString folder = QString::fromStdString(m_folder.path()) + "/";
+    int shown = 0;
+    QImage screen;
+    // What the flood left queued in the link is read before the last honest strokes show.
+    wait_until(
+        [&] {
+            screen = capture_screen(m_displayName, folder);
+            shown = red_patches(screen, canvas);
+            return shown == m_flood.honestStrokes;
+        },
+        kFloodDrainMs);
+    if (shown != m_flood.honestStrokes) {
+        screen.save(screenshot("flood-beside-honest-drawer.png"));
+        return std::to_string(shown) + " of the honest participant's " +
+               std::to_string(m_flood.honestStrokes) + " strokes shown (see " +
+               screenshot("flood-beside-honest-drawer.png").toStdString() + ")";
+    }
+    std::cout << "[ figures  ] the page asked for " << m_flood.pageRequests << " times in "
+              << kFloodSeconds << " s of flood\n";
+    // Past the waiting bound the program asks for the page, which holds what it dropped: once a
+    // period of the hub's (10 s) at most, whatever causes them.
+    if (m_flood.pageRequests > kFloodSeconds / 10 + 1)
+        return "the page asked for " + std::to_string(m_flood.pageRequests) + " times";
+    return "";
 }
 
 void HostileStage::answer_sound(bool answering) {
@@ -238,9 +286,10 @@ HostileStage::Figures HostileStage::run(const HostileContent& content, int probe
     Figures figures;
     ProgramSetup setup;
     setup.environment = content.environment;
-    const auto program =
-        start_host(m_service, m_displayName, "hostile-host", "hostile",
-                   probes(probeCount) + "\n" + R"({"longest_wait": "longest probe"})", setup);
+    const auto program = start_host(m_service, m_displayName, "hostile-host", "hostile",
+                                    probes(std::max(probeCount, content.probes)) + "\n" +
+                                        R"({"longest_wait": "longest probe"})",
+                                    setup);
     wait_until([&] { return said(*program, "entered") || said(*program, "script failed"); }, 90000);
     figures.entered = said(*program, "entered");
     if (!figures.entered) {
@@ -263,6 +312,7 @@ HostileStage::Figures HostileStage::run(const HostileContent& content, int probe
     figures.longestAnswerMs = longest_probe(figures.out);
     figures.scriptFailed = said(*program, "script failed");
     figures.alive = kill(program->pid(), 0) == 0;
+    if (content.outcome && figures.alive) figures.problem = content.outcome(*program, canvas);
     if (*content.refusal) figures.refusals = occurrences(program_logs(*program), content.refusal);
     return figures;
 }

@@ -3,6 +3,7 @@
 #include "app/program_run.h"
 #include "app/program_screen.h"
 #include "app/sound_server.h"
+#include "app/waiting_flood.h"
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A program in a meeting it hosts, its front-end's stand-in probing the host link, against what a
@@ -40,6 +42,9 @@ int probes_answered(const std::string& out);
 // did not tell one.
 long longest_probe(const std::string& out);
 
+// The meeting's attendees as its server lists them, each with that head picture, and a document
+// of no pages beside them.
+std::string attendees_message(const std::vector<std::string>& accounts, const std::string& headPic);
 // A page as the board server sends it: no sender, its whole document.
 std::string page_action(int number, int sum,
                         const nlohmann::json& widgets = nlohmann::json::array());
@@ -71,15 +76,31 @@ private:
 
 // What a hostile participant does to the program, and the line the program logs for it.
 struct HostileContent {
+    using Send =
+        std::function<bool(const std::string& session, const ProgramRun& run, const QRect& canvas)>;
+    using Outcome = std::function<std::string(const ProgramRun& run, const QRect& canvas)>;
+    HostileContent(const char* name, std::map<std::string, std::string> environment, Send send,
+                   const char* refusal, int probes = 0, Outcome outcome = {})
+        : name(name),
+          environment(std::move(environment)),
+          send(std::move(send)),
+          refusal(refusal),
+          probes(probes),
+          outcome(std::move(outcome)) {}
+
     const char* name;
     // The program's own variables.
     std::map<std::string, std::string> environment;
     // Once the program entered and its board window is placed: the program's session at the
     // stand-in, the program and the canvas on the screen. False when it could not be sent.
-    std::function<bool(const std::string& session, const ProgramRun& run, const QRect& canvas)>
-        send;
+    Send send;
     // Logged exactly once; none for "".
     const char* refusal;
+    // Probes of the host link the row needs at least: one that lasts longer asks for more.
+    int probes;
+    // Once the front-end's script ended: what is wrong with what the program shows and logged,
+    // "" when nothing is.
+    Outcome outcome;
 };
 
 // The meeting's service, a screen and the sound servers every hostile content needs.
@@ -103,14 +124,19 @@ public:
         long longestAnswerMs = -1;
         long long elapsedMs = 0;
         size_t refusals = 0;
+        std::string problem;
         std::string out;
     };
-    // A program of its own against the content while its front-end sends that many probes.
+    // A program of its own against the content while its front-end sends that many probes, or
+    // the more the content asks for.
     Figures run(const HostileContent& content, int probeCount);
 
     const QString& display() const { return m_displayName; }
 
 private:
+    // What the flood row left: "" when the honest participant's strokes all show and the page
+    // was asked for at most once a period.
+    std::string flood_outcome(const QRect& canvas);
     // The sound server the programs of the stage are given ("sound-link"), which the stage
     // points at the test's answering server or at the stalled one.
     void answer_sound(bool answering);
@@ -121,6 +147,7 @@ private:
     TempDir m_folder;
     StalledSoundServer m_stalled;
     SoundServer m_sound;
+    WaitingFlood m_flood;
 };
 
 }  // namespace VLTest

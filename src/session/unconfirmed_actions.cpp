@@ -2,6 +2,7 @@
 
 #include "core/action/base_action.h"
 #include "core/action/command_action.h"
+#include "core/datamodel/corners.h"
 #include "core/number_text.h"
 #include "session/message_codec.h"
 
@@ -107,18 +108,6 @@ bool movesWidget(const json& action) {
 
 constexpr const char* kCornerKeys[] = {"x0", "y0", "x1", "y1"};
 
-// The four corners of that object; null unless all four are numbers.
-json cornersIn(const json& object) {
-    if (!object.is_object()) return json();
-    json corners = json::object();
-    for (const char* key : kCornerKeys) {
-        const auto found = object.find(key);
-        if (found == object.end() || !found->is_number()) return json();
-        corners[key] = *found;
-    }
-    return corners;
-}
-
 // The corners a move's message gives its widget, sample by sample: each sample is a JSON text
 // whose "data" holds them, as an object or as a text of its own. Unreadable samples are passed
 // over.
@@ -131,7 +120,7 @@ std::vector<json> sampleCorners(const json& action) {
         const json sample = json::parse(packed.get_ref<const std::string&>(), nullptr, false);
         if (!sample.is_object() || !sample.contains("data")) continue;
         const json& placed = sample["data"];
-        json corners = cornersIn(
+        json corners = VLCore::DataModel::cornersOf(
             placed.is_string() ? json::parse(placed.get_ref<const std::string&>(), nullptr, false)
                                : placed);
         if (!corners.is_null()) read.push_back(std::move(corners));
@@ -141,12 +130,12 @@ std::vector<json> sampleCorners(const json& action) {
 
 // Where a page shows a widget: its "matrixData", or its bounds when it has none.
 json shownCorners(const json& widget) {
-    json corners = cornersIn(widget.value("matrixData", json()));
+    json corners = VLCore::DataModel::cornersOf(widget.value("matrixData", json()));
     if (!corners.is_null()) return corners;
-    const json bounds = cornersIn({{"x0", widget.value("left", json())},
-                                   {"y0", widget.value("top", json())},
-                                   {"x1", widget.value("width", json())},
-                                   {"y1", widget.value("height", json())}});
+    const json bounds = VLCore::DataModel::cornersOf({{"x0", widget.value("left", json())},
+                                                      {"y0", widget.value("top", json())},
+                                                      {"x1", widget.value("width", json())},
+                                                      {"y1", widget.value("height", json())}});
     if (bounds.is_null()) return bounds;
     return {{"x0", bounds["x0"]},
             {"y0", bounds["y0"]},

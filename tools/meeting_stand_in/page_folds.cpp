@@ -3,6 +3,7 @@
 #include "board_page.h"
 #include "core/action/compact_sample.h"
 #include "core/datamodel/edit_stamp.h"
+#include "core/datamodel/corners.h"
 
 #include <algorithm>
 #include <charconv>
@@ -22,7 +23,6 @@ constexpr int kClearPage = 12;
 // block does (see keepShift).
 constexpr const char* kTextKeys[] = {"text", "textColor", "bgColor", "fontSize",
                                      "left", "top",       "width",   "height"};
-constexpr const char* kMatrixKeys[] = {"x0", "y0", "x1", "y1"};
 // Sample types of a sequenced action's samples.
 constexpr int kSampleBegin = 0;
 constexpr int kSampleEnd = 2;
@@ -166,17 +166,6 @@ void removeWidget(json& holder, const std::string& id) {
     *widgets = std::move(kept);
 }
 
-// A placement's corners as a board reads them; null unless all four are numbers.
-json placementOf(const json& data) {
-    json placement = json::object();
-    for (const char* key : kMatrixKeys) {
-        const auto found = data.find(key);
-        if (found == data.end() || !found->is_number()) return json();
-        placement[key] = *found;
-    }
-    return placement;
-}
-
 // A board reads a block's place as its bounds shifted to the corners of "matrixData". An edit
 // gives the block new bounds and leaves the shift as it was on every board that runs it: the
 // corners follow the bounds, or a board reading the page would show the block shifted by
@@ -293,7 +282,7 @@ void page_folds::takeMove(size_t place, size_t page, const std::string& key, con
     if (!move) return;
     forEachSample(action, [&](const sample& read) {
         if (read.type >= kSampleBegin && read.type <= kSampleEnd) {
-            json placement = placementOf(read.placement);
+            json placement = VLCore::DataModel::cornersOf(read.placement);
             if (!placement.is_null()) move->placement = std::move(placement);
         }
         // Withdrawn, a move leaves the widget where its last step put it, as on a board.

@@ -4,6 +4,8 @@
 #include "core/action/base_action.h"
 #include "core/datamodel/document_info.h"
 #include "core/datamodel/erased_strokes.h"
+#include "core/hub/action_hub.h"
+#include "core/hub/data_hub.h"
 #include "core/hub/participant_registry.h"
 #include "core/json_data.h"
 #include "core/json_parse.h"
@@ -632,6 +634,12 @@ void session::settle_with_page(const std::string& data) {
     if (movesGivenUp) notify_toast(kMoveGivenUpNotice);
     for (const auto& frame : again)
         VLIO::VelorinRenderInterface::dispatchRemoteAction(action_of_frame(frame).dump().c_str());
+    // The service may refuse what it was sent again (a stroke someone erased while this board
+    // was away, whose erasure never came here): its page, read once the frames left, settles
+    // what this board shows.
+    const auto* dataHub = VLCore::DataHub::instance();
+    if (again.empty() || !dataHub) return;
+    if (const auto hub = dataHub->getActionHub()) hub->askForPage();
 }
 
 void session::hear_change(const std::string& data) {

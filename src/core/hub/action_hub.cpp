@@ -95,6 +95,15 @@ bool ActionHub::askPageLocked() {
     return true;
 }
 
+void ActionHub::askForPage() {
+    std::function<void()> requester;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (askPageLocked()) requester = m_pageRequester;
+    }
+    if (requester) requester();
+}
+
 bool ActionHub::owedAskDueLocked() {
     return m_askOwed && askPageLocked();
 }

@@ -68,6 +68,9 @@ public:
     // dropped, or a dropped sender was named: it asks the meeting for the page shown. Empty:
     // nobody asks.
     void setPageRequester(std::function<void()> requester);
+    // Asks for the page shown, within the same bound per period as every other cause: what this
+    // board sent again after a loss is to be seen as the meeting took it.
+    void askForPage();
     // For tests: the bound in bytes instead of kMaxWaitingBytes.
     void setByteLimit(size_t bytes);
     // For tests: the clock that paces the asks for the page.

@@ -294,9 +294,10 @@ TEST(ActionHubs, TheSenderThatFillsTheBoundLosesItsOwnWaitingActionsOnly) {
     EXPECT_EQ(waiting(3), 1u) << "a page turn after the answer drops nothing";
 }
 
-// Asks for the page are one a period for every cause together: a flood that overflows again and
-// again costs the others one page load a period, and an ask that fell within the period is made
-// once it passed, with the next action filed.
+// Asks for the page are one a period for every cause together (overflows, and a board's own ask
+// after sending again what a page lacked): a flood that overflows again and again costs the
+// others one page load a period, and an ask that fell within the period is made once it passed,
+// with the next action filed.
 TEST(ActionHubs, AsksForThePageAtMostOnceAPeriodAndMakesAnOwedAskLater) {
     ActionHub hub;
     auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
@@ -328,4 +329,14 @@ TEST(ActionHubs, AsksForThePageAtMostOnceAPeriodAndMakesAnOwedAskLater) {
     EXPECT_EQ(requests, 2) << "the ask owed is made once the period passed";
     ASSERT_TRUE(hub.route(stroke(1, 4)));
     EXPECT_EQ(requests, 2) << "and only once";
+    // A board that sent again what a page lacked asks to see the page once more, within the
+    // same bound.
+    hub.askForPage();
+    EXPECT_EQ(requests, 2) << "within the period";
+    now += ActionHub::kPageRequestPeriod;
+    ASSERT_TRUE(hub.route(stroke(1, 5)));
+    EXPECT_EQ(requests, 3) << "the ask owed is made once the period passed";
+    now += ActionHub::kPageRequestPeriod;
+    hub.askForPage();
+    EXPECT_EQ(requests, 4) << "at once when none was made in the period";
 }

@@ -467,6 +467,7 @@ std::vector<std::pair<std::string, Schedule>> lossCases() {
             picture, shortStroke(kA, 300, 200, time),  shortStroke(kB, 900, 900, time),
             moved,   shortStroke(kC, 1200, 300, time), shortStroke(kA, 300, 1000, time)};
         s.faults = {fault(Fault::kLoseMidStroke, kA, 2, 1, kAfterAnswer)};
+        s.movesChecked = true;
         cases.emplace_back("a move lost with its link", s);
     }
     {

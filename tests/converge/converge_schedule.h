@@ -81,6 +81,10 @@ struct Schedule {
     // Texts every board shows at the end, the service's page among them, as a board's dump
     // words them: "text <block id> <text>".
     std::vector<std::string> shownTexts;
+    // Every widget is where its mover's last move put it. Off for seeded schedules: under load a
+    // two-finger move sometimes ends in a second manipulation past the fingers, which every board
+    // agrees on but the mover's answer does not tell.
+    bool movesChecked = false;
 };
 
 // The same seed gives the same schedule on every run and machine; a longer schedule of a seed

@@ -2,8 +2,8 @@
 
 #include "board_page.h"
 #include "core/action/compact_sample.h"
-#include "core/datamodel/edit_stamp.h"
 #include "core/datamodel/corners.h"
+#include "core/datamodel/edit_stamp.h"
 
 #include <algorithm>
 #include <charconv>

@@ -236,7 +236,7 @@ std::vector<HostileContent> HostileStage::contents(const std::string& filter) {
          },
          "",
          kFloodProbes,
-         [this](const ProgramRun&, const QRect& canvas) { return flood_outcome(canvas); }},
+         [this](const ProgramRun& run, const QRect& canvas) { return flood_outcome(run, canvas); }},
     };
     std::vector<HostileContent> chosen;
     for (auto& content : all)
@@ -245,7 +245,7 @@ std::vector<HostileContent> HostileStage::contents(const std::string& filter) {
     return chosen;
 }
 
-std::string HostileStage::flood_outcome(const QRect& canvas) {
+std::string HostileStage::flood_outcome(const ProgramRun& run, const QRect& canvas) {
     const QString folder = QString::fromStdString(m_folder.path()) + "/";
     int shown = 0;
     QImage screen;
@@ -263,8 +263,12 @@ std::string HostileStage::flood_outcome(const QRect& canvas) {
                std::to_string(m_flood.honestStrokes) + " strokes shown (see " +
                screenshot("flood-beside-honest-drawer.png").toStdString() + ")";
     }
-    std::cout << "[ figures  ] the page asked for " << m_flood.pageRequests << " times in "
+    // Each time, the flooder's waiting work was dropped and the line says how much.
+    const size_t overflows = occurrences(program_logs(run), "received actions outgrew");
+    std::cout << "[ figures  ] the waiting bound passed " << overflows
+              << " times, the page asked for " << m_flood.pageRequests << " times in "
               << kFloodSeconds << " s of flood\n";
+    if (overflows == 0) return "the flood never outgrew the waiting bound";
     // Past the waiting bound the program asks for the page, which holds what it dropped: once a
     // period of the hub's (10 s) at most, whatever causes them.
     if (m_flood.pageRequests > kFloodSeconds / 10 + 1)
@@ -286,6 +290,7 @@ HostileStage::Figures HostileStage::run(const HostileContent& content, int probe
     Figures figures;
     ProgramSetup setup;
     setup.environment = content.environment;
+    setup.engineWarnings = true;
     const auto program = start_host(m_service, m_displayName, "hostile-host", "hostile",
                                     probes(std::max(probeCount, content.probes)) + "\n" +
                                         R"({"longest_wait": "longest probe"})",

@@ -134,9 +134,9 @@ public:
     const QString& display() const { return m_displayName; }
 
 private:
-    // What the flood row left: "" when the honest participant's strokes all show and the page
-    // was asked for at most once a period.
-    std::string flood_outcome(const QRect& canvas);
+    // What the flood row left: "" when the honest participant's strokes all show, the flood
+    // passed the waiting bound, and the page was asked for at most once a period.
+    std::string flood_outcome(const ProgramRun& run, const QRect& canvas);
     // The sound server the programs of the stage are given ("sound-link"), which the stage
     // points at the test's answering server or at the stalled one.
     void answer_sound(bool answering);

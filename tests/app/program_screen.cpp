@@ -89,9 +89,10 @@ std::unique_ptr<ProgramRun> start_program(const StandIn& service, const QString&
                                           {"biz", "http://" + server}});
     run->write_config("velorin.json", QJsonDocument(settings).toJson());
     // The conference's own log, down to information, on the console where `logged` looks.
-    run->write_config("logService.json",
-                      R"({"default":{"DebugLevel":2,"OutPut":[]},"agora":{"DebugLevel":1,)"
-                      R"("OutPut":[{"type":"console","headHint":"","tailHint":""}]}})");
+    const QString console = R"({"type":"console","headHint":"","tailHint":""})";
+    run->write_config("logService.json", QString(R"({"default":{"DebugLevel":2,"OutPut":[%1]},)"
+                                                 R"("agora":{"DebugLevel":1,"OutPut":[%2]}})")
+                                             .arg(setup.engineWarnings ? console : "", console));
     for (const char* chain : {"localInputChain.json", "remoteInputChain.json"})
         run->write_config(
             chain, QString::fromStdString(readFile(sourcePath(std::string("config/") + chain))));

@@ -59,6 +59,8 @@ struct ProgramSetup {
     // The front-end's window instead of a script: it logs in and enters by itself, and the test
     // presses its buttons (see press_front_end).
     bool frontEndWindow = false;
+    // The engine's warnings on the console too, where the checks of a program's logs look.
+    bool engineWarnings = false;
 };
 
 // One program with its own front-end stand-in, which logs in and enters the shared board; the

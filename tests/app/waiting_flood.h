@@ -22,9 +22,9 @@ struct WaitingFlood {
     size_t pageRequests = 0;
 };
 
-// For that long, to the program's session, every 500 ms: a stroke of the most samples a stroke may
-// have from the flooder, never ended (about half a megabyte), and a short red stroke from the
-// honest participant.
+// For that long, to the program's session, every 500 ms: three strokes of the most samples a stroke
+// may have from the flooder, never ended (about half a megabyte each), and a short red stroke from
+// the honest participant.
 // Each join the program asks for is answered as the board server answers it: the page with every
 // honest stroke drawn so far.
 WaitingFlood flood_beside_honest_drawer(StandIn& service, const std::string& session, int seconds);

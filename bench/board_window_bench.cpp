@@ -100,10 +100,12 @@ BENCHMARK(IdleCanvasCpu)->Unit(benchmark::kMillisecond)->Iterations(VLBench::ite
 // A mouse move drawing on the engine's board in the shown canvas, until the frame drawn after it
 // is swapped to the window: the engine's sample, its render request that wakes the canvas, and
 // the repaint. Reports the median and the 99th percentile. The page holds the
-// argument's finished strokes: compare the full page with the empty one.
+// arguments' finished strokes or text blocks: compare the full pages with the empty one.
 void MouseMoveToFrame(benchmark::State& state) {
+    const int blocks = static_cast<int>(state.range(1));
     VLBench::ShownBoard board(
-        VLBench::pageOfStrokes(static_cast<int>(state.range(0)), VLTest::idText(1)));
+        blocks > 0 ? VLBench::pageOfTextBlocks(blocks, VLTest::idText(1))
+                   : VLBench::pageOfStrokes(static_cast<int>(state.range(0)), VLTest::idText(1)));
     glcanvas& canvas = board.canvas();
     auto mouse = [&canvas](QEvent::Type type, QPointF at) {
         QMouseEvent event(type, at, at, at, Qt::LeftButton,
@@ -131,10 +133,11 @@ void MouseMoveToFrame(benchmark::State& state) {
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 BENCHMARK(MouseMoveToFrame)
-    ->ArgName("strokes")
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgNames({"strokes", "text_blocks"})
+    ->Args({0, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({0, 1000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(VLBench::iterations(100));
 

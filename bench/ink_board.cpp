@@ -42,6 +42,23 @@ std::shared_ptr<VLCore::DataModel::Page> pageOfStrokes(int count, const std::str
     return page;
 }
 
+std::shared_ptr<VLCore::DataModel::Page> pageOfTextBlocks(int count, const std::string& idText) {
+    constexpr int kPerRow = 25;
+    nlohmann::json page = VLTest::pageJson(idText);
+    for (int n = 0; n < count; ++n) {
+        nlohmann::json block = VLTest::widgetJson("TextWidget", VLTest::idText(10000 + n), n + 1);
+        block["left"] = 20 + 70 * (n % kPerRow);
+        block["top"] = 20 + 25 * (n / kPerRow % 40);
+        block["width"] = 60;
+        block["height"] = 20;
+        block["text"] = "block " + std::to_string(n);
+        page["widgets"].push_back(std::move(block));
+    }
+    auto model = std::make_shared<VLCore::DataModel::Page>();
+    model->fromJson(VLCore::JsonData(page));
+    return model;
+}
+
 std::string receivedStrokeFrame(int number, const std::string& pageIdText, int samples) {
     nlohmann::json message =
         VLTest::drawingJson(VLCore::newGuid().str(), VLTest::idText(999), false);

@@ -16,6 +16,9 @@ std::shared_ptr<VLCore::DataModel::Page> emptyPage(const std::string& idText);
 // rows start again a little further on, so that every stroke lies on the board.
 std::shared_ptr<VLCore::DataModel::Page> pageOfStrokes(int count, const std::string& idText);
 
+// A page holding `count` text blocks in a grid over the board, each a line of text.
+std::shared_ptr<VLCore::DataModel::Page> pageOfTextBlocks(int count, const std::string& idText);
+
 // The session frame of one whole stroke of another participant on the page of that id: its
 // samples all at one time, as a board message carries them.
 std::string receivedStrokeFrame(int number, const std::string& pageIdText, int samples = 10);

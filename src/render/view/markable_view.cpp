@@ -1,5 +1,6 @@
 #include "render/view/markable_view.h"
 
+#include "core/datamodel/erased_strokes.h"
 #include "core/datamodel/stroke.h"
 #include "core/hub/board_style.h"
 #include "core/hub/channel_board.h"
@@ -134,6 +135,13 @@ void MarkableView::withdrawStroke(const VLCore::Guid& id) {
     if (m_liveLayer) m_liveLayer->removeElementById(id);
     if (m_gridModel) m_gridModel->removeStroke(id);
     invalidate(true);
+}
+
+void MarkableView::dropErasedStrokes() {
+    if (!m_markableLayer) return;
+    const auto& erased = VLCore::DataModel::ErasedStrokes::instance();
+    for (const auto& entry : m_markableLayer->getStrokes())
+        if (erased.contains(entry.first)) removeStroke(entry.first);
 }
 
 VLCore::DataModel::MarkableLayer::StrokeMap MarkableView::getStrokes() const {

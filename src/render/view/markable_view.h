@@ -56,6 +56,9 @@ public:
     void removeStroke(const VLCore::Guid& id);
     // Takes the stroke away without counting it erased: its drawer sends it again whole.
     void withdrawStroke(const VLCore::Guid& id);
+    // Takes away the strokes the board knows were erased: a page read holds those whose erasure
+    // came while it was on its way, and that erasure went to the view the page replaced.
+    void dropErasedStrokes();
     // A copy of the layer's strokes, taken under its lock.
     VLCore::DataModel::MarkableLayer::StrokeMap getStrokes() const;
     std::shared_ptr<GridModel> getGridModel() const { return m_gridModel; }

@@ -131,6 +131,13 @@ void SinglePageView::setWidgetHandlesEnabled(bool enabled) {
     if (selected && !selected->areHandlesEnabled()) m_handleContainer->clearSelection();
 }
 
+void SinglePageView::dropErasedStrokes() {
+    for (const auto& view : getSubviews()) {
+        const auto markable = view == m_markableView ? m_markableView : view->getMarkableView();
+        if (markable) markable->dropErasedStrokes();
+    }
+}
+
 void SinglePageView::clear() {
     if (m_markableView)
         for (const auto& entry : m_markableView->getStrokes())

@@ -53,6 +53,8 @@ public:
     bool removeWidgetView(const VLCore::Guid& widgetId);
     // Every stroke and every widget view of the page go, with their selection; live videos stay.
     void clear();
+    // The page's and its widgets' strokes the board knows were erased go (see MarkableView).
+    void dropErasedStrokes();
     // The widget views of the page and the live videos show or hide their selection handles;
     // switched off, a selected one loses its selection.
     void setWidgetHandlesEnabled(bool enabled);

@@ -1,5 +1,7 @@
 #include "render/scene/page_scene.h"
 
+#include "core/datamodel/base_widget.h"
+#include "core/datamodel/markable_layer.h"
 #include "core/datamodel/page.h"
 #include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
@@ -192,4 +194,42 @@ TEST_F(PageSceneTest, ClearTakesStrokesAndWidgetsButRemoveAnswersForTheModel) {
     EXPECT_TRUE(page->getMarkableLayer()->getStrokes().empty());
     EXPECT_EQ(view->getMarkableView()->getCommittedLayer()->elementCount(), 1u)
         << "marked, dropped at the next frame";
+}
+
+// A page read again from the service holds a stroke whose erasure came while the page was on its
+// way: the erasure went to the view being replaced, and the new view must not bring it back, on
+// the page's ink or a widget's.
+TEST_F(PageSceneTest, APageReadWhileAnErasureCameShowsWithoutTheErasedStroke) {
+    const auto stroke = [] {
+        auto made = std::make_shared<VLCore::DataModel::Stroke>();
+        made->setId(VLCore::newGuid());
+        made->addPoint(VLCore::DataModel::StylusPoint(100, 100, 0.5f), false);
+        made->finish();
+        return made;
+    };
+    const json widgets = json::array({VLTest::imageWidgetJson(VLTest::idText(77), 5)});
+    const auto shown = makePage(1, "#ff00ff00", widgets);
+    const auto onPage = stroke(), onWidget = stroke(), kept = stroke();
+    const auto reread = makePage(1, "#ff00ff00", widgets);
+    for (const auto& page : {shown, reread}) {
+        page->getMarkableLayer()->addStroke(onPage);
+        page->getMarkableLayer()->addStroke(kept);
+        page->getWidgets().front()->getMarkableLayer()->addStroke(onWidget);
+    }
+    VLCore::getChannelBoard()->setCurrentPage(shown);
+    m_scene->setPage(shown);
+    const auto leaving = m_scene->getPageView();
+    leaving->getMarkableView()->removeStroke(onPage->getId());
+    for (const auto& view : leaving->getSubviews())
+        if (view != leaving->getMarkableView() && view->getMarkableView())
+            view->getMarkableView()->removeStroke(onWidget->getId());
+
+    VLCore::getChannelBoard()->setCurrentPage(reread);
+    m_scene->setPage(reread);
+    const auto strokes = reread->getMarkableLayer()->getStrokes();
+    EXPECT_EQ(strokes.count(onPage->getId()), 0u);
+    EXPECT_EQ(strokes.count(kept->getId()), 1u);
+    EXPECT_TRUE(reread->getWidgets().front()->getMarkableLayer()->getStrokes().empty());
+    render();
+    EXPECT_EQ(m_scene->getPageView()->getMarkableView()->getCommittedLayer()->elementCount(), 1u);
 }

@@ -89,6 +89,12 @@ bool ActionExecutorPool::pageShowPending() const {
     return board && board->isPageShowPending();
 }
 
+bool ActionExecutorPool::pageTakenUp() const {
+    for (const auto& [key, action] : m_executing)
+        if (action->getPacketType() == kPacketPage && !action->isExecuted()) return true;
+    return false;
+}
+
 bool ActionExecutorPool::othersPending(const std::string& key) const {
     // A sender that awaits a target itself places nothing until another one does: waiting for
     // it would leave senders that all await waiting for one another for ever.
@@ -134,8 +140,9 @@ void ActionExecutorPool::tend(const std::string& key, ActionPipe& pipe, bool& ch
         ++m_finished;
         changed = true;
     } else if (oldest) {
-        // Bound now, it would act on the view of the page being replaced.
-        if (oldest->needsPage() && !pageShown()) return;
+        // Bound now, it would act on the view of the page being replaced, or of the page taken
+        // up in this pass, which it followed.
+        if (oldest->needsPage() && (!pageShown() || pageTakenUp())) return;
         // The next page waits for the one being shown; the pipe keeps only the last
         // one meanwhile, so a flood of pages costs one page view per frame.
         if (oldest->getPacketType() == kPacketPage && pageShowPending()) {

@@ -63,6 +63,8 @@ private:
     void tend(const std::string& key, ActionPipe& pipe, bool& changed, bool& pageWaits);
     bool pageShown() const;
     bool pageShowPending() const;
+    // A page is taken up and has not run yet: the page shown is about to go.
+    bool pageTakenUp() const;
     // Under the hub's lock: whether another sender, not awaiting a target itself, still has
     // actions that may place what an unprepared action of this sender acts on.
     bool othersPending(const std::string& key) const;

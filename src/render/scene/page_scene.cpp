@@ -127,8 +127,8 @@ bool PageScene::setPage(const std::shared_ptr<VLCore::DataModel::Page>& page) {
         std::lock_guard<std::mutex> currentGuard(m_currentMutex);
         m_currentPageView = view;
     }
-    // An erasure that came while the page was read went to the view it replaces, or to none; from
-    // here on erasures find this view.
+    // What was erased while the page was on its way went from the view it replaces; from here on
+    // erasures find this view.
     view->dropErasedStrokes();
     view->invalidate(true);
     return true;

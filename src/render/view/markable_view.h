@@ -56,8 +56,8 @@ public:
     void removeStroke(const VLCore::Guid& id);
     // Takes the stroke away without counting it erased: its drawer sends it again whole.
     void withdrawStroke(const VLCore::Guid& id);
-    // Takes away the strokes the board knows were erased: a page read holds those whose erasure
-    // came while it was on its way, and that erasure went to the view the page replaced.
+    // Takes away the strokes the board knows were erased: a page read holds those erased while it
+    // was on its way, on the view it replaces.
     void dropErasedStrokes();
     // A copy of the layer's strokes, taken under its lock.
     VLCore::DataModel::MarkableLayer::StrokeMap getStrokes() const;

@@ -232,6 +232,40 @@ TEST_F(ExecutorPools, ActionsArePreparedOnlyOnceTheTopicsNewPageIsShown) {
     board->releaseScreen("PRIMARY");
 }
 
+// A page read again comes with what followed it on the same pass: an action tended after the page
+// was taken up would bind to the view of the page that goes, and be lost with it.
+TEST_F(ExecutorPools, AnActionThatFollowsAPageActsOnThePageItBrings) {
+    const auto board = getChannelBoard();
+    board->createMainScreen(0, "PRIMARY", 640, 480, nullptr);
+    ASSERT_TRUE(DataHub::instance()->createTopic("meeting"));
+    const auto leaving = VLTest::numberedPage(1, 1);
+    DataHub::instance()->getTopic()->setPage(leaving);
+    board->executeUICommands();
+
+    auto pageAction = std::make_shared<PageAction>();
+    json page = VLTest::pageJson(VLTest::idText(1));
+    page["meetingId"] = "meeting";
+    pageAction->fromJson(JsonData(page));
+    ASSERT_TRUE(m_hub->route(pageAction));
+    json message = VLTest::drawingJson(VLTest::idText(11), VLTest::idText(1), false);
+    message["targetId"] = message["pageId"] = VLTest::idText(1);
+    message["data"] = {VLTest::sampleText(0, "10.000000,20.000000,0.500000", 1000),
+                       VLTest::sampleText(2, "30.000000,40.000000,0.500000", 1000)};
+    auto drawing = std::make_shared<DrawingAction>();
+    drawing->fromJson(JsonData(message));
+    ASSERT_TRUE(m_hub->route(drawing));
+
+    for (int pass = 0; pass < 10 && !drawing->isExecuted(); ++pass) {
+        m_pool.pass();
+        board->executeUICommands();
+    }
+    ASSERT_TRUE(drawing->isExecuted());
+    const Guid stroke(VLTest::idText(11));
+    EXPECT_EQ(pageAction->getPage()->getMarkableLayer()->getStrokes().count(stroke), 1u);
+    EXPECT_EQ(leaving->getMarkableLayer()->getStrokes().count(stroke), 0u);
+    board->releaseScreen("PRIMARY");
+}
+
 // Senders run side by side: a move or a stroke on a widget can reach the pool before the
 // widget's placement, queued behind another sender's long stroke, although it was relayed later.
 TEST_F(ExecutorPools, AnActionForATargetNotPlacedYetWaitsWhileAnotherSenderMayPlaceIt) {

@@ -196,9 +196,9 @@ TEST_F(PageSceneTest, ClearTakesStrokesAndWidgetsButRemoveAnswersForTheModel) {
         << "marked, dropped at the next frame";
 }
 
-// A page read again from the service holds a stroke whose erasure came while the page was on its
-// way: the erasure went to the view being replaced, and the new view must not bring it back, on
-// the page's ink or a widget's.
+// A page read again from the service holds strokes erased while it was on its way (by this
+// board's user, say): the erasure went from the view being replaced, and the new view must not
+// bring them back, on the page's ink or a widget's.
 TEST_F(PageSceneTest, APageReadWhileAnErasureCameShowsWithoutTheErasedStroke) {
     const auto stroke = [] {
         auto made = std::make_shared<VLCore::DataModel::Stroke>();

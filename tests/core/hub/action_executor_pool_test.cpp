@@ -63,6 +63,17 @@ public:
     bool pageNeeded = true;
 };
 
+// A whole stroke of sender 1 on page idText(1), as received.
+std::shared_ptr<DrawingAction> strokeOnPageOne(int id) {
+    json message = VLTest::drawingJson(VLTest::idText(id), VLTest::idText(1), false);
+    message["targetId"] = message["pageId"] = VLTest::idText(1);
+    message["data"] = {VLTest::sampleText(0, "10.000000,20.000000,0.500000", 1000),
+                       VLTest::sampleText(2, "30.000000,40.000000,0.500000", 1000)};
+    auto drawing = std::make_shared<DrawingAction>();
+    drawing->fromJson(JsonData(message));
+    return drawing;
+}
+
 }  // namespace
 
 class ExecutorPools : public VLTest::EngineFixture {
@@ -213,12 +224,7 @@ TEST_F(ExecutorPools, ActionsArePreparedOnlyOnceTheTopicsNewPageIsShown) {
     board->executeUICommands();
     ASSERT_TRUE(DataHub::instance()->createTopic("meeting")) << "joined again";
 
-    json message = VLTest::drawingJson(VLTest::idText(11), VLTest::idText(1), false);
-    message["targetId"] = message["pageId"] = VLTest::idText(1);
-    message["data"] = {VLTest::sampleText(0, "10.000000,20.000000,0.500000", 1000),
-                       VLTest::sampleText(2, "30.000000,40.000000,0.500000", 1000)};
-    auto drawing = std::make_shared<DrawingAction>();
-    drawing->fromJson(JsonData(message));
+    const auto drawing = strokeOnPageOne(11);
     ASSERT_TRUE(m_hub->route(drawing));
     m_pool.pass();
     EXPECT_TRUE(m_pool.executing().empty()) << "no page shown yet";
@@ -247,12 +253,7 @@ TEST_F(ExecutorPools, AnActionThatFollowsAPageActsOnThePageItBrings) {
     page["meetingId"] = "meeting";
     pageAction->fromJson(JsonData(page));
     ASSERT_TRUE(m_hub->route(pageAction));
-    json message = VLTest::drawingJson(VLTest::idText(11), VLTest::idText(1), false);
-    message["targetId"] = message["pageId"] = VLTest::idText(1);
-    message["data"] = {VLTest::sampleText(0, "10.000000,20.000000,0.500000", 1000),
-                       VLTest::sampleText(2, "30.000000,40.000000,0.500000", 1000)};
-    auto drawing = std::make_shared<DrawingAction>();
-    drawing->fromJson(JsonData(message));
+    const auto drawing = strokeOnPageOne(11);
     ASSERT_TRUE(m_hub->route(drawing));
 
     for (int pass = 0; pass < 10 && !drawing->isExecuted(); ++pass) {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -143,6 +144,18 @@ WaitingFlood flood_beside_honest_drawer(StandIn& service, const std::string& ses
     flood.pageRequests = joinsAsked(service) - joinsBefore;
     flood.sent = true;
     return flood;
+}
+
+WaitingOverflows waiting_overflows(const std::string& logs) {
+    WaitingOverflows overflows;
+    std::istringstream lines(logs);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("received actions outgrew") == std::string::npos) continue;
+        ++overflows.lines;
+        if (line.find(std::string("from ") + kFlooder + " dropped") == std::string::npos)
+            ++overflows.ofOthers;
+    }
+    return overflows;
 }
 
 int red_patches(const QImage& screen, const QRect& area) {

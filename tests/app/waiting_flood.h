@@ -29,6 +29,14 @@ struct WaitingFlood {
 // honest stroke drawn so far.
 WaitingFlood flood_beside_honest_drawer(StandIn& service, const std::string& session, int seconds);
 
+// The lines of a program's logs that tell the waiting bound was passed: how many, and how many of
+// them dropped the waiting work of anyone but the flooder.
+struct WaitingOverflows {
+    size_t lines = 0;
+    size_t ofOthers = 0;
+};
+WaitingOverflows waiting_overflows(const std::string& logs);
+
 // How many separate patches of red the area shows.
 int red_patches(const QImage& screen, const QRect& area);
 

@@ -1,14 +1,20 @@
 #include "render/scene/main_screen.h"
 
+#include "core/datamodel/base_widget.h"
+#include "core/datamodel/markable_layer.h"
+#include "core/datamodel/page.h"
+#include "core/datamodel/stroke.h"
 #include "core/hub/channel_board.h"
 #include "render/context.h"
 #include "render/gesture/action_detector.h"
+#include "render/gesture/drawing_gesture_model.h"
 #include "render/media/picture_budget.h"
 #include "render/render_service.h"
 #include "render/scene/fit_viewport.h"
 #include "render/scene/page_scene.h"
 #include "render/scene/widget_scene.h"
 #include "render/view/loading_view.h"
+#include "render/view/markable_view.h"
 #include "render/view/single_page_view.h"
 #include "render/view/text_view.h"
 #include "render/view/video_container_view.h"
@@ -16,6 +22,31 @@
 #include "render/view/widget_view.h"
 
 namespace VLRender {
+
+namespace {
+
+// The stroke the detector's gesture is drawing, if it is drawing one.
+std::shared_ptr<Gesture::DrawingGestureModel> strokeUnderWay(const ActionDetector& detector) {
+    const auto markable = std::dynamic_pointer_cast<View::MarkableView>(detector.getTarget());
+    return markable ? std::dynamic_pointer_cast<Gesture::DrawingGestureModel>(
+                          markable->getGestureModel())
+                    : nullptr;
+}
+
+// A stroke cut by the page's coming went to the others as drawn so far; the page, when it is the
+// same one read again, was made before it and lacks it, and the board keeps it as they do.
+void keepCutStroke(const Gesture::DrawingGestureModel& drawing, VLCore::DataModel::Page& page) {
+    const auto stroke = drawing.getStroke();
+    if (!stroke || !stroke->isFinished()) return;
+    const VLCore::Guid& owner = drawing.getTargetId();
+    const auto widget = page.getId() == owner ? nullptr : page.findChild(owner);
+    const auto layer = widget                  ? widget->getMarkableLayer()
+                       : page.getId() == owner ? page.getMarkableLayer()
+                                               : nullptr;
+    if (layer && !layer->findStroke(stroke->getId())) layer->addStroke(stroke);
+}
+
+}  // namespace
 
 MainScreen::MainScreen(int mode, std::string name) : BaseScreen(mode, std::move(name)) {}
 
@@ -201,7 +232,12 @@ bool MainScreen::setPage(std::shared_ptr<VLCore::DataModel::Page> page) {
         scene->initialize();
         exchangeScene(m_pageScene, scene);
     }
-    if (const auto detector = getActionDetector()) detector->reset();
+    if (const auto detector = getActionDetector()) {
+        const auto drawing = strokeUnderWay(*detector);
+        // A gesture under way is cut: a stroke ends where it is.
+        detector->reset();
+        if (drawing && page) keepCutStroke(*drawing, *page);
+    }
     const bool shown = page && scene->setPage(page);
     setPageLoaded();
     m_loadingView.reset();

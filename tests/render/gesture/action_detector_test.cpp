@@ -241,8 +241,16 @@ TEST_F(DetectorTest, StrokeCutOffEndsAtItsLastSampleOnTheWireAndOnTheBoard) {
     } cuts[] = {
         {"detector reset", [&] { m_detector->reset(); }},
         {"tracks cleared", [&] { m_detector->clearTracks(); }},
-        // Last: it replaces the page view the other cases draw on.
+        // Last: they replace the page view the other cases draw on.
         {"page change", [&] { m_screen->setPage(board().getCurrentPage()); }},
+        // The page read again from the service was made before the stroke and lacks it; the
+        // others have it, as it went to them when it was cut.
+        {"page read again",
+         [&] {
+             const auto reread = VLTest::numberedPage(1, 3);
+             board().setCurrentPage(reread);
+             m_screen->setPage(reread);
+         }},
     };
     for (const auto& c : cuts) {
         const auto markable = m_screen->getPageScene()->getPageView()->getMarkableView();

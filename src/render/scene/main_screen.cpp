@@ -25,20 +25,33 @@ namespace VLRender {
 
 namespace {
 
-// The stroke the detector's gesture is drawing, if it is drawing one.
-std::shared_ptr<Gesture::DrawingGestureModel> strokeUnderWay(const ActionDetector& detector) {
-    const auto markable = std::dynamic_pointer_cast<View::MarkableView>(detector.getTarget());
-    return markable ? std::dynamic_pointer_cast<Gesture::DrawingGestureModel>(
-                          markable->getGestureModel())
-                    : nullptr;
+// What the detector's gesture is doing on the page shown: drawing a stroke, moving a widget.
+struct GestureUnderWay {
+    std::shared_ptr<Gesture::DrawingGestureModel> drawing;
+    std::shared_ptr<View::WidgetView> moving;
+};
+
+GestureUnderWay gestureUnderWay(const ActionDetector& detector) {
+    const auto target = detector.getTarget();
+    GestureUnderWay gesture;
+    if (const auto markable = std::dynamic_pointer_cast<View::MarkableView>(target))
+        gesture.drawing =
+            std::dynamic_pointer_cast<Gesture::DrawingGestureModel>(markable->getGestureModel());
+    const auto widget = std::dynamic_pointer_cast<View::WidgetView>(target);
+    if (widget && widget->isBeingMoved()) gesture.moving = widget;
+    return gesture;
 }
 
-// A stroke cut by the page's coming went to the others as drawn so far; the page, when it is the
-// same one read again, was made before it and lacks it, and the board keeps it as they do.
-void keepCutStroke(const Gesture::DrawingGestureModel& drawing, VLCore::DataModel::Page& page) {
-    const auto stroke = drawing.getStroke();
+// A gesture cut by the page's coming went to the others as done so far: a stroke as drawn, a
+// move to where the widget was. The page, when it is the same one read again, was made before
+// and lacks it; the board keeps it as they do.
+void keepCutGesture(const GestureUnderWay& gesture, VLCore::DataModel::Page& page) {
+    if (gesture.moving)
+        if (const auto widget = page.findChild(gesture.moving->getId()))
+            widget->setTransform(gesture.moving->getLocalTransform().getMatrix());
+    const auto stroke = gesture.drawing ? gesture.drawing->getStroke() : nullptr;
     if (!stroke || !stroke->isFinished()) return;
-    const VLCore::Guid& owner = drawing.getTargetId();
+    const VLCore::Guid& owner = gesture.drawing->getTargetId();
     const auto widget = page.getId() == owner ? nullptr : page.findChild(owner);
     const auto layer = widget                  ? widget->getMarkableLayer()
                        : page.getId() == owner ? page.getMarkableLayer()
@@ -233,10 +246,10 @@ bool MainScreen::setPage(std::shared_ptr<VLCore::DataModel::Page> page) {
         exchangeScene(m_pageScene, scene);
     }
     if (const auto detector = getActionDetector()) {
-        const auto drawing = strokeUnderWay(*detector);
-        // A gesture under way is cut: a stroke ends where it is.
+        const auto gesture = gestureUnderWay(*detector);
+        // A gesture under way is cut: it ends where it is.
         detector->reset();
-        if (drawing && page) keepCutStroke(*drawing, *page);
+        if (page) keepCutGesture(gesture, *page);
     }
     const bool shown = page && scene->setPage(page);
     setPageLoaded();

@@ -77,6 +77,7 @@ public:
     std::shared_ptr<MarkableView> getMarkableView() const override { return m_annotationView; }
     // Two fingers move, scale and turn the widget; the release keeps it on the board.
     void onManipulation(Gesture::ManipulationInfo& info) override;
+    bool isBeingMoved() const { return m_manipulationModel != nullptr; }
 
     // Reports a transform change the view made itself: 0 begin, 1 move, 2 (and 3) end of one
     // manipulation action carrying the world transform of the last render.

@@ -8,6 +8,9 @@
 #include "core/datamodel/stroke.h"
 #include "core/datamodel/text_widget.h"
 #include "core/hub/channel_board.h"
+#include "core/hub/data_hub.h"
+#include "core/hub/topic.h"
+#include "core/json_data.h"
 #include "core/pipeline/touch_input_data.h"
 #include "io/velorin_service.h"
 #include "render/context.h"
@@ -312,6 +315,40 @@ TEST_F(DetectorTest, EraserPassAndTwoFingerMoveCutOffEndWhereTheirPointersWere) 
     const size_t seen = probe->manipulations.size();
     m_detector->reset();
     EXPECT_EQ(probe->manipulations.size(), seen) << "nothing left to end";
+}
+
+// The page shown read again while two fingers move a widget, as the topic brings it: the move is
+// cut and goes to the others where the fingers left the widget; the page read was made before it
+// and must not put the widget back on this board.
+TEST_F(DetectorTest, AMoveCutByItsPageReadAgainLeavesTheWidgetWhereTheMoveEnded) {
+    const VLCore::Guid id(VLTest::idText(77));
+    nlohmann::json text = VLTest::pageJson(VLTest::idText(1));
+    text["widgets"] = nlohmann::json::array({VLTest::imageWidgetJson(id.str(), 5)});
+    const auto read = [&text] {
+        auto page = std::make_shared<VLCore::DataModel::Page>();
+        page->fromJson(VLCore::JsonData(text));
+        return page;
+    };
+    ASSERT_TRUE(VLCore::DataHub::instance()->createTopic("meeting"));
+    VLCore::DataHub::instance()->getTopic()->setPage(read());
+    board().executeUICommands();
+    send(1, 0, 60, 150);
+    send(2, 0, 260, 150);
+    send(1, 1, 100, 180);
+    send(2, 1, 300, 180);
+    const auto moving = std::dynamic_pointer_cast<View::WidgetView>(m_screen->findViewById(id));
+    ASSERT_NE(moving, nullptr);
+    ASSERT_TRUE(moving->isBeingMoved());
+
+    const auto reread = read();
+    const VLCore::Matrix4 before = reread->findChild(id)->getTransform();
+    VLCore::DataHub::instance()->getTopic()->setPage(reread);
+    board().executeUICommands();
+    EXPECT_FALSE(moving->isBeingMoved());
+    const VLCore::Matrix4& after = reread->findChild(id)->getTransform();
+    EXPECT_EQ(after, moving->getLocalTransform().getMatrix());
+    EXPECT_FALSE(after == before) << "the widget stays where the move took it";
+    VLCore::DataHub::instance()->closeTopic();
 }
 
 TEST(InputTrack, KeepsWhereThePointerStartedAndWhereItIs) {

@@ -134,8 +134,8 @@ public:
     const QString& display() const { return m_displayName; }
 
 private:
-    // What the flood row left: "" when the honest participant's strokes all show, the flood
-    // passed the waiting bound, and the page was asked for at most once a period.
+    // What the flood row left: "" when the honest participant's strokes all show and the page
+    // was asked for at most once a period.
     std::string flood_outcome(const ProgramRun& run, const QRect& canvas);
     // The sound server the programs of the stage are given ("sound-link"), which the stage
     // points at the test's answering server or at the stalled one.

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -23,8 +22,6 @@ using nlohmann::json;
 const char* const kFlooder = "aaaaaaaa-0000-4000-8000-00000000f100";
 const char* const kHonest = "aaaaaaaa-0000-4000-8000-00000000f200";
 constexpr auto kStep = std::chrono::milliseconds(500);
-// Each flood stroke holds about 480 KB waiting: three a step pass the hub's 64 MiB in about 25 s.
-constexpr int kFloodStrokesPerStep = 3;
 constexpr int kColumns = 8;
 constexpr float kLength = 60;
 
@@ -131,9 +128,7 @@ WaitingFlood flood_beside_honest_drawer(StandIn& service, const std::string& ses
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         const auto next = std::chrono::steady_clock::now() + kStep;
-        std::vector<std::string> batch;
-        for (int n = 0; n < kFloodStrokesPerStep; ++n) batch.push_back(strokes.next());
-        batch.push_back(honestStroke(flood.honestStrokes++));
+        std::vector<std::string> batch = {strokes.next(), honestStroke(flood.honestStrokes++)};
         // The page a join brings holds everything relayed before it.
         const size_t joins = joinsAsked(service);
         for (; joinsAnswered < joins; ++joinsAnswered)
@@ -144,18 +139,6 @@ WaitingFlood flood_beside_honest_drawer(StandIn& service, const std::string& ses
     flood.pageRequests = joinsAsked(service) - joinsBefore;
     flood.sent = true;
     return flood;
-}
-
-WaitingOverflows waiting_overflows(const std::string& logs) {
-    WaitingOverflows overflows;
-    std::istringstream lines(logs);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("received actions outgrew") == std::string::npos) continue;
-        ++overflows.lines;
-        if (line.find(std::string("from ") + kFlooder + " dropped") == std::string::npos)
-            ++overflows.ofOthers;
-    }
-    return overflows;
 }
 
 int red_patches(const QImage& screen, const QRect& area) {

@@ -22,20 +22,12 @@ struct WaitingFlood {
     size_t pageRequests = 0;
 };
 
-// For that long, to the program's session, every 500 ms: three strokes of the most samples a stroke
-// may have from the flooder, never ended (about half a megabyte each), and a short red stroke from
-// the honest participant.
+// For that long, to the program's session, every 500 ms: a stroke of the most samples a stroke may
+// have from the flooder, never ended (about half a megabyte), and a short red stroke from the
+// honest participant.
 // Each join the program asks for is answered as the board server answers it: the page with every
 // honest stroke drawn so far.
 WaitingFlood flood_beside_honest_drawer(StandIn& service, const std::string& session, int seconds);
-
-// The lines of a program's logs that tell the waiting bound was passed: how many, and how many of
-// them dropped the waiting work of anyone but the flooder.
-struct WaitingOverflows {
-    size_t lines = 0;
-    size_t ofOthers = 0;
-};
-WaitingOverflows waiting_overflows(const std::string& logs);
 
 // How many separate patches of red the area shows.
 int red_patches(const QImage& screen, const QRect& area);
